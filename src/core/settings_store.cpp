@@ -1,0 +1,248 @@
+#include "core/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "core/atomic_file.h"
+#include "core/globals.h"
+#include "core/text_codec.h"
+#include "core/vb.h"
+#include "platform/dialog_provider.h"
+
+namespace {
+
+std::function<void()> g_init_hook;
+int g_screen_w_twips = -1, g_screen_h_twips = -1;
+
+struct IniLine {
+  QString text;
+};
+
+// Reads the file as lines (CR LF or LF); a missing file is empty.
+QStringList ReadLines(const QString& path, bool* exists = nullptr) {
+  QFile f(path);
+  if (exists) *exists = f.exists();
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString text = kv::FromCp1252(f.readAll());
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  QStringList lines = text.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+bool IsSection(const QString& line, QString* name) {
+  QString t = line.trimmed();
+  if (!t.startsWith(u'[')) return false;
+  int close = t.indexOf(u']');
+  if (close < 0) return false;
+  *name = t.mid(1, close - 1).trimmed();
+  return true;
+}
+
+// Key name of a "key=value" line; empty when the line holds none.
+QString KeyOf(const QString& line, QString* value = nullptr) {
+  int eq = line.indexOf(u'=');
+  if (eq <= 0) return {};
+  if (value) *value = line.mid(eq + 1);
+  return line.left(eq).trimmed();
+}
+
+QString Unquote(QString v) {
+  v = v.trimmed();
+  if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') ||
+                        (v.front() == u'\'' && v.back() == u'\'')))
+    v = v.mid(1, v.size() - 2);
+  return v;
+}
+
+bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Finds the key; returns its line index, or -1. *section_end is the index after
+// the last line of the matching section (-1 when there is no such section).
+int FindKey(const QStringList& lines, const QString& section, const QString& key,
+            int* section_end) {
+  *section_end = -1;
+  bool inside = false;
+  int found = -1;
+  for (int i = 0; i < lines.size(); ++i) {
+    QString name;
+    if (IsSection(lines[i], &name)) {
+      inside = SameName(name, section);
+      if (inside && *section_end < 0) *section_end = i + 1;
+      continue;
+    }
+    if (!inside) continue;
+    if (!lines[i].trimmed().isEmpty()) *section_end = i + 1;
+    if (found < 0 && SameName(KeyOf(lines[i]), key)) found = i;
+  }
+  return found;
+}
+
+bool SaveLines(const QString& path, const QStringList& lines) {
+  QString text = lines.join(QLatin1String("\r\n"));
+  if (!lines.isEmpty()) text += QLatin1String("\r\n");
+  return kv::AtomicWriteFile(path, kv::ToCp1252(text));
+}
+
+// A value must stay on its own line.
+QString OneLine(QString v) {
+  v.replace(u'\r', u' ');
+  v.replace(u'\n', u' ');
+  return v;
+}
+
+}  // namespace
+
+namespace Module_AppUserData {
+QString Get_Local_AppData_Folder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) return {};
+  QString folder = QDir(base).filePath(QStringLiteral("Kavelund"));
+  if (!QDir().mkpath(folder)) return {};
+  return folder;
+}
+}  // namespace Module_AppUserData
+
+namespace Non_dependant {
+
+void Set_Initialization_Hook(std::function<void()> hook) { g_init_hook = std::move(hook); }
+
+QString Read_Ini_String(const QString& section, const QString& key, QString& path,
+                        const QString& default_text) {
+  if (path.isEmpty() && g_init_hook) {
+    g_init_hook();  // fills g_Ini_File_Path, which most callers pass here
+  }
+  if (path.isEmpty()) {
+    kv::MsgBox(QStringLiteral("Ini_file_path is empty!"));
+    return {};
+  }
+  QStringList lines = ReadLines(path);
+  int end = -1;
+  int at = FindKey(lines, section, key, &end);
+  QString value;
+  if (at >= 0) {
+    KeyOf(lines[at], &value);
+    value = Unquote(value).left(511);
+  }
+  if (value.isEmpty()) return default_text.isEmpty() ? QStringLiteral("N/A") : default_text;
+  return value;
+}
+
+int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
+                         const QString& path) {
+  bool ok = false;
+  QString reason;
+  if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
+    QStringList lines = ReadLines(path);
+    int end = -1;
+    int at = FindKey(lines, section, key, &end);
+    const QString line = key.trimmed() + u'=' + OneLine(value);
+    if (at >= 0) {
+      lines[at] = line;
+    } else if (end >= 0) {
+      lines.insert(end, line);
+    } else {
+      if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+      lines << (u'[' + section.trimmed() + u']') << line;
+    }
+    ok = SaveLines(path, lines);
+    if (!ok) reason = QFile(path).exists() ? QStringLiteral("5") : QStringLiteral("3");
+  } else {
+    reason = QStringLiteral("87");
+  }
+  if (!ok) {
+    kv::MsgBox(QStringLiteral("Writing to INI file failed! Path = ") + path +
+                   QStringLiteral("\r\n Error = ") + reason + u' ',
+               kv::vbCritical, QStringLiteral(" QDX Error"));
+    return 0;
+  }
+  return 1;
+}
+
+void Delete_Ini_Key(const QString& section, const QString& key, const QString& path) {
+  QStringList lines = ReadLines(path);
+  int end = -1;
+  int at = FindKey(lines, section, key, &end);
+  if (at < 0) return;
+  lines.removeAt(at);
+  SaveLines(path, lines);
+}
+
+QString Bool_To_Text(int16_t value) {
+  return value == -1 ? QStringLiteral("True") : QStringLiteral("False");
+}
+bool Text_To_Bool(const QString& text) { return text == QLatin1String("True"); }
+int16_t Checked_To_Value(const QString& text) { return text == QLatin1String("Checked") ? 1 : 0; }
+int16_t Bool_To_Check(int16_t value) { return value == -1 ? 1 : 0; }
+
+}  // namespace Non_dependant
+
+namespace kv {
+void SetScreenTwipsForTests(int width, int height) {
+  g_screen_w_twips = width;
+  g_screen_h_twips = height;
+}
+}  // namespace kv
+
+namespace {
+void ScreenTwips(int* w, int* h) {
+  if (g_screen_w_twips >= 0) {
+    *w = g_screen_w_twips;
+    *h = g_screen_h_twips;
+    return;
+  }
+  *w = 1920 * 15;
+  *h = 1080 * 15;
+  if (QGuiApplication::instance()) {
+    if (auto* s = QGuiApplication::primaryScreen()) {
+      *w = s->geometry().width() * 15;
+      *h = s->geometry().height() * 15;
+    }
+  }
+}
+}  // namespace
+
+namespace Module_dependant {
+
+void Store_Form_Pos(const QString& name, int32_t left, int32_t top, int16_t width, int16_t height) {
+  if (left < -150 && g_Monitor_Count == 1) return;
+  if (top < -150 && g_Monitor_Count == 1) return;
+  Non_dependant::Write_Ini_String(
+      QStringLiteral("windowpos"), name,
+      QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height), g_Ini_File_Path);
+}
+
+void Get_Form_Pos(const QString& name, int16_t& left, int16_t& top, int16_t& width, int16_t& height,
+                  bool keep_off_screen) {
+  int step = 1;
+  try {
+    const QStringList f = Non_dependant::Read_Ini_String(QStringLiteral("windowpos"), name,
+                                                         g_Ini_File_Path, QStringLiteral("0,0"))
+                              .split(u',');
+    step = 2;
+    if (vb::CDbl(f.value(0)) > 0) left = vb::CInt(f.value(0));
+    step = 3;
+    if (f.size() < 2) vb::Raise(vb::kSubscript);
+    if (vb::CDbl(f.value(1)) > 0) top = vb::CInt(f.value(1));
+    step = 4;
+    if (f.size() >= 3) width = vb::CInt(f.value(2));
+    step = 5;
+    if (f.size() >= 4) height = vb::CInt(f.value(3));
+    step = 6;
+    if (left < -150) left = 0;
+    if (top < -150) top = 0;
+    if (!keep_off_screen) {
+      int w, h;
+      ScreenTwips(&w, &h);
+      if (left > w) left = 0;
+      if (top > h) top = 0;
+    }
+  } catch (const vb::Error&) {
+    kv::MsgBox(QStringLiteral("Get_Form_Pos error ") + QString::number(step));
+  }
+}
+
+}  // namespace Module_dependant

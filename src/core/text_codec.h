@@ -1,0 +1,20 @@
+#pragma once
+// The single-byte code pages of the program's files: Windows-1252 for the
+// settings file, logs, CSV and the TCP link; ISO-8859-1 for the XML header.
+// Characters a code page cannot hold become "?".
+#include <QByteArray>
+#include <QString>
+
+namespace kv {
+
+QByteArray ToCp1252(const QString& text);
+QString FromCp1252(const QByteArray& bytes);
+QString FromCp1252(const char* data, qsizetype size);
+
+QByteArray ToLatin1(const QString& text);
+QString FromLatin1(const QByteArray& bytes);
+
+// One character of the 1252 page, '?' when it has none.
+char Cp1252Byte(QChar c);
+
+}  // namespace kv

@@ -1,0 +1,39 @@
+#pragma once
+// Millisecond clocks, time texts, waits and key probes.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace Non_dependant {
+
+int32_t Get_Time_ms();
+int32_t Local_Mill_Time();
+// "mm:ss,hh" with hours in front when there are any; a sign column unless compact.
+QString Display_Mill_Time(int32_t ms, bool compact);
+QString Tick_Count_Text();
+QString Now_Text();   // "yyyy-mm-dd hh:nn:ss"
+QString Date_Text();  // "YYYY-MM-DD"
+QString Time_Text();  // "HH:MM:SS"
+// The locale's short date, a space and the long time (no time at exactly midnight).
+QString General_Date_Text(const QDateTime& when);
+
+// Waits ms milliseconds; pump true lets window events run meanwhile.
+void Do_Sleep(int32_t ms, bool pump);
+void Flush_DV_events();
+
+bool Key_Down(int16_t vk);
+bool F1_Down();
+bool Ctrl_Down();
+bool F6_Down();
+bool Alt_Down();
+bool F_Key_Down();
+bool Shift_Down();
+int16_t First_Key_Down();
+// Keeps the screen saver and power saving off (installed by the desktop layer).
+void Press_Shift();
+void Set_Press_Shift_Hook(std::function<void()> hook);
+// Copies an image of the active window to the clipboard.
+void Print_Active_Window();
+
+}  // namespace Non_dependant

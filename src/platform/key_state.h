@@ -1,0 +1,42 @@
+#pragma once
+// Which keys are held, by the classic virtual-key numbers (A = 65, F1 = 112,
+// Shift = 16, Ctrl = 17, Alt = 18, ...).
+#include <QObject>
+#include <bitset>
+
+class QKeyEvent;
+
+namespace kv {
+
+class KeyState {
+ public:
+  virtual ~KeyState() = default;
+  virtual bool IsDown(int vk) = 0;
+};
+
+KeyState& Keys();
+void SetKeys(KeyState* keys);  // nullptr restores the application-wide filter
+
+// Virtual-key number of a Qt key event, 0 when it has none.
+int VirtualKeyOf(int qt_key, Qt::KeyboardModifiers mods);
+
+// The real backend: an application-wide event filter that follows key presses
+// and releases of every window. Installed on the application by InstallKeyFilter.
+class KeyStateFilter final : public QObject, public KeyState {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  bool IsDown(int vk) override;
+  void Clear() { down_.reset(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::bitset<256> down_;
+};
+
+// Installs the filter on the running QApplication (once).
+void InstallKeyFilter();
+
+}  // namespace kv

@@ -1,0 +1,42 @@
+#pragma once
+// A fresh, empty data folder for one test: XDG_DATA_HOME points at a temporary
+// folder and the data-folder and settings-path globals follow it.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/globals.h"
+#include "core/settings_store.h"
+
+namespace kvtest {
+
+class TempDataFolder {
+ public:
+  TempDataFolder() {
+    old_xdg_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    old_folder_ = g_AppData_Folder;
+    old_ini_ = g_Ini_File_Path;
+    g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
+    g_Ini_File_Path = g_AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
+  }
+  ~TempDataFolder() {
+    qputenv("XDG_DATA_HOME", old_xdg_);
+    g_AppData_Folder = old_folder_;
+    g_Ini_File_Path = old_ini_;
+  }
+  QString Folder() const { return g_AppData_Folder; }
+  QString File(const QString& name) const { return g_AppData_Folder + u'/' + name; }
+  QByteArray Read(const QString& name) const {
+    QFile f(File(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray old_xdg_;
+  QString old_folder_, old_ini_;
+};
+
+}  // namespace kvtest
