@@ -52,13 +52,15 @@ QString KeyOf(const QString& line, QString* value = nullptr) {
 
 QString Unquote(QString v) {
   v = v.trimmed();
-  if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') ||
-                        (v.front() == u'\'' && v.back() == u'\'')))
+  if (v.size() >= 2 &&
+      ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
     v = v.mid(1, v.size() - 2);
   return v;
 }
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Finds the key; returns its line index, or -1. *section_end is the index after
 // the last line of the matching section (-1 when there is no such section).
@@ -108,7 +110,9 @@ QString Get_Local_AppData_Folder() {
 
 namespace Non_dependant {
 
-void Set_Initialization_Hook(std::function<void()> hook) { g_init_hook = std::move(hook); }
+void Set_Initialization_Hook(std::function<void()> hook) {
+  g_init_hook = std::move(hook);
+}
 
 QString Read_Ini_String(const QString& section, const QString& key, QString& path,
                         const QString& default_text) {
@@ -174,9 +178,15 @@ void Delete_Ini_Key(const QString& section, const QString& key, const QString& p
 QString Bool_To_Text(int16_t value) {
   return value == -1 ? QStringLiteral("True") : QStringLiteral("False");
 }
-bool Text_To_Bool(const QString& text) { return text == QLatin1String("True"); }
-int16_t Checked_To_Value(const QString& text) { return text == QLatin1String("Checked") ? 1 : 0; }
-int16_t Bool_To_Check(int16_t value) { return value == -1 ? 1 : 0; }
+bool Text_To_Bool(const QString& text) {
+  return text == QLatin1String("True");
+}
+int16_t Checked_To_Value(const QString& text) {
+  return text == QLatin1String("Checked") ? 1 : 0;
+}
+int16_t Bool_To_Check(int16_t value) {
+  return value == -1 ? 1 : 0;
+}
 
 }  // namespace Non_dependant
 

@@ -28,11 +28,15 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path);
 
 QString Bool_To_Text(int16_t value);  // "True" for -1, else "False"
-inline QString Bool_To_Text(bool value) { return Bool_To_Text(int16_t(value ? -1 : 0)); }
-bool Text_To_Bool(const QString& text);  // exactly "True"
+inline QString Bool_To_Text(bool value) {
+  return Bool_To_Text(int16_t(value ? -1 : 0));
+}
+bool Text_To_Bool(const QString& text);         // exactly "True"
 int16_t Checked_To_Value(const QString& text);  // 1 for exactly "Checked"
 int16_t Bool_To_Check(int16_t value);
-inline int16_t Bool_To_Check(bool value) { return value ? 1 : 0; }
+inline int16_t Bool_To_Check(bool value) {
+  return value ? 1 : 0;
+}
 
 }  // namespace Non_dependant
 

@@ -3,10 +3,10 @@
 namespace kv {
 namespace {
 // Code points of bytes 0x80..0x9F in Windows-1252; 0 where the byte is unused.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
 char Cp1252Byte(QChar c) {
@@ -36,7 +36,9 @@ QString FromCp1252(const char* data, qsizetype size) {
   return out;
 }
 
-QString FromCp1252(const QByteArray& bytes) { return FromCp1252(bytes.constData(), bytes.size()); }
+QString FromCp1252(const QByteArray& bytes) {
+  return FromCp1252(bytes.constData(), bytes.size());
+}
 
 QByteArray ToLatin1(const QString& text) {
   QByteArray out;
@@ -48,6 +50,8 @@ QByteArray ToLatin1(const QString& text) {
   return out;
 }
 
-QString FromLatin1(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
+QString FromLatin1(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes);
+}
 
 }  // namespace kv

@@ -65,10 +65,9 @@ QString File_Safe_Text(QString& text) {
 }
 
 QString Winsock_State_Text(int16_t state) {
-  static const char* const names[] = {"Closed",         "Open",          "Listening",
-                                      "Connection pending", "Resolving host", "Host resolved",
-                                      "Connecting",     "Connected",     "Peer closing",
-                                      "Error"};
+  static const char* const names[] = {
+      "Closed",        "Open",       "Listening", "Connection pending", "Resolving host",
+      "Host resolved", "Connecting", "Connected", "Peer closing",       "Error"};
   if (state >= 0 && state <= 9) return QString::fromLatin1(names[state]);
   return QStringLiteral("Status : ") + QString::number(state);
 }
@@ -81,14 +80,19 @@ int64_t File_Size(const QString& path) {
 }
 
 QString FileDate() {
-  const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+  const QString exe =
+      QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
   QFileInfo fi(exe);
   if (exe.isEmpty() || !fi.exists()) return QStringLiteral("(no program file)");
   return General_Date_Text(fi.lastModified());
 }
 
-QString Get_System_Directory() { return QStringLiteral("/usr/lib"); }
-QString Get_Computer_Name() { return QSysInfo::machineHostName(); }
+QString Get_System_Directory() {
+  return QStringLiteral("/usr/lib");
+}
+QString Get_Computer_Name() {
+  return QSysInfo::machineHostName();
+}
 
 void String_To_Byte_Array(const QString& text, std::span<uint8_t> field) {
   if (text.isEmpty()) return;
@@ -124,13 +128,25 @@ QString Long_To_Text4(int32_t value) {
                      char((v >> 24) & 0xFF)};
   return kv::FromCp1252(b, 4);
 }
-QString FourCC_Text(int32_t code) { return Long_To_Text4(code); }
+QString FourCC_Text(int32_t code) {
+  return Long_To_Text4(code);
+}
 
-int32_t Min_Of(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t Max_Of(double a, double b) { return vb::CLng(a >= b ? a : b); }
-bool Is_Odd(int32_t value) { return value % 2 != 0; }
-int32_t Field_Number(int32_t value) { return Is_Odd(value) ? 1 : 2; }
-int32_t Half_Up(int32_t value) { return vb::CLng(value / 2.0 + 0.4); }
+int32_t Min_Of(int32_t a, int32_t b) {
+  return a < b ? a : b;
+}
+int32_t Max_Of(double a, double b) {
+  return vb::CLng(a >= b ? a : b);
+}
+bool Is_Odd(int32_t value) {
+  return value % 2 != 0;
+}
+int32_t Field_Number(int32_t value) {
+  return Is_Odd(value) ? 1 : 2;
+}
+int32_t Half_Up(int32_t value) {
+  return vb::CLng(value / 2.0 + 0.4);
+}
 
 int32_t Round_To_Step(int32_t value, int16_t step) {
   if (step == 0) vb::Raise(vb::kDivisionByZero);
@@ -142,10 +158,14 @@ std::mt19937& Rng() {
   static std::mt19937 rng(static_cast<uint32_t>(Get_Time_ms()));
   return rng;
 }
-float NextRandom() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(Rng()); }
+float NextRandom() {
+  return std::uniform_real_distribution<float>(0.0f, 1.0f)(Rng());
+}
 }  // namespace
 
-int16_t Random_Int(int16_t n) { return static_cast<int16_t>(std::floor(n * static_cast<double>(NextRandom()) + 1)); }
+int16_t Random_Int(int16_t n) {
+  return static_cast<int16_t>(std::floor(n * static_cast<double>(NextRandom()) + 1));
+}
 
 int16_t Random_Between(int16_t low, int16_t high) {
   const float r = NextRandom();
@@ -197,7 +217,9 @@ HslColor& RGB_To_HSL(HslColor& out, int32_t colour) {
   return out;
 }
 
-void PlaySOUND(const QByteArray& wav, bool wait) { kv::Sounds().Play(wav, wait); }
+void PlaySOUND(const QByteArray& wav, bool wait) {
+  kv::Sounds().Play(wav, wait);
+}
 
 }  // namespace Non_dependant
 
@@ -208,15 +230,17 @@ bool FileExists(const QString& path) {
   return fi.exists() && fi.isFile();
 }
 
-bool FolderExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+bool FolderExists(const QString& path) {
+  return !path.isEmpty() && QFileInfo(path).isDir();
+}
 
 void Kill_File(const QString& path) {
   QFile f(path);
   if (!f.exists()) return;
   f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
   if (!f.remove()) {
-    QString d = f.errorString(), p = path, loc = QStringLiteral("Kill_File of Module Module_dependant"),
-            extra;
+    QString d = f.errorString(), p = path,
+            loc = QStringLiteral("Kill_File of Module Module_dependant"), extra;
     int16_t n = 70;
     int32_t line = 0;
     QDX_error_form::QDX_Error_Handler(d, n, line, loc, extra);

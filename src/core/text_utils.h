@@ -29,7 +29,9 @@ int64_t File_Size(const QString& path);  // raises 53 for a missing file
 QString FileDate();
 QString Get_System_Directory();
 QString Get_Computer_Name();
-inline bool In_IDE() { return false; }
+inline bool In_IDE() {
+  return false;
+}
 
 // Byte fields: text as Windows-1252 bytes padded with zeros; a longer text is
 // cut to the field.

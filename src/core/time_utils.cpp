@@ -15,10 +15,14 @@ namespace Non_dependant {
 namespace {
 std::function<void()> g_press_shift;
 
-QString Two(int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString Two(int64_t v) {
+  return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 }  // namespace
 
-int32_t Get_Time_ms() { return static_cast<int32_t>(kv::SystemClock().TickMs()); }
+int32_t Get_Time_ms() {
+  return static_cast<int32_t>(kv::SystemClock().TickMs());
+}
 
 int32_t Local_Mill_Time() {
   const QTime t = kv::SystemClock().Now().time();
@@ -53,8 +57,12 @@ QString Tick_Count_Text() {
 QString Now_Text() {
   return kv::SystemClock().Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
-QString Date_Text() { return kv::SystemClock().Now().toString(QStringLiteral("yyyy-MM-dd")); }
-QString Time_Text() { return kv::SystemClock().Now().toString(QStringLiteral("HH:mm:ss")); }
+QString Date_Text() {
+  return kv::SystemClock().Now().toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString Time_Text() {
+  return kv::SystemClock().Now().toString(QStringLiteral("HH:mm:ss"));
+}
 
 QString General_Date_Text(const QDateTime& when) {
   const QLocale locale = QLocale::system();
@@ -90,13 +98,27 @@ void Flush_DV_events() {
   }
 }
 
-bool Key_Down(int16_t vk) { return kv::Keys().IsDown(vk); }
-bool F1_Down() { return Key_Down(112); }
-bool Ctrl_Down() { return Key_Down(17); }
-bool F6_Down() { return Key_Down(117); }
-bool Alt_Down() { return Key_Down(18); }
-bool F_Key_Down() { return Key_Down(70); }
-bool Shift_Down() { return Key_Down(16); }
+bool Key_Down(int16_t vk) {
+  return kv::Keys().IsDown(vk);
+}
+bool F1_Down() {
+  return Key_Down(112);
+}
+bool Ctrl_Down() {
+  return Key_Down(17);
+}
+bool F6_Down() {
+  return Key_Down(117);
+}
+bool Alt_Down() {
+  return Key_Down(18);
+}
+bool F_Key_Down() {
+  return Key_Down(70);
+}
+bool Shift_Down() {
+  return Key_Down(16);
+}
 
 int16_t First_Key_Down() {
   for (int16_t vk = 1; vk <= 128; ++vk)
@@ -104,7 +126,9 @@ int16_t First_Key_Down() {
   return 0;
 }
 
-void Set_Press_Shift_Hook(std::function<void()> hook) { g_press_shift = std::move(hook); }
+void Set_Press_Shift_Hook(std::function<void()> hook) {
+  g_press_shift = std::move(hook);
+}
 void Press_Shift() {
   if (g_press_shift) g_press_shift();
 }

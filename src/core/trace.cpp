@@ -1,10 +1,11 @@
 #include "core/trace.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QThread>
-#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/text_codec.h"
@@ -19,9 +20,12 @@ bool g_Trace_Window = false;
 
 QString ItemText(const QVariant& v) {
   switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime: return Non_dependant::General_Date_Text(v.toDateTime());
-    default: return v.canConvert<QString>() ? v.toString() : QString();
+    case QMetaType::Bool:
+      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime:
+      return Non_dependant::General_Date_Text(v.toDateTime());
+    default:
+      return v.canConvert<QString>() ? v.toString() : QString();
   }
 }
 
@@ -70,8 +74,8 @@ void Trace_Activate() {
   Trace_Items({QStringLiteral("Trace activated at ") +
                Non_dependant::General_Date_Text(kv::SystemClock().Now())});
   Trace_Items({g_Version + u',' + kCompileDate + u',' + Non_dependant::FileDate() + g_OS_Caption +
-               QStringLiteral(" CPU = ") + g_CPU_Bitness + QStringLiteral(" OS = ") +
-               g_OS_Bitness + g_Phidget_Serial + u',' + g_Phidget_Library_Version});
+               QStringLiteral(" CPU = ") + g_CPU_Bitness + QStringLiteral(" OS = ") + g_OS_Bitness +
+               g_Phidget_Serial + u',' + g_Phidget_Library_Version});
 }
 
 void Reset_For_Tests() {
@@ -82,5 +86,7 @@ void Reset_For_Tests() {
 }  // namespace mTrace
 
 namespace Module_dependant {
-void Trace_Text(const QString& text) { mTrace::Trace_Items({text}); }
+void Trace_Text(const QString& text) {
+  mTrace::Trace_Items({text});
+}
 }  // namespace Module_dependant

@@ -9,7 +9,9 @@
 namespace mTrace {
 // Sends one line of the items; a QVariantList item is expanded one level.
 void Trace_Items(const QVariantList& items);
-inline void Trace_Items(std::initializer_list<QVariant> items) { Trace_Items(QVariantList(items)); }
+inline void Trace_Items(std::initializer_list<QVariant> items) {
+  Trace_Items(QVariantList(items));
+}
 bool Trace_Window_Present();
 void Trace_Activate();
 // The whole line as it is sent (prefix and body), without sending it.

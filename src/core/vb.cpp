@@ -7,32 +7,53 @@
 namespace vb {
 
 Error::Error(int number_, QString description_, QString source_, int line_)
-    : number(number_), description(std::move(description_)), source(std::move(source_)),
+    : number(number_),
+      description(std::move(description_)),
+      source(std::move(source_)),
       line(line_) {
   what_ = QStringLiteral("Error %1: %2").arg(number).arg(description).toUtf8();
 }
 
 QString Describe(int number) {
   switch (number) {
-    case kInvalidCall: return QStringLiteral("Invalid procedure call or argument");
-    case kOverflow: return QStringLiteral("Overflow");
-    case 7: return QStringLiteral("Out of memory");
-    case kSubscript: return QStringLiteral("Subscript out of range");
-    case kDivisionByZero: return QStringLiteral("Division by zero");
-    case kTypeMismatch: return QStringLiteral("Type mismatch");
-    case kBadFileName: return QStringLiteral("Bad file name or number");
-    case kFileNotFound: return QStringLiteral("File not found");
-    case 55: return QStringLiteral("File already open");
-    case 57: return QStringLiteral("Device I/O error");
-    case 58: return QStringLiteral("File already exists");
-    case 61: return QStringLiteral("Disk full");
-    case 62: return QStringLiteral("Input past end of file");
-    case 70: return QStringLiteral("Permission denied");
-    case kFileAccess: return QStringLiteral("Path/File access error");
-    case kPathNotFound: return QStringLiteral("Path not found");
-    case kNoObject: return QStringLiteral("Object variable or With block variable not set");
-    case kCodec: return QStringLiteral("JPEG codec error");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case kInvalidCall:
+      return QStringLiteral("Invalid procedure call or argument");
+    case kOverflow:
+      return QStringLiteral("Overflow");
+    case 7:
+      return QStringLiteral("Out of memory");
+    case kSubscript:
+      return QStringLiteral("Subscript out of range");
+    case kDivisionByZero:
+      return QStringLiteral("Division by zero");
+    case kTypeMismatch:
+      return QStringLiteral("Type mismatch");
+    case kBadFileName:
+      return QStringLiteral("Bad file name or number");
+    case kFileNotFound:
+      return QStringLiteral("File not found");
+    case 55:
+      return QStringLiteral("File already open");
+    case 57:
+      return QStringLiteral("Device I/O error");
+    case 58:
+      return QStringLiteral("File already exists");
+    case 61:
+      return QStringLiteral("Disk full");
+    case 62:
+      return QStringLiteral("Input past end of file");
+    case 70:
+      return QStringLiteral("Permission denied");
+    case kFileAccess:
+      return QStringLiteral("Path/File access error");
+    case kPathNotFound:
+      return QStringLiteral("Path not found");
+    case kNoObject:
+      return QStringLiteral("Object variable or With block variable not set");
+    case kCodec:
+      return QStringLiteral("JPEG codec error");
+    default:
+      return QStringLiteral("Application-defined or object-defined error");
   }
 }
 
@@ -80,9 +101,15 @@ bool ParseWhole(const QString& text, double* out) {
 }
 }  // namespace
 
-int16_t CInt(double v) { return Checked<int16_t>(v); }
-int32_t CLng(double v) { return Checked<int32_t>(v); }
-uint8_t CByte(double v) { return Checked<uint8_t>(v); }
+int16_t CInt(double v) {
+  return Checked<int16_t>(v);
+}
+int32_t CLng(double v) {
+  return Checked<int32_t>(v);
+}
+uint8_t CByte(double v) {
+  return Checked<uint8_t>(v);
+}
 
 bool IsNumeric(const QString& text) {
   double v;
@@ -95,8 +122,12 @@ double CDbl(const QString& text) {
   return v;
 }
 
-int16_t CInt(const QString& text) { return CInt(CDbl(text)); }
-int32_t CLng(const QString& text) { return CLng(CDbl(text)); }
+int16_t CInt(const QString& text) {
+  return CInt(CDbl(text));
+}
+int32_t CLng(const QString& text) {
+  return CLng(CDbl(text));
+}
 
 double Val(const QString& text) {
   QString digits;

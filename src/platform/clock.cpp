@@ -34,6 +34,8 @@ Clock& SystemClock() {
   return g_clock ? *g_clock : real;
 }
 
-void SetClock(Clock* clock) { g_clock = clock; }
+void SetClock(Clock* clock) {
+  g_clock = clock;
+}
 
 }  // namespace kv

@@ -15,25 +15,48 @@ class QtDialogs final : public DialogProvider {
     box.setText(text);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     switch (style & 0x70) {
-      case vbCritical: box.setIcon(QMessageBox::Critical); break;
-      case vbQuestion: box.setIcon(QMessageBox::Question); break;
-      case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-      case vbInformation: box.setIcon(QMessageBox::Information); break;
-      default: break;
+      case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+      case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+      case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+      default:
+        break;
     }
-    struct B { QMessageBox::StandardButton q; int r; };
+    struct B {
+      QMessageBox::StandardButton q;
+      int r;
+    };
     std::vector<B> buttons;
     switch (style & 0x7) {
-      case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+      case vbOKCancel:
+        buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+        break;
       case vbAbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+        buttons = {{QMessageBox::Abort, vbAbort},
+                   {QMessageBox::Retry, vbRetry},
+                   {QMessageBox::Ignore, vbIgnore}};
         break;
       case vbYesNoCancel:
-        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+        buttons = {
+            {QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
         break;
-      case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-      case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-      default: buttons = {{QMessageBox::Ok, vbOK}}; break;
+      case vbYesNo:
+        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+        break;
+      case vbRetryCancel:
+        buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+        break;
+      default:
+        buttons = {{QMessageBox::Ok, vbOK}};
+        break;
     }
     for (const auto& b : buttons) box.addButton(b.q);
     size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
@@ -49,7 +72,8 @@ class QtDialogs final : public DialogProvider {
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                   const QString& default_text) override {
     bool ok = false;
-    QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, default_text, &ok);
+    QString text =
+        QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, default_text, &ok);
     if (!ok) return std::nullopt;
     return text;
   }
@@ -73,6 +97,8 @@ DialogProvider& Dialogs() {
   return g_installed ? *g_installed : real;
 }
 
-void SetDialogs(DialogProvider* provider) { g_installed = provider; }
+void SetDialogs(DialogProvider* provider) {
+  g_installed = provider;
+}
 
 }  // namespace kv

@@ -66,6 +66,8 @@ SoundPlayer& Sounds() {
   return g_player ? *g_player : real;
 }
 
-void SetSounds(SoundPlayer* player) { g_player = player; }
+void SetSounds(SoundPlayer* player) {
+  g_player = player;
+}
 
 }  // namespace kv

@@ -12,7 +12,9 @@ TraceSink* g_sink = nullptr;
 constexpr qint64 kMaxBacklog = 1 << 20;
 }  // namespace
 
-QString DefaultTraceSocketName() { return QStringLiteral("kavelund-trace-%1").arg(getuid()); }
+QString DefaultTraceSocketName() {
+  return QStringLiteral("kavelund-trace-%1").arg(getuid());
+}
 
 LocalSocketTraceSink::LocalSocketTraceSink(QString name) : name_(std::move(name)) {}
 LocalSocketTraceSink::~LocalSocketTraceSink() = default;
@@ -42,6 +44,8 @@ TraceSink& Tracer() {
   return g_sink ? *g_sink : real;
 }
 
-void SetTracer(TraceSink* sink) { g_sink = sink; }
+void SetTracer(TraceSink* sink) {
+  g_sink = sink;
+}
 
 }  // namespace kv

@@ -1,0 +1,145 @@
+#include "core/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "support/fakes.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+using Non_dependant::Read_Ini_String;
+using Non_dependant::Write_Ini_String;
+
+class SettingsStore : public ::testing::Test {
+ protected:
+  QString Ini() const {
+    return QString::fromLatin1(data.Read(QString::fromLatin1(kv::kIniFileName)));
+  }
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+};
+
+TEST_F(SettingsStore, SectionAndKeyNamesMatchWithoutCase) {
+  EXPECT_EQ(Write_Ini_String("settings", "timing", "framecount", g_Ini_File_Path), 1);
+  EXPECT_EQ(Write_Ini_String("Settings", "Timing", "frametimestamp", g_Ini_File_Path), 1);
+  Write_Ini_String("setting", "Lanelinelength", "250", g_Ini_File_Path);
+  const QString ini = Ini();
+  EXPECT_EQ(ini.count(QStringLiteral("[settings]"), Qt::CaseInsensitive), 1) << ini.toStdString();
+  EXPECT_EQ(ini.count(QStringLiteral("timing="), Qt::CaseInsensitive), 1);
+  EXPECT_TRUE(ini.contains(QStringLiteral("\r\n")));
+  EXPECT_EQ(Read_Ini_String("SETTINGS", "TIMING", g_Ini_File_Path, "x"), "frametimestamp");
+  // "setting" is a section of its own.
+  EXPECT_EQ(Read_Ini_String("settings", "Lanelinelength", g_Ini_File_Path, "200"), "200");
+  EXPECT_EQ(Read_Ini_String("setting", "Lanelinelength", g_Ini_File_Path, "200"), "250");
+}
+
+TEST_F(SettingsStore, MissingAndEmptyKeysReadAsTheDefault) {
+  Write_Ini_String("Canoe", "event_name", "", g_Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, "NOEVENT"), "NOEVENT");
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""), "N/A");
+  EXPECT_EQ(Read_Ini_String("Canoe", "nothing", g_Ini_File_Path, ""), "N/A");
+  EXPECT_EQ(Read_Ini_String("Nosection", "nothing", g_Ini_File_Path, "d"), "d");
+}
+
+TEST_F(SettingsStore, LongValuesAreCutTo511AndValuesStayOnOneLine) {
+  const QString long_value(600, u'x');
+  Write_Ini_String("settings", "long", long_value, g_Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("settings", "long", g_Ini_File_Path, ""), long_value.left(511));
+  // A line break in a value cannot add a key of its own.
+  Write_Ini_String("settings", "note", "a\r\ninjected=1", g_Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("settings", "injected", g_Ini_File_Path, "no"), "no");
+  Write_Ini_String("Canoe", "event_name", QStringLiteral("G\u00f6teborg \u20ac"), g_Ini_File_Path);
+  EXPECT_TRUE(data.Read(QString::fromLatin1(kv::kIniFileName)).contains("G\xf6teborg \x80"));
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""),
+            QStringLiteral("G\u00f6teborg \u20ac"));
+}
+
+TEST_F(SettingsStore, DeleteRemovesOnlyThatKey) {
+  Write_Ini_String("active_heats", "Heat1", "a", g_Ini_File_Path);
+  Write_Ini_String("active_heats", "Heat2", "b", g_Ini_File_Path);
+  Non_dependant::Delete_Ini_Key("active_heats", "heat1", g_Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("active_heats", "Heat1", g_Ini_File_Path, "N/A"), "N/A");
+  EXPECT_EQ(Read_Ini_String("active_heats", "Heat2", g_Ini_File_Path, "N/A"), "b");
+}
+
+TEST_F(SettingsStore, EmptyPathRunsInitialisationThenComplains) {
+  const QString saved = g_Ini_File_Path;
+  int runs = 0;
+  Non_dependant::Set_Initialization_Hook([&] { ++runs; });
+  g_Ini_File_Path.clear();
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), QString());
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("Ini_file_path is empty!")));
+  Non_dependant::Set_Initialization_Hook([&] { g_Ini_File_Path = saved; });
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), "x");
+  Non_dependant::Set_Initialization_Hook(nullptr);
+}
+
+TEST_F(SettingsStore, FailedWriteShowsTheCriticalMessage) {
+  EXPECT_EQ(Write_Ini_String("settings", "k", "v", data.File("missing/folder/x.ini")), 0);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Writing to INI file failed! Path = ")));
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral(" QDX Error"));
+  EXPECT_EQ(dialogs.messages[0].style & 0x70, kv::vbCritical);
+}
+
+TEST_F(SettingsStore, TruthTexts) {
+  EXPECT_EQ(Non_dependant::Bool_To_Text(int16_t(-1)), "True");
+  EXPECT_EQ(Non_dependant::Bool_To_Text(int16_t(1)), "False");
+  EXPECT_TRUE(Non_dependant::Text_To_Bool("True"));
+  EXPECT_FALSE(Non_dependant::Text_To_Bool("true"));
+  EXPECT_EQ(Non_dependant::Checked_To_Value("Checked"), 1);
+  EXPECT_EQ(Non_dependant::Checked_To_Value("checked"), 0);
+}
+
+TEST_F(SettingsStore, WindowPositions) {
+  kv::SetScreenTwipsForTests(28800, 16200);
+  g_Monitor_Count = 1;
+  Module_dependant::Store_Form_Pos("Frm_kanot_2", -200, 10, 100, 50);
+  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Ini_File_Path, ""), "N/A");
+  g_Monitor_Count = 2;
+  Module_dependant::Store_Form_Pos("Frm_kanot_2", -200, 10, 100, 50);
+  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Ini_File_Path, ""), "-200,10,100,50");
+  g_Monitor_Count = 1;
+
+  struct Case {
+    const char* stored;
+    int16_t left, top, width, height;  // results for caller values 300,400,500,600
+    bool message;
+  } cases[] = {
+      {nullptr, 300, 400, 500, 600, false},  // no record: "0,0"
+      {"1500,3000,7000,8000", 1500, 3000, 7000, 8000, false},
+      {"0,-50,7000", 300, 400, 7000, 600, false},  // 0 or below is not taken
+      {"99999,3000", 300, 400, 500, 600, true},    // outside 16 bits: nothing after it taken
+      {"40000,20000", 0, 0, 500, 600, false},      // off screen
+      {"1200", 1200, 400, 500, 600, true},         // one field: left taken, then failure
+      {"abc,1", 300, 400, 500, 600, true},
+  };
+  for (const auto& c : cases) {
+    if (c.stored)
+      Write_Ini_String("windowpos", "W", c.stored, g_Ini_File_Path);
+    else
+      Non_dependant::Delete_Ini_Key("windowpos", "W", g_Ini_File_Path);
+    if (QString::fromLatin1(c.stored ? c.stored : "") == "40000,20000") {
+      // Values too large for 16 bits would fail first; use in-range ones beyond the screen.
+      Write_Ini_String("windowpos", "W", "30000,17000", g_Ini_File_Path);
+    }
+    dialogs.messages.clear();
+    int16_t l = 300, t = 400, w = 500, h = 600;
+    Module_dependant::Get_Form_Pos("W", l, t, w, h, false);
+    EXPECT_EQ(l, c.left) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(t, c.top) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(w, c.width) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(h, c.height) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(!dialogs.messages.empty(), c.message) << (c.stored ? c.stored : "none");
+    if (c.message) EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Get_Form_Pos error ")));
+  }
+  int16_t l = 30000, t = 17000, w = 1, h = 1;
+  Non_dependant::Delete_Ini_Key("windowpos", "W", g_Ini_File_Path);
+  Module_dependant::Get_Form_Pos("W", l, t, w, h, true);  // kept off screen on request
+  EXPECT_EQ(l, 30000);
+  kv::SetScreenTwipsForTests(-1, -1);
+}
+
+}  // namespace
