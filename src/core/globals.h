@@ -24,6 +24,10 @@ inline QString g_OS_Caption;
 inline QString g_CPU_Bitness;
 inline QString g_OS_Bitness;
 inline QString m_Manufacturer_Model;
+// Filled by the system information at start; the error report shows them.
+inline QString g_Computer_Name;
+inline QString g_CPU_Info;
+inline QString g_Total_Memory;
 inline QByteArray g_Pop_Sound;
 inline QString g_Event_Name;
 inline QString g_JPEG_Report;
@@ -39,6 +43,8 @@ inline bool g_Marathon_Mode = false;
 inline bool g_Taskbar_Hidden = false;
 // Millisecond tick taken when the replay window has loaded; 0 before.
 inline int32_t g_Start_Tick = 0;
+// Where the overlay takes its goal line: 1 live preview, 10 open file, 0 none.
+inline int16_t g_Goal_Line_Source = 0;
 
 // Capture settings (settings window, capture engine).
 inline int16_t g_JPEG_Quality = 80;
