@@ -24,10 +24,6 @@ inline QString g_OS_Caption;
 inline QString g_CPU_Bitness;
 inline QString g_OS_Bitness;
 inline QString m_Manufacturer_Model;
-// Filled by the system information at start; the error report shows them.
-inline QString g_Computer_Name;
-inline QString g_CPU_Info;
-inline QString g_Total_Memory;
 inline QByteArray g_Pop_Sound;
 inline QString g_Event_Name;
 inline QString g_JPEG_Report;
