@@ -22,6 +22,8 @@ function(kv_test_folder name)
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE kv_test_support ${KV_DEPS})
+  # Fixture files are read from the source tree.
+  target_compile_definitions(test_${name} PRIVATE KV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
