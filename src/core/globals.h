@@ -63,3 +63,8 @@ inline bool g_Control_Box_Attached = false;
 inline bool g_Control_Box_Opened = false;
 inline QString g_Phidget_Serial;
 inline QString g_Phidget_Library_Version;
+
+// Computer description kept by initialisation, read by the header record.
+inline QString g_Computer_Name;
+inline QString g_CPU_Info;
+inline QString g_Total_Memory;
