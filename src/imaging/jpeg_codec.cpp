@@ -1,0 +1,116 @@
+#include "imaging/jpeg_codec.h"
+
+#include <turbojpeg.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstring>
+
+#include "core/event_log.h"
+#include "core/vb.h"
+#include "imaging/dib_section.h"
+#include "platform/dialog_provider.h"
+
+namespace {
+
+constexpr int kSubsampling = TJSAMP_420;
+
+QString Source_Text() {
+  QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  if (program.isEmpty()) program = QStringLiteral("Kavelund");
+  return program + QStringLiteral(".mIntelJPEGLibrary");
+}
+
+}  // namespace
+
+mIntelJPEGLibrary::~mIntelJPEGLibrary() {
+  if (m_Decoder) tjDestroy(m_Decoder);
+  if (m_Encoder) tjDestroy(m_Encoder);
+  if (m_Scratch) tjFree(m_Scratch);
+}
+
+void mIntelJPEGLibrary::Report_Read_Failure(const QString& message, const QString& detail) {
+  // A broken file would otherwise raise one box per frame shown.
+  if (!m_Message_Shown) {
+    m_Message_Shown = true;
+    kv::MsgBox(message, kv::vbExclamation);
+  }
+  Module_eventlog::Log_Event(message + QStringLiteral(" (") + detail + QStringLiteral(")"));
+}
+
+bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg,
+                                             int32_t length) {
+  if (!m_Decoder) m_Decoder = tjInitDecompress();
+  if (!m_Decoder) {
+    Report_Read_Failure(QStringLiteral("Failed to initialise the IJL library: -1"),
+                        QString::fromLocal8Bit(tjGetErrorStr2(nullptr)));
+    return false;
+  }
+  int width = 0, height = 0, subsamp = 0, colorspace = 0;
+  if (!jpeg || length <= 0 ||
+      tjDecompressHeader3(m_Decoder, jpeg, static_cast<unsigned long>(length), &width, &height,
+                          &subsamp, &colorspace) != 0) {
+    Report_Read_Failure(QStringLiteral("Failed to read JPG"),
+                        jpeg && length > 0 ? QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder))
+                                           : QStringLiteral("no data"));
+    return false;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+    Report_Read_Failure(QStringLiteral("Failed to read JPG"),
+                        QStringLiteral("picture size %1 x %2").arg(width).arg(height));
+    return false;
+  }
+  if (!target.Create_For_Overwrite(width, height)) return false;
+  // Bottom-up rows in blue-green-red order, exactly as the buffer holds them;
+  // the codec expands a grey picture into three equal channels.
+  const int rc =
+      tjDecompress2(m_Decoder, jpeg, static_cast<unsigned long>(length), target.DIBSectionBitsPtr(),
+                    width, target.BytesPerScanLine(), height, TJPF_BGR, TJFLAG_BOTTOMUP);
+  if (rc != 0) {
+    Module_eventlog::Log_Event(QStringLiteral("Failed to decode JPG (") +
+                               QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder)) +
+                               QStringLiteral(")"));
+    return false;
+  }
+  return true;
+}
+
+bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
+                                           int32_t& size, int32_t quality) {
+  if (!m_Encoder) m_Encoder = tjInitCompress();
+  if (!m_Encoder)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to initialise the IJL library: -1"),
+              Source_Text());
+  const int w = source.Width(), h = source.Height();
+  if (!source.DIBSectionBitsPtr() || !buffer || size <= 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+
+  // The codec writes the worst case's worth of room without looking at ours,
+  // so a smaller room is served through our own worst-case buffer.
+  const unsigned long worst = tjBufSize(w, h, kSubsampling);
+  unsigned char* out = buffer;
+  unsigned long out_size = static_cast<unsigned long>(size);
+  if (out_size < worst) {
+    if (m_Scratch_Size < worst) {
+      if (m_Scratch) tjFree(m_Scratch);
+      m_Scratch = tjAlloc(int(worst));
+      m_Scratch_Size = m_Scratch ? worst : 0;
+      if (!m_Scratch)
+        vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+    }
+    out = m_Scratch;
+    out_size = m_Scratch_Size;
+  }
+  const int rc =
+      tjCompress2(m_Encoder, source.DIBSectionBitsPtr(), w, source.BytesPerScanLine(), h, TJPF_BGR,
+                  &out, &out_size, kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+  if (rc != 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
+  if (out != buffer) {
+    if (out_size > static_cast<unsigned long>(size))
+      vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+    std::memcpy(buffer, out, out_size);
+  }
+  size = static_cast<int32_t>(out_size);
+  return true;
+}

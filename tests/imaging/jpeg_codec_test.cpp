@@ -1,0 +1,184 @@
+#include "imaging/jpeg_codec.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <cstdlib>
+#include <vector>
+
+#include "core/event_log.h"
+#include "core/vb.h"
+#include "imaging/dib_section.h"
+#include "support/fakes.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+// A picture with a gradient and a distinct colour in each corner, so a
+// picture turned upside down or mirrored is caught.
+void Make_Test_Picture(cDIBSection& dib, int w, int h) {
+  ASSERT_TRUE(dib.Create(w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      dib.hDC()->SetPixelV(x, y, kv::ColorRef((x * 255 / w) | (y * 255 / h) << 8 | 128 << 16));
+  auto block = [&](int x0, int y0, kv::ColorRef c) {
+    for (int y = y0; y < y0 + 8; ++y)
+      for (int x = x0; x < x0 + 8; ++x) dib.hDC()->SetPixelV(x, y, c);
+  };
+  block(0, 0, 0x0000FF);          // red top left
+  block(w - 8, 0, 0x00FF00);      // green top right
+  block(0, h - 8, 0xFF0000);      // blue bottom left
+  block(w - 8, h - 8, 0xFFFFFF);  // white bottom right
+}
+
+int Channel_Error(kv::ColorRef a, kv::ColorRef b) {
+  int e = 0;
+  for (int s = 0; s < 24; s += 8)
+    e = std::max(e, std::abs(int((a >> s) & 255) - int((b >> s) & 255)));
+  return e;
+}
+
+QByteArray Encode(mIntelJPEGLibrary& codec, const cDIBSection& dib, int quality = 90) {
+  QByteArray buf(1 << 20, 0);
+  int32_t size = buf.size();
+  EXPECT_TRUE(codec.Save_JPG_To_Memory(dib, reinterpret_cast<uint8_t*>(buf.data()), size, quality));
+  buf.resize(size);
+  return buf;
+}
+
+}  // namespace
+
+TEST(JpegCodec, RoundTripKeepsSizeAndOrientation) {
+  mIntelJPEGLibrary codec;
+  cDIBSection src, out;
+  Make_Test_Picture(src, 37, 29);  // odd width: rows carry padding
+  const QByteArray jpg = Encode(codec, src);
+  ASSERT_GT(jpg.size(), 100);
+  EXPECT_EQ(uint8_t(jpg[0]), 0xFF);
+  EXPECT_EQ(uint8_t(jpg[1]), 0xD8);
+  ASSERT_TRUE(codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(jpg.constData()),
+                                         jpg.size()));
+  ASSERT_EQ(out.Width(), 37);
+  ASSERT_EQ(out.Height(), 29);
+  for (auto [x, y] : {std::pair{3, 3}, {33, 3}, {3, 25}, {33, 25}, {18, 14}})
+    EXPECT_LE(Channel_Error(out.hDC()->GetPixel(x, y), src.hDC()->GetPixel(x, y)), 24)
+        << x << "," << y;
+}
+
+TEST(JpegCodec, DecodingReusesATargetOfTheSameSize) {
+  mIntelJPEGLibrary codec;
+  cDIBSection src, out;
+  Make_Test_Picture(src, 64, 48);
+  const QByteArray jpg = Encode(codec, src);
+  ASSERT_TRUE(out.Create(64, 48));
+  const uint8_t* before = out.DIBSectionBitsPtr();
+  ASSERT_TRUE(codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(jpg.constData()),
+                                         jpg.size()));
+  EXPECT_EQ(out.DIBSectionBitsPtr(), before);
+  EXPECT_LE(Channel_Error(out.hDC()->GetPixel(2, 2), 0x0000FF), 24);
+}
+
+TEST(JpegCodec, GreyJpegDecodesToThreeEqualChannels) {
+  const int w = 21, h = 9;
+  std::vector<uint8_t> grey(w * h);
+  for (int i = 0; i < w * h; ++i) grey[i] = uint8_t(i * 7);
+  tjhandle enc = tjInitCompress();
+  unsigned char* jpg = nullptr;
+  unsigned long size = 0;
+  ASSERT_EQ(tjCompress2(enc, grey.data(), w, w, h, TJPF_GRAY, &jpg, &size, TJSAMP_GRAY, 90, 0), 0);
+  mIntelJPEGLibrary codec;
+  cDIBSection out;
+  ASSERT_TRUE(codec.Load_JPG_From_Memory(out, jpg, int32_t(size)));
+  tjFree(jpg);
+  tjDestroy(enc);
+  EXPECT_EQ(out.Width(), w);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = out.DIBSectionBitsPtr() + y * out.BytesPerScanLine();
+    for (int x = 0; x < w; ++x) {
+      EXPECT_EQ(row[3 * x], row[3 * x + 1]);
+      EXPECT_EQ(row[3 * x], row[3 * x + 2]);
+    }
+  }
+}
+
+TEST(JpegCodec, UnreadableBytesAreToldOnceThenLogged) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  mIntelJPEGLibrary codec;
+  cDIBSection target;
+  ASSERT_TRUE(target.Create(5, 5));
+  target.Fill_with_RGB(0x123456);
+  const QByteArray junk("this is not a jpeg at all");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(codec.Load_JPG_From_Memory(
+        target, reinterpret_cast<const uint8_t*>(junk.constData()), junk.size()));
+  EXPECT_FALSE(codec.Load_JPG_From_Memory(target, nullptr, 0));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Failed to read JPG");
+  EXPECT_EQ(dialogs.messages[0].style & kv::vbExclamation, kv::vbExclamation);
+  // The target is left as it was.
+  EXPECT_EQ(target.Width(), 5);
+  EXPECT_EQ(target.hDC()->GetPixel(4, 4), 0x123456u);
+  QFile log(data.File(QString::fromLatin1(kv::kEventLogName)));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_EQ(log.readAll().count("Failed to read JPG"), 4);
+}
+
+TEST(JpegCodec, HugePictureHeaderIsRefused) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  mIntelJPEGLibrary codec;
+  cDIBSection src, target;
+  Make_Test_Picture(src, 16, 16);
+  QByteArray jpg = Encode(codec, src);
+  const int sof = jpg.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  // Height and width fields of the frame header: 9000 x 9000.
+  jpg[sof + 5] = char(0x23), jpg[sof + 6] = char(0x28);
+  jpg[sof + 7] = char(0x23), jpg[sof + 8] = char(0x28);
+  EXPECT_FALSE(codec.Load_JPG_From_Memory(target, reinterpret_cast<const uint8_t*>(jpg.constData()),
+                                          jpg.size()));
+  EXPECT_EQ(target.Width(), 0);
+  EXPECT_TRUE(dialogs.Shown("Failed to read JPG"));
+}
+
+TEST(JpegCodec, TooLittleRoomRaises26001AndWritesNothingPastIt) {
+  mIntelJPEGLibrary codec;
+  cDIBSection src;
+  Make_Test_Picture(src, 200, 120);
+  const QByteArray full = Encode(codec, src, 95);
+  const int room = full.size() / 2;
+  std::vector<uint8_t> buf(room + 4096, 0xAB);
+  int32_t size = room;
+  try {
+    codec.Save_JPG_To_Memory(src, buf.data(), size, 95);
+    FAIL() << "no error raised";
+  } catch (const vb::Error& e) {
+    EXPECT_EQ(e.number, 26001);
+    EXPECT_TRUE(e.description.startsWith("Failed to save to JPG "));
+    EXPECT_TRUE(e.source.endsWith(".mIntelJPEGLibrary"));
+  }
+  EXPECT_EQ(size, room);
+  for (size_t i = room; i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xAB) << i;
+
+  // Room for exactly the JPEG is enough, and the count is exact.
+  std::vector<uint8_t> exact(full.size());
+  size = int32_t(exact.size());
+  EXPECT_TRUE(codec.Save_JPG_To_Memory(src, exact.data(), size, 95));
+  EXPECT_EQ(size, full.size());
+  EXPECT_EQ(QByteArray(reinterpret_cast<char*>(exact.data()), size), full);
+}
+
+TEST(JpegCodec, EncodingAnEmptyPictureRaises26001) {
+  mIntelJPEGLibrary codec;
+  cDIBSection empty;
+  std::vector<uint8_t> buf(1000);
+  int32_t size = 1000;
+  EXPECT_THROW(codec.Save_JPG_To_Memory(empty, buf.data(), size, 80), vb::Error);
+  cDIBSection src;
+  Make_Test_Picture(src, 16, 16);
+  EXPECT_THROW(codec.Save_JPG_To_Memory(src, buf.data(), size, 101), vb::Error);  // bad quality
+  EXPECT_EQ(size, 1000);
+}
