@@ -1,17 +1,17 @@
 #include <QApplication>
-#include <QLabel>
 
 #include "core/globals.h"
-#include "core/settings_store.h"
+#include "core/kavelund_init.h"
+#include "core/settings_window.h"
 #include "platform/key_state.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavelund"));
   kv::InstallKeyFilter();
-  g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
-  QLabel label(QStringLiteral("Kavelund ") + kVersion);
-  label.setObjectName(QStringLiteral("Label_startup"));
-  label.show();
+  Module_Kavelund::Install_Initialization_Hook();
+  // Until the start-up window exists, start as the replay window's load does.
+  if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+  Form_Kavelund_settings::Instance().show();
   return QApplication::exec();
 }

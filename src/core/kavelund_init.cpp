@@ -1,0 +1,316 @@
+#include "core/kavelund_init.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "core/core_resources.h"
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/kavelund_globals.h"
+#include "core/neighbour_hooks.h"
+#include "core/settings_store.h"
+#include "core/settings_window.h"
+#include "core/system_info.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "core/vb.h"
+#include "platform/dialog_provider.h"
+
+namespace Module_Kavelund {
+namespace {
+
+InitState g_state = InitState::NotRun;
+bool g_phidgets_verified = false;
+
+const QString kCanoe = QStringLiteral("Module_canoe");
+const QString kKavelund = QStringLiteral("Module_Kavelund");
+const QString kIniBaseName = QStringLiteral("Kavelund_HDMI");
+const QString kRequiredBox1 = QStringLiteral("Phidget COM Library 2.1.8");
+const QString kRequiredBox2 = QStringLiteral("Phidget21 - Version 2.1.8");
+
+void Trace(const QString& text) {
+  Module_dependant::Trace_Text(text);
+}
+
+QString Read(const QString& section, const QString& key, const QString& default_text) {
+  return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, default_text);
+}
+
+// A whole number from the settings; a text that is not one within [lo, hi]
+// gives the default and an event-log line, so one bad key cannot stop the
+// start half way.
+int32_t Read_Whole(const QString& section, const QString& key, int32_t default_value, int32_t lo,
+                   int32_t hi) {
+  const QString text = Read(section, key, QString::number(default_value));
+  if (vb::IsNumeric(text)) {
+    const double v = vb::RoundHalfEven(vb::CDbl(text));
+    if (v >= lo && v <= hi) return static_cast<int32_t>(v);
+  }
+  Module_eventlog::Log_Event(QStringLiteral(" Setting [") + section + QStringLiteral("] ") + key +
+                             QStringLiteral(" = \"") + text +
+                             QStringLiteral("\" is not a valid number, ") +
+                             QString::number(default_value) + QStringLiteral(" used"));
+  return default_value;
+}
+
+void End_Program(int code) {
+  g_state = InitState::Ended;
+  kv::Neighbours().end_program(code);
+}
+
+void Check_Components() {
+  auto& hooks = kv::Neighbours();
+  if (!hooks.xml_library_usable())
+    kv::MsgBox(
+        QStringLiteral(
+            "An important system file (msxml6.dll) is missing in this Windows installation!"),
+        kv::vbOKOnly);
+  if (!hooks.jpeg_library_usable())
+    kv::MsgBox(
+        QStringLiteral(
+            "An important system file (IJL11.DLL) is missing in this Kavelund installation!"),
+        kv::vbOKOnly);
+}
+
+// Returns false when the operator chose to end the program.
+bool Ensure_Settings_File() {
+  if (QFile::exists(g_Ini_File_Path)) {
+    Trace(QStringLiteral("INI file found"));
+    return true;
+  }
+  Trace(QStringLiteral("INI file not found"));
+  const int answer = kv::MsgBox(
+      QStringLiteral(".INI file not found! Create one? (No exits program)"), kv::vbYesNo);
+  if (answer != kv::vbYes) {
+    End_Program(0);
+    return false;
+  }
+  QFile file(g_Ini_File_Path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    vb::Raise(vb::kPathNotFound,
+              QStringLiteral("The settings file cannot be created: ") + g_Ini_File_Path);
+  file.close();
+  QCoreApplication::processEvents();
+  Non_dependant::Do_Sleep(500, true);
+  return true;
+}
+
+void Run() {
+  // 3: there is no compatibility layer here; REG4 reports its failure text.
+  if (g_Compiled) {
+    const QString flags = Module_AppCompatFlags::REG4();
+    g_AppCompatFlags = flags.isEmpty() ? flags : flags.mid(2);
+  } else {
+    g_AppCompatFlags = QStringLiteral("Development run");
+  }
+  Trace(QStringLiteral("g_AppCompatFlags =") + g_AppCompatFlags);
+
+  // 4 to 8
+  g_Init_Start_Tick = Non_dependant::Get_Time_ms();
+  g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
+  if (g_AppData_Folder.isEmpty())
+    vb::Raise(vb::kPathNotFound, QStringLiteral("The data folder cannot be found or created"));
+  g_Kavelund_Section = true;
+  g_Golf_Sections = false;
+  g_Product_Name = kProductName;
+  g_Version = kVersion;
+  Trace(QStringLiteral("*Version  ") + g_Version + QStringLiteral(" Compile date  ") +
+        kCompileDate);
+  g_Computer_Name = Non_dependant::Get_Computer_Name();
+  m_Manufacturer_Model = Module_OS_Version::Manufacturer_Model();
+  Trace(QStringLiteral("g_Computer_Name = ") + g_Computer_Name);
+  Trace(QStringLiteral("m_Manufacturer_Model = ") + m_Manufacturer_Model);
+  g_System_Directory = Non_dependant::Get_System_Directory();
+  if (g_JPEG_Quality == 0) g_JPEG_Quality = 80;
+  Trace(QStringLiteral("g_System_Directory = ") + g_System_Directory);
+  g_Ini_File_Path = g_AppData_Folder + u'/' + kIniBaseName + QStringLiteral(".ini");
+  g_Marathon_Folder = g_AppData_Folder;
+
+  // 9 to 12
+  Check_Components();
+  Verify_OrvoCap5();
+  if (!Ensure_Settings_File()) return;
+  if (QFile::exists(g_Ini_File_Path))
+    Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("dummyparam"),
+                                    QStringLiteral("dummyvalue"), g_Ini_File_Path);
+
+  // 13: the saved crop reaches the capture window from here.
+  Form_Kavelund_settings::Instance().Load_Kavelund_Settings();
+
+  // 14, 15
+  g_App_Title = QCoreApplication::applicationName();
+  if (g_App_Title.isEmpty()) g_App_Title = QStringLiteral("Kavelund");
+  g_Marathon_Results_CSV_Path = g_Marathon_Folder + QStringLiteral("/marathon_results.csv");
+  g_Marathon_XML_Path = g_Marathon_Folder + QStringLiteral("/marathon.xml");
+  g_Marathon_Results_XML_Path = g_Marathon_Folder + QStringLiteral("/marathon_results.xml");
+  g_Timing_Correction = Read_Whole(QStringLiteral("Settings"), QStringLiteral("timingcorrection"),
+                                   0, INT32_MIN + 1, INT32_MAX);
+
+  // 16
+  if (!Verify_Phidgets()) {
+    kv::MsgBox(QStringLiteral("Phidget software error!"), kv::vbOKOnly);
+    End_Program(1);
+    return;
+  }
+
+  // 17 to 19
+  g_Monitor_Count = static_cast<int16_t>(Module_MonitorCount::Monitor_Count());
+  Check_Bitness();
+  Get_CPU_Info();
+  Get_Total_Physical_Memory();
+  g_Capture_Friendly_Name = Read(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
+                                 QStringLiteral("Not saved"));
+  g_Capture_Video_Property = Read(QStringLiteral("capturesettings"),
+                                  QStringLiteral("videoproperty"), QStringLiteral("-1"));
+
+  // 20
+  Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") + g_Version +
+                             QStringLiteral(" Compiled at: ") + kCompileDate +
+                             (g_Compiled ? QString() : QStringLiteral(" IDE")));
+  Module_eventlog::Log_Event(QStringLiteral(" Computer = ") + g_Computer_Name +
+                             QStringLiteral(" OS = ") + g_OS_Caption + g_CPU_Info +
+                             QStringLiteral(" bitness: os = ") + g_OS_Bitness +
+                             QStringLiteral(" CPU = ") + g_CPU_Bitness);
+
+  // 21 to 24
+  if (g_Pop_Sound.isEmpty()) g_Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
+  Load_JPEG_Quality();
+  g_Lane_Line_Length = static_cast<int16_t>(
+      Read_Whole(QStringLiteral("setting"), QStringLiteral("Lanelinelength"), 200, -32768, 32767));
+  g_Initialized = true;
+  g_state = InitState::Done;
+  Trace(QStringLiteral("Kavelund_Initialization, end"));
+
+  // 25, 26
+  auto& hooks = kv::Neighbours();
+  hooks.name_replay_file_object(QStringLiteral("obj_QD3_Player"));
+  const QString timing =
+      Read(QStringLiteral("Settings"), QStringLiteral("timing"), QStringLiteral("frametimestamp"));
+  hooks.set_timing_method(timing == QLatin1String("frametimestamp"));
+}
+
+}  // namespace
+
+void Kavelund_Initialization() {
+  Trace(QStringLiteral("Kavelund_Initialization, begin"));
+  Test_Compiled();
+  if (g_Initialized || g_state != InitState::NotRun) return;
+  g_state = InitState::Running;
+  const bool ok = kv::Trap(kv::OfModule(QStringLiteral("Kavelund_Initialization"), kCanoe), Run);
+  if (!ok || g_state == InitState::Running) g_state = InitState::Failed;
+}
+
+void Test_Compiled() {
+  kv::Trap(kv::OfModule(QStringLiteral("Test_Compiled"), kCanoe), [] {
+    g_Compiled = !Non_dependant::In_IDE();
+    Trace(QStringLiteral("Test_Compiled end"));
+  });
+}
+
+void Verify_OrvoCap5() {
+  bool usable = false;
+  try {
+    usable = kv::Neighbours().capture_component_usable();
+  } catch (...) {
+    usable = false;
+  }
+  if (!usable)
+    kv::MsgBox(
+        QStringLiteral("An important system file (OrvoCap5.dll) is missing or not registred in "
+                       "this Kavelund installation!"),
+        kv::vbOKOnly);
+}
+
+bool Verify_Phidgets() {
+  if (g_phidgets_verified) return true;
+  Trace(QStringLiteral("Verify_Phidgets, begin"));
+  try {
+    const QString version = kv::Neighbours().control_box_library_version();
+    if (version.contains(kRequiredBox1) && version.contains(kRequiredBox2)) {
+      Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = True"));
+      g_phidgets_verified = true;
+      return true;
+    }
+    kv::MsgBox(
+        QStringLiteral("Wrong Phidget versions found!\r\nThis Kavelund version needs version "
+                       "2.1.8!\r\nFound version:\r\n") +
+            version,
+        kv::vbOKOnly);
+    return false;
+  } catch (const vb::Error& e) {
+    Trace(QStringLiteral("Phidgets error at line ") + QString::number(e.line) +
+          QStringLiteral(" Error number = ") + QString::number(e.number) + u' ' + e.description);
+  } catch (const std::exception& e) {
+    Trace(QStringLiteral("Phidgets error at line 0 Error number = 5 ") +
+          QString::fromLocal8Bit(e.what()));
+  }
+  Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = False"));
+  return false;
+}
+
+void Check_Bitness() {
+  kv::Trap(kv::OfModule(QStringLiteral("Check_Bitness"), kKavelund), [] {
+    struct Pair {
+      const char* key;
+      QString* global;
+      QString (*query)();
+    } pairs[] = {{"osbitness", &g_OS_Bitness, &Module_OS_Version::GetOsBitness},
+                 {"cpubitness", &g_CPU_Bitness, &Module_OS_Version::CPU_Data_Width}};
+    for (const Pair& p : pairs) {
+      const QString key = QString::fromLatin1(p.key);
+      const QString stored = Read(QStringLiteral("Settings"), key, QStringLiteral("N/A"));
+      if (stored != QLatin1String("N/A")) {
+        *p.global = stored;
+        continue;
+      }
+      *p.global = p.query();
+      Non_dependant::Write_Ini_String(QStringLiteral("Settings"), key, *p.global, g_Ini_File_Path);
+    }
+  });
+}
+
+void Get_CPU_Info() {
+  kv::Trap(kv::OfModule(QStringLiteral("Get_CPU_Info"), kKavelund), [] {
+    g_CPU_Info = Class_CPUInfo().Text();
+    g_OS_Caption = Module_OS_Version::OS_Caption();
+  });
+}
+
+void Get_Total_Physical_Memory() {
+  g_Total_Memory = Class_Memstatus_2().Mem_Tot_phys();
+}
+
+void Load_JPEG_Quality() {
+  const QString text =
+      Read(QStringLiteral("settings"), QStringLiteral("initial_q"), QStringLiteral("80"));
+  for (const char* caption : {"70", "80", "85", "90"}) {
+    if (text == QLatin1String(caption)) {
+      kv::Neighbours().select_startup_quality(text);
+      g_JPEG_Quality = static_cast<int16_t>(text.toInt());
+    }
+  }
+}
+
+void Load_Event_name() {
+  kv::Trap(kv::OfModule(QStringLiteral("Load_Event_name"), kKavelund), [] {
+    g_Event_Name =
+        Read(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("NOEVENT"));
+  });
+}
+
+void Install_Initialization_Hook() {
+  Non_dependant::Set_Initialization_Hook([] { Kavelund_Initialization(); });
+}
+
+InitState Initialization_State() {
+  return g_state;
+}
+
+void Reset_Initialization_For_Tests() {
+  g_state = InitState::NotRun;
+  g_Initialized = false;
+  g_phidgets_verified = false;
+}
+
+}  // namespace Module_Kavelund

@@ -1,0 +1,356 @@
+#include "core/settings_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/core_resources.h"
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/kavelund_globals.h"
+#include "core/kavelund_init.h"
+#include "core/neighbour_hooks.h"
+#include "core/settings_store.h"
+#include "core/vb.h"
+#include "platform/dialog_provider.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("Form_Kavelund_settings");
+const char* const kCropCaptions[8] = {"332*756",  "332*880", "440*1080", "400*1400",
+                                      "600*1600", "756*332", "1080*440", "440*1080"};
+const char* const kQualityCaptions[4] = {"70", "80", "85", "90"};
+constexpr int kDefaultCropIndex = 2;
+
+QPointer<Form_Kavelund_settings> g_form;
+
+QString Read(const char* key, const char* default_text) {
+  return Non_dependant::Read_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key),
+                                        g_Ini_File_Path, QString::fromLatin1(default_text));
+}
+
+void Write(const char* key, const QString& value) {
+  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key), value,
+                                  g_Ini_File_Path);
+}
+
+void Log_Bad_Setting(const char* key, const QString& value, const QString& used) {
+  Module_eventlog::Log_Event(
+      QStringLiteral(" Setting [settings] ") + QString::fromLatin1(key) + QStringLiteral(" = \"") +
+      value + QStringLiteral("\" is not valid, \"") + used + QStringLiteral("\" used"));
+}
+
+}  // namespace
+
+Form_Kavelund_settings& Form_Kavelund_settings::Instance() {
+  if (!g_form) g_form = new Form_Kavelund_settings();
+  return *g_form;
+}
+
+bool Form_Kavelund_settings::Loaded() {
+  return !g_form.isNull();
+}
+
+Form_Kavelund_settings::Form_Kavelund_settings() : QWidget(nullptr) {
+  setObjectName(kForm);
+  setWindowTitle(QStringLiteral("Kavelund settings"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  // 6615 x 5550 twips.
+  resize(441, 370);
+  Build();
+}
+
+void Form_Kavelund_settings::Build() {
+  auto* root = new QVBoxLayout(this);
+  auto* menu_bar = new QMenuBar(this);
+  menu_bar->addMenu(QStringLiteral("Form"));
+  QMenu* debug = menu_bar->addMenu(QStringLiteral("Debug"));
+  item_load_settings = debug->addAction(QStringLiteral("Load settings"));
+  item_load_settings->setObjectName(QStringLiteral("item_load_settings"));
+  item_option_click = debug->addAction(QStringLiteral("Option_click"));
+  item_option_click->setObjectName(QStringLiteral("item_option_click"));
+  connect(item_load_settings, &QAction::triggered, this, [this] { Load_Kavelund_Settings(); });
+  connect(item_option_click, &QAction::triggered, this, [this] { Option_mode_Click(1); });
+  root->setMenuBar(menu_bar);
+
+  // Crops: three frames acting as one group of options.
+  auto* frame_crop = new QGroupBox(QStringLiteral("Video Cropping"), this);
+  frame_crop->setObjectName(QStringLiteral("Frame_Crop(0)"));
+  auto* crop_layout = new QGridLayout(frame_crop);
+  auto* portrait = new QGroupBox(QStringLiteral("\"Portrait\""), frame_crop);
+  portrait->setObjectName(QStringLiteral("Frame_vertical_crops"));
+  auto* landscape = new QGroupBox(QStringLiteral("\"Landscape\""), frame_crop);
+  landscape->setObjectName(QStringLiteral("Frame_horizontal_crops"));
+  auto* custom = new QGroupBox(QStringLiteral("Custom"), frame_crop);
+  custom->setObjectName(QStringLiteral("Frame_Custom_Crop"));
+  auto* portrait_layout = new QVBoxLayout(portrait);
+  auto* landscape_layout = new QVBoxLayout(landscape);
+  auto* custom_layout = new QVBoxLayout(custom);
+  crop_group_ = new QButtonGroup(this);
+  for (int i = 0; i < 8; ++i) {
+    auto* option = new QRadioButton(QString::fromLatin1(kCropCaptions[i]));
+    option->setObjectName(QStringLiteral("Option_crop(%1)").arg(i));
+    crop_group_->addButton(option, i);
+    (i < 5 ? portrait_layout : i < 7 ? landscape_layout : custom_layout)->addWidget(option);
+    connect(option, &QRadioButton::clicked, this, [this, i] { Option_crop_Click(i); });
+    Option_crop[static_cast<size_t>(i)] = option;
+  }
+  Option_crop[7]->setStyleSheet(QStringLiteral("color: magenta"));
+  Option_crop[kDefaultCropIndex]->setChecked(true);
+  Command_custom = new QPushButton(QStringLiteral("Enter custom crop"), custom);
+  Command_custom->setObjectName(QStringLiteral("Command_custom"));
+  custom_layout->addWidget(Command_custom);
+  connect(Command_custom, &QPushButton::clicked, this, [this] { Command_custom_Click(); });
+  What2 = new QPushButton(QStringLiteral("What is this?"), frame_crop);
+  What2->setObjectName(QStringLiteral("What2"));
+  connect(What2, &QPushButton::clicked, this, [this] { What2_Click(); });
+  Label_ROTATED = new QLabel(QStringLiteral("Needs Rotated camera!"), frame_crop);
+  Label_ROTATED->setObjectName(QStringLiteral("Label_ROTATED"));
+  Label_ROTATED->setStyleSheet(QStringLiteral("color: blue"));
+  Label_ROTATED->hide();
+  crop_layout->addWidget(portrait, 0, 0, 3, 1);
+  crop_layout->addWidget(landscape, 0, 1);
+  crop_layout->addWidget(custom, 1, 1);
+  crop_layout->addWidget(What2, 2, 1);
+  crop_layout->addWidget(Label_ROTATED, 3, 0, 1, 2);
+  root->addWidget(frame_crop);
+
+  auto* row = new QHBoxLayout();
+  auto* frame_mode = new QGroupBox(QStringLiteral("Operating mode"), this);
+  frame_mode->setObjectName(QStringLiteral("Frame_op_MODE"));
+  auto* mode_layout = new QVBoxLayout(frame_mode);
+  const char* const modes[2] = {"Sprint", "Marathon"};
+  for (int i = 0; i < 2; ++i) {
+    auto* option = new QRadioButton(QString::fromLatin1(modes[i]), frame_mode);
+    option->setObjectName(QStringLiteral("Option_mode(%1)").arg(i));
+    mode_layout->addWidget(option);
+    connect(option, &QRadioButton::clicked, this, [this, i] { Option_mode_Click(i); });
+    Option_mode[static_cast<size_t>(i)] = option;
+  }
+  Option_mode[0]->setChecked(true);
+  row->addWidget(frame_mode);
+
+  auto* frame_quality = new QGroupBox(QStringLiteral("Initial JPG quality"), this);
+  frame_quality->setObjectName(QStringLiteral("Frame_initial_quality"));
+  auto* quality_layout = new QGridLayout(frame_quality);
+  for (int i = 0; i < 4; ++i) {
+    auto* option = new QRadioButton(QString::fromLatin1(kQualityCaptions[i]), frame_quality);
+    option->setObjectName(QStringLiteral("Option_quality(%1)").arg(i));
+    quality_layout->addWidget(option, i / 2, i % 2);
+    connect(option, &QRadioButton::clicked, this, [this, i] { Option_quality_Click(i); });
+    Option_quality[static_cast<size_t>(i)] = option;
+  }
+  Option_quality[1]->setChecked(true);
+  Command_what1 = new QPushButton(QStringLiteral("What is this?"), frame_quality);
+  Command_what1->setObjectName(QStringLiteral("Command_what1"));
+  quality_layout->addWidget(Command_what1, 2, 0, 1, 2);
+  connect(Command_what1, &QPushButton::clicked, this, [this] { Command_what1_Click(); });
+  row->addWidget(frame_quality);
+
+  auto* frame_delay = new QGroupBox(QStringLiteral("Video delay"), this);
+  frame_delay->setObjectName(QStringLiteral("Frame_video_pipe"));
+  auto* delay_layout = new QVBoxLayout(frame_delay);
+  Text_video_delay = new QLineEdit(QStringLiteral("200"), frame_delay);
+  Text_video_delay->setObjectName(QStringLiteral("Text_video_delay"));
+  Text_video_delay->setAlignment(Qt::AlignRight);
+  Text_video_delay->setStyleSheet(QStringLiteral("color: blue"));
+  Text_video_delay->installEventFilter(this);
+  delay_layout->addWidget(Text_video_delay);
+  row->addWidget(frame_delay);
+  root->addLayout(row);
+
+  auto* buttons = new QHBoxLayout();
+  Command_select_video = new QPushButton(QStringLiteral("Select Video Source"), this);
+  Command_select_video->setObjectName(QStringLiteral("Command_select_video"));
+  connect(Command_select_video, &QPushButton::clicked, this,
+          [this] { Command_select_video_Click(); });
+  Command_settings_Close = new QPushButton(QStringLiteral("Close"), this);
+  Command_settings_Close->setObjectName(QStringLiteral("Command_settings_Close"));
+  connect(Command_settings_Close, &QPushButton::clicked, this,
+          [this] { Command_settings_Close_Click(); });
+  buttons->addWidget(Command_select_video);
+  buttons->addStretch();
+  buttons->addWidget(Command_settings_Close);
+  root->addLayout(buttons);
+}
+
+bool Form_Kavelund_settings::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Text_video_delay && event->type() == QEvent::FocusOut)
+    Text_video_delay_LostFocus();
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form_Kavelund_settings::Mark_Crop(int index) {
+  // The options sit in three frames; the group keeps exactly one chosen.
+  Option_crop[static_cast<size_t>(index)]->setChecked(true);
+}
+
+void Form_Kavelund_settings::Apply_Crop(const kv::CropSize& crop) {
+  auto& hooks = kv::Neighbours();
+  g_Rotated_Camera = crop.NeedsTurnedCamera();
+  Label_ROTATED->setVisible(g_Rotated_Camera);
+  g_Crop_X = crop.CameraX();
+  g_Crop_Y = crop.CameraY();
+  g_Video_Width = crop.width;
+  g_Video_Height = crop.height;
+  hooks.set_capture_rotate(g_Rotated_Camera);
+  hooks.set_display_crop(static_cast<int16_t>(g_Video_Width), static_cast<int16_t>(g_Video_Height));
+  Create_obj_Capture();
+  kv::Trap(
+      kv::OfForm(QStringLiteral("Set_OBJ_Capture_Crop"), QStringLiteral("Form_capture_multi_file")),
+      [&] { hooks.set_obj_capture_crop(); });
+}
+
+bool Form_Kavelund_settings::Set_My_Crop(const QString& text) {
+  // The whole text is checked before anything is set, so a bad crop leaves
+  // the previous one in force everywhere.
+  return kv::Trap(kv::OfForm(QStringLiteral("Set_My_Crop"), kForm),
+                  [&] { Apply_Crop(kv::Parse_Crop(text)); });
+}
+
+void Form_Kavelund_settings::Set_Capture_Rotated(bool rotate) {
+  kv::Neighbours().set_capture_rotate(rotate);
+}
+
+void Form_Kavelund_settings::Option_crop_Click(int index) {
+  const bool ok = kv::Trap(kv::OfForm(QStringLiteral("Option_crop_Click"), kForm), [&] {
+    if (index < 0 || index > 7) vb::Raise(vb::kSubscript);
+    const kv::CropSize crop = kv::Parse_Crop(Option_crop[static_cast<size_t>(index)]->text());
+    Mark_Crop(index);
+    Write("cropsizeindex", QString::number(index));
+    Apply_Crop(crop);
+    // The rotate flag stays what this crop needs: a later crop order must
+    // not reach a turned camera with rotation off.
+    Set_Capture_Rotated(g_Rotated_Camera);
+    m_Current_Crop_Index = static_cast<int16_t>(index);
+  });
+  if (!ok) Mark_Crop(m_Current_Crop_Index);
+}
+
+void Form_Kavelund_settings::Option_mode_Click(int index) {
+  kv::Trap(kv::OfForm(QStringLiteral("Option_mode_Click"), kForm), [&] {
+    if (index < 0 || index > 1) vb::Raise(vb::kSubscript);
+    const QString caption = Option_mode[static_cast<size_t>(index)]->text();
+    Write("operatingmode", caption);
+    g_Marathon_Mode = caption == QLatin1String("Marathon");
+  });
+}
+
+void Form_Kavelund_settings::Option_quality_Click(int index) {
+  kv::Trap(kv::OfForm(QStringLiteral("Option_quality_Click"), kForm), [&] {
+    if (index < 0 || index > 3) vb::Raise(vb::kSubscript);
+    Write("initial_q", Option_quality[static_cast<size_t>(index)]->text());
+    Module_Kavelund::Load_JPEG_Quality();
+  });
+}
+
+void Form_Kavelund_settings::Command_custom_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("Command_custom_Click"), kForm), [&] {
+    const auto answer =
+        kv::Dialogs().InputBox(QStringLiteral("Enter crop size!"),
+                               QStringLiteral("Custom crop size"), Option_crop[7]->text());
+    // Cancel keeps the custom crop as it was.
+    if (!answer) return;
+    QString why;
+    if (!kv::Try_Parse_Crop(answer->trimmed(), &why)) {
+      kv::MsgBox(why, kv::vbExclamation, QStringLiteral("Custom crop size"));
+      return;
+    }
+    Option_crop[7]->setText(answer->trimmed());
+    Write("customcrop", answer->trimmed());
+  });
+}
+
+void Form_Kavelund_settings::Text_video_delay_LostFocus() {
+  kv::Trap(kv::OfForm(QStringLiteral("Text_video_delay_LostFocus"), kForm), [&] {
+    const QString text = Text_video_delay->text();
+    if (vb::IsNumeric(text)) {
+      Write("videodelay", text);
+      return;
+    }
+    QApplication::beep();
+    // The box shows what is stored, so what the main window reads is a number.
+    Text_video_delay->setText(Read("videodelay", "200"));
+  });
+}
+
+void Form_Kavelund_settings::What2_Click() {
+  kv::MsgBox(kv::Core_Resource_Text(QStringLiteral("VCROP")), kv::vbOKOnly);
+}
+
+void Form_Kavelund_settings::Command_what1_Click() {
+  kv::MsgBox(kv::Core_Resource_Text(QStringLiteral("JPGQ")), kv::vbOKOnly);
+}
+
+void Form_Kavelund_settings::Command_select_video_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("Command_select_video_Click"), kForm),
+           [] { kv::Neighbours().show_select_video(); });
+}
+
+void Form_Kavelund_settings::Command_settings_Close_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("Command_settings_Close_Click"), kForm),
+           [] { kv::Neighbours().display_marathon_settings(); });
+  hide();
+}
+
+QString Form_Kavelund_settings::Video_Delay_Text() const {
+  return Text_video_delay->text();
+}
+
+void Form_Kavelund_settings::Load_Kavelund_Settings() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"), kForm), [&] {
+    // The custom size is loaded before the crop is applied, so a saved custom
+    // crop takes effect with its own size after a restart.
+    QString custom = Read("customcrop", "440*1080");
+    if (!kv::Try_Parse_Crop(custom)) {
+      Log_Bad_Setting("customcrop", custom, QStringLiteral("440*1080"));
+      custom = QStringLiteral("440*1080");
+    }
+    Option_crop[7]->setText(custom);
+
+    const QString index_text = Read("cropsizeindex", "2");
+    bool ok = false;
+    int index = index_text.trimmed().toInt(&ok);
+    if (!ok || index < 0 || index > 7) {
+      Log_Bad_Setting("cropsizeindex", index_text, QStringLiteral("2"));
+      index = kDefaultCropIndex;
+    }
+    m_Saved_Crop_Index = static_cast<int16_t>(index);
+    Option_crop_Click(index);
+    Mark_Crop(m_Current_Crop_Index);
+
+    m_Saved_Mode = Read("operatingmode", "Sprint");
+    for (int i = 0; i < 2; ++i) {
+      if (Option_mode[static_cast<size_t>(i)]->text() == m_Saved_Mode) {
+        Option_mode_Click(i);
+        Option_mode[static_cast<size_t>(i)]->setChecked(true);
+      }
+    }
+
+    QString delay = Read("videodelay", "200");
+    if (!vb::IsNumeric(delay)) {
+      Log_Bad_Setting("videodelay", delay, QStringLiteral("200"));
+      delay = QStringLiteral("200");
+    }
+    Text_video_delay->setText(delay);
+  });
+}
+
+QString Form_Kavelund_settings::Get_Saved_Settings() const {
+  const int index = m_Saved_Crop_Index >= 0 && m_Saved_Crop_Index <= 7 ? m_Saved_Crop_Index : 2;
+  return QStringLiteral("Cropping: ") + Option_crop[static_cast<size_t>(index)]->text() +
+         (Label_ROTATED->isHidden() ? QString() : QStringLiteral(" (Needs rotated camera!)")) +
+         QStringLiteral("\r\n") + QStringLiteral("Operating mode = ") + m_Saved_Mode +
+         QStringLiteral("\r\n");
+}

@@ -1,0 +1,72 @@
+#pragma once
+// A fresh run of the program for one test: empty data folder, scripted
+// dialogs, settable clock, recorded sounds, stand-in neighbours, system facts
+// from the fixture tree, and no initialisation or settings window yet.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <vector>
+
+#include "core/kavelund_globals.h"
+#include "core/kavelund_init.h"
+#include "core/neighbour_hooks.h"
+#include "core/settings_store.h"
+#include "core/settings_window.h"
+#include "core/system_info.h"
+#include "fakes.h"
+#include "temp_data_folder.h"
+
+namespace kvtest {
+
+inline void Unload_Settings_Window() {
+  if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
+}
+
+class KavelundStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Module_Kavelund::Reset_Initialization_For_Tests();
+    kv::Reset_Neighbours();
+    kv::Neighbours().end_program = [this](int code) { ended.push_back(code); };
+    kv::SetSystemInfoRoot(QStringLiteral(KV_TEST_SOURCE_DIR "/core/fixtures/sysroot"));
+    Unload_Settings_Window();
+    g_Product_Name.clear();
+    g_Version.clear();
+    g_Pop_Sound.clear();
+    g_JPEG_Quality = 80;
+    g_Marathon_Mode = false;
+    g_Rotated_Camera = false;
+    g_OS_Bitness.clear();
+    g_CPU_Bitness.clear();
+    g_Lane_Line_Length = 200;
+    g_Timing_Correction = 0;
+  }
+  void TearDown() override {
+    Unload_Settings_Window();
+    kv::Reset_Neighbours();
+    kv::SetSystemInfoRoot(QStringLiteral("/"));
+    Module_Kavelund::Reset_Initialization_For_Tests();
+  }
+
+  // Settings written before the program starts.
+  void Preset(const QString& section, const QString& key, const QString& value) {
+    Non_dependant::Write_Ini_String(section, key, value, g_Ini_File_Path);
+  }
+  QString Stored(const QString& section, const QString& key) {
+    return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, QStringLiteral("N/A"));
+  }
+  QStringList Event_Lines() {
+    return QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  }
+
+  TempDataFolder data;
+  FakeDialogs dialogs;
+  FakeClock clock;
+  FakeSounds sounds;
+  std::vector<int> ended;
+};
+
+}  // namespace kvtest
