@@ -1,0 +1,68 @@
+#pragma once
+// The capture component under the command and query names the capture object
+// is written against ("SetFormat", "numprops", "getAMT00", ...). Everything it
+// answers is text, except the format records, which come back as typed values.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "platform/capture_component.h"
+
+namespace kv {
+
+// The capture object's side: one call per delivered frame, on the UI thread.
+class IVideoCapEvent {
+ public:
+  virtual ~IVideoCapEvent() = default;
+  virtual void OnRGBEvent(const CaptureFrame& frame) = 0;
+};
+
+class OrvoCap5 {
+ public:
+  // Uses CreateCaptureComponent().
+  OrvoCap5();
+  explicit OrvoCap5(std::unique_ptr<CaptureComponent> component);
+  ~OrvoCap5();
+  OrvoCap5(const OrvoCap5&) = delete;
+  OrvoCap5& operator=(const OrvoCap5&) = delete;
+
+  // Registers the sink; returns its cookie (never 0), or 0 when another sink
+  // is registered already.
+  int32_t Advise(IVideoCapEvent* sink);
+  // No sink call after this returns. False for a cookie that is not registered.
+  bool Unadvise(int32_t cookie);
+  // "video:" and the source number, from 1.
+  bool Select_Source(const QString& source);
+  // "SaveGrf", "GetIntervals", "CaptureFps" (frames per second, "0" for no
+  // limit), "SetFormat" (format number from 0). False for an unknown command,
+  // a bad value or a failing source.
+  bool Send_Command(const QString& name, const QString& value);
+  // Text queries: "sourceFriendlyName", "sourceDescription", "numprops",
+  // "MaxInterval", "MinInterval" (100 ns units, after "GetIntervals"),
+  // "BuildNumber"/"buildNumber". False (answer untouched) on failure.
+  bool Query_Value(const QString& name, QString* answer);
+  // Format queries: "getAMT" and the format number in two digits, "GetProp"
+  // (the format in use), "VIDEOINFOHEADER" (likewise).
+  bool Query_Media_Type(const QString& name, std::optional<VideoFormat>* format);
+  bool Run();
+  bool Stop();
+  QString Last_Error_Text() const;
+
+  CaptureComponent& Component() { return *component_; }
+
+ private:
+  class Bridge;
+  bool Fail(const QString& text);
+
+  std::unique_ptr<CaptureComponent> component_;
+  std::unique_ptr<Bridge> bridge_;
+  int32_t cookie_ = 0;
+  int32_t next_cookie_ = 1;
+  bool intervals_ready_ = false;
+  int64_t max_interval_ = 0;
+  int64_t min_interval_ = 0;
+  QString error_;
+};
+
+}  // namespace kv

@@ -1,0 +1,175 @@
+#include "platform/frame_delivery.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstring>
+
+#include "platform/clock.h"
+
+namespace kv {
+
+void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+                     int row_bytes, int height) {
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(dst + static_cast<size_t>(height - 1 - y) * dst_stride,
+                src + static_cast<size_t>(y) * src_stride, static_cast<size_t>(row_bytes));
+  }
+}
+
+FrameDelivery::FrameDelivery() : context_(std::make_unique<QObject>()) {
+  if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
+    context_->moveToThread(app->thread());
+}
+
+FrameDelivery::~FrameDelivery() {
+  // Deleting the context discards hand-overs still queued for it.
+  context_.reset();
+}
+
+void FrameDelivery::SetSink(FrameSink* sink) {
+  sink_ = sink;
+}
+
+void FrameDelivery::SetRateLimit(int fps) {
+  rate_limit_.store(fps > 0 ? fps : 0);
+  std::lock_guard lock(mutex_);
+  limit_started_ = false;
+}
+
+void FrameDelivery::Open(int width, int height) {
+  std::lock_guard lock(mutex_);
+  ++run_;
+  open_ = true;
+  busy_ = false;
+  width_ = width;
+  height_ = height;
+  limit_started_ = false;
+  dropped_ = 0;
+  delivered_ = 0;
+  arrived_ = 0;
+  const size_t size = static_cast<size_t>(Rgb24Stride(width)) * height;
+  // A buffer still held by a frame of the previous run is resized when it
+  // comes back (in Begin), never under the sink's feet.
+  for (Buffer& b : buffers_)
+    if (!b.in_use) b.data.resize(size);
+}
+
+void FrameDelivery::Close() {
+  std::lock_guard lock(mutex_);
+  open_ = false;
+  busy_ = false;
+  ++run_;
+}
+
+bool FrameDelivery::SinkBusy() const {
+  std::lock_guard lock(mutex_);
+  return busy_;
+}
+
+bool FrameDelivery::Admit(int64_t source_time) {
+  const int fps = rate_limit_.load();
+  if (fps <= 0) return true;
+  const int64_t period = 10000000 / fps;
+  // Source clocks jitter; a frame a little early for its slot still takes it,
+  // and the slots advance by whole periods so the average never exceeds the limit.
+  const int64_t slack = period / 8;
+  if (!limit_started_ || source_time > next_due_ + period) {
+    limit_started_ = true;
+    next_due_ = source_time + period;
+    return true;
+  }
+  if (source_time < next_due_ - slack) return false;
+  next_due_ += period;
+  return true;
+}
+
+FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
+  const uint32_t tick = SystemClock().TickMs();
+  std::lock_guard lock(mutex_);
+  if (!open_ || !Admit(source_time)) return nullptr;
+  const uint32_t sequence = ++arrived_;
+  if (busy_) {
+    ++dropped_;
+    return nullptr;
+  }
+  Buffer* free = nullptr;
+  for (Buffer& b : buffers_) {
+    if (!b.in_use) {
+      free = &b;
+      break;
+    }
+  }
+  if (!free) {  // every buffer still held by frames of an earlier run
+    ++dropped_;
+    return nullptr;
+  }
+  const int stride = Rgb24Stride(width_);
+  const size_t size = static_cast<size_t>(stride) * height_;
+  if (free->data.size() != size) free->data.resize(size);
+  free->in_use = true;
+  free->tick = tick;
+  free->sequence = sequence;
+  free->source_time = source_time;
+  free->run = run_;
+  free->slot = Slot{free->data.data(), width_, height_, stride};
+  busy_ = true;
+  return &free->slot;
+}
+
+FrameDelivery::Buffer* FrameDelivery::BufferOf(Slot* slot) {
+  for (Buffer& b : buffers_)
+    if (&b.slot == slot) return &b;
+  return nullptr;
+}
+
+void FrameDelivery::Abandon(Slot* slot) {
+  std::lock_guard lock(mutex_);
+  Buffer* b = BufferOf(slot);
+  if (!b) return;
+  b->in_use = false;
+  if (b->run == run_) busy_ = false;
+}
+
+void FrameDelivery::Publish(Slot* slot) {
+  Buffer* b = BufferOf(slot);
+  if (!b) return;
+  QMetaObject::invokeMethod(
+      context_.get(), [this, b] { HandOver(b); }, Qt::QueuedConnection);
+}
+
+void FrameDelivery::HandOver(Buffer* b) {
+  bool current;
+  {
+    std::lock_guard lock(mutex_);
+    current = open_ && b->run == run_;
+  }
+  // The buffer goes back to the pool however the sink leaves.
+  struct Release {
+    FrameDelivery* self;
+    Buffer* b;
+    ~Release() {
+      std::lock_guard lock(self->mutex_);
+      b->in_use = false;
+      if (b->run == self->run_) self->busy_ = false;
+    }
+  };
+  {
+    Release release{this, b};
+    if (current && sink_) {
+      CaptureFrame frame;
+      frame.pixels = b->data.data();
+      frame.width = b->slot.width;
+      frame.height = b->slot.height;
+      frame.stride = b->slot.stride;
+      frame.length = frame.stride * frame.height;
+      frame.tick = b->tick;
+      frame.sequence = b->sequence;
+      frame.source_time = b->source_time;
+      ++delivered_;
+      sink_->OnFrame(frame);
+    }
+  }
+  if (current && idle_) idle_();
+}
+
+}  // namespace kv

@@ -1,0 +1,129 @@
+#pragma once
+// Hands camera frames from the thread they arrive on to the UI thread.
+//
+// A frame is stamped with the millisecond tick at arrival, copied into one of a
+// few pool buffers (nothing is allocated per frame) and passed on with a queued
+// call, so the sink always runs on the UI thread and frames reach it in order.
+// While the sink has not finished the previous frame, a new frame is dropped
+// and counted: a slow sink never builds up a backlog of stale pictures, and it
+// is never entered a second time.
+#include <QObject>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kv {
+
+// One frame as the sink sees it: 24-bit pixels (blue, green, red), bottom row
+// first, rows padded to 4 bytes. Valid only during the sink call.
+struct CaptureFrame {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;           // bytes from one row to the next
+  int length = 0;           // stride * height
+  uint32_t tick = 0;        // clock tick (ms) when the frame arrived
+  uint32_t sequence = 0;    // frames arrived since Run, counted from 1, dropped ones included
+  int64_t source_time = 0;  // the source's own time stamp, 100 ns units since its start
+};
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void OnFrame(const CaptureFrame& frame) = 0;
+};
+
+// Row length of a 24-bit picture padded to 4 bytes.
+inline int Rgb24Stride(int width) {
+  return (width * 3 + 3) & ~3;
+}
+
+// Copies height rows of row_bytes each, turning top-down into bottom-up (or
+// back): source row 0 lands in the destination's last row.
+void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
+                     int row_bytes, int height);
+
+class FrameDelivery {
+ public:
+  static constexpr int kPoolSize = 3;
+
+  // Create on the UI thread: the hand-over runs on the thread this object was
+  // made on.
+  FrameDelivery();
+  ~FrameDelivery();
+  FrameDelivery(const FrameDelivery&) = delete;
+  FrameDelivery& operator=(const FrameDelivery&) = delete;
+
+  // UI thread.
+  void SetSink(FrameSink* sink);
+  FrameSink* Sink() const { return sink_; }
+  // Called on the UI thread each time the sink has finished a frame.
+  void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
+  // At most fps frames per second reach the sink (0: all). Frames held back by
+  // the limit are not counted as dropped.
+  void SetRateLimit(int fps);
+  int RateLimit() const { return rate_limit_.load(); }
+  // Starts a run of frames of this size: counters to 0, buffers (re)made when
+  // the size changed.
+  void Open(int width, int height);
+  // Ends the run: frames still waiting for the UI thread are thrown away.
+  // Call it after the producer has stopped.
+  void Close();
+
+  // Producer side, from one thread at a time.
+  struct Slot {
+    uint8_t* pixels;
+    int width;
+    int height;
+    int stride;
+  };
+  // A frame arrives: the tick is taken here. Returns the buffer to fill, or
+  // nullptr when the frame is held back by the rate limit or dropped because
+  // the sink is busy (or no run is open).
+  Slot* Begin(int64_t source_time);
+  // Hands the filled buffer to the UI thread.
+  void Publish(Slot* slot);
+  // Gives a buffer back unfilled (the copy failed).
+  void Abandon(Slot* slot);
+
+  uint32_t Dropped() const { return dropped_.load(); }
+  uint32_t Delivered() const { return delivered_.load(); }
+  uint32_t Arrived() const { return arrived_.load(); }
+  bool SinkBusy() const;
+
+ private:
+  struct Buffer {
+    std::vector<uint8_t> data;
+    Slot slot{};
+    bool in_use = false;
+    uint32_t tick = 0;
+    uint32_t sequence = 0;
+    int64_t source_time = 0;
+    uint64_t run = 0;
+  };
+  Buffer* BufferOf(Slot* slot);
+  void HandOver(Buffer* buffer);
+  bool Admit(int64_t source_time);
+
+  std::unique_ptr<QObject> context_;
+  FrameSink* sink_ = nullptr;
+  std::function<void()> idle_;
+  mutable std::mutex mutex_;
+  Buffer buffers_[kPoolSize];
+  int width_ = 0;
+  int height_ = 0;
+  bool open_ = false;
+  bool busy_ = false;  // a frame of this run is being filled, waiting or in the sink
+  uint64_t run_ = 0;
+  std::atomic<int> rate_limit_{0};
+  bool limit_started_ = false;
+  int64_t next_due_ = 0;
+  std::atomic<uint32_t> dropped_{0};
+  std::atomic<uint32_t> delivered_{0};
+  std::atomic<uint32_t> arrived_{0};
+};
+
+}  // namespace kv

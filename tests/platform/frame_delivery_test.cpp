@@ -1,0 +1,110 @@
+#include "platform/frame_delivery.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <cstring>
+
+#include "support/capture_fakes.h"
+#include "support/fakes.h"
+
+namespace {
+
+// Feeds frames from the test itself (the UI thread) so every step is in order.
+struct DeliveryFixture : ::testing::Test {
+  kvtest::FakeClock clock;
+  kv::FrameDelivery delivery;
+  kvtest::RecordingSink sink;
+  DeliveryFixture() {
+    sink.read_numbers = false;
+    sink.keep_pixels = true;
+    delivery.SetSink(&sink);
+    delivery.Open(5, 2);
+  }
+  // One frame whose every byte is `value`; false when it was not taken.
+  bool Offer(int64_t source_time, uint8_t value) {
+    kv::FrameDelivery::Slot* slot = delivery.Begin(source_time);
+    if (!slot) return false;
+    std::memset(slot->pixels, value, static_cast<size_t>(slot->stride) * slot->height);
+    delivery.Publish(slot);
+    return true;
+  }
+};
+
+TEST(CopyRowsFlipped, FirstRowLandsLast) {
+  const uint8_t src[3][4] = {{1, 1, 1, 9}, {2, 2, 2, 9}, {3, 3, 3, 9}};
+  uint8_t dst[3][4] = {};
+  kv::CopyRowsFlipped(&src[0][0], 4, &dst[0][0], 4, 3, 3);
+  EXPECT_EQ(dst[0][0], 3);
+  EXPECT_EQ(dst[2][0], 1);
+  EXPECT_EQ(dst[1][3], 0);  // padding is not row data
+}
+
+TEST_F(DeliveryFixture, FrameArrivesOnUiThreadWithTickOfArrival) {
+  clock.tick = 5000;
+  ASSERT_TRUE(Offer(0, 7));
+  clock.tick = 5100;                 // the hand-over is later; the stamp is not
+  EXPECT_TRUE(sink.frames.empty());  // never inside the producer's call
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 1; }));
+  const kvtest::SeenFrame& f = sink.frames[0];
+  EXPECT_EQ(f.tick, 5000u);
+  EXPECT_TRUE(f.on_ui_thread);
+  EXPECT_EQ(f.stride, 16);  // 5 * 3 padded to 4
+  EXPECT_EQ(f.length, 32);
+  EXPECT_EQ(f.pixels[0], 7);
+}
+
+TEST_F(DeliveryFixture, FrameWhileSinkBusyIsDroppedAndCounted) {
+  ASSERT_TRUE(Offer(0, 1));
+  EXPECT_FALSE(Offer(1, 2));  // first one not yet handled
+  EXPECT_FALSE(Offer(2, 3));
+  EXPECT_EQ(delivery.Dropped(), 2u);
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+  ASSERT_TRUE(Offer(3, 4));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 2; }));
+  EXPECT_EQ(sink.frames[0].sequence, 1u);
+  EXPECT_EQ(sink.frames[1].sequence, 4u);  // the gap shows the two dropped frames
+  EXPECT_EQ(sink.frames[1].pixels[0], 4);
+}
+
+TEST_F(DeliveryFixture, CloseDiscardsFramesOnTheirWay) {
+  ASSERT_TRUE(Offer(0, 1));
+  delivery.Close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sink.frames.empty());
+  EXPECT_FALSE(Offer(1, 1));  // no run open
+  delivery.Open(5, 2);
+  ASSERT_TRUE(Offer(0, 2));  // the old frame's buffer does not block the new run
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 1; }));
+  EXPECT_EQ(sink.frames[0].pixels[0], 2);
+}
+
+TEST_F(DeliveryFixture, RateLimitKeepsAtMostTheLimit) {
+  struct Case {
+    int64_t interval;  // source frame interval, 100 ns
+    int frames;
+    int max_kept;
+  };
+  // 50 fps: every second frame; 30 fps: no more than 25 in a second.
+  for (const Case c : {Case{200000, 50, 25}, Case{333333, 30, 25}, Case{400000, 25, 25}}) {
+    delivery.Open(5, 2);
+    delivery.SetRateLimit(25);
+    int kept = 0;
+    int64_t first = -1;
+    int64_t last = -1;
+    for (int n = 0; n < c.frames; ++n) {
+      if (!Offer(n * c.interval, 0)) continue;
+      if (first < 0) first = n * c.interval;
+      last = n * c.interval;
+      ++kept;
+      ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+    }
+    EXPECT_LE(kept, c.max_kept) << c.interval;
+    EXPECT_GE(kept, c.max_kept - 1) << c.interval;
+    // However the source's frames fall, the kept ones never come faster on average.
+    EXPECT_GE(last - first, (kept - 1) * int64_t{400000} - 400000 / 8) << c.interval;
+    EXPECT_EQ(delivery.Dropped(), 0u);  // held back by the limit is not dropped
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for tests that take frames from a camera: a sink that records what
+// it was given, and a wait that keeps the event loop running.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/capture_adapter.h"
+#include "platform/synthetic_camera.h"
+
+namespace kvtest {
+
+// Runs the event loop until cond() holds or timeout_ms pass; returns cond().
+inline bool WaitUntil(const std::function<bool()>& cond, int timeout_ms = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!cond()) {
+    if (timer.elapsed() > timeout_ms) return cond();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+struct SeenFrame {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  int length = 0;
+  uint32_t tick = 0;
+  uint32_t sequence = 0;
+  int64_t source_time = 0;
+  int64_t number = -1;  // synthetic frame number read from the pixels
+  bool on_ui_thread = false;
+  std::vector<uint8_t> pixels;  // kept only when keep_pixels is set
+};
+
+// Records every frame; can hold the UI thread for a while on chosen frames.
+class RecordingSink : public kv::FrameSink, public kv::IVideoCapEvent {
+ public:
+  void OnFrame(const kv::CaptureFrame& frame) override { Record(frame); }
+  void OnRGBEvent(const kv::CaptureFrame& frame) override { Record(frame); }
+
+  bool keep_pixels = false;
+  bool read_numbers = true;
+  // Called after recording frame index i (0-based); e.g. to sleep.
+  std::function<void(size_t)> after;
+  std::vector<SeenFrame> frames;
+
+ private:
+  void Record(const kv::CaptureFrame& f) {
+    SeenFrame s;
+    s.width = f.width;
+    s.height = f.height;
+    s.stride = f.stride;
+    s.length = f.length;
+    s.tick = f.tick;
+    s.sequence = f.sequence;
+    s.source_time = f.source_time;
+    s.on_ui_thread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (read_numbers)
+      s.number = kv::SyntheticScene::ReadFrameNumber(f.pixels, f.width, f.height, f.stride);
+    if (keep_pixels) s.pixels.assign(f.pixels, f.pixels + f.length);
+    frames.push_back(std::move(s));
+    if (after) after(frames.size() - 1);
+  }
+};
+
+}  // namespace kvtest
