@@ -1,0 +1,55 @@
+#pragma once
+// A file opened for binary reading and writing, with 64-bit positions. All
+// writes are positioned (pwrite), so a write is one system call and the
+// header rewrite never disturbs the append position. Failures raise
+// vb::Error with the classic file error numbers.
+#include <QString>
+#include <cstdint>
+
+namespace kv {
+
+class BinaryFile {
+ public:
+  enum class Mode {
+    kOpenExisting,  // the file must exist
+    kOpenOrCreate,  // created empty when missing, content kept otherwise
+    kCreateNew,     // refused (58) when a file of that name exists
+  };
+
+  BinaryFile() = default;
+  ~BinaryFile();
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+
+  void Open(const QString& path, Mode mode);
+  void Close();
+  bool Is_Open() const { return m_Fd >= 0; }
+
+  // Current position, 0-based.
+  int64_t Pos() const { return m_Pos; }
+  void Seek(int64_t pos) { m_Pos = pos; }
+  int64_t Length() const;
+
+  // Writes at the current position and moves past what was written.
+  void Write(const void* data, int64_t size);
+  // Writes at the offset; the current position does not move.
+  void Write_At(int64_t offset, const void* data, int64_t size);
+  // Reads up to size bytes at the offset; returns the count read.
+  int64_t Read_At(int64_t offset, void* data, int64_t size) const;
+  // Data reaches the disk (file data, not necessarily the metadata).
+  void Sync();
+
+ private:
+  int m_Fd = -1;
+  int64_t m_Pos = 0;
+  QString m_Path;
+};
+
+// Raises the vb::Error that matches a C errno for an operation on a path.
+[[noreturn]] void Raise_File_Error(int err, const QString& path);
+
+// Small file numbers naming open files, 1..511, as callers know them.
+int16_t Free_File_Number();
+void Release_File_Number(int16_t number);
+
+}  // namespace kv

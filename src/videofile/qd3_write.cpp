@@ -1,0 +1,514 @@
+// Writing QD3 heat files: creating the file and its header, appending frame
+// records under the record's JPEG room, and finishing a capture segment.
+#include <algorithm>
+#include <cstring>
+
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "core/vb.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/clock.h"
+#include "platform/dialog_provider.h"
+#include "videofile/handler_guard.h"
+#include "videofile/jpeg_room.h"
+#include "videofile/video_file_handler.h"
+#include "videoheader/cls_xml_header.h"
+
+using kv::BinaryFile;
+namespace qd3 = kv::qd3;
+
+namespace {
+void Trace(const QString& text) {
+  Module_dependant::Trace_Text(text);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- creating
+
+bool cls_VideoFile_handler::Create_File() {
+  try {
+    if (m_File_Num > 0) Close_File();
+    m_file_suffix = Non_dependant::File_Suffix(m_File_Name);
+    // A heat file is always new: an existing file of that name keeps its
+    // frames and results rather than being written over.
+    m_File.Open(m_File_Name, BinaryFile::Mode::kCreateNew);
+    try {
+      m_File_Num = kv::Free_File_Number();
+    } catch (...) {
+      m_File.Close();
+      throw;
+    }
+    m_File_Written = false;
+    m_Current_Segments = 0;
+    return true;
+  } catch (const vb::Error& e) {
+    m_File_Num = 0;
+    kv::MsgBox(QStringLiteral("File error! Check capture folder! ") + u'\n' +
+               QString::number(e.number) + u' ' + e.description);
+  } catch (const std::exception& e) {
+    m_File_Num = 0;
+    kv::MsgBox(QStringLiteral("File error! Check capture folder! ") + u'\n' + QStringLiteral("5 ") +
+               QString::fromLocal8Bit(e.what()));
+  }
+  return false;
+}
+
+void cls_VideoFile_handler::Create_QD3_header() {
+  Trace(QStringLiteral("*Create_QD3_header"));
+  auto header = std::make_unique<Cls_XML_header>();
+  header->rgb(true);
+  header->Create_Header();
+  m_XML_Header = std::move(header);
+  Cls_XML_header& h = *m_XML_Header;
+  h.RGB_X(vb::CInt(static_cast<double>(m_Cropped_X)));
+  h.RGB_Y(vb::CInt(static_cast<double>(m_Cropped_Y)));
+  h.RGB_interlaced(m_RGB_interlaced);
+  h.RGB_preview_on(false);
+  h.RGB_JPEG_Quality(QString::number(g_JPEG_Quality));
+  h.RGB_fps(QStringLiteral("0"));
+  h.RGB_Rotated(m_RGB_Rotated);
+  h.Hdr_spare1(QString::number(m_Topdelim_Y));
+  h.comment(1, QString());
+  h.RGB_fourcc(m_JPEG_Codec == QLatin1String("Intel") ? QStringLiteral("IJL")
+                                                      : QStringLiteral("MJPG"));
+  h.RGB_JPEG_codec(m_JPEG_Codec);
+  Trace(QStringLiteral("Write_QD3_Header m_File_Name = : ") + m_File_Name);
+  if (m_File_Num == 0) {
+    Trace(QStringLiteral("*Create_QD3_header Open file!"));
+    m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
+    m_File_Num = kv::Free_File_Number();
+  }
+  // The file ends closed also when the header could not be written.
+  struct Closer {
+    cls_VideoFile_handler* self;
+    ~Closer() {
+      try {
+        self->m_File.Close();
+      } catch (...) {
+      }
+      kv::Release_File_Number(self->m_File_Num);
+      self->m_File_Num = 0;
+    }
+  } closer{this};
+  Write_QD3_header();
+}
+
+void cls_VideoFile_handler::Write_QD3_header() {
+  Trace(QStringLiteral("*Write_QD3_header, m_File_Num =  ") + QString::number(m_File_Num));
+  if (m_File_Num == 0) return;
+  Cls_XML_header& h = XML_Header();
+  // A document that failed to build or parse must never replace the header
+  // a file has: the file keeps its previous one.
+  if (!h.Has_XML())
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("The header document is not valid; the header of %1 was not written")
+                  .arg(m_File_Name));
+  const QByteArray document = h.XML_bytes();
+  if (document.isEmpty())
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("The header document is empty; the header of %1 was not written")
+                  .arg(m_File_Name));
+  if (document.size() > qd3::kDocumentRoom)
+    vb::Raise(vb::kOverflow,
+              QStringLiteral("The header document of %1 characters is longer than the %2 a QD3 "
+                             "header holds; the header of %3 was not written")
+                  .arg(document.size())
+                  .arg(qd3::kDocumentRoom)
+                  .arg(m_File_Name));
+  const auto bytes = qd3::Build_File_Header(document);
+  m_File.Write_At(0, bytes.data(), qd3::kHeaderSize);
+  m_File.Sync();
+  m_File_Written = false;
+}
+
+void cls_VideoFile_handler::Write_XML_Header() {
+  kvvf::Guarded(kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")),
+                [&] {
+                  if (!Has_XML_header()) {
+                    Trace(QStringLiteral("*Has_XML_header = False"));
+                    return;
+                  }
+                  Cls_XML_header& h = XML_Header();
+                  h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
+                  h.Update_Program(g_Product_Name);
+                  if (m_File_Num == 0) Open_For_Update();
+                  if (Suffix_Is("qd3")) {
+                    Write_QD3_header();
+                  } else {
+                    // The older kinds keep their document elsewhere in the
+                    // file; their writer is not part of this object yet.
+                    Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
+                  }
+                });
+}
+
+void cls_VideoFile_handler::Initiate_QD3_File() {
+  m_JPEG_Size = 0;
+  m_Rounded_Compressed_Size = 0;
+  m_Largest_JPG = 0;
+  m_Smallest_JPG = 999999;
+  Create_QD3_header();
+}
+
+QString cls_VideoFile_handler::Get_DOM_string() {
+  return XML_Header().XML_string();
+}
+
+void cls_VideoFile_handler::Open_For_Update() {
+  m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);
+  try {
+    m_File_Num = kv::Free_File_Number();
+  } catch (...) {
+    m_File.Close();
+    throw;
+  }
+  m_File_Written = false;
+  // Appends go to the end unless told otherwise; a record is never written
+  // over the header.
+  m_File.Seek(m_File.Length());
+}
+
+// Takes the document the file holds, so that a header rewritten later keeps
+// what other writers (start times, results) stored in the meantime.
+void cls_VideoFile_handler::Load_QD3_Header_From_File() {
+  std::vector<uint8_t> bytes(qd3::kHeaderSize);
+  const int64_t got = m_File.Read_At(0, bytes.data(), qd3::kHeaderSize);
+  const qd3::FileHeaderView view = qd3::Parse_File_Header(bytes.data(), got);
+  if (!view.marks_ok || view.header_length != qd3::kHeaderSize)
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("%1 is not a QD3 heat file: its header is %2")
+                  .arg(m_File_Name, got < qd3::kHeaderSize ? QStringLiteral("truncated")
+                                                           : QStringLiteral("damaged")));
+  auto header = std::make_unique<Cls_XML_header>();
+  if (!view.document.isEmpty()) header->XML_bytes(view.document);
+  if (!header->Has_XML())
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("The header document of %1 cannot be read").arg(m_File_Name));
+  m_XML_Header = std::move(header);
+}
+
+// ---------------------------------------------------------------- appending
+
+void cls_VideoFile_handler::Set_JPG_Maxsize(int32_t jz) {
+  kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Set_JPG_Maxsize"), QStringLiteral("cls_VideoFile_handler")),
+      [&] {
+        if (jz == 0) {
+          kv::MsgBox(QStringLiteral("JPG compression problem, please restart program!"));
+          return;
+        }
+        if (jz < 0 || jz > kJpegBufferSize)
+          vb::Raise(vb::kInvalidCall, QStringLiteral("JPEG room of %1 bytes is outside 1..%2")
+                                          .arg(jz)
+                                          .arg(kJpegBufferSize));
+        m_RGB_UDT.Size_Area(jz);
+        XML_Header().RGB_Compressed_buffer_Size(jz);
+      },
+      QStringLiteral("jz = ") + QString::number(jz));
+}
+
+int32_t cls_VideoFile_handler::RGB_Compressed_buffer_Size() const {
+  return const_cast<cls_VideoFile_handler*>(this)->XML_Header().RGB_Compressed_buffer_Size();
+}
+QString cls_VideoFile_handler::RGB_Comp_Threshold() const {
+  return const_cast<cls_VideoFile_handler*>(this)->XML_Header().RGB_Comp_Threshold();
+}
+void cls_VideoFile_handler::RGB_Comp_Threshold(const QString& v) {
+  XML_Header().RGB_Comp_Threshold(v);
+}
+QString cls_VideoFile_handler::RGB_Max_Seen_size() const {
+  return const_cast<cls_VideoFile_handler*>(this)->XML_Header().RGB_Max_Seen_size();
+}
+void cls_VideoFile_handler::RGB_Max_Seen_size(const QString& v) {
+  XML_Header().RGB_Max_Seen_size(v);
+}
+int32_t cls_VideoFile_handler::RGB_Image_size() const {
+  return const_cast<cls_VideoFile_handler*>(this)->XML_Header().RGB_Image_size();
+}
+
+void cls_VideoFile_handler::Position_at_End() {
+  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  m_File_Length = m_File.Length();
+  m_File.Seek(m_File_Length);
+}
+
+void cls_VideoFile_handler::Report_Refused_Frame(const QString& what) {
+  ++m_Refused_Frames;
+  ++m_Segment_Refused;
+  Trace(QStringLiteral("*Frame refused: ") + what);
+  // Once per segment in the log; the count follows when the segment ends.
+  if (m_Segment_Refused == 1)
+    Module_eventlog::Log_Event(QStringLiteral(" Frame refused in ") + m_File_Name +
+                               QStringLiteral(": ") + what);
+}
+
+void cls_VideoFile_handler::Write_Record() {
+  if (m_File.Pos() < qd3::kHeaderSize)
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("A frame record would overwrite the header of %1").arg(m_File_Name));
+  const int64_t before = m_File.Pos();
+  m_File.Write(m_RGB_UDT.Serialise(), m_RGB_UDT.Record_Size());
+  m_File_Written = true;
+  const int32_t n = m_RGB_frames_appended;
+  m_RGB_frames_appended = n + 1;
+  if (n == 0) {
+    m_Pos_Record1 = m_File.Pos();
+    // Known after one record, so a segment of a single frame is readable too.
+    if (m_RGB_Sample_Length == 0) m_RGB_Sample_Length = m_Pos_Record1 - before;
+  }
+  if (m_RGB_frames_appended == 2) {
+    m_Pos_Record2 = m_File.Pos();
+    m_RGB_Sample_Length = m_Pos_Record2 - m_Pos_Record1;
+    XML_Header().L_RGB_Sample_Size(vb::CLng(static_cast<double>(m_RGB_Sample_Length)));
+  }
+}
+
+bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t mill, int32_t delta,
+                                                        int16_t quality, int32_t size,
+                                                        const uint8_t* address, int32_t events) {
+  bool written = false;
+  kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
+                  QStringLiteral("cls_VideoFile_handler")),
+      [&] {
+        const int32_t room = m_RGB_UDT.Area_Size();
+        if (size <= 0 || address == nullptr || size > room) {
+          Report_Refused_Frame(
+              QStringLiteral("JPEG of %1 bytes, record room %2 bytes").arg(size).arg(room));
+          return;
+        }
+        if (m_File_Num == 0) {
+          Trace(QStringLiteral("*m_File_Num = 0,Append_Compressed_RGB_Frame "));
+          // Shown once; a box per frame would stop the capture.
+          if (!m_No_File_Message_Shown) {
+            m_No_File_Message_Shown = true;
+            kv::MsgBox(QStringLiteral(
+                "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
+          }
+          vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+        }
+        QD3SampleRecord& r = m_RGB_UDT;
+        r.Capture_Local = local;
+        r.Capture_Mill = mill;
+        r.Capture_Delta = delta;
+        r.Quality = quality;
+        r.JPEG_Size = size;
+        r.HDMI_Events = events;
+        std::memcpy(r.Area(), address, static_cast<size_t>(size));
+        Write_Record();
+        written = true;
+      });
+  return written;
+}
+
+bool cls_VideoFile_handler::Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n,
+                                                int16_t quality) {
+  return kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Compress_Frame"), QStringLiteral("Class_RGB_file_handler")), [&] {
+        if (m_JPEG_Codec != QLatin1String("Intel"))
+          vb::Raise(vb::kInvalidCall, QStringLiteral("No encoder for codec ") + m_JPEG_Codec);
+        const kv::BufferedFrame* f = frames.Item(n);
+        if (f == nullptr || f->Video_Adress == nullptr)
+          vb::Raise(vb::kSubscript,
+                    vb::Describe(vb::kSubscript) + QStringLiteral(": buffered frame %1").arg(n));
+        if (!m_Compress_DIB || m_Compress_DIB->DIBSectionBitsPtr() == nullptr)
+          vb::Raise(vb::kNoObject, QStringLiteral("No picture of the crop size to encode"));
+        std::memcpy(m_Compress_DIB->DIBSectionBitsPtr(), f->Video_Adress,
+                    static_cast<size_t>(m_Compress_DIB->SizeImage()));
+        int32_t room = kJpegBufferSize - 1;
+        m_JPEG->Save_JPG_To_Memory(*m_Compress_DIB, m_JPEG_Buffer.data(), room, quality);
+        m_JPEG_Size = room;
+        m_JPEG_Address = m_JPEG_Buffer.data();
+      });
+}
+
+void cls_VideoFile_handler::Compress_Frame(int32_t n, int16_t quality) {
+  if (g_Frame_Buffers == nullptr) {
+    kvvf::Guarded(
+        kv::OfClass(QStringLiteral("Compress_Frame"), QStringLiteral("Class_RGB_file_handler")),
+        [] { vb::Raise(vb::kNoObject, QStringLiteral("No frame buffer")); });
+    return;
+  }
+  Compress_Frame_From(*g_Frame_Buffers, n, quality);
+}
+
+int32_t cls_VideoFile_handler::Calculate_Compressed_Size(const kv::RgbFrameBuffer& frames) {
+  const int32_t count = frames.Count();
+  if (!m_Compression) return 0;
+  int32_t largest = 0;
+  if (m_JPEG_Codec == QLatin1String("Intel") && count > 0) {
+    for (int32_t n : qd3::Capacity_Picks(count))
+      if (Compress_Frame_From(frames, n, m_Initial_Quality))
+        largest = std::max(largest, m_JPEG_Size);
+  }
+  const int32_t c = qd3::Rounded_Capacity(largest);
+  m_Rounded_Compressed_Size = c;
+  m_RGB_UDT.Size_Area(c);
+  XML_Header().RGB_Image_size(c);
+  Write_XML_Header();
+  return XML_Header().RGB_Image_size();
+}
+
+bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
+  bool written = false;
+  kvvf::Guarded(QStringLiteral("append_RGB_frame of cls_avi_handler"), [&] {
+    if (g_Frame_Buffers == nullptr) vb::Raise(vb::kNoObject, QStringLiteral("No frame buffer"));
+    const kv::BufferedFrame* f = g_Frame_Buffers->Item(n);
+    if (f == nullptr)
+      vb::Raise(vb::kSubscript,
+                vb::Describe(vb::kSubscript) + QStringLiteral(": buffered frame %1").arg(n));
+    if (m_File_Num == 0) {
+      Open_For_Update();
+      try {
+        Load_QD3_Header_From_File();
+      } catch (...) {
+        m_File.Close();
+        kv::Release_File_Number(m_File_Num);
+        m_File_Num = 0;
+        throw;
+      }
+      m_File_Length = m_File.Length();
+      m_File.Seek(m_File_Length);
+    }
+    QD3SampleRecord& r = m_RGB_UDT;
+    r.Capture_Local = f->Capture_Local;
+    r.Capture_Mill = f->Capture_Mill;
+    r.Capture_Delta = f->Capture_Delta;
+    const int32_t room = std::min(m_Rounded_Compressed_Size, r.Area_Size());
+    int16_t q = m_Initial_Quality;
+    int32_t s = 0;
+    for (;;) {
+      if (!Compress_Frame_From(*g_Frame_Buffers, n, q)) {
+        // Never a picture left over from another frame under this frame's times.
+        Report_Refused_Frame(QStringLiteral("buffered frame %1 could not be encoded").arg(n));
+        return;
+      }
+      s = m_JPEG_Size;
+      m_Largest_JPG = std::max(m_Largest_JPG, s);
+      m_Smallest_JPG = std::min(m_Smallest_JPG, s);
+      if (s <= room) break;
+      const int16_t lower = qd3::Next_Lower_Quality(q);
+      if (lower == q) {
+        // The quality cannot go lower: the frame does not fit at all.
+        Report_Refused_Frame(QStringLiteral("buffered frame %1 needs %2 bytes at quality %3, "
+                                            "record room %4 bytes")
+                                 .arg(n)
+                                 .arg(s)
+                                 .arg(q)
+                                 .arg(room));
+        return;
+      }
+      q = lower;
+    }
+    m_Max_Written_Size = std::max(m_Max_Written_Size, s);
+    r.Quality = q;
+    if (q != m_Initial_Quality) ++m_Reduced_Quality_Count;
+    m_Lowest_Quality = std::min(m_Lowest_Quality, q);
+    r.JPEG_Size = s;
+    std::memcpy(r.Area(), m_JPEG_Address, static_cast<size_t>(s));
+    const bool first = m_RGB_frames_appended == 0;
+    if (first) m_Len_Before_First = m_File.Length();
+    Write_Record();
+    if (first) {
+      // Measured on disk; the file stays open for the next frame.
+      m_Len_After_First = m_File.Length();
+      m_RGB_Sample_Length = m_Len_After_First - m_Len_Before_First;
+    }
+    written = true;
+  });
+  return written;
+}
+
+void cls_VideoFile_handler::Initialize_RGB_sample(int32_t size) {
+  m_RGB_UDT.Size_Area(size);
+}
+
+void cls_VideoFile_handler::Setup_RGB_sample(int32_t local, int32_t mill, const uint8_t* address,
+                                             int32_t size, int16_t quality, int16_t width,
+                                             int16_t height, int32_t events) {
+  if (size < 0 || size > m_RGB_UDT.Area_Size() || (size > 0 && address == nullptr))
+    vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
+  QD3SampleRecord& r = m_RGB_UDT;
+  r.Start_Mark = {'R', 'G', 'B', 'S'};
+  r.Fields_End_Mark = {'R', 'G', 'B', 'E'};
+  r.End_Mark = {'R', 'G', 'B', 'F'};
+  r.Header_Length = 44;
+  r.Capture_Local = local;
+  r.Capture_Mill = mill;
+  r.Quality = quality;
+  r.Width = width;
+  r.Height = height;
+  r.JPEG_Size = size;
+  r.HDMI_Events = events;
+  if (size > 0) std::memcpy(r.Area(), address, static_cast<size_t>(size));
+}
+
+void cls_VideoFile_handler::Clear_before_compressing_RGB_collection() {
+  m_Reduced_Quality_Count = 0;
+  m_Max_Written_Size = 0;
+  m_Lowest_Quality = 999;
+}
+
+// ---------------------------------------------------------------- closing
+
+void cls_VideoFile_handler::Close_File() {
+  kvvf::Guarded(kv::OfClass(QStringLiteral("Close_file"), QStringLiteral("cls_AVI_handler")),
+                [&] { Close_File_Now(); });
+}
+
+void cls_VideoFile_handler::Finish_QD3_Segment() {
+  Cls_XML_header& h = XML_Header();
+  h.Frames_no(vb::CLng(static_cast<double>(h.G_Frames_no()) + m_RGB_frames_appended));
+  const int32_t appended = m_RGB_frames_appended;
+  m_RGB_frames_appended = 0;
+  if (m_RGB_Sample_Length > 0)
+    h.L_RGB_Sample_Size(vb::CLng(static_cast<double>(m_RGB_Sample_Length)));
+  h.Segments_no(vb::CInt(static_cast<double>(h.Segments_no()) + 1));
+  m_Current_Segments = h.Segments_no();
+  if (m_Largest_JPG > h.RGB_Compressed_max_Size()) h.RGB_Compressed_max_Size(m_Largest_JPG);
+  if (m_Smallest_JPG < h.RGB_Compressed_min_Size()) h.RGB_Compressed_min_Size(m_Smallest_JPG);
+  if (m_Segment_Refused > 0)
+    Module_eventlog::Log_Event(QStringLiteral(" %1 frames refused, %2 written in segment %3 of ")
+                                   .arg(m_Segment_Refused)
+                                   .arg(appended)
+                                   .arg(m_Current_Segments) +
+                               m_File_Name);
+  m_Segment_Refused = 0;
+  Write_QD3_header();
+}
+
+void cls_VideoFile_handler::Close_File_Now() {
+  Trace(QStringLiteral("*Close_File m_File_Num = ") + QString::number(m_File_Num));
+  if (m_File_Num == 0) return;
+  m_file_suffix = Non_dependant::File_Suffix(m_File_Name);
+  if (Suffix_Is("qd3")) {
+    Trace(QStringLiteral("*Close_File qd3, m_RGB_frames_appended = ") +
+          QString::number(m_RGB_frames_appended));
+    // Every record on disk is counted, also those of a segment of one or
+    // two frames: records the header does not count are never shown.
+    if (m_RGB_frames_appended > 0) Finish_QD3_Segment();
+  } else if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
+    if (m_DV_frames_appended > 0) {
+      Cls_XML_header& h = XML_Header();
+      h.Frames_no(vb::CLng(static_cast<double>(h.G_Frames_no()) + m_DV_frames_appended));
+      m_DV_frames_appended = 0;
+      Write_XML_Header();
+    }
+  }
+  if (m_File_Written) m_File.Sync();
+  m_File.Close();
+  kv::Release_File_Number(m_File_Num);
+  m_File_Num = 0;
+  // The per-file state; the header record, the record and its JPEG room,
+  // the capacity and the segment figures stay for the next file.
+  m_File_Initiated = false;
+  m_File_Written = false;
+  m_file_suffix.clear();
+  m_num_Frames = 0;
+  m_Is_Deinterlaced = false;
+  m_RGB_Sample_Length = 0;
+}
