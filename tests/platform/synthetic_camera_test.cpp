@@ -276,3 +276,16 @@ TEST(SyntheticCameraLive, SlowSinkSeesDropsAndOrderedFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefaultCamera, ThereIsAlwaysASourceToTry) {
+  // Real cameras when the machine has any, else the synthetic one.
+  kv::OrvoCap5 cap;
+  ASSERT_TRUE(cap.Select_Source(QStringLiteral("video:1")));
+  QString count;
+  ASSERT_TRUE(cap.Query_Value(QStringLiteral("numprops"), &count));
+  EXPECT_GT(count.toInt(), 0);
+}
+
+}  // namespace
