@@ -1,0 +1,244 @@
+#include "imaging/lane_settings.h"
+
+#include <QStringList>
+#include <array>
+#include <optional>
+
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/vb.h"
+#include "imaging/lane_result.h"
+
+Cls_lane& Lane_Collection::Item(int position) {
+  if (position < 1 || position > Count()) vb::Raise(vb::kSubscript);
+  return items_[size_t(position - 1)];
+}
+
+void Lane_Collection::Remove(int position) {
+  if (position < 1 || position > Count()) vb::Raise(vb::kSubscript);
+  items_.erase(items_.begin() + (position - 1));
+}
+
+namespace Module_Kavelund {
+namespace {
+
+constexpr int kMarkers = 16;
+constexpr int kEntryLength = 8;
+constexpr int32_t kDefaultX = 20;
+constexpr int32_t kDefaultY = 30;
+constexpr int16_t kDefaultLaneNum = 5;
+
+const QString kFrm = QStringLiteral("Frm_kanot");
+
+QString Read(const QString& section, const QString& key, const QString& default_text) {
+  return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, default_text);
+}
+
+std::optional<int32_t> Parse_Long(const QString& text) {
+  try {
+    return vb::CLng(text);
+  } catch (const vb::Error&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<int16_t> Parse_Int(const QString& text) {
+  try {
+    return vb::CInt(text);
+  } catch (const vb::Error&) {
+    return std::nullopt;
+  }
+}
+
+// One field of an entry: its default when nothing is left of the text; a
+// field that does not read as a number is logged and defaulted too.
+int32_t Lane_Field(const QString& text, int start, int32_t default_value, int lane,
+                   const char* which) {
+  const QString field = text.mid(start, 4);
+  if (field.isEmpty()) return default_value;
+  if (const auto v = Parse_Long(field)) return *v;
+  Module_eventlog::Log_Event(
+      QStringLiteral("Load_Lanes_from_ini: lane %1 %2 \"%3\" is not a number, %4 used")
+          .arg(lane)
+          .arg(QLatin1String(which))
+          .arg(field)
+          .arg(default_value));
+  return default_value;
+}
+
+}  // namespace
+
+void Load_Lane_Settings() {
+  Load_Lanes();
+  Load_Goalline();
+  Load_Top_Delimiter();
+}
+
+void Load_Lanes() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Lanes"), kFrm), [] {
+    const QString value =
+        Read(QStringLiteral("Canoe"), QStringLiteral("Lanes"), QStringLiteral("None"));
+    Module_eventlog::Log_Event(QStringLiteral("Load_Lanes_from_ini: ") + value);
+
+    // Everything is read before the collection changes, so a bad entry never
+    // leaves it short of markers.
+    std::vector<Cls_lane> lanes(kMarkers);
+    std::optional<int16_t> lane_num;
+    for (int i = 0; i < kMarkers; ++i) {
+      Cls_lane& lane = lanes[size_t(i)];
+      lane.Lane_number(int16_t(i));
+      if (value == QLatin1String("None")) {
+        lane.Lane_pos_X(15 * i);
+        lane.Lane_pos_Y(20 * i);
+      } else {
+        lane.Lane_pos_X(Lane_Field(value, kEntryLength * i, kDefaultX, i, "X"));
+        lane.Lane_pos_Y(Lane_Field(value, kEntryLength * i + 4, kDefaultY, i, "Y"));
+      }
+    }
+    if (value != QLatin1String("None")) {
+      const QString text =
+          Read(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), QStringLiteral("5"));
+      lane_num = Parse_Int(text);
+      // More lanes than markers would send the drawing past the collection.
+      if (!lane_num || *lane_num < 0 || *lane_num > kMarkers) {
+        Module_eventlog::Log_Event(QStringLiteral("Load_Lanes_from_ini: Lane_num \"") + text +
+                                   QStringLiteral("\" is not a lane count, 5 used"));
+        lane_num = kDefaultLaneNum;
+      }
+    }
+
+    g_Lane_Objects.Clear();
+    for (const Cls_lane& lane : lanes) g_Lane_Objects.Add(lane);
+    if (lane_num) g_Lane_Num = *lane_num;
+  });
+}
+
+void Load_Goalline() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [] {
+    const QString key = QStringLiteral("Goalline_") +
+                        (g_Marathon_Mode ? QStringLiteral("mara") : QStringLiteral("spri"));
+    const QString value = Read(QStringLiteral("Canoe"), key, QStringLiteral("None"));
+    Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: ") + value);
+    if (value == QLatin1String("None")) return;
+
+    const QStringList parts = value.split(u',');
+    std::array<int32_t, 4> v{};
+    bool ok = parts.size() >= 4;
+    for (int i = 0; ok && i < 4; ++i) {
+      const auto n = Parse_Long(parts[i]);
+      ok = n.has_value();
+      if (ok) v[size_t(i)] = *n;
+    }
+    // The goal line changes whole or not at all.
+    if (!ok) {
+      Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: \"") + value +
+                                 QStringLiteral("\" is not four numbers, goal line kept"));
+      return;
+    }
+    g_Preview_Goal_Line = {v[0], v[1], v[2], v[3]};
+  });
+}
+
+void Load_Top_Delimiter() {
+  const QString value =
+      Read(QStringLiteral("settings"), QStringLiteral("topdelim"), QStringLiteral("N/A"));
+  if (value == QLatin1String("N/A")) {
+    g_Top_Delimiter = {0, 0};
+    return;
+  }
+  const QStringList parts = value.split(u',');
+  std::optional<int16_t> first, second;
+  if (parts.size() >= 2) {
+    first = Parse_Int(parts[0]);
+    second = Parse_Int(parts[1]);
+  }
+  if (!first || !second) {
+    Module_eventlog::Log_Event(QStringLiteral("Load_Top_Delimiter: \"") + value +
+                               QStringLiteral("\" is not two numbers, 0,0 used"));
+    g_Top_Delimiter = {0, 0};
+    return;
+  }
+  g_Top_Delimiter = {*first, *second};
+}
+
+void Load_options() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [] {
+    // Cleared however the load ends, so the check boxes never stay deaf.
+    struct Loading {
+      Loading() { g_Options_Loading = true; }
+      ~Loading() { g_Options_Loading = false; }
+    } loading;
+    const QString canoe = QStringLiteral("Canoe");
+    g_Preview_Show_Lanes = Non_dependant::Text_To_Bool(
+        Read(canoe, QStringLiteral("ShowLanes"), QStringLiteral("True")));
+    g_Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
+        Read(canoe, QStringLiteral("FlipLanes"), QStringLiteral("False")));
+    g_Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
+        Read(canoe, QStringLiteral("ShowGoalline"), QStringLiteral("True")));
+    g_Preview_Rotate =
+        Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Rotate"), QStringLiteral("True")));
+    g_Preview_Lane_Zero =
+        Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Lane_Zero"), QStringLiteral("1")));
+    using Non_dependant::Bool_To_Text;
+    Module_eventlog::Log_Event(
+        QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(g_Preview_Show_Lanes) +
+        Bool_To_Text(g_Preview_Flip_Lanes) + Bool_To_Text(g_Preview_Show_Goal_Line) +
+        Bool_To_Text(g_Preview_Rotate) + Bool_To_Text(g_Preview_Lane_Zero));
+  });
+}
+
+void Check_within_lanes(float x, float y) {
+  kv::Trap(kv::OfForm(QStringLiteral("Check_within_lanes"), kFrm), [&] {
+    g_Selected_Lane = -1;
+    for (int i = 1; i <= g_Lane_Objects.Count(); ++i) {
+      Cls_lane& lane = g_Lane_Objects.Item(i);
+      if (lane.Within(x, y)) {
+        g_Selected_Lane = lane.Lane_number();
+        g_Selected_Lane_Index = int16_t(i);
+        return;
+      }
+    }
+  });
+}
+
+void Check_Within_Selection_Boxes(float x, float y) {
+  kv::Trap(kv::OfForm(QStringLiteral("Check_Within_Selection_Boxes"), kFrm), [&] {
+    g_Selected_Goal_Handle = 0;
+    // The hit area is exactly the 12 x 12 box drawn around each end.
+    auto inside = [&](int32_t ex, int32_t ey) {
+      return double(ex) - 6 <= x && x < double(ex) + 6 && double(ey) - 6 <= y && y < double(ey) + 6;
+    };
+    const Goal_Line_Coords& g = g_Preview_Goal_Line;
+    if (inside(g.x1, g.y1))
+      g_Selected_Goal_Handle = 1;
+    else if (inside(g.x2, g.y2))
+      g_Selected_Goal_Handle = 2;
+  });
+}
+
+int16_t Lane_To_Place(int16_t lane) {
+  int16_t place = 0;
+  kv::Trap(kv::OfForm(QStringLiteral("Lane_To_Place"), kFrm), [&] {
+    if (g_Lane_All_Heats_Array.empty()) return;
+    for (int p = 1; p <= 16; ++p) {
+      const LaneResult& r = g_Lane_Active_Heat_Array[size_t(p)];
+      if (r.lane != lane) continue;
+      if (r.time < Lane_Result_Code::kFirstCode) place = int16_t(p);
+      return;
+    }
+  });
+  return place;
+}
+
+int32_t Go_to_Goal_field(int place) {
+  int32_t field = 0;
+  kv::Trap(kv::OfForm(QStringLiteral("Go_to_Goal_field"), kFrm), [&] {
+    if (place < 1 || place > 16) return;
+    field = g_Lane_Active_Heat_Array[size_t(place)].goal_field;
+  });
+  return field;
+}
+
+}  // namespace Module_Kavelund

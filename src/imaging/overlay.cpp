@@ -1,0 +1,214 @@
+#include "imaging/overlay.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "core/error_trap.h"
+#include "core/globals.h"
+#include "core/kavelund_globals.h"
+#include "core/vb.h"
+#include "imaging/api_draw.h"
+#include "imaging/overlay_text.h"
+#include "imaging/transparent_layer.h"
+#include "imaging/wu_lines.h"
+
+cDIBSection g_Obj_Graphics;
+
+namespace {
+
+const QString kModuleForm = QStringLiteral("Frm_kanot");
+const QString kReplayForm = QStringLiteral("frm_kanot_2");
+
+constexpr int32_t kWhite = 255 + 256 * 255 + 65536 * 255;
+constexpr int32_t kDark = 25 + 256 * 25 + 65536 * 25;
+constexpr int32_t kBlue = 65536 * 255;
+constexpr int32_t kBlack = 0;
+constexpr int32_t kBrushSolid = 0;
+constexpr int32_t kBrushHollow = 1;
+constexpr int32_t kPenSolid = 0;
+constexpr int32_t kHandle = 12;
+
+// The transparent pixels of the overlay, found again after each change.
+kv::Transparent_Layer& Layer() {
+  static kv::Transparent_Layer layer;
+  return layer;
+}
+uint64_t g_overlay_generation = 1;
+uint64_t g_layer_generation = 0;
+
+Wu_Colour_Parts Wu_Colour(int32_t value) {
+  Wu_Colour_Parts parts;
+  Tolvi_WuLines::Wu_Split_Colour(parts, value);
+  return parts;
+}
+
+int16_t To_I16(int32_t v) {
+  return vb::CInt(double(v));
+}
+
+template <typename T>
+T Hook(const std::function<T()>& f, T fallback) {
+  return f ? f() : fallback;
+}
+
+}  // namespace
+
+Overlay_Hooks& Overlay_Neighbours() {
+  static Overlay_Hooks hooks;
+  return hooks;
+}
+
+namespace Module_Kavelund {
+
+void Overlay_Changed() {
+  ++g_overlay_generation;
+}
+
+void Clear_Graphics() {
+  kv::Trap(kv::OfForm(QStringLiteral("Clear_Graphics"), kModuleForm), [] {
+    Overlay_Changed();
+    modAPIDraw::Draw_Rectangle(
+        g_Obj_Graphics.hDC(), {0, 0}, {g_Obj_Graphics.Width(), g_Obj_Graphics.Height()},
+        g_Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_Overlay_Key_Color);
+  });
+}
+
+void Draw_Goal_line() {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_Goal_line"), kModuleForm), [] {
+    if (!g_Show_Goal_Line) return;
+    Overlay_Changed();
+    const Goal_Line_Coords& g = g_Goal_Line_Source == 1 ? g_Preview_Goal_Line : g_File_Goal_Line;
+    const Tolvi_WuLines::Wu_Point p1{To_I16(g.x1), To_I16(g.y1)};
+    const Tolvi_WuLines::Wu_Point p2{To_I16(g.x2), To_I16(g.y2)};
+    Tolvi_WuLines::Draw_Wu_Line(g_Obj_Graphics.hDC(), p1, p2,
+                                Wu_Colour(g_Invert_Goal_Line ? kDark : kWhite), 2, false);
+    Draw_Selection_Boxes();
+  });
+}
+
+void Draw_Selection_Boxes() {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_Selection_Boxes"), kModuleForm), [] {
+    if (g_Goal_Line_Source != 1) return;
+    Overlay_Changed();
+    const Goal_Line_Coords& g = g_Preview_Goal_Line;
+    for (const auto& [x, y] : {std::pair{g.x1, g.y1}, std::pair{g.x2, g.y2}}) {
+      modAPIDraw::Draw_Rectangle(g_Obj_Graphics.hDC(), {x - kHandle / 2, y - kHandle / 2},
+                                 {x - kHandle / 2 + kHandle, y - kHandle / 2 + kHandle}, kBlack, 0,
+                                 kBrushHollow, kPenSolid, 1, kBlue);
+    }
+  });
+}
+
+void Draw_lanes(bool flipped) {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_lanes"), kModuleForm), [&] {
+    if (g_Marathon_Mode || !g_Show_Lanes) return;
+    if (g_Lane_Objects.Empty()) return;
+    Overlay_Changed();
+    for (int i = 1; i <= g_Lane_Count; ++i)
+      g_Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
+  });
+}
+
+void Draw_Top_Delimiter(int16_t y) {
+  Overlay_Changed();
+  const double width = g_Obj_Graphics.Width();
+  const Tolvi_WuLines::Wu_Point p1{vb::CInt(0.05 * width), y};
+  const Tolvi_WuLines::Wu_Point p2{vb::CInt(0.95 * width), y};
+  Tolvi_WuLines::Draw_Wu_Line(g_Obj_Graphics.hDC(), p1, p2, Wu_Colour(kBlue), 2, false);
+}
+
+}  // namespace Module_Kavelund
+
+namespace Replay_Overlay {
+
+void Create_obj_Graphics() {
+  kv::Trap(kv::OfForm(QStringLiteral("arrange_picture"), QStringLiteral("Frm_kanot_2")), [] {
+    if (g_Video_Width <= 0) return;
+    // The old context goes with the old picture; a new one starts fresh.
+    kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
+    g_Obj_Graphics.Create(g_Video_Width, g_Video_Height);
+    kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
+    Layer().Reset();
+    Module_Kavelund::Overlay_Changed();
+  });
+}
+
+void Draw_Graphics(bool& refresh, bool skip_lines) {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_Graphics"), kReplayForm), [&] {
+    const Overlay_Hooks& hooks = Overlay_Neighbours();
+    Module_Kavelund::Clear_Graphics();
+    if (!skip_lines) {
+      Module_Kavelund::Draw_Goal_line();
+      if (Hook(hooks.file_open, false))
+        Module_Kavelund::Draw_lanes(Hook(hooks.flip_lanemarks, false));
+    }
+    if (Hook(hooks.auto_detect, false))
+      Module_Kavelund::Draw_Top_Delimiter(Hook<int16_t>(hooks.rgb_topdelim_y, 0));
+    const int16_t lap = Hook<int16_t>(hooks.lap_count, 0);
+    if (lap > 0) Overlay_Lap(lap);
+    Blit_Graphics();
+    if (!Hook(hooks.magnifier_on, false)) refresh = true;
+    if (refresh && hooks.p_large_refresh) hooks.p_large_refresh();
+  });
+}
+
+QImage Render_Lap_Stamp(const QString& text) {
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(36);
+  font.setStyleStrategy(QFont::NoAntialias);
+  QImage probe(1, 1, QImage::Format_RGB32);
+  const QFontMetrics fm(font, &probe);
+  QImage box(fm.horizontalAdvance(text) + 4, fm.height(), QImage::Format_RGB32);
+  box.fill(QColor(255, 255, 192));
+  QPainter p(&box);
+  p.setFont(font);
+  p.setPen(QColor(0, 255, 0));
+  p.drawText(0, fm.ascent(), text);
+  return box;
+}
+
+void Overlay_Lap(int16_t lap) {
+  kv::Trap(kv::OfForm(QStringLiteral("Overlay_Lap"), kReplayForm), [&] {
+    if (lap == 0) return;
+    kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
+    if (!overlay) return;
+    const Overlay_Hooks& hooks = Overlay_Neighbours();
+    QSize scale(g_Obj_Graphics.Width(), g_Obj_Graphics.Height());
+    if (hooks.large_picture_scale)
+      scale = hooks.large_picture_scale();
+    else if (kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr))
+      scale = QSize(large->Width(), large->Height());
+    const int16_t x = vb::CInt(0.75 * scale.width());
+    const int16_t y = vb::CInt(0.92 * scale.height());
+    const QString text = QStringLiteral("Lap: ") + QString::number(lap);
+    QImage stamp = hooks.stamp_box ? hooks.stamp_box(text) : Render_Lap_Stamp(text);
+    if (stamp.isNull()) return;
+    const kv::DeviceContext box(&stamp, false);
+    Module_Kavelund::Overlay_Changed();
+    kv::Transparent_Blt(*overlay, x, y, box.Width(), box.Height(), box, 0, 0, box.Width(),
+                        box.Height(), kv::ColorRef(kBlack));
+  });
+}
+
+void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
+  const kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
+  if (!overlay) return;
+  kv::Transparent_Layer& layer = Layer();
+  const kv::ColorRef key = kv::ColorRef(g_Overlay_Key_Color);
+  if (g_layer_generation != g_overlay_generation || !layer.Built_For(*overlay, key)) {
+    layer.Build(*overlay, key);
+    g_layer_generation = g_overlay_generation;
+  }
+  layer.Blit(dest, x, y, w, h, *overlay);
+}
+
+void Blit_Graphics() {
+  const Overlay_Hooks& hooks = Overlay_Neighbours();
+  kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr);
+  if (!large) return;
+  QSize scale = hooks.large_picture_scale ? hooks.large_picture_scale()
+                                          : QSize(large->Width(), large->Height());
+  Blit_Overlay(*large, 0, 0, scale.width(), scale.height());
+}
+
+}  // namespace Replay_Overlay

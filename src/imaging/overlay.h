@@ -1,0 +1,103 @@
+#pragma once
+// The overlay: one picture the size of the video holding everything drawn
+// over a shown video picture (goal line and its handles, lane markers, top
+// delimiter, lap stamp), the rest filled with a key colour. It is redrawn
+// only when what it shows changes; every shown picture then receives it by
+// one transparent, stretched copy.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "imaging/dib_section.h"
+#include "imaging/lane_settings.h"
+
+// The overlay picture, shared by the replay window and the live preview.
+extern cDIBSection g_Obj_Graphics;
+// Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
+inline int32_t g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
+
+// Display options the replay window keeps (check boxes, file header flags).
+inline bool g_Show_Goal_Line = true;
+inline bool g_Invert_Goal_Line = false;
+inline bool g_Show_Lanes = true;
+// How many markers are drawn, counted from the first of g_Lane_Objects;
+// callers keep it within the collection.
+inline int16_t g_Lane_Count = 0;
+
+namespace Module_Kavelund {
+
+// Fills the whole overlay with the key colour.
+void Clear_Graphics();
+// The goal line (from the settings while the live preview shows, else from
+// the open file) and, in the live preview, its end handles.
+void Draw_Goal_line();
+// The two 12 x 12 end handles; only while g_Goal_Line_Source is 1.
+void Draw_Selection_Boxes();
+// The first g_Lane_Count markers; none in marathon mode or with lanes hidden.
+void Draw_lanes(bool flipped);
+// The top delimiter of automatic detection at row y, 5 % to 95 % of the width.
+// Errors go to the caller.
+void Draw_Top_Delimiter(int16_t y);
+
+// Marks the overlay as changed, so the next copy finds its transparent
+// pixels again. Every drawing procedure here calls it; call it after drawing
+// into g_Obj_Graphics by any other road.
+void Overlay_Changed();
+
+}  // namespace Module_Kavelund
+
+// What the overlay needs of the replay window (Frm_kanot_2) and of its video
+// file object (cls_VideoFile_handler). Those layers sit above this one and
+// register their members here when they are built; until then each slot
+// keeps the stand-in described beside it.
+struct Overlay_Hooks {
+  // cls_VideoFile_handler::File_open of the replay file. Stand-in: false.
+  std::function<bool()> file_open;
+  // cls_VideoFile_handler::RGB_Topdelim_Y. Stand-in: 0.
+  std::function<int16_t()> rgb_topdelim_y;
+  // cls_VideoFile_handler::Lap_Count. Stand-in: 0.
+  std::function<int16_t()> lap_count;
+  // Frm_kanot_2's Chk_Flip_Lanemarks checked. Stand-in: false.
+  std::function<bool()> flip_lanemarks;
+  // Frm_kanot_2's item_auto_detect checked. Stand-in: false.
+  std::function<bool()> auto_detect;
+  // Frm_kanot_2's magnifier on. Stand-in: false.
+  std::function<bool()> magnifier_on;
+  // Frm_kanot_2::P_Large_refresh. Stand-in: nothing.
+  std::function<void()> p_large_refresh;
+  // The large picture's drawing context. Stand-in: none, so nothing is copied.
+  std::function<kv::DeviceContext*()> large_picture;
+  // Its scale size. Stand-in: the context's size, or the overlay's without one.
+  std::function<QSize()> large_picture_scale;
+  // Pict_heat_time with the stamp text printed in it (36 points, green on
+  // 255, 255, 192). Stand-in: Replay_Overlay::Render_Lap_Stamp.
+  std::function<QImage(const QString&)> stamp_box;
+};
+Overlay_Hooks& Overlay_Neighbours();
+
+// The overlay members of the replay window; Frm_kanot_2's members of the
+// same names forward here.
+namespace Replay_Overlay {
+
+// Re-creates the overlay at g_Video_Width x g_Video_Height (nothing while
+// the width is 0).
+void Create_obj_Graphics();
+// Redraws the whole overlay (goal line and lanes unless skip_lines, top
+// delimiter with auto detect on, lap stamp), copies it onto the large picture
+// and refreshes that when refresh is (or, with the magnifier off, becomes) true.
+void Draw_Graphics(bool& refresh, bool skip_lines);
+// Puts "Lap: " and the lap into the overlay; nothing for lap 0.
+void Overlay_Lap(int16_t lap);
+// Copies the overlay over the large picture, stretched to its scale size,
+// key colour transparent. Does not refresh the picture.
+void Blit_Graphics();
+// Copies the overlay over (x, y, w, h) of any picture the same way: the live
+// preview's copy and Blit_Graphics both come here.
+void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h);
+
+// The stamp box's picture: the text at 36 points, green on light yellow.
+QImage Render_Lap_Stamp(const QString& text);
+
+}  // namespace Replay_Overlay
