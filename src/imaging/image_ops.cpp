@@ -16,9 +16,10 @@ bool Fits(size_t bytes, int32_t width, int32_t height) {
   return width > 0 && height > 0 && int64_t(bytes) >= Row_Bytes(width) * height;
 }
 
-// Source pixels are visited in square tiles so that both the rows read and
-// the rows written stay in cache while a tile is turned.
-constexpr int32_t kTile = 32;
+// Rotation walks down the source in strips of this many columns: each source
+// row gives one short contiguous read, and the strip's target rows are
+// written as that many sequential streams, which the cache handles well.
+constexpr int32_t kStrip = 8;
 
 }  // namespace
 
@@ -26,25 +27,33 @@ bool Rotate90(std::span<const uint8_t> source, std::span<uint8_t> target, int32_
               int32_t height, int32_t mode) {
   if (!Fits(source.size(), width, height) || !Fits(target.size(), height, width)) return false;
   const int64_t sbpl = Row_Bytes(width), tbpl = Row_Bytes(height);
-  const uint8_t* src = source.data();
-  uint8_t* dst = target.data();
+  const uint8_t* __restrict src = source.data();
+  uint8_t* __restrict dst = target.data();
   // In memory rows (bottom-up) a clockwise turn sends source row r, column x
   // to target row width-1-x, column r; an anticlockwise one to row x, column
   // height-1-r.
   const bool clockwise = mode == 0;
-  for (int32_t r0 = 0; r0 < height; r0 += kTile) {
-    const int32_t r1 = std::min(r0 + kTile, height);
-    for (int32_t x0 = 0; x0 < width; x0 += kTile) {
-      const int32_t x1 = std::min(x0 + kTile, width);
-      for (int32_t x = x0; x < x1; ++x) {
-        const int32_t trow = clockwise ? width - 1 - x : x;
-        uint8_t* out = dst + trow * tbpl;
-        const uint8_t* in = src + int64_t(r0) * sbpl + 3 * int64_t(x);
-        for (int32_t r = r0; r < r1; ++r, in += sbpl) {
-          uint8_t* o = out + 3 * int64_t(clockwise ? r : height - 1 - r);
-          o[0] = in[0];
-          o[1] = in[1];
-          o[2] = in[2];
+  for (int32_t x0 = 0; x0 < width; x0 += kStrip) {
+    const int32_t n = std::min(kStrip, width - x0);
+    uint8_t* outs[kStrip];
+    for (int32_t k = 0; k < n; ++k)
+      outs[k] = dst + int64_t(clockwise ? width - 1 - x0 - k : x0 + k) * tbpl;
+    const uint8_t* in = src + 3 * int64_t(x0);
+    for (int32_t r = 0; r < height; ++r, in += sbpl) {
+      const int64_t col = 3 * int64_t(clockwise ? r : height - 1 - r);
+      if (n == kStrip) {
+        for (int32_t k = 0; k < kStrip; ++k) {
+          uint8_t* o = outs[k] + col;
+          o[0] = in[3 * k];
+          o[1] = in[3 * k + 1];
+          o[2] = in[3 * k + 2];
+        }
+      } else {
+        for (int32_t k = 0; k < n; ++k) {
+          uint8_t* o = outs[k] + col;
+          o[0] = in[3 * k];
+          o[1] = in[3 * k + 1];
+          o[2] = in[3 * k + 2];
         }
       }
     }
