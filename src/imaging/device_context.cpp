@@ -8,13 +8,13 @@
 
 namespace kv {
 
-DeviceContext::DeviceContext(QImage* image, bool bottom_up)
-    : image_(image), bottom_up_(bottom_up) {}
+DeviceContext::DeviceContext(QImage* image, bool bottom_up, uint8_t* bits)
+    : image_(image), bottom_up_(bottom_up), bits_(bits) {}
 
 ColorRef DeviceContext::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return kInvalidColor;
   if (Fast()) {
-    const uchar* p = image_->constScanLine(Row(y)) + 3 * x;
+    const uchar* p = RowPtr(y) + 3 * x;
     return p[2] | (p[1] << 8) | (uint32_t(p[0]) << 16);
   }
   const QRgb c = image_->pixel(x, Row(y));
@@ -24,7 +24,7 @@ ColorRef DeviceContext::GetPixel(int x, int y) const {
 bool DeviceContext::SetPixelV(int x, int y, ColorRef color) {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
   if (Fast()) {
-    uchar* p = image_->scanLine(Row(y)) + 3 * x;
+    uchar* p = RowPtr(y) + 3 * x;
     p[0] = (color >> 16) & 0xFF;
     p[1] = (color >> 8) & 0xFF;
     p[2] = color & 0xFF;
@@ -44,7 +44,7 @@ void DeviceContext::FillSpan(int y, int x0, int x1, ColorRef color) {
     return;
   }
   const uchar b = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, r = color & 0xFF;
-  uchar* p = image_->scanLine(Row(y)) + 3 * x0;
+  uchar* p = RowPtr(y) + 3 * x0;
   for (int x = x0; x <= x1; ++x, p += 3) {
     p[0] = b;
     p[1] = g;
@@ -209,8 +209,8 @@ bool DeviceContext::BitBlt(int dx, int dy, int w, int h, const DeviceContext& sr
     const bool reverse = same && dy > sy;
     for (int k = 0; k < h; ++k) {
       const int i = reverse ? h - 1 - k : k;
-      const uchar* s = src.image_->constScanLine(src.Row(sy + i)) + 3 * sx;
-      uchar* d = image_->scanLine(Row(dy + i)) + 3 * dx;
+      const uchar* s = src.RowPtr(sy + i) + 3 * sx;
+      uchar* d = RowPtr(dy + i) + 3 * dx;
       const size_t n = size_t(w) * 3;
       switch (rop) {
         case SRCCOPY:
@@ -269,6 +269,11 @@ bool DeviceContext::StretchBlt(int dx, int dy, int dw, int dh, const DeviceConte
 }
 
 void DeviceContext::Paint(const std::function<void(QPainter&)>& paint) {
+  // A painter on a shared view would paint into a private copy: give the
+  // view back its sole hold on our bytes first.
+  if (bits_ && !image_->isDetached())
+    *image_ =
+        QImage(bits_, image_->width(), image_->height(), image_->bytesPerLine(), image_->format());
   QPainter p(image_);
   if (bottom_up_) p.setTransform(QTransform(1, 0, 0, -1, 0, Height()));
   paint(p);

@@ -41,8 +41,10 @@ struct GdiObject {
 class DeviceContext {
  public:
   // `image` is not owned and must outlive the context. With `bottom_up` the
-  // image's first row is the bottom line of the picture.
-  DeviceContext(QImage* image, bool bottom_up);
+  // image's first row is the bottom line of the picture. When `bits` is given
+  // the image is a view over those bytes, and pixel writes go straight to
+  // them even if someone holds a copy of the view.
+  DeviceContext(QImage* image, bool bottom_up, uint8_t* bits = nullptr);
 
   int Width() const { return image_->width(); }
   int Height() const { return image_->height(); }
@@ -82,12 +84,20 @@ class DeviceContext {
 
  private:
   int Row(int y) const { return bottom_up_ ? image_->height() - 1 - y : y; }
+  uchar* RowPtr(int y) {
+    return bits_ ? bits_ + qsizetype(Row(y)) * image_->bytesPerLine() : image_->scanLine(Row(y));
+  }
+  const uchar* RowPtr(int y) const {
+    return bits_ ? bits_ + qsizetype(Row(y)) * image_->bytesPerLine()
+                 : image_->constScanLine(Row(y));
+  }
   bool Fast() const { return image_->format() == QImage::Format_BGR888; }
   void DrawThinLine(int x0, int y0, int x1, int y1);
   void DrawWideLine(int x0, int y0, int x1, int y1);
 
   QImage* image_;
   bool bottom_up_;
+  uint8_t* bits_;
   GdiObject pen_{GdiObject::kPen, PS_SOLID, 1, 0, 0};
   GdiObject brush_{GdiObject::kBrush, BS_SOLID, 0, 0xFFFFFF, 0};
   int pos_x_ = 0;

@@ -78,7 +78,7 @@ bool cDIBSection::CreateDIB(int32_t width, int32_t height) {
   Fill_Info(width, height);
   m_Bits = bits;
   m_View = QImage(m_Bits, width, height, qsizetype(row), QImage::Format_BGR888);
-  m_DC = std::make_unique<kv::DeviceContext>(&m_View, true);
+  m_DC = std::make_unique<kv::DeviceContext>(&m_View, true, m_Bits);
   m_Source_Width = width;
   m_Source_Height = height;
   return true;

@@ -55,6 +55,17 @@ TEST(DibSection, FirstBytesAreTheBottomLeftPixelAndDrawingLandsUpright) {
   EXPECT_EQ(dib.ToUprightImage().pixel(5, 0), qRgb(255, 0, 0));
 }
 
+TEST(DibSection, ACopyOfTheViewDoesNotDivertDrawing) {
+  cDIBSection dib;
+  ASSERT_TRUE(dib.Create(4, 4));
+  const QImage held = *dib.Image();
+  dib.hDC()->SetPixelV(0, 0, 0x0000FF);
+  dib.hDC()->Paint([](QPainter& p) { p.fillRect(QRect(3, 3, 1, 1), Qt::white); });
+  EXPECT_EQ(dib.DIBSectionBitsPtr()[3 * dib.BytesPerScanLine() + 2], 0xFF);
+  EXPECT_EQ(dib.DIBSectionBitsPtr()[9], 0xFF);  // bottom right, first memory row
+  EXPECT_EQ(held.width(), 4);
+}
+
 TEST(DibSection, PixelAccessOutsideThePictureIsClipped) {
   cDIBSection dib;
   ASSERT_TRUE(dib.Create(4, 4));
