@@ -120,8 +120,19 @@ void Transparent_Layer::Blit(DeviceContext& dest, int dx, int dy, int dw, int dh
         }
       } else if (src_fast && dst_32) {
         uint32_t* d = reinterpret_cast<uint32_t*>(drow) + (dx + xa);
-        for (int x = xa; x < xb; ++x, ++d) {
-          const uchar* s = srow + 3 * x_map_[size_t(x)];
+        const int32_t* map = x_map_.data();
+        // Four bytes read at once where the row surely holds them; the last
+        // pixel of a row is read byte by byte.
+        const int safe_end =
+            run.x1 < sw ? xb : std::min(xb, int((int64_t(sw - 1) * dw + sw - 1) / sw));
+        int x = xa;
+        for (; x < safe_end; ++x, ++d) {
+          uint32_t v;
+          std::memcpy(&v, srow + 3 * map[x], 4);
+          *d = 0xFF000000u | (v & 0xFFFFFFu);
+        }
+        for (; x < xb; ++x, ++d) {
+          const uchar* s = srow + 3 * map[x];
           *d = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
         }
       } else {
