@@ -236,6 +236,21 @@ void cls_VideoFile_handler::Position_at_End() {
   m_File.Seek(m_File_Length);
 }
 
+void cls_VideoFile_handler::Open_qd3_for_Append() {
+  if (m_File_Num == 0) {
+    Open_For_Update();
+    try {
+      Load_QD3_Header_From_File();
+    } catch (...) {
+      m_File.Close();
+      kv::Release_File_Number(m_File_Num);
+      m_File_Num = 0;
+      throw;
+    }
+  }
+  Position_at_End();
+}
+
 void cls_VideoFile_handler::Report_Refused_Frame(const QString& what) {
   ++m_Refused_Frames;
   ++m_Segment_Refused;
@@ -361,19 +376,7 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
     if (f == nullptr)
       vb::Raise(vb::kSubscript,
                 vb::Describe(vb::kSubscript) + QStringLiteral(": buffered frame %1").arg(n));
-    if (m_File_Num == 0) {
-      Open_For_Update();
-      try {
-        Load_QD3_Header_From_File();
-      } catch (...) {
-        m_File.Close();
-        kv::Release_File_Number(m_File_Num);
-        m_File_Num = 0;
-        throw;
-      }
-      m_File_Length = m_File.Length();
-      m_File.Seek(m_File_Length);
-    }
+    if (m_File_Num == 0) Open_qd3_for_Append();
     QD3SampleRecord& r = m_RGB_UDT;
     r.Capture_Local = f->Capture_Local;
     r.Capture_Mill = f->Capture_Mill;

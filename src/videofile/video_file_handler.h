@@ -81,6 +81,9 @@ class cls_VideoFile_handler : public QObject {
   void RGB_Max_Seen_size(const QString& v);
   int32_t RGB_Image_size() const;
   void Position_at_End();
+  // Opens the file when closed (taking the header document it holds) and
+  // moves to its end.
+  void Open_qd3_for_Append();
   // False when the frame was not written (refused or failed; reported).
   bool Append_Compressed_RGB_Frame(int32_t local, int32_t mill, int32_t delta, int16_t quality,
                                    int32_t size, const uint8_t* address, int32_t events);

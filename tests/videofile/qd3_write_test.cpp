@@ -294,6 +294,54 @@ TEST_F(Qd3Write, DestroyingTheObjectFinishesItsSegment) {
   EXPECT_EQ(StoredHeader(Path("heat.qd3"))->G_Frames_no(), 4);
 }
 
+TEST_F(Qd3Write, AnotherObjectAppendsToTheHeatAsItIsOnDisk) {
+  {
+    cls_VideoFile_handler v;
+    ASSERT_TRUE(NewHeat(v, "heat.qd3"));
+    v.Set_JPG_Maxsize(1000);
+    OpenForAppend(v);
+    for (int f = 1; f <= 3; ++f) ASSERT_TRUE(AppendDirect(v, f, 500));
+    v.Close_File();
+  }
+  cls_VideoFile_handler other;
+  other.File_name(Path("heat.qd3"));
+  other.Set_JPG_Maxsize(1000);
+  other.Open_qd3_for_Append();
+  for (int f = 4; f <= 6; ++f) ASSERT_TRUE(AppendDirect(other, f, 500));
+  other.Close_File();
+  auto h = StoredHeader(Path("heat.qd3"));
+  EXPECT_EQ(h->G_Frames_no(), 6);
+  EXPECT_EQ(h->Segments_no(), 2);
+  const QByteArray b = ReadAll(Path("heat.qd3"));
+  ASSERT_EQ(b.size(), 32016 + 6 * 1056);
+  EXPECT_EQ(I32(b, 32016 + 5 * 1056 + 34), 5006);
+}
+
+TEST_F(Qd3Write, HeatPastTwoGibibytesKeepsItsOffsets) {
+  cls_VideoFile_handler v;
+  ASSERT_TRUE(NewHeat(v, "heat.qd3"));
+  v.Set_JPG_Maxsize(30000);
+  // 71500 records of 30056 bytes end past 2 GiB; the file is left sparse.
+  const qint64 end = 32016 + qint64(71500) * 30056;
+  ASSERT_GT(end, qint64(1) << 31);
+  {
+    QFile f(Path("heat.qd3"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(end));
+  }
+  OpenForAppend(v);
+  ASSERT_TRUE(AppendDirect(v, 71501, 700));
+  v.Close_File();
+  QFile f(Path("heat.qd3"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.size(), end + 30056);
+  ASSERT_TRUE(f.seek(end));
+  const QByteArray r = f.read(30056);
+  EXPECT_EQ(r.left(4), "RGBS");
+  EXPECT_EQ(I32(r, 30), 700);
+  EXPECT_EQ(r.mid(52 + 30000), "RGBF");
+}
+
 TEST_F(Qd3Write, NewObjectState) {
   cls_VideoFile_handler v;
   EXPECT_EQ(v.File_num(), 0);
@@ -303,4 +351,9 @@ TEST_F(Qd3Write, NewObjectState) {
   EXPECT_EQ(v.Rounded_Compressed_Size(), 0);
   v.Close_File();  // nothing open: nothing happens
   EXPECT_TRUE(dialogs_.messages.empty());
+
+  g_Program_Ending = true;
+  cls_VideoFile_handler ending;
+  g_Program_Ending = false;
+  EXPECT_EQ(ending.DIB_sizes(), "0,0 0,0");
 }

@@ -1,0 +1,261 @@
+// The capture station's per-frame road into a heat file: encode the cropped
+// picture to JPEG and append it as one record. Compared with the bare
+// TurboJPEG encode of the same picture, the append should add under 10 %.
+//
+//   bench_qd3_write [--out PATH] [--frames N] [--width W] [--height H]
+//                   [google benchmark flags]
+//
+// First writes a heat of N frames of a W x H picture to PATH (kept for other
+// tools to check) and prints its frames per second and MB/s, then runs the
+// benchmarks for 440 x 1080 and 1920 x 1080.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "videofile/jpeg_room.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+// A finish-line scene: water with waves, lane ropes, boats with paddlers
+// and a little sensor noise, the kind of picture a capture crop holds.
+void Paint_Scene(cDIBSection& dib, int frame) {
+  const int w = dib.Width(), h = dib.Height(), stride = dib.BytesPerScanLine();
+  uint8_t* bits = dib.DIBSectionBitsPtr();
+  uint32_t seed = 0x9E3779B9u ^ static_cast<uint32_t>(frame);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;  // bottom-up
+    const bool rope = (y % (h / 9 + 1)) < 3;
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(seed >> 28) - 8;
+      const double wave = 18 * std::sin(x * 0.05 + y * 0.11 + frame * 0.3);
+      int b = 140 + static_cast<int>(wave) + noise, g = 110 + static_cast<int>(wave / 2) + noise,
+          r = 60 + noise;
+      if (rope && (x / 12) % 2 == 0) r = 230, g = 200, b = 40;
+      // Boats: one per lane, moving with the frame number.
+      const int lane = y / (h / 9 + 1);
+      const int bx = (lane * 97 + frame * 6) % (w + 200) - 100;
+      const int by = lane * (h / 9 + 1) + (h / 18);
+      if (std::abs(y - by) < h / 60 + 2 && x > bx && x < bx + w / 3) r = 240, g = 240, b = 235;
+      if (std::abs(y - by) < h / 25 && std::abs(x - (bx + w / 6)) < w / 40 + 2)
+        r = 200, g = 30 + lane * 20, b = 30;
+      row[x * 3 + 0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+    }
+  }
+}
+
+struct Options {
+  QString out;
+  int frames = 500;
+  int width = 440;
+  int height = 1080;
+};
+
+QString Temp_Heat(const char* name) {
+  return QDir::tempPath() + u'/' + QLatin1String(name);
+}
+
+// One heat file being written the capture window's way.
+class Heat {
+ public:
+  Heat(const QString& path, int w, int h, int32_t room) : path_(path), w_(w), h_(h), room_(room) {
+    Start();
+  }
+  ~Heat() { v_.Close_File(); }
+  void Start() {
+    v_.Close_File();
+    QFile::remove(path_);
+    v_.File_name(path_);
+    v_.Create_File();
+    v_.Cropped_X(w_);
+    v_.Cropped_Y(h_);
+    v_.Create_QD3_header();
+    v_.Set_JPG_Maxsize(room_);
+    v_.Write_XML_Header();
+    v_.Position_at_End();
+    if (v_.File_num() == 0) std::fprintf(stderr, "cannot write %s\n", qPrintable(path_));
+  }
+  bool Append(int frame, const uint8_t* jpeg, int32_t size) {
+    return v_.Append_Compressed_RGB_Frame(36000000 + 20 * frame, 20 * frame, 20, 80, size, jpeg,
+                                          frame);
+  }
+  int32_t Record_Size() const { return room_ + 56; }
+  void Finish() { v_.Close_File(); }
+
+ private:
+  cls_VideoFile_handler v_;
+  QString path_;
+  int w_, h_;
+  int32_t room_;
+};
+
+// The room the capture would lock at heat start for this picture.
+int32_t Room_For(cDIBSection& dib, mIntelJPEGLibrary& codec, std::vector<uint8_t>& buffer) {
+  int32_t size = static_cast<int32_t>(buffer.size());
+  codec.Save_JPG_To_Memory(dib, buffer.data(), size, 80);
+  return kv::qd3::Rounded_Capacity(size + size / 4);
+}
+
+void Write_Heat(const Options& o) {
+  cDIBSection dib;
+  dib.Create(o.width, o.height);
+  Paint_Scene(dib, 0);
+  mIntelJPEGLibrary codec;
+  std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
+  Heat heat(o.out, o.width, o.height, Room_For(dib, codec, jpeg));
+  int written = 0;
+  double encode_s = 0, append_s = 0;
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
+  for (int f = 1; f <= o.frames; ++f) {
+    if (f % 25 == 0) Paint_Scene(dib, f);  // a new picture now and then, not timed
+    const auto t0 = Clock::now();
+    int32_t size = static_cast<int32_t>(jpeg.size());
+    codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
+    const auto t1 = Clock::now();
+    written += heat.Append(f, jpeg.data(), size) ? 1 : 0;
+    const auto t2 = Clock::now();
+    encode_s += seconds(t0, t1);
+    append_s += seconds(t1, t2);
+  }
+  const auto c0 = Clock::now();
+  heat.Finish();
+  const double finish_s = seconds(c0, Clock::now());  // header rewrite and data sync
+  const double s = encode_s + append_s + finish_s;
+  const double mb = double(written) * heat.Record_Size() / 1e6;
+  std::printf("heat %s: %d of %d frames, %dx%d, record %d bytes\n", qPrintable(o.out), written,
+              o.frames, o.width, o.height, heat.Record_Size());
+  std::printf(
+      "  %.1f frames/s, %.1f MB/s; per frame: encode %.3f ms, append %.3f ms (+%.1f %%);"
+      " segment end %.1f ms\n",
+      written / s, mb / s, 1000 * encode_s / o.frames, 1000 * append_s / o.frames,
+      100 * append_s / encode_s, 1000 * finish_s);
+}
+
+// Bare TurboJPEG: the same picture, the same settings, no file.
+void BM_BareTurboJpegEncode(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cDIBSection dib;
+  dib.Create(w, h);
+  Paint_Scene(dib, 1);
+  tjhandle tj = tjInitCompress();
+  std::vector<uint8_t> out(tjBufSize(w, h, TJSAMP_420));
+  for (auto _ : state) {
+    unsigned char* p = out.data();
+    unsigned long size = out.size();
+    tjCompress2(tj, dib.DIBSectionBitsPtr(), w, dib.BytesPerScanLine(), h, TJPF_BGR, &p, &size,
+                TJSAMP_420, 80, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+    benchmark::DoNotOptimize(size);
+  }
+  tjDestroy(tj);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareTurboJpegEncode)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+
+// Encode plus one appended record per frame.
+void BM_EncodeAndAppend(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cDIBSection dib;
+  dib.Create(w, h);
+  Paint_Scene(dib, 1);
+  mIntelJPEGLibrary codec;
+  std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
+  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
+  int frame = 0;
+  for (auto _ : state) {
+    int32_t size = static_cast<int32_t>(jpeg.size());
+    codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
+    heat.Append(++frame, jpeg.data(), size);
+    if (frame % 1000 == 0) {  // keep the scratch heat small
+      state.PauseTiming();
+      heat.Start();
+      state.ResumeTiming();
+    }
+  }
+  heat.Finish();
+  QFile::remove(Temp_Heat("bench_qd3_write_run.qd3"));
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
+}
+BENCHMARK(BM_EncodeAndAppend)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+// The append alone: one copy into the record and one write.
+void BM_AppendOnly(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cDIBSection dib;
+  dib.Create(w, h);
+  Paint_Scene(dib, 1);
+  mIntelJPEGLibrary codec;
+  std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
+  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
+  int32_t size = static_cast<int32_t>(jpeg.size());
+  codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
+  int frame = 0;
+  for (auto _ : state) {
+    heat.Append(++frame, jpeg.data(), size);
+    if (frame % 2000 == 0) {
+      state.PauseTiming();
+      heat.Start();
+      state.ResumeTiming();
+    }
+  }
+  heat.Finish();
+  QFile::remove(Temp_Heat("bench_qd3_write_run.qd3"));
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
+}
+BENCHMARK(BM_AppendOnly)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Our own flags are taken out before the benchmark library sees the rest.
+  Options o;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--out" && has_value) {
+      o.out = QString::fromLocal8Bit(argv[++i]);
+    } else if (a == "--frames" && has_value) {
+      o.frames = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--width" && has_value) {
+      o.width = std::max(8, std::atoi(argv[++i]));
+    } else if (a == "--height" && has_value) {
+      o.height = std::max(8, std::atoi(argv[++i]));
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int app_argc = 1;
+  QApplication app(app_argc, argv);
+  if (o.out.isEmpty()) o.out = Temp_Heat("bench_qd3_write.qd3");
+  Write_Heat(o);
+
+  int bench_argc = static_cast<int>(rest.size());
+  benchmark::Initialize(&bench_argc, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
