@@ -218,6 +218,25 @@ void Check_Within_Selection_Boxes(float x, float y) {
   });
 }
 
+void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
+                            const std::function<int32_t(int16_t)>& lane_x,
+                            const std::function<int32_t(int16_t)>& lane_y) {
+  std::vector<Cls_lane> lanes;
+  for (int16_t i = 1; i <= count; ++i) {
+    Cls_lane lane;
+    lane.Lane_number(vb::CInt(double(start_lane) + i - 1));
+    lane.Lane_pos_X(lane_x(i));
+    lane.Lane_pos_Y(lane_y(i));
+    lanes.push_back(lane);
+  }
+  g_Lane_Objects.Clear();
+  for (const Cls_lane& lane : lanes) g_Lane_Objects.Add(lane);
+}
+
+void Take_File_Goal_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  g_File_Goal_Line = x1 > 0 && y1 > 0 ? Goal_Line_Coords{x1, y1, x2, y2} : Goal_Line_Coords{};
+}
+
 int16_t Lane_To_Place(int16_t lane) {
   int16_t place = 0;
   kv::Trap(kv::OfForm(QStringLiteral("Lane_To_Place"), kFrm), [&] {

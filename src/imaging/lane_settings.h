@@ -3,6 +3,7 @@
 // the settings file holds them, and the hit tests and result lookups the
 // mouse and keyboard handlers use.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/cls_lane.h"
@@ -80,6 +81,17 @@ void Check_within_lanes(float x, float y);
 // Sets g_Selected_Goal_Handle: 1 or 2 for the end whose handle box holds the
 // point (end 1 first), else 0.
 void Check_Within_Selection_Boxes(float x, float y);
+
+// Rebuilds g_Lane_Objects from a video file's header: `count` markers
+// numbered from `start_lane`, marker i (1 to count) centred at lane_x(i),
+// lane_y(i). Everything is read first: when a read raises, the error goes to
+// the caller and the collection is left as it was.
+void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
+                            const std::function<int32_t(int16_t)>& lane_x,
+                            const std::function<int32_t(int16_t)>& lane_y);
+// The file's goal line as the overlay takes it: only when x1 and y1 are both
+// above 0, else all four 0.
+void Take_File_Goal_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Place of the lane in the sorted results; 0 without results, for a lane
 // with no time or a result code, or for a lane not found.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_store.h"
+#include "core/vb.h"
 #include "support/overlay_scene.h"
 #include "support/temp_data_folder.h"
 
@@ -230,4 +231,39 @@ TEST_F(LaneSettings, PlacesAndGoalFieldsFromTheSortedResults) {
   EXPECT_EQ(Module_Kavelund::Go_to_Goal_field(1), 120);
   EXPECT_EQ(Module_Kavelund::Go_to_Goal_field(2), 131);
   for (int place : {0, 17, -1}) EXPECT_EQ(Module_Kavelund::Go_to_Goal_field(place), 0) << place;
+}
+
+TEST_F(LaneSettings, LanesAndGoalLineFromAFileHeader) {
+  Module_Kavelund::Load_Lanes();
+  auto x = [](int16_t i) { return int32_t(100 * i); };
+  auto y = [](int16_t i) { return int32_t(7 + i); };
+  Module_Kavelund::Load_Lanes_From_Header(6, 1, x, y);
+  ASSERT_EQ(g_Lane_Objects.Count(), 6);
+  EXPECT_EQ(g_Lane_Objects.Item(1).Lane_number(), 1);
+  EXPECT_EQ(g_Lane_Objects.Item(6).Lane_number(), 6);
+  EXPECT_EQ(At(3), (Pos{300, 10}));
+
+  Module_Kavelund::Load_Lanes_From_Header(3, 0, x, y);
+  EXPECT_EQ(g_Lane_Objects.Item(1).Lane_number(), 0) << "lanes numbered from 0";
+
+  // A header read that fails leaves the markers as they were.
+  auto bad = [](int16_t i) -> int32_t {
+    if (i == 2) vb::Raise(vb::kTypeMismatch);
+    return 1;
+  };
+  EXPECT_THROW(Module_Kavelund::Load_Lanes_From_Header(4, 1, bad, y), vb::Error);
+  EXPECT_EQ(g_Lane_Objects.Count(), 3);
+
+  Module_Kavelund::Load_Lanes_From_Header(0, 1, x, y);
+  EXPECT_TRUE(g_Lane_Objects.Empty());
+
+  struct Case {
+    Goal_Line_Coords header, taken;
+  };
+  for (const Case& c : {Case{{5, 6, 7, 8}, {5, 6, 7, 8}}, Case{{0, 6, 7, 8}, {}},
+                        Case{{5, 0, 7, 8}, {}}, Case{{-5, 6, 7, 8}, {}}}) {
+    g_File_Goal_Line = {1, 1, 1, 1};
+    Module_Kavelund::Take_File_Goal_Line(c.header.x1, c.header.y1, c.header.x2, c.header.y2);
+    EXPECT_EQ(g_File_Goal_Line, c.taken);
+  }
 }
