@@ -59,6 +59,18 @@ bool cls_VideoFile_handler::Create_File() {
 
 void cls_VideoFile_handler::Create_QD3_header() {
   Trace(QStringLiteral("*Create_QD3_header"));
+  // The file ends closed, also when the header could not be built or written.
+  struct Closer {
+    cls_VideoFile_handler* self;
+    ~Closer() {
+      try {
+        self->m_File.Close();
+      } catch (...) {
+      }
+      kv::Release_File_Number(self->m_File_Num);
+      self->m_File_Num = 0;
+    }
+  } closer{this};
   auto header = std::make_unique<Cls_XML_header>();
   header->rgb(true);
   header->Create_Header();
@@ -82,18 +94,6 @@ void cls_VideoFile_handler::Create_QD3_header() {
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
     m_File_Num = kv::Free_File_Number();
   }
-  // The file ends closed also when the header could not be written.
-  struct Closer {
-    cls_VideoFile_handler* self;
-    ~Closer() {
-      try {
-        self->m_File.Close();
-      } catch (...) {
-      }
-      kv::Release_File_Number(self->m_File_Num);
-      self->m_File_Num = 0;
-    }
-  } closer{this};
   Write_QD3_header();
 }
 
@@ -167,6 +167,7 @@ void cls_VideoFile_handler::Open_For_Update() {
     throw;
   }
   m_File_Written = false;
+  m_No_File_Message_Shown = false;
   // Appends go to the end unless told otherwise; a record is never written
   // over the header.
   m_File.Seek(m_File.Length());
@@ -201,7 +202,7 @@ void cls_VideoFile_handler::Set_JPG_Maxsize(int32_t jz) {
           kv::MsgBox(QStringLiteral("JPG compression problem, please restart program!"));
           return;
         }
-        if (jz < 0 || jz > kJpegBufferSize)
+        if (jz < 0 || jz > kMaxRecordRoom)
           vb::Raise(vb::kInvalidCall, QStringLiteral("JPEG room of %1 bytes is outside 1..%2")
                                           .arg(jz)
                                           .arg(kJpegBufferSize));
@@ -298,13 +299,13 @@ bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t m
         }
         if (m_File_Num == 0) {
           Trace(QStringLiteral("*m_File_Num = 0,Append_Compressed_RGB_Frame "));
-          // Shown once; a box per frame would stop the capture.
-          if (!m_No_File_Message_Shown) {
-            m_No_File_Message_Shown = true;
-            kv::MsgBox(QStringLiteral(
-                "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
-          }
-          vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+          // Reported once (never a modal box on the frame path); later
+          // frames only leave the trace line.
+          if (m_No_File_Message_Shown) return;
+          m_No_File_Message_Shown = true;
+          vb::Raise(vb::kBadFileName,
+                    QStringLiteral(
+                        "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
         }
         QD3SampleRecord& r = m_RGB_UDT;
         r.Capture_Local = local;
@@ -382,6 +383,11 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
     r.Capture_Mill = f->Capture_Mill;
     r.Capture_Delta = f->Capture_Delta;
     const int32_t room = std::min(m_Rounded_Compressed_Size, r.Area_Size());
+    if (room <= 0) {
+      Report_Refused_Frame(
+          QStringLiteral("buffered frame %1: the record room was never sized").arg(n));
+      return;
+    }
     int16_t q = m_Initial_Quality;
     int32_t s = 0;
     for (;;) {

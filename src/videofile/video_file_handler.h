@@ -31,6 +31,8 @@ class cls_VideoFile_handler : public QObject {
   cls_VideoFile_handler& operator=(const cls_VideoFile_handler&) = delete;
 
   static constexpr int32_t kJpegBufferSize = 1000000;
+  // Far above any JPEG of a capture picture; guards against a wild size.
+  static constexpr int32_t kMaxRecordRoom = 16000000;
 
   // ---- Identity and segment statistics ----
   void Index(int16_t index) { M_index = index; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/error_form.h"
+#include "core/error_handler.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/frame_buffer.h"

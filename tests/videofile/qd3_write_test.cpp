@@ -191,14 +191,17 @@ TEST_F(Qd3Write, JpegLargerThanTheRoomIsRefused) {
   EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016 + 1056);
 }
 
-TEST_F(Qd3Write, AppendWithoutOpenFileWarnsOnceAndWritesNothing) {
+TEST_F(Qd3Write, AppendWithoutOpenFileIsReportedOnceAndWritesNothing) {
   cls_VideoFile_handler v;
   ASSERT_TRUE(NewHeat(v, "heat.qd3"));
   v.Set_JPG_Maxsize(1000);
   EXPECT_FALSE(AppendDirect(v, 1, 100));
+  EXPECT_TRUE(LastReport().contains("please notify developer!"));
+  EXPECT_TRUE(LastReport().contains("Append_Compressed_RGB_Frame of Class Module"));
+  QDX_error_form::QDX_Error_Handler("marker", 5, 0, "test", "");
   EXPECT_FALSE(AppendDirect(v, 2, 100));
-  EXPECT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_TRUE(dialogs_.Shown("please notify developer!"));
+  EXPECT_TRUE(LastReport().contains("marker"));  // not reported again
+  EXPECT_TRUE(dialogs_.messages.empty());
   EXPECT_EQ(v.RGB_frames_appended(), 0);
   EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016);
 }
