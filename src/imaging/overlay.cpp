@@ -64,6 +64,15 @@ void Overlay_Changed() {
   ++g_overlay_generation;
 }
 
+void Create_Overlay(int32_t width, int32_t height) {
+  // The old context goes with the old picture; a new one starts fresh.
+  kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
+  g_Obj_Graphics.Create(width, height);
+  kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
+  Layer().Reset();
+  Overlay_Changed();
+}
+
 void Clear_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_Graphics"), kModuleForm), [] {
     Overlay_Changed();
@@ -124,12 +133,7 @@ namespace Replay_Overlay {
 void Create_obj_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("arrange_picture"), QStringLiteral("Frm_kanot_2")), [] {
     if (g_Video_Width <= 0) return;
-    // The old context goes with the old picture; a new one starts fresh.
-    kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
-    g_Obj_Graphics.Create(g_Video_Width, g_Video_Height);
-    kv::Forget_Text_Attributes(g_Obj_Graphics.hDC());
-    Layer().Reset();
-    Module_Kavelund::Overlay_Changed();
+    Module_Kavelund::Create_Overlay(g_Video_Width, g_Video_Height);
   });
 }
 

@@ -41,6 +41,11 @@ void Draw_lanes(bool flipped);
 // Errors go to the caller.
 void Draw_Top_Delimiter(int16_t y);
 
+// Re-creates the overlay at this size (the old picture is released). The
+// live preview sizes the shared overlay through here too, so the text
+// settings and the transparency found for the old picture go with it.
+void Create_Overlay(int32_t width, int32_t height);
+
 // Marks the overlay as changed, so the next copy finds its transparent
 // pixels again. Every drawing procedure here calls it; call it after drawing
 // into g_Obj_Graphics by any other road.
