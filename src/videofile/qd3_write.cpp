@@ -415,7 +415,7 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
     }
     m_Max_Written_Size = std::max(m_Max_Written_Size, s);
     r.Quality = q;
-    if (q != m_Initial_Quality) ++m_Reduced_Quality_Count;
+    if (q != m_Initial_Quality && m_Reduced_Quality_Count < INT16_MAX) ++m_Reduced_Quality_Count;
     m_Lowest_Quality = std::min(m_Lowest_Quality, q);
     r.JPEG_Size = s;
     std::memcpy(r.Area(), m_JPEG_Address, static_cast<size_t>(s));

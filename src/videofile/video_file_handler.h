@@ -289,7 +289,7 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_Smallest_JPG = 999999;
   int32_t m_Largest_JPG = 0;
   int16_t m_Reduced_Quality_Count = 0;
-  int16_t m_Lowest_Quality = 0;
+  int16_t m_Lowest_Quality = 999;
   int32_t m_Max_Written_Size = 0;
   int32_t m_DV_frames_appended = 0;
   int32_t m_Refused_Frames = 0;
