@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/core_resources.h"
 #include "core/error_trap.h"
@@ -22,7 +23,8 @@ QString Heat_number_from_Filename(const QString& name) {
       kv::OfModule(QStringLiteral("Heat_number_from_Filename"), QStringLiteral("Module_canoe")),
       [&] {
         // A folder such as ".../Heat_results/" must not supply the number.
-        const QString file = Non_dependant::ParsePath(name, 0);
+        const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+        const QString file = name.mid(slash + 1);
         qsizetype p = file.lastIndexOf(QLatin1String("Heat"));
         if (p < 0) p = file.lastIndexOf(QLatin1String("heat"));
         if (p < 0) return;
