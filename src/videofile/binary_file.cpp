@@ -58,6 +58,7 @@ void BinaryFile::Open(const QString& path, Mode mode) {
   int flags = O_RDWR | O_CLOEXEC;
   if (mode == Mode::kOpenOrCreate) flags |= O_CREAT;
   if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL;
+  if (mode == Mode::kOpenReadOnly) flags = O_RDONLY | O_CLOEXEC;
   const QByteArray name = path.toLocal8Bit();
   int fd;
   do {
@@ -65,6 +66,7 @@ void BinaryFile::Open(const QString& path, Mode mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Raise_File_Error(errno, path);
   m_Fd = fd;
+  m_Read_Only = mode == Mode::kOpenReadOnly;
   m_Pos = 0;
   m_Path = path;
 }
@@ -91,6 +93,7 @@ void BinaryFile::Write(const void* data, int64_t size) {
 
 void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  if (m_Read_Only) vb::Raise(vb::kFileAccess, QStringLiteral("File is Read Only! ") + m_Path);
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
     const ssize_t n = ::pwrite(m_Fd, p, static_cast<size_t>(size), offset);

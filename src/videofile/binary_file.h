@@ -14,6 +14,7 @@ class BinaryFile {
     kOpenExisting,  // the file must exist
     kOpenOrCreate,  // created empty when missing, content kept otherwise
     kCreateNew,     // refused (58) when a file of that name exists
+    kOpenReadOnly,  // the file must exist; every write is refused (75)
   };
 
   BinaryFile() = default;
@@ -24,6 +25,7 @@ class BinaryFile {
   void Open(const QString& path, Mode mode);
   void Close();
   bool Is_Open() const { return m_Fd >= 0; }
+  bool Read_Only() const { return m_Read_Only; }
 
   // Current position, 0-based.
   int64_t Pos() const { return m_Pos; }
@@ -41,6 +43,7 @@ class BinaryFile {
 
  private:
   int m_Fd = -1;
+  bool m_Read_Only = false;
   int64_t m_Pos = 0;
   QString m_Path;
 };

@@ -5,8 +5,10 @@
 // properties, ...). Every member runs on the user-interface thread.
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,10 @@ class mIntelJPEGLibrary;
 namespace kv {
 class DeviceContext;
 }
+
+// The QD3 record read just now failed with an error (reported); callers test
+// it right after Read_RGB_sample. Cleared at the start of every read.
+inline bool g_RGB_Read_Error = false;
 
 class cls_VideoFile_handler : public QObject {
   Q_OBJECT
@@ -224,6 +230,102 @@ class cls_VideoFile_handler : public QObject {
   int16_t Camera_pos(int16_t stream);
   void Camera_pos(int16_t stream, int16_t pos);
 
+  // ---- Opening and reading QD3 files ----
+  // Opens File_name for viewing (read-only files too); File_open() tells the
+  // outcome, failures are reported and leave no state of an earlier file.
+  void Open_RGB_File();
+  void Read_QD3_Headers();
+  // Reads record `frame` (0 reads 1) and, when asked, decodes its picture.
+  // Sets g_RGB_Read_Error when the read failed.
+  void Read_RGB_sample(int32_t frame, bool decompress);
+  void Read_All_RGB_Frames();
+  // 1-based file position of record `frame`.
+  int64_t RGB_video_adress(int32_t frame) const;
+  void Read_Top_Delimiter();
+  // Measures the sample size and record count on the file itself and puts
+  // the measured values in use where they differ from the header's.
+  void Find_RGB_Sample_Size();
+  void Analyze_Sample_Length(const QString& file_name);
+  int32_t RGB_Checksum() const { return m_RGB_Checksum; }
+  int16_t Width() const { return m_Width; }
+  int16_t Height() const { return m_Height; }
+  // 32-bit: an interlaced heat passes 32767 fields.
+  int32_t Num_fields() const { return m_Num_fields; }
+  int32_t QD3_Num_fields() const { return m_Num_RGB_Frames; }
+  int32_t Num_Header_RGB_frames() const { return m_Header_RGB_Frames; }
+  int32_t Num_Calculated_RGB_frames() const { return m_Calculated_RGB_Frames; }
+  int32_t Read_RGB_Sample_size() const { return m_RGB_Sample_Size; }
+  int32_t Header_RGB_Sample_size() const { return m_Header_RGB_Sample_Size; }
+  int32_t Actual_RGB_Sample_size() const { return m_Actual_RGB_Sample_Size; }
+  bool RGB_samplesize_error() const { return m_RGB_samplesize_error; }
+  bool RGB_Numsamples_error() const { return m_RGB_Numsamples_error; }
+  int16_t RGB_read_JPG_quality() const { return m_RGB_JPEG_Quality; }
+  const QD3SampleRecord& RGB_Read_UDT() const { return m_RGB_Read_UDT; }
+  // Number of the frame whose record was read last.
+  int32_t Current_Frame() const { return m_Current_Frame; }
+
+  // ---- Drawing QD3 frames and fields ----
+  // The box is stretched over whole; `refresh` shows what was drawn.
+  void Draw_RGB_Field(int32_t field, kv::DeviceContext& box,
+                      const std::function<void()>& refresh = {});
+  void Draw_Current_Field(kv::DeviceContext& box);
+  void Draw_RGB_frame(int32_t frame, kv::DeviceContext& box,
+                      const std::function<void()>& refresh = {});
+  void Draw_Current_RGB_frame(kv::DeviceContext& box, const std::function<void()>& refresh = {});
+  kv::DeviceContext* DEint_HDC() const;
+  kv::DeviceContext* NonInt_HDC() const;
+  kv::DeviceContext* Rotated_HDC() const;
+  // Colour (red + 256 green + 65536 blue) of a pixel of the turned picture
+  // for a turned file, else of the field picture; 0xFFFFFFFF outside.
+  uint32_t Get_Field_Pixel(int16_t x, int16_t y) const;
+  void Let_Field_Pixel(int16_t x, int16_t y, uint32_t colour);
+  void Set_Field_Pixel(int32_t x, int32_t y, int32_t colour);
+  // The open file's header value (the setter above is for new files).
+  bool RGB_interlaced();
+  void Set_RGB_interlaced(Truth v);
+  const cDIBSection* Frame_Picture() const { return obj_DIB_Deint_source[0].get(); }
+  const cDIBSection* Field_Picture() const { return obj_DIB_Deint_target[0].get(); }
+  const cDIBSection* Rotated_Picture() const { return obj_DIB_Rotate_Target.get(); }
+
+  // ---- Frame time base and per-frame time stamps ----
+  // Values of the record held (read last); 0 when it had no time stamps.
+  int16_t QD3_Capture_Delta() const;
+  int32_t QD3_Capture_local() const { return m_RGB_Read_UDT.Capture_Local; }
+  int32_t QD3_Capture_mill() const { return m_RGB_Read_UDT.Capture_Mill; }
+  int32_t QD3_JPEG_Size() const { return m_RGB_Read_UDT.JPEG_Size; }
+  int16_t QD3_Compression_Quality() const;
+  // False when the record held is no frame record ("RGBS" missing).
+  bool QD3_Has_Time_Stamps() const { return m_Read_Has_Times; }
+  int16_t QD3_Displayed_Field() const { return static_cast<int16_t>(m_Field_To_Show); }
+  int32_t QD3_Displayed_Frame() const { return m_Displayed_Frame; }
+  int32_t Rounded_Capture_Time() const { return m_Rounded_Capture_Time; }
+  void Measured_fps(int16_t fps);
+  int16_t Measured_fps();
+  void RGB_fourcc(const QString& v);
+  void RGB_JPEG_codec(const QString& v);
+  int16_t mill_per_Frame();
+  int16_t impact_pos() const { return 0; }
+  int16_t Frame_Rate() const { return m_Frame_Rate; }
+  int16_t Seconds();
+  int32_t Frame_time() const { return m_Frame_time; }
+  int32_t Field_To_Show() const { return m_Field_To_Show; }
+  int16_t eff_frameno() const { return m_eff_frameno; }
+  int32_t xCurrent() const { return m_Current_Field; }
+  int32_t Current_net() const { return m_Current_Field - m_First_Frame + 1; }
+  float Player_Time() const { return m_Player_Time - m_Base_Time; }
+  float Player_Effective_Time() const { return m_Player_Effective_Time - m_Base_Time; }
+  void Set_Base_time(Truth v) { m_Base_Time = v.IsTrue() ? m_Player_Time : 0.0f; }
+  void Golfing(Truth v);
+  bool has_Base_Time();
+
+  // ---- QD3 file statistics text and file dates ----
+  // Invalid (empty) when no file name is set.
+  QVariant QD3_Properties();
+  QString DateLastModified() const;
+  QString DateCreated() const;
+  // -999 for a missing file, true when it cannot be opened for reading.
+  int16_t IsFileInUse(const QString& path);
+
   // The header record of the file; made on first use.
   Cls_XML_header& XML_Header();
 
@@ -244,6 +346,11 @@ class cls_VideoFile_handler : public QObject {
   void Write_Record();
   void Report_Refused_Frame(const QString& what);
   bool Suffix_Is(const char* suffix) const;
+  void Reset_Reader_State();
+  void Open_RGB_File_Now();
+  void Read_RGB_sample_Now(int32_t frame, bool decompress);
+  void Draw_Corrupted_Frame();
+  bool Rotate_Into_Target(const cDIBSection& from, const char* message);
 
   // Identity and open file.
   int16_t M_index = 0;
@@ -302,6 +409,51 @@ class cls_VideoFile_handler : public QObject {
   bool m_Is_Deinterlaced = false;
   // Rotation flags of the streams as the open read them.
   std::array<bool, 5> m_Stream_Rotated{};
+
+  // QD3 reading. Frame numbers and counts are 32-bit in memory.
+  int64_t mfrva = 0;  // 1-based position of record 1
+  int32_t m_RGB_Sample_Size = 0;
+  int32_t m_Header_RGB_Sample_Size = 0;
+  int32_t m_Actual_RGB_Sample_Size = 0;
+  int32_t m_Num_RGB_Frames = 0;
+  int32_t m_Header_RGB_Frames = 0;
+  int32_t m_Calculated_RGB_Frames = 0;
+  bool m_RGB_samplesize_error = false;
+  bool m_RGB_Numsamples_error = false;
+  int16_t m_RGB_X = 0;
+  int16_t m_RGB_Y = 0;
+  int16_t m_Width = 0;
+  int16_t m_Height = 0;
+  QString m_RGB_fourcc;
+  int16_t m_RGB_JPEG_Quality = 0;
+  bool m_Display_Rotated = false;
+  int32_t m_Num_fields = 0;
+  int32_t m_Frame_Mill = 0;
+  int32_t m_Field_Mill = 0;
+  QD3SampleRecord m_RGB_Read_UDT;
+  std::vector<uint8_t> m_Read_Buffer;
+  bool m_Read_Has_Times = false;
+  int32_t m_Last_RGB_Frame = 0;  // decoded in the frame picture; 0 = none
+  int32_t m_Current_Frame = 0;
+  int32_t m_RGB_Checksum = 0;
+  const uint8_t* m_RGB_Pixel_Address = nullptr;
+  int32_t m_Rounded_Capture_Time = 0;
+  // Drawing and time base.
+  int32_t m_Displayed_Frame = 0;
+  int32_t m_Current_Field = 0;
+  int32_t m_Field_To_Show = 0;  // 1, 2, or 99 for a whole frame
+  int32_t m_First_Frame = 0;
+  float m_Player_Effective_Time = 0;
+  float m_Player_Time = 0;
+  float m_Base_Time = 0;
+  int16_t m_Frame_Rate = 0;
+  int16_t m_eff_frameno = 0;
+  int32_t m_Frame_time = 0;
+  // DV extra data of the older kinds' frame read last (their reader fills it).
+  int32_t m_DV_Old_Heat_Start = 0;
+  int16_t m_DV_Goal_Compensation = 0;
+  int16_t m_DV_Camera = 0;
+  int32_t m_Flip = 0;
 
   // Work pictures.
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Source;

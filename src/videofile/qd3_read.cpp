@@ -1,0 +1,431 @@
+// Reading QD3 heat files: opening a file with its header, measuring its
+// records against the header, and reading (and decoding) one record at a
+// time. Every length taken from the file is checked before it is used.
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+#include "core/error_handler.h"
+#include "core/event_log.h"
+#include "core/text_utils.h"
+#include "core/trace.h"
+#include "core/vb.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/dialog_provider.h"
+#include "videofile/handler_guard.h"
+#include "videofile/video_file_handler.h"
+#include "videoheader/cls_xml_header.h"
+
+using kv::BinaryFile;
+namespace qd3 = kv::qd3;
+
+namespace {
+
+void Trace(const QString& text) {
+  Module_dependant::Trace_Text(text);
+}
+
+// How far the record check looks into a file; opening never reads more.
+constexpr int64_t kMeasureBytes = 1000000;
+constexpr int32_t kMaxRecord = cls_VideoFile_handler::kMaxRecordRoom + qd3::kRecordOverhead;
+
+struct Measured {
+  int64_t first = -1;  // 0-based offset of the first record mark
+  int32_t sample = 0;  // distance to the next record, 0 when unknown
+};
+
+int64_t Find_Mark(const uint8_t* p, int64_t from, int64_t size) {
+  for (int64_t i = from; i + 4 <= size; ++i) {
+    i = static_cast<const uint8_t*>(std::memchr(p + i, 'R', static_cast<size_t>(size - i))) - p;
+    if (i < 0 || i + 4 > size) break;
+    if (qd3::IsMark(p + i, "RGBS")) return i;
+  }
+  return -1;
+}
+
+// The first record and the record size, from the first bytes of the file.
+// The record's own area descriptor is trusted when the next mark stands
+// where it says, since JPEG data may hold the four letters by chance.
+Measured Measure_Records(const BinaryFile& file) {
+  Measured m;
+  const int64_t length = file.Length();
+  const int64_t size = std::min(length, kMeasureBytes);
+  if (size <= qd3::kHeaderSize) return m;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  const int64_t got = file.Read_At(0, bytes.data(), size);
+  const uint8_t* p = bytes.data();
+  m.first = Find_Mark(p, qd3::kHeaderSize, got);
+  if (m.first < 0) return m;
+  if (m.first + qd3::kRecordOverhead <= got && qd3::GetI16(p + m.first + 42) == 1) {
+    const int64_t c = qd3::GetI32(p + m.first + 44);
+    const int64_t next = m.first + c + qd3::kRecordOverhead;
+    if (c > 0 && c + qd3::kRecordOverhead <= kMaxRecord &&
+        ((next + 4 <= got && qd3::IsMark(p + next, "RGBS")) ||
+         // A single record: its end mark closes it.
+         (next + 4 > got && next <= length && qd3::IsMark(p + next - 4, "RGBF")))) {
+      m.sample = static_cast<int32_t>(c + qd3::kRecordOverhead);
+      return m;
+    }
+  }
+  const int64_t second = Find_Mark(p, m.first + 4, got);
+  if (second > m.first && second - m.first <= kMaxRecord)
+    m.sample = static_cast<int32_t>(second - m.first);
+  return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- opening
+
+void cls_VideoFile_handler::Reset_Reader_State() {
+  m_RGB_Sample_Size = m_Header_RGB_Sample_Size = m_Actual_RGB_Sample_Size = 0;
+  m_Num_RGB_Frames = m_Header_RGB_Frames = m_Calculated_RGB_Frames = 0;
+  m_RGB_samplesize_error = m_RGB_Numsamples_error = false;
+  m_RGB_X = m_RGB_Y = m_Width = m_Height = 0;
+  m_RGB_fourcc.clear();
+  m_RGB_JPEG_Quality = 0;
+  m_Display_Rotated = false;
+  m_num_Frames = m_Num_fields = 0;
+  m_Is_Deinterlaced = false;
+  m_Read_Topdelim_Y = 0;
+  m_Last_RGB_Frame = m_Current_Frame = 0;
+  m_RGB_Checksum = 0;
+  m_RGB_Pixel_Address = nullptr;
+  m_Rounded_Capture_Time = 0;
+  m_Read_Has_Times = false;
+  m_Displayed_Frame = m_Current_Field = m_Field_To_Show = 0;
+  m_Player_Effective_Time = 0;
+  // The held record's times belong to the file they were read from.
+  QD3SampleRecord& r = m_RGB_Read_UDT;
+  r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
+  r.HDMI_Events = 0;
+}
+
+void cls_VideoFile_handler::Open_RGB_File() {
+  Trace(QStringLiteral("*Open_RGB_File, begin ") + QStringLiteral("Filename = ") + m_File_Name +
+        QStringLiteral(" Filelength = ") + QString::number(QFileInfo(m_File_Name).size()));
+  // A file still open is closed first (a pending segment is finished), so
+  // its number and handle are not lost.
+  if (m_File_Num > 0) Close_File();
+  Reset_Reader_State();
+  bool ok = false;
+  try {
+    Open_RGB_File_Now();
+    ok = true;
+  } catch (const vb::Error& e) {
+    if (e.number >= 70 && e.number <= 79) {
+      Trace(QStringLiteral("*Open_RGB_file_Error"));
+      kv::MsgBox(QStringLiteral("Windows error when trying to open file: ") + m_File_Name +
+                     QStringLiteral("\r\nWindows says: ") + e.description +
+                     QStringLiteral(" ,error number = ") + QString::number(e.number),
+                 kv::vbOKOnly);
+    } else {
+      kvvf::Guarded(
+          kv::OfClass(QStringLiteral("Open_file"), QStringLiteral("Class_RGB_file_handler")),
+          [&] { throw e; }, m_File_Name);
+    }
+  } catch (...) {
+    kvvf::Guarded(
+        kv::OfClass(QStringLiteral("Open_file"), QStringLiteral("Class_RGB_file_handler")),
+        [&] { throw; }, m_File_Name);
+  }
+  if (!ok && m_File_Num > 0) {
+    // Nothing of the failed file stays: no open file, no counts, no header.
+    try {
+      m_File.Close();
+    } catch (...) {
+    }
+    kv::Release_File_Number(m_File_Num);
+    m_File_Num = 0;
+  }
+  if (!ok) {
+    Reset_Reader_State();
+    m_XML_Header = std::make_unique<Cls_XML_header>();
+  }
+  Trace(QStringLiteral("*Open_RGB_File end, m_File_Num = ") + QString::number(m_File_Num));
+}
+
+void cls_VideoFile_handler::Open_RGB_File_Now() {
+  m_Last_RGB_Frame = 0;
+  m_file_suffix = Non_dependant::File_Suffix(m_File_Name);
+  // A read-only heat is opened for viewing; writes to it are refused.
+  try {
+    m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);
+    m_Read_only = false;
+  } catch (const vb::Error& e) {
+    if (e.number != vb::kFileAccess || !QFileInfo(m_File_Name).isReadable()) throw;
+    m_File.Open(m_File_Name, BinaryFile::Mode::kOpenReadOnly);
+    m_Read_only = true;
+  }
+  try {
+    m_File_Num = kv::Free_File_Number();
+  } catch (...) {
+    m_File.Close();
+    throw;
+  }
+  m_File_Written = false;
+  m_No_File_Message_Shown = false;
+
+  Read_QD3_Headers();
+  Cls_XML_header& h = XML_Header();
+  const int16_t x = h.RGB_X(), y = h.RGB_Y();
+  if (x <= 0 || y <= 0 || x > mIntelJPEGLibrary::kMaxSide || y > mIntelJPEGLibrary::kMaxSide)
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("The picture size %1 x %2 in the header of %3 is not valid")
+                  .arg(x)
+                  .arg(y)
+                  .arg(m_File_Name));
+  const int32_t sample = h.RGB_Sample_Size();
+  const int32_t frames = h.G_Frames_no();
+  m_RGB_X = m_Width = x;
+  m_RGB_Y = m_Height = y;
+  // Only the width decides: the decoder sizes the frame picture itself and
+  // field drawing follows it.
+  if (obj_DIB_Deint_target[0]->Width() != m_RGB_X) {
+    obj_DIB_Deint_target[0]->Create(m_RGB_X, m_RGB_Y);
+    obj_DIB_Deint_source[0]->Create(m_RGB_X, m_RGB_Y);
+  }
+  obj_DIB_Rotate_Target->Create(m_RGB_Y, m_RGB_X);
+  m_RGB_fourcc = h.RGB_fourcc();
+  m_JPEG_Codec = h.RGB_JPEG_codec();
+  m_RGB_Sample_Size = m_Header_RGB_Sample_Size = sample;
+  m_Display_Rotated = h.RGB_Rotated();
+  Read_Top_Delimiter();
+  m_Num_RGB_Frames = m_Header_RGB_Frames = std::max(frames, 0);
+  m_RGB_Numsamples_error = false;
+  Find_RGB_Sample_Size();
+  if (m_Num_RGB_Frames > 0 &&
+      (m_RGB_Sample_Size <= qd3::kRecordOverhead || m_RGB_Sample_Size > kMaxRecord))
+    vb::Raise(vb::kInvalidCall, QStringLiteral("The sample size %1 of %2 is not valid")
+                                    .arg(m_RGB_Sample_Size)
+                                    .arg(m_File_Name));
+  if (m_RGB_Sample_Size > qd3::kRecordOverhead && m_RGB_Sample_Size <= kMaxRecord)
+    m_Read_Buffer.resize(static_cast<size_t>(m_RGB_Sample_Size));
+  m_RGB_JPEG_Quality =
+      static_cast<int16_t>(std::clamp(vb::Val(h.RGB_JPEG_Quality()), -32768.0, 32767.0));
+  m_num_Frames = m_Num_RGB_Frames;
+  if (h.RGB_interlaced()) {
+    m_Num_fields = 2 * m_num_Frames;
+    m_Frame_Mill = 40;
+    m_Field_Mill = 20;
+  } else {
+    m_Num_fields = m_num_Frames;
+    m_Frame_Mill = 20;
+  }
+  // The file is usable only when its first and last records read; the reader
+  // then holds the last frame's record.
+  if (m_Num_RGB_Frames > 1) {
+    const QString probe = QStringLiteral("*Open_RGB_File, Read_RGB_sample ");
+    Trace(probe + u'1');
+    Read_RGB_sample(1, false);
+    Trace(probe + u'1');
+    Read_RGB_sample(2, false);
+    Trace(probe + u'1');
+    Read_RGB_sample(1, false);
+    if (g_RGB_Read_Error) return;
+    Trace(probe + u'2');
+    Read_RGB_sample(2, false);
+    if (g_RGB_Read_Error) return;
+    Trace(probe + QStringLiteral("m_Num_RGB_Frames ") + QString::number(m_Num_RGB_Frames));
+    Read_RGB_sample(m_Num_RGB_Frames, false);
+  }
+}
+
+void cls_VideoFile_handler::Read_QD3_Headers() {
+  Trace(QStringLiteral("*Read_QD3_Headers start"));
+  std::vector<uint8_t> bytes(qd3::kHeaderSize);
+  const int64_t got = m_File.Read_At(0, bytes.data(), qd3::kHeaderSize);
+  if (got < qd3::kHeaderSize)
+    vb::Raise(
+        vb::kInvalidCall,
+        QStringLiteral("%1 is not a QD3 file: it is shorter than its header").arg(m_File_Name));
+  const qd3::FileHeaderView view = qd3::Parse_File_Header(bytes.data(), got);
+  // The marks are not checked: a file is judged by its document.
+  auto header = std::make_unique<Cls_XML_header>();
+  if (view.document_length <= 0 || view.document_length > qd3::kDocumentRoom)
+    vb::Raise(vb::kInvalidCall, QStringLiteral("The header of %1 holds no document (length %2)")
+                                    .arg(m_File_Name)
+                                    .arg(view.document_length));
+  // The text ends at its first zero byte.
+  const qsizetype zero = view.document.indexOf('\0');
+  header->XML_bytes(zero < 0 ? view.document : view.document.left(zero));
+  if (!header->Has_XML())
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("The header document of %1 cannot be read").arg(m_File_Name));
+  m_XML_Header = std::move(header);
+  mfrva = qd3::kHeaderSize + 1;
+  Trace(QStringLiteral("*Read_QD3_Headers end, mfrva = ") + QString::number(mfrva) +
+        QStringLiteral(", XML_len = ") + QString::number(view.document_length));
+}
+
+void cls_VideoFile_handler::Read_Top_Delimiter() {
+  const QString t = XML_Header().Hdr_spare1();
+  m_Read_Topdelim_Y = t == QLatin1String("0000") ? int16_t(0) : vb::CInt(t);
+}
+
+void cls_VideoFile_handler::Find_RGB_Sample_Size() {
+  kvvf::Guarded(
+      kv::OfSub(QStringLiteral("Find_RGB_Sample_Size"), QStringLiteral("cls_VideoFile_handler")),
+      [&] {
+        m_Actual_RGB_Sample_Size = 0;
+        m_Calculated_RGB_Frames = 0;
+        m_RGB_samplesize_error = false;
+        m_RGB_Numsamples_error = false;
+        if (m_File_Num == 0) return;
+        const Measured m = Measure_Records(m_File);
+        if (m.first < 0 || m.sample <= 0) return;
+        const int64_t length = m_File.Length();
+        m_Actual_RGB_Sample_Size = m.sample;
+        // A last record of which more than half is present counts.
+        const double count = vb::RoundHalfEven(static_cast<double>(length - m.first) / m.sample);
+        m_Calculated_RGB_Frames = static_cast<int32_t>(std::min(count, 2147483647.0));
+        if (m.sample != m_Header_RGB_Sample_Size) {
+          m_RGB_samplesize_error = true;
+          m_RGB_Sample_Size = m.sample;
+          mfrva = m.first + 1;
+          Module_eventlog::Log_Event(QStringLiteral(" Sample size %1 measured, header says %2: ")
+                                         .arg(m.sample)
+                                         .arg(m_Header_RGB_Sample_Size) +
+                                     m_File_Name);
+        }
+        if (m_Calculated_RGB_Frames != m_Header_RGB_Frames) {
+          m_RGB_Numsamples_error = true;
+          m_Num_RGB_Frames = m_Calculated_RGB_Frames;
+          Module_eventlog::Log_Event(
+              QStringLiteral(" %1 frame records in the file, header says %2: ")
+                  .arg(m_Calculated_RGB_Frames)
+                  .arg(m_Header_RGB_Frames) +
+              m_File_Name);
+        }
+      });
+}
+
+void cls_VideoFile_handler::Analyze_Sample_Length(const QString& file_name) {
+  kvvf::Guarded(
+      kv::OfSub(QStringLiteral("Analyze_Sample_Length"), QStringLiteral("cls_VideoFile_handler")),
+      [&] {
+        BinaryFile file;
+        file.Open(file_name, BinaryFile::Mode::kOpenReadOnly);
+        std::vector<uint8_t> bytes(qd3::kHeaderSize);
+        const int64_t got = file.Read_At(0, bytes.data(), qd3::kHeaderSize);
+        const auto view = qd3::Parse_File_Header(bytes.data(), got);
+        Cls_XML_header h;
+        if (!view.document.isEmpty()) h.XML_bytes(view.document);
+        const int32_t header_sample = h.Has_XML() ? h.RGB_Sample_Size() : 0;
+        const Measured m = Measure_Records(file);
+        if (m.sample > 0 && m.sample != header_sample)
+          kv::MsgBox(QStringLiteral("sample size missmatch!"), kv::vbOKOnly);
+      });
+}
+
+// ---------------------------------------------------------------- reading
+
+int64_t cls_VideoFile_handler::RGB_video_adress(int32_t frame) const {
+  return mfrva + static_cast<int64_t>(frame - 1) * m_RGB_Sample_Size;
+}
+
+void cls_VideoFile_handler::Read_All_RGB_Frames() {
+  for (int32_t n = 1; n <= m_Num_RGB_Frames; ++n) Read_RGB_sample(n, true);
+}
+
+void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
+  m_RGB_Checksum = 0;
+  g_RGB_Read_Error = false;
+  Trace(QStringLiteral("*Read_RGB_sample begin , FNum = ") + QString::number(frame));
+  if (frame == m_Last_RGB_Frame && frame != 0) return;
+  if (frame == 0) {
+    frame = 1;
+    Module_eventlog::Log_Event(QStringLiteral("!!! FNum 0->1 File: ") + m_File_Name);
+    if (m_Last_RGB_Frame == 1) return;
+  }
+  const int64_t p = RGB_video_adress(frame);
+  const bool ok = kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Read_RGB_sample"), QStringLiteral("Class_RGB_file_handler")),
+      [&] { Read_RGB_sample_Now(frame, decompress); },
+      QStringLiteral(" my_fnum = ") + QString::number(frame) +
+          QStringLiteral("\r\n My_Video_adress = ") + QString::number(p) + QStringLiteral("\r\n") +
+          m_File_Name + QStringLiteral("/End of extra info"));
+  if (!ok) g_RGB_Read_Error = true;
+}
+
+void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) {
+  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  const int32_t s = m_RGB_Sample_Size;
+  if (s <= qd3::kRecordOverhead || static_cast<size_t>(s) > m_Read_Buffer.size())
+    vb::Raise(vb::kInvalidCall, QStringLiteral("No valid sample size to read with"));
+  const int64_t at = RGB_video_adress(frame) - 1;
+  uint8_t* buf = m_Read_Buffer.data();
+  // A position before the records or past the end holds no record.
+  int64_t got = at >= qd3::kHeaderSize ? m_File.Read_At(at, buf, s) : 0;
+  if (got < 4 || !qd3::IsMark(buf, "RGBS")) {
+    // No frame here: no times may be shown for it, least of all those of
+    // the record read before.
+    m_Last_RGB_Frame = 0;
+    m_Current_Frame = frame;
+    m_Read_Has_Times = false;
+    QD3SampleRecord& r = m_RGB_Read_UDT;
+    r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
+    r.HDMI_Events = 0;
+    m_Rounded_Capture_Time = 0;
+    return;
+  }
+  m_Last_RGB_Frame = 0;
+  // A record cut short by the end of the file is read as far as it goes;
+  // the rest counts as zeros, so its picture fails to decode.
+  if (got < s) std::memset(buf + got, 0, static_cast<size_t>(s - got));
+  if (!m_RGB_Read_UDT.Parse(buf, s))
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("Frame record %1 of %2 is damaged (area %3, JPEG size %4, record %5)")
+                  .arg(frame)
+                  .arg(m_File_Name)
+                  .arg(s >= 48 ? qd3::GetI32(buf + 44) : 0)
+                  .arg(s >= 34 ? qd3::GetI32(buf + 30) : 0)
+                  .arg(s));
+  const QD3SampleRecord& r = m_RGB_Read_UDT;
+  const uint8_t* area = r.Area();
+  int32_t sum = 0;
+  for (int32_t i = 100; i <= r.JPEG_Size; i += 1000) sum += area[i - 1];
+  m_RGB_Checksum = sum;
+  m_Read_Has_Times = true;
+  m_Current_Frame = frame;
+  m_Rounded_Capture_Time = Non_dependant::Round_To_Step(r.Capture_Mill, 40) - 10;
+  if (!decompress) return;
+  if (m_RGB_fourcc == QLatin1String("IJL") || m_RGB_fourcc == QLatin1String("JPEG")) {
+    cDIBSection& target = *obj_DIB_Deint_source[0];
+    if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
+    if (!m_JPEG->Load_JPG_From_Memory(target, area, r.JPEG_Size)) {
+      Trace(QStringLiteral("*bres = false, Read_RGB_sample, FNum = ") + QString::number(frame));
+      Draw_Corrupted_Frame();
+    }
+    m_RGB_Pixel_Address = target.DIBSectionBitsPtr();
+  } else {
+    m_RGB_Pixel_Address = area;
+  }
+  m_Last_RGB_Frame = frame;
+  Trace(QStringLiteral("*Read_RGB_sample end , FNum = ") + QString::number(frame));
+}
+
+void cls_VideoFile_handler::Draw_Corrupted_Frame() {
+  cDIBSection& pic = *obj_DIB_Deint_source[0];
+  if (pic.DIBSectionBitsPtr() == nullptr) return;
+  pic.Fill_with_RGB(255 * 65536);
+  kv::DeviceContext* dc = pic.hDC();
+  if (dc == nullptr) return;
+  dc->Paint([](QPainter& p) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(64);
+    // A cell height of 64 pixels, as the classic font request asks for.
+    const int cell = QFontMetrics(font).height();
+    if (cell > 0 && cell != 64) font.setPixelSize(std::max(1, 64 * 64 / cell));
+    p.setFont(font);
+    p.setPen(QColor(255, 0, 0));
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Qt::white);
+    p.drawText(QRect(QPoint(10, 100), QPoint(499, 399)), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Corrupted video\n in this frame!"));
+  });
+}
