@@ -15,6 +15,8 @@
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
+#include "platform/capture_component.h"
+#include "platform/control_box.h"
 #include "platform/dialog_provider.h"
 
 namespace Module_Kavelund {
@@ -26,8 +28,6 @@ bool g_phidgets_verified = false;
 const QString kCanoe = QStringLiteral("Module_canoe");
 const QString kKavelund = QStringLiteral("Module_Kavelund");
 const QString kIniBaseName = QStringLiteral("Kavelund_HDMI");
-const QString kRequiredBox1 = QStringLiteral("Phidget COM Library 2.1.8");
-const QString kRequiredBox2 = QStringLiteral("Phidget21 - Version 2.1.8");
 
 void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
@@ -149,7 +149,7 @@ void Run() {
 
   // 16
   if (!Verify_Phidgets()) {
-    kv::MsgBox(QStringLiteral("Phidget software error!"), kv::vbOKOnly);
+    kv::MsgBox(QString::fromLatin1(kv::kControlBoxSoftwareError), kv::vbOKOnly);
     End_Program(1);
     return;
   }
@@ -209,9 +209,10 @@ void Test_Compiled() {
 }
 
 void Verify_OrvoCap5() {
+  // One test instance of the camera layer, released at once.
   bool usable = false;
   try {
-    usable = kv::Neighbours().capture_component_usable();
+    usable = kv::CreateCaptureComponent() != nullptr;
   } catch (...) {
     usable = false;
   }
@@ -227,16 +228,12 @@ bool Verify_Phidgets() {
   Trace(QStringLiteral("Verify_Phidgets, begin"));
   try {
     const QString version = kv::Neighbours().control_box_library_version();
-    if (version.contains(kRequiredBox1) && version.contains(kRequiredBox2)) {
+    if (kv::ControlBoxVersionAccepted(version)) {
       Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = True"));
       g_phidgets_verified = true;
       return true;
     }
-    kv::MsgBox(
-        QStringLiteral("Wrong Phidget versions found!\r\nThis Kavelund version needs version "
-                       "2.1.8!\r\nFound version:\r\n") +
-            version,
-        kv::vbOKOnly);
+    kv::MsgBox(kv::ControlBoxVersionMessage(version), kv::vbOKOnly);
     return false;
   } catch (const vb::Error& e) {
     Trace(QStringLiteral("Phidgets error at line ") + QString::number(e.line) +

@@ -1,18 +1,23 @@
 #include "core/neighbour_hooks.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdlib>
 
 #include "core/kavelund_globals.h"
+#include "core/kavelund_init.h"
 #include "core/settings_store.h"
 #include "core/vb.h"
+#include "platform/control_box.h"
 #include "platform/dialog_provider.h"
 
 namespace kv {
 namespace {
 
-// The text our control-box layer reports until the real layer answers itself.
-const QString kStandInBoxLibrary =
-    QStringLiteral("Phidget COM Library 2.1.8 - Phidget21 - Version 2.1.8");
+// A window of a layer that is not in this build yet.
+void Not_Built(const QString& what) {
+  kv::MsgBox(what + QStringLiteral(" is not available in this build."), vbInformation);
+}
 
 NeighbourHooks StandIns() {
   NeighbourHooks h;
@@ -38,11 +43,41 @@ NeighbourHooks StandIns() {
         g_Ini_File_Path);
   };
   h.name_replay_file_object = [](const QString&) {};
-  h.capture_component_usable = [] { return true; };
   h.jpeg_library_usable = [] { return true; };
   h.xml_library_usable = [] { return true; };
-  h.control_box_library_version = [] { return kStandInBoxLibrary; };
+  h.control_box_library_version = [] {
+    const std::unique_ptr<ControlBox> box = CreateControlBox();
+    if (!box) vb::Raise(429, QStringLiteral("ActiveX component can't create object"));
+    return box->LibraryVersion();
+  };
   h.end_program = [](int code) { std::exit(code); };
+  h.load_main_window = [] {
+    if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+    Module_Kavelund::Load_Event_name();
+  };
+  h.show_main_window = [] { Not_Built(QStringLiteral("The replay window")); };
+  h.main_window_marathon_options = [] {};
+  h.show_specials_menu = [] {};
+  h.show_capture_window = [] { Not_Built(QStringLiteral("The capture window")); };
+  h.stop_capture = [] {};
+  h.terminate_capture_object = [] {};
+  h.close_capture_file = [] {};
+  h.show_marathon_startup = [] { Not_Built(QStringLiteral("The marathon start window")); };
+  h.show_auto_detect = [] { Not_Built(QStringLiteral("The auto-detect window")); };
+  h.qd3_header_test = [](const QString&) { Not_Built(QStringLiteral("The video file test")); };
+  h.graphics_library_version = [] {
+    return QStringLiteral("Kavelund image layer ") + kVersion + QStringLiteral(", Qt ") +
+           QString::fromLatin1(qVersion());
+  };
+  h.make_jpg_bench = []() -> std::function<int16_t(int32_t, int32_t)> {
+    vb::Raise(429, QStringLiteral("No JPEG benchmark in this build"));
+  };
+  h.quit_program = [](int code) {
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
+      QCoreApplication::exit(code);
+    else
+      std::exit(code);
+  };
   return h;
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QRadioButton>
 #include <QLocale>
+#include <QRadioButton>
 
 #include "core/vb.h"
+#include "platform/capture_component.h"
+#include "platform/sim_control_box.h"
 #include "support/kavelund_start_fixture.h"
 
 namespace {
@@ -83,7 +85,7 @@ TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   int nested = 0;
   // A window handler run while the initialisation waits calls it again.
-  kv::Neighbours().capture_component_usable = [&] {
+  kv::Neighbours().jpeg_library_usable = [&] {
     ++nested;
     Kavelund_Initialization();
     return true;
@@ -132,10 +134,12 @@ TEST_F(Initialization, ControlBoxLibraryVersionCheck) {
     ended.clear();
     Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
     QFile::remove(data.File(QStringLiteral("Kavelund_eventlog.txt")));
-    kv::Neighbours().control_box_library_version = [&]() -> QString {
-      if (!c.version) vb::Raise(429, QStringLiteral("ActiveX component can't create object"));
-      return QString::fromLatin1(c.version);
-    };
+    kv::SetControlBoxFactory([&]() -> std::unique_ptr<kv::ControlBox> {
+      if (!c.version) return nullptr;  // the library cannot make a box object
+      auto box = std::make_unique<kv::SimControlBox>();
+      box->SetLibraryVersion(QString::fromLatin1(c.version));
+      return box;
+    });
     Kavelund_Initialization();
     if (c.passes) {
       EXPECT_TRUE(g_Initialized);
@@ -199,7 +203,7 @@ TEST_F(Initialization, NonNumericSettingsFallBackToTheirDefaultsAndAreLogged) {
 
 TEST_F(Initialization, MissingComponentsOnlyShowTheirMessages) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
-  kv::Neighbours().capture_component_usable = [] { return false; };
+  kv::SetCaptureFactory([] { return std::unique_ptr<kv::CaptureComponent>(); });
   kv::Neighbours().jpeg_library_usable = [] { return false; };
   kv::Neighbours().xml_library_usable = [] { return false; };
   Kavelund_Initialization();

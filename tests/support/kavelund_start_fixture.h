@@ -16,6 +16,8 @@
 #include "core/settings_window.h"
 #include "core/system_info.h"
 #include "fakes.h"
+#include "platform/capture_component.h"
+#include "platform/control_box.h"
 #include "temp_data_folder.h"
 
 namespace kvtest {
@@ -45,6 +47,8 @@ class KavelundStart : public ::testing::Test {
   }
   void TearDown() override {
     Unload_Settings_Window();
+    kv::SetControlBoxFactory({});
+    kv::SetCaptureFactory({});
     kv::Reset_Neighbours();
     kv::SetSystemInfoRoot(QStringLiteral("/"));
     Module_Kavelund::Reset_Initialization_For_Tests();
