@@ -71,6 +71,11 @@ Form_Kavelund_settings::Form_Kavelund_settings() : QWidget(nullptr) {
   Build();
 }
 
+Form_Kavelund_settings::~Form_Kavelund_settings() {
+  // No focus-out handling while the window is being taken down.
+  Text_video_delay->removeEventFilter(this);
+}
+
 void Form_Kavelund_settings::Build() {
   auto* root = new QVBoxLayout(this);
   auto* menu_bar = new QMenuBar(this);

@@ -23,6 +23,7 @@ class Form_Kavelund_settings : public QWidget {
   // unloads it; the next use loads it again with its design captions.
   static Form_Kavelund_settings& Instance();
   static bool Loaded();
+  ~Form_Kavelund_settings() override;
 
   // Applies the saved crop, operating mode, custom crop and video delay.
   void Load_Kavelund_Settings();

@@ -76,6 +76,8 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   EXPECT_EQ(g_Capture_Video_Property, "-1");
   EXPECT_TRUE(g_Pop_Sound.startsWith("RIFF"));
   EXPECT_EQ(g_Init_Start_Tick, 1000);
+  ASSERT_TRUE(Form_Kavelund_settings::Loaded());
+  EXPECT_FALSE(Form_Kavelund_settings::Instance().isVisible());
   // The saved crop reached the capture window's stand-in.
   EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_x, 440);
   EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_y, 1080);
