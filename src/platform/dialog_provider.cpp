@@ -89,12 +89,18 @@ class QtDialogs final : public DialogProvider {
 };
 
 DialogProvider* g_installed = nullptr;
+DialogProvider* g_default = nullptr;
 
 }  // namespace
 
 DialogProvider& Dialogs() {
   static QtDialogs real;
-  return g_installed ? *g_installed : real;
+  if (g_installed) return *g_installed;
+  return g_default ? *g_default : real;
+}
+
+void SetDefaultDialogs(DialogProvider* provider) {
+  g_default = provider;
 }
 
 void SetDialogs(DialogProvider* provider) {

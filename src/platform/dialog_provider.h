@@ -51,8 +51,11 @@ class DialogProvider {
 
 // The provider in use; a QMessageBox-based one unless a test installed its own.
 DialogProvider& Dialogs();
-// Installs a provider (not owned); nullptr restores the real one.
+// Installs a provider (not owned); nullptr restores the default one.
 void SetDialogs(DialogProvider* provider);
+// Replaces the default (QMessageBox-based) provider; test programs install one
+// that never blocks, so a message nobody expected cannot hang a test.
+void SetDefaultDialogs(DialogProvider* provider);
 
 // Shorthand for the common case.
 inline int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {}) {

@@ -1,5 +1,7 @@
 #include "support/fakes.h"
 
+#include <cstdio>
+
 namespace kvtest {
 
 int FakeDialogs::MsgBox(const QString& text, int style, const QString& title) {
@@ -10,12 +12,17 @@ int FakeDialogs::MsgBox(const QString& text, int style, const QString& title) {
     return a;
   }
   switch (style & 0x7) {
-    case kv::vbOKCancel: return kv::vbOK;
-    case kv::vbAbortRetryIgnore: return kv::vbAbort;
+    case kv::vbOKCancel:
+      return kv::vbOK;
+    case kv::vbAbortRetryIgnore:
+      return kv::vbAbort;
     case kv::vbYesNoCancel:
-    case kv::vbYesNo: return kv::vbYes;
-    case kv::vbRetryCancel: return kv::vbRetry;
-    default: return kv::vbOK;
+    case kv::vbYesNo:
+      return kv::vbYes;
+    case kv::vbRetryCancel:
+      return kv::vbRetry;
+    default:
+      return kv::vbOK;
   }
 }
 
@@ -42,6 +49,11 @@ QString FakeDialogs::SaveFileName(const QString& title, const QString& dir, cons
 
 QString FakeDialogs::FolderName(const QString& title, const QString& dir) {
   return OpenFileName(title, dir, {});
+}
+
+int UnexpectedDialogs::MsgBox(const QString& text, int style, const QString& title) {
+  std::fprintf(stderr, "[message box] %s: %s\n", qPrintable(title), qPrintable(text));
+  return FakeDialogs::MsgBox(text, style, title);
 }
 
 bool FakeDialogs::Shown(const QString& fragment) const {

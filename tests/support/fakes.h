@@ -24,8 +24,10 @@ struct ShownMessage {
 // Records every message and answers from a script (OK/first button otherwise).
 class FakeDialogs : public kv::DialogProvider {
  public:
-  FakeDialogs() { kv::SetDialogs(this); }
-  ~FakeDialogs() override { kv::SetDialogs(nullptr); }
+  FakeDialogs() : FakeDialogs(true) {}
+  ~FakeDialogs() override {
+    if (installed_) kv::SetDialogs(nullptr);
+  }
 
   int MsgBox(const QString& text, int style, const QString& title) override;
   std::optional<QString> InputBox(const QString& prompt, const QString& title,
@@ -43,6 +45,22 @@ class FakeDialogs : public kv::DialogProvider {
 
   bool Shown(const QString& fragment) const;
   QString Last() const { return messages.empty() ? QString() : messages.back().text; }
+
+ protected:
+  explicit FakeDialogs(bool install) : installed_(install) {
+    if (install) kv::SetDialogs(this);
+  }
+
+ private:
+  bool installed_;
+};
+
+// The default provider of test programs: answers like FakeDialogs and reports
+// each message on stderr, without installing itself over the current one.
+class UnexpectedDialogs : public FakeDialogs {
+ public:
+  UnexpectedDialogs() : FakeDialogs(false) {}
+  int MsgBox(const QString& text, int style, const QString& title) override;
 };
 
 // A clock that moves only when told to (or when something sleeps on it).
@@ -60,7 +78,10 @@ class FakeClock : public kv::Clock {
     now = now.addMSecs(ms);
     slept += ms;
   }
-  void Advance(int ms) { SleepMs(ms); slept -= ms; }
+  void Advance(int ms) {
+    SleepMs(ms);
+    slept -= ms;
+  }
 
   uint32_t tick = 1000;
   uint32_t uptime = 1000;

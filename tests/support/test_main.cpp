@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "platform/key_state.h"
+#include "support/fakes.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavelund"));
   kv::InstallKeyFilter();
+  // A message box no test asked for answers at once instead of waiting for a
+  // person; its text goes to the test output.
+  static kvtest::UnexpectedDialogs unexpected;
+  kv::SetDefaultDialogs(&unexpected);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
