@@ -97,7 +97,7 @@ bool Ensure_Settings_File() {
 }
 
 void Run() {
-  // 3: there is no compatibility layer here; REG4 reports its failure text.
+  // There is no compatibility layer here; REG4 reports its failure text.
   if (g_Compiled) {
     const QString flags = Module_AppCompatFlags::REG4();
     g_AppCompatFlags = flags.isEmpty() ? flags : flags.mid(2);
@@ -106,7 +106,7 @@ void Run() {
   }
   Trace(QStringLiteral("g_AppCompatFlags =") + g_AppCompatFlags);
 
-  // 4 to 8
+  // Program, computer and file locations.
   g_Init_Start_Tick = Non_dependant::Get_Time_ms();
   g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
   if (g_AppData_Folder.isEmpty())
@@ -127,7 +127,7 @@ void Run() {
   g_Ini_File_Path = g_AppData_Folder + u'/' + kIniBaseName + QStringLiteral(".ini");
   g_Marathon_Folder = g_AppData_Folder;
 
-  // 9 to 12
+  // Required components and the settings file.
   Check_Components();
   Verify_OrvoCap5();
   if (!Ensure_Settings_File()) return;
@@ -135,10 +135,9 @@ void Run() {
     Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("dummyparam"),
                                     QStringLiteral("dummyvalue"), g_Ini_File_Path);
 
-  // 13: the saved crop reaches the capture window from here.
+  // The saved crop reaches the capture window from here.
   Form_Kavelund_settings::Instance().Load_Kavelund_Settings();
 
-  // 14, 15
   g_App_Title = QCoreApplication::applicationName();
   if (g_App_Title.isEmpty()) g_App_Title = QStringLiteral("Kavelund");
   g_Marathon_Results_CSV_Path = g_Marathon_Folder + QStringLiteral("/marathon_results.csv");
@@ -147,14 +146,14 @@ void Run() {
   g_Timing_Correction = Read_Whole(QStringLiteral("Settings"), QStringLiteral("timingcorrection"),
                                    0, INT32_MIN + 1, INT32_MAX);
 
-  // 16
+  // A control-box library of another version would misdrive the box.
   if (!Verify_Phidgets()) {
     kv::MsgBox(QString::fromLatin1(kv::kControlBoxSoftwareError), kv::vbOKOnly);
     End_Program(1);
     return;
   }
 
-  // 17 to 19
+  // The computer, as the event log, error report and header show it.
   g_Monitor_Count = static_cast<int16_t>(Module_MonitorCount::Monitor_Count());
   Check_Bitness();
   Get_CPU_Info();
@@ -164,7 +163,6 @@ void Run() {
   g_Capture_Video_Property = Read(QStringLiteral("capturesettings"),
                                   QStringLiteral("videoproperty"), QStringLiteral("-1"));
 
-  // 20
   Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") + g_Version +
                              QStringLiteral(" Compiled at: ") + kCompileDate +
                              (g_Compiled ? QString() : QStringLiteral(" IDE")));
@@ -173,7 +171,6 @@ void Run() {
                              QStringLiteral(" bitness: os = ") + g_OS_Bitness +
                              QStringLiteral(" CPU = ") + g_CPU_Bitness);
 
-  // 21 to 24
   if (g_Pop_Sound.isEmpty()) g_Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
   Load_JPEG_Quality();
   g_Lane_Line_Length = static_cast<int16_t>(
@@ -182,7 +179,7 @@ void Run() {
   g_state = InitState::Done;
   Trace(QStringLiteral("Kavelund_Initialization, end"));
 
-  // 25, 26
+  // What the replay window needs once the run is prepared.
   auto& hooks = kv::Neighbours();
   hooks.name_replay_file_object(QStringLiteral("obj_QD3_Player"));
   const QString timing =
