@@ -157,7 +157,9 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);
     m_Read_only = false;
   } catch (const vb::Error& e) {
-    if (e.number != vb::kFileAccess || !QFileInfo(m_File_Name).isReadable()) throw;
+    if (e.number != vb::kFileAccess || !QFileInfo(m_File_Name).isFile() ||
+        !QFileInfo(m_File_Name).isReadable())
+      throw;
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenReadOnly);
     m_Read_only = true;
   }

@@ -326,6 +326,126 @@ class cls_VideoFile_handler : public QObject {
   // -999 for a missing file, true when it cannot be opened for reading.
   int16_t IsFileInUse(const QString& path);
 
+  // ---- Header properties of other sports, selections and trims ----
+  // Members with their own trap report and give their default.
+  int32_t Hova_start_PC_mill();
+  void Hova_start_PC_mill(int32_t v);
+  QString Hova_box_delay();
+  void Hova_box_delay(const QString& v);
+  QString Hova_Goal_compensation();
+  void Hova_Goal_compensation(const QString& v);
+  QString Hova_Split_compensation();
+  void Hova_Split_compensation(const QString& v);
+  bool Hova_dead_heat(int16_t box);
+  void Hova_dead_heat(int16_t box, Truth v);
+  int32_t Hova_Heat_Click_Time(int16_t box);
+  void Hova_Heat_Click_Time(int16_t box, int32_t v);
+  int32_t Hova_Heat_time(int16_t box, Truth split);
+  void Hova_Heat_time(int16_t box, Truth split, int32_t v);
+  int16_t Hova_heat_frame(int16_t box);
+  void Hova_heat_frame(int16_t box, int16_t v);
+  int16_t Hova_split_frame(int16_t box);
+  void Hova_split_frame(int16_t box, int16_t v);
+  QString Hova_Dog_name(int16_t box);
+  void Hova_Dog_name(int16_t box, const QString& v);
+  QString Hova_event();
+  void Hova_event(const QString& v);
+  QString Hova_Heat_ID();
+  void Hova_Heat_ID(const QString& v);
+  QString Hova_Heat_Name();
+  void Hova_Heat_Name(const QString& v);
+  QString Hova_Heat_Length();
+  void Hova_Heat_Length(const QString& v);
+  void Hova_split_firewire_ID(const QString& v);
+  void Hova_goal_firewire_ID(const QString& v);
+  QString Hova_Goal_Finish();
+  void Hova_Goal_Finish(const QString& v);
+  QString Hova_Goal_Split();
+  void Hova_Goal_Split(const QString& v);
+  int16_t Hova_Camera() const { return m_DV_Camera; }
+  QString Selection_box();
+  void Selection_box(const QString& v);
+  void Phidget_serial(const QString& v);
+  void Start_PC_Mill_time(int16_t heat, int32_t v);
+  QString Hdr_spare1();
+  void Hdr_spare1(const QString& v);
+  bool Lanes_locked();
+  // Rewrites the header.
+  void Lanes_locked(Truth v);
+  int32_t RGB_TimeStamp();
+  int32_t RGB_startmill();
+  void RGB_Sample_Size(int32_t v);
+  int32_t Multi_TimeStamp(int16_t heat);
+  int32_t Old_HeatStart() const { return m_DV_Old_Heat_Start; }
+  void flip(int16_t v) { m_Flip = v; }
+  int16_t flip() const { return static_cast<int16_t>(m_Flip); }
+  void Set_This_Impact_Frame();
+  void Set_Specific_Impact_Field(int16_t field);
+  void Set_Specific_Top_Frame(int16_t field);
+  bool Has_DV_Header();
+  bool is_Kavelund();
+  QString Marathon_mode();
+  QVariant Impact_field();
+  QVariant Top_field();
+  QString Must_Print();
+  void Must_Print(const QString& v);
+  QString QD4_Must_Print();
+  int16_t Club_Speed() const { return 0; }
+  int16_t Trimmed_start();
+  void Trimmed_start(int16_t v);
+  int16_t Trimmed_end();
+  void Trimmed_end(int16_t v);
+  void Set_Start_frame();
+  void Set_End_frame();
+  void Set_Frames_no(int32_t n);
+  void Clear_Start_Frame();
+  void Clear_End_Frame();
+  void Calculate_Number_of_Fields();
+  void Set_Selrect_stream1(int16_t bottom, int16_t left, int16_t right, int16_t top);
+  QString Graded_at();
+  void Graded_at(const QString& v);
+  bool Graded_active();
+  void Graded_active(Truth v);
+  QString Grade_slice();
+  void Grade_slice(const QString& v);
+  QString Grade_direction();
+  void Grade_direction(const QString& v);
+  QString Grade_top();
+  void Grade_top(const QString& v);
+  QString Grade_toe();
+  void Grade_toe(const QString& v);
+  QString Grade_club();
+  void Grade_club(const QString& v);
+  QString Grade_comment();
+  void Grade_comment(const QString& v);
+  QString File_comment1();
+  void File_comment1(const QString& v);
+  QString Venue();
+  void Venue(const QString& v);
+  void Dump_XML_Header(const QString& file_name);
+  void Dump_XML_String(const QString& text);
+  void Save_Graph_object(int16_t number, int16_t obj_type, int16_t layer, int32_t color,
+                         int16_t linetype, int16_t linewidth, Truth filled, int16_t x1, int16_t y1,
+                         int16_t x2, int16_t y2, int16_t x3, int16_t y3, int16_t x4, int16_t y4);
+  void Load_Graph_object(int16_t number, int16_t& obj_type, int16_t& layer, int32_t& color,
+                         int16_t& linetype, int16_t& linewidth, bool& filled, int16_t& x1,
+                         int16_t& y1, int16_t& x2, int16_t& y2, int16_t& x3, int16_t& y3,
+                         int16_t& x4, int16_t& y4);
+  QString comment(int16_t n);
+  void comment(int16_t n, const QString& v);
+  QString Subject_name();
+  void Subject_name(const QString& v);
+  QString anp_line(int16_t n);
+  void anp_line(int16_t n, const QString& v);
+  int16_t anp_file_lines();
+  void anp_file_lines(int16_t v);
+  QString anp_filename();
+  void anp_filename(const QString& v);
+  QString SpecApp();
+  void SpecApp(const QString& v);
+  QString Camera_ID(int16_t stream);
+  void Camera_ID(int16_t stream, const QString& v);
+
   // The header record of the file; made on first use.
   Cls_XML_header& XML_Header();
 
