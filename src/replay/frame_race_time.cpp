@@ -1,0 +1,105 @@
+#include "replay/frame_race_time.h"
+
+#include "core/time_utils.h"
+#include "core/vb.h"
+#include "platform/clock.h"
+
+namespace {
+
+int32_t Checked(int64_t v) {
+  if (v < INT32_MIN || v > INT32_MAX) vb::Raise(6, vb::Describe(6));
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+namespace Replay_Timing {
+
+QString Timing_Setting_Text(Timing_Method method) {
+  return method == Timing_Method::Frametimestamp ? QStringLiteral("frametimestamp")
+                                                 : QStringLiteral("framecount");
+}
+
+Timing_Method Timing_Method_From_Setting(const QString& text) {
+  return text == QLatin1String("frametimestamp") ? Timing_Method::Frametimestamp
+                                                 : Timing_Method::Framecount;
+}
+
+int16_t Mill_Per_Event(int16_t measured_fps) {
+  return measured_fps >= 30 ? 20 : 40;
+}
+
+int32_t Round_To_Frame_Step(int32_t elapsed_mill) {
+  return Checked(40 * static_cast<int64_t>(vb::RoundHalfEven(elapsed_mill / 40.0)));
+}
+
+int32_t Video_Delay_Mill(const QString& text) {
+  return vb::CLng(vb::CDbl(text));
+}
+
+QString Frame_Number_Text(int32_t position) {
+  return QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0'));
+}
+
+QString Delta_Text(int32_t frame_time, int32_t delta_reference) {
+  const int64_t delta = static_cast<int64_t>(frame_time) - delta_reference;
+  if (delta < 0) return QStringLiteral("---");
+  return Non_dependant::Display_Mill_Time(Checked(delta), false);
+}
+
+}  // namespace Replay_Timing
+
+Marathon_Settime_Hooks& Marathon_Settime_Neighbours() {
+  static Marathon_Settime_Hooks hooks;
+  return hooks;
+}
+
+void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
+  m_Start_Events = s.start_events;
+  m_Capture_Events = s.capture_events;
+  m_Elapsed_Events = Checked(static_cast<int64_t>(m_Capture_Events) - m_Start_Events);
+  m_Events_Mill = Checked(static_cast<int64_t>(m_Elapsed_Events) * m_Mill_Per_Event);
+  m_Start_Mill = s.start_mill;
+  m_Capture_Mill = s.capture_mill;
+  m_Capture_Local = s.capture_local;
+  // Millisecond stamps are timer ticks: a heat may span the 32-bit wrap.
+  m_Elapsed_Mill =
+      kv::TickDiff(static_cast<uint32_t>(m_Capture_Mill), static_cast<uint32_t>(m_Start_Mill));
+  m_Elapsed_Rounded_Mill = Replay_Timing::Round_To_Frame_Step(m_Elapsed_Mill);
+  m_Rounding_Mill = Checked(static_cast<int64_t>(m_Elapsed_Rounded_Mill) - m_Elapsed_Mill);
+}
+
+void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Method method,
+                             const QString& video_delay, bool marathon) {
+  m_Mill_Per_Event = Replay_Timing::Mill_Per_Event(s.measured_fps);
+  // Until this run succeeds the time on record is no picture's time.
+  m_Current_Time_Valid = false;
+  Calculate_Timings(s);
+  m_Frame_Time =
+      method == Replay_Timing::Timing_Method::Framecount ? m_Events_Mill : m_Elapsed_Rounded_Mill;
+  if (s.field_to_show == 2) {
+    // The second field was taken half a frame later.
+    m_Frame_Time = Checked(static_cast<int64_t>(m_Frame_Time) + 20);
+    m_Capture_Local = Checked(static_cast<int64_t>(m_Capture_Local) + 20);
+  }
+  QString elapsed;
+  if (marathon) {
+    elapsed = Non_dependant::Display_Mill_Time(m_Capture_Local, false);
+    const Marathon_Settime_Hooks& hooks = Marathon_Settime_Neighbours();
+    if (hooks.label_heattime) hooks.label_heattime(elapsed);
+    if (hooks.set_heattime_local_mill) hooks.set_heattime_local_mill(m_Capture_Local);
+    if (hooks.update_elapsed_time) hooks.update_elapsed_time();
+  } else {
+    m_Frame_Time = vb::CLng(static_cast<double>(m_Frame_Time) - vb::CDbl(video_delay));
+    elapsed = Non_dependant::Display_Mill_Time(m_Frame_Time, false);
+  }
+  const QString delta = Replay_Timing::Delta_Text(m_Frame_Time, m_Delta_Reference);
+  m_Current_Time = m_Frame_Time;
+  m_Elapsed_Text = elapsed;
+  m_Delta_Text = delta;
+  m_Current_Time_Valid = true;
+}
+
+void Frame_Race_Time::Take_Delta_Reference() {
+  m_Delta_Reference = m_Frame_Time;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The race time of the picture on screen: the time since the heat's start at
+// which the camera took it, by the capture event counter ("Frame count") or
+// by the capture millisecond stamp rounded to whole 40 ms steps ("Frame
+// timestamp"), with the second-field and video-delay corrections, and the
+// texts of the time labels. No window: the replay window feeds it the stamps
+// of the sample it drew and shows what comes out.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace Replay_Timing {
+
+enum class Timing_Method { Framecount, Frametimestamp };
+
+// What [Settings] timing holds for the method: "framecount" or "frametimestamp".
+QString Timing_Setting_Text(Timing_Method method);
+// Exactly "frametimestamp" (case as written) selects the time stamps; any
+// other text selects the frame count.
+Timing_Method Timing_Method_From_Setting(const QString& text);
+
+// Milliseconds per capture event: 20 at 30 measured frames a second or more,
+// else 40.
+int16_t Mill_Per_Event(int16_t measured_fps);
+// A stamp difference rounded to a multiple of 40 ms, halves to even
+// (20 gives 0, 60 gives 80, -60 gives -80).
+int32_t Round_To_Frame_Step(int32_t elapsed_mill);
+// The video delay box's text as milliseconds: a decimal number, halves to
+// even; raises 13 for a text that is no number and 6 out of range.
+int32_t Video_Delay_Mill(const QString& text);
+// The slider position as the frame number label shows it: "0001".
+QString Frame_Number_Text(int32_t position);
+// "---" while the picture lies before its reference, else the long time text.
+QString Delta_Text(int32_t frame_time, int32_t delta_reference);
+
+}  // namespace Replay_Timing
+
+// The stamps of the sample last drawn, as the video file object and its
+// header give them.
+struct Sample_Stamps {
+  int16_t measured_fps = 0;
+  int32_t start_events = 0;    // capture event counter at heat 1's start
+  int32_t capture_events = 0;  // of the sample
+  int32_t start_mill = 0;      // capture ms stamp of heat 1's start
+  int32_t capture_mill = 0;    // of the sample
+  int32_t capture_local = 0;   // local time of day of the sample, ms
+  int32_t field_to_show = 0;   // 1, 2, or 99 for a whole frame
+};
+
+// What the marathon set-time window (Frm_Kavelund_Marathon_settime) takes
+// from the replay window in marathon mode. The marathon layer registers its
+// members here; until then the slots are empty and nothing is fed.
+struct Marathon_Settime_Hooks {
+  // Its Label_heattime caption.
+  std::function<void(const QString&)> label_heattime;
+  // Set_Heattime_Local_mill (time of day of the picture, ms).
+  std::function<void(int32_t)> set_heattime_local_mill;
+  // Update_Elapsed_Time.
+  std::function<void()> update_elapsed_time;
+};
+Marathon_Settime_Hooks& Marathon_Settime_Neighbours();
+
+class Frame_Race_Time {
+ public:
+  // Fills m_Start_Events to m_Rounding_Mill from the stamps, with the
+  // current m_Mill_Per_Event. Raises 6 when the frame-count time does not
+  // fit 32 bits.
+  void Calculate_Timings(const Sample_Stamps& s);
+
+  // The whole computation of the picture on screen: method, second field,
+  // video delay (not in marathon mode), current time and label texts. A
+  // failure marks the current time invalid before it raises, so no later
+  // lane key can take an earlier picture's time for this one.
+  void Update(const Sample_Stamps& s, Replay_Timing::Timing_Method method,
+              const QString& video_delay, bool marathon);
+
+  // The label texts of the last Update: the elapsed race time (time of day
+  // in marathon mode) and the delta against the reference.
+  const QString& Elapsed_Text() const { return m_Elapsed_Text; }
+  const QString& Delta_Label_Text() const { return m_Delta_Text; }
+  // The current time belongs to the picture on screen.
+  bool Current_Time_Valid() const { return m_Current_Time_Valid; }
+  // The picture on screen becomes the delta reference.
+  void Take_Delta_Reference();
+  // A file closed or opened: no picture, no time.
+  void Invalidate() { m_Current_Time_Valid = false; }
+
+  int16_t m_Mill_Per_Event = 40;
+  int32_t m_Start_Events = 0;
+  int32_t m_Capture_Events = 0;
+  int32_t m_Elapsed_Events = 0;
+  int32_t m_Events_Mill = 0;
+  int32_t m_Start_Mill = 0;
+  int32_t m_Capture_Mill = 0;
+  int32_t m_Capture_Local = 0;
+  int32_t m_Elapsed_Mill = 0;
+  int32_t m_Elapsed_Rounded_Mill = 0;
+  int32_t m_Rounding_Mill = 0;
+  int32_t m_Frame_Time = 0;
+  int32_t m_Current_Time = 0;
+  int32_t m_Delta_Reference = 0;
+
+ private:
+  bool m_Current_Time_Valid = false;
+  QString m_Elapsed_Text;
+  QString m_Delta_Text;
+};
