@@ -1,0 +1,116 @@
+// The replay window's own display road per slider step: the file object
+// draws the field into the large picture, the overlay is laid over it and
+// the picture is put on screen (copy and repaint), on the offscreen platform.
+// Holding an arrow key asks for 200 steps a second or more.
+//
+//   bench_replay_window [google benchmark flags]
+//
+// Writes a 440 x 1080 heat of 200 frames into a temporary folder, opens it
+// in the window and steps through its fields. Steps per second are the
+// "items_per_second" column; "picture" repeats the step without the screen
+// refresh to show what the copy and repaint cost.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/overlay.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/replay_picture.h"
+#include "replay/replay_state.h"
+#include "replay/single_instance.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+QString Write_Heat(const QString& path, int frames) {
+  cls_VideoFile_handler v;
+  v.File_name(path);
+  v.Create_File();
+  v.Cropped_X(440);
+  v.Cropped_Y(1080);
+  v.Initial_Quality(80);
+  v.RGB_interlaced(true);
+  v.Create_QD3_header();
+  v.Set_Goal_Line(200, 60, 200, 1000);
+  v.Lane_count(3);
+  for (int16_t i = 1; i <= 3; ++i) v.File_Lane_Pos(i, 120, 200 * i + 100);
+  v.Show_goalline(Truth(true));
+  v.Lanes_Visible(Truth(true));
+  v.Running_Fps(25);
+  v.Write_XML_Header();
+  cDIBSection picture;
+  picture.Create(440, 1080);
+  picture.RandomiseBits(false);
+  mIntelJPEGLibrary jpeg;
+  std::vector<uint8_t> buffer(2000000);
+  int32_t size = int32_t(buffer.size());
+  jpeg.Save_JPG_To_Memory(picture, buffer.data(), size, 85);
+  v.Set_JPG_Maxsize(size + 1000);
+  v.Position_at_End();
+  for (int f = 1; f <= frames; ++f)
+    v.Append_Compressed_RGB_Frame(36000000 + 40 * f, 40 * f, 40, 85, size, buffer.data(), f);
+  v.Close_File();
+  return path;
+}
+
+Frm_kanot_2& Window_With_Heat() {
+  static QTemporaryDir dir;
+  static bool ready = false;
+  if (!ready) {
+    g_AppData_Folder = dir.path();
+    g_Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
+    g_Product_Name = kProductName;
+    g_Version = kVersion;
+    Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
+    Frm_kanot_2::Install(QString());
+    Frm_kanot_2::Load();
+    Frm_kanot_2::Instance().show();
+    QCoreApplication::processEvents();
+    Frm_kanot_2::Instance().Handle_Open_File(
+        Write_Heat(dir.path() + QStringLiteral("/b.qd3"), 200));
+    ready = true;
+  }
+  return Frm_kanot_2::Instance();
+}
+
+void BM_SliderStep(benchmark::State& state) {
+  Frm_kanot_2& w = Window_With_Heat();
+  int position = 1;
+  for (auto _ : state) {
+    position = position >= w.Slider_play->maximum() ? 1 : position + 1;
+    w.Slider_play->setValue(position);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SliderStep)->Unit(benchmark::kMillisecond);
+
+void BM_PictureWithoutRefresh(benchmark::State& state) {
+  Frm_kanot_2& w = Window_With_Heat();
+  int field = 1;
+  for (auto _ : state) {
+    field = field >= 400 ? 1 : field + 1;
+    g_Replay_File->Draw_RGB_Field(field, *w.Picture_large->DC());
+    Replay_Overlay::Blit_Graphics();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PictureWithoutRefresh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  Frm_kanot_2::Destroy();
+  Replay_Instance::Release();
+  return 0;
+}

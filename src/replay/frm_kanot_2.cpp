@@ -1,0 +1,344 @@
+// Frm_kanot_2: the window, its controls and menus, and the members that
+// make it reachable from the layers below.
+#include "replay/frm_kanot_2.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "core/error_trap.h"
+#include "core/neighbour_hooks.h"
+#include "core/time_utils.h"
+#include "imaging/overlay.h"
+#include "platform/dialog_provider.h"
+#include "replay/replay_picture.h"
+#include "replay/replay_rules.h"
+#include "replay/replay_state.h"
+#include "replay/single_instance.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+Frm_kanot_2*& The_Window() {
+  static Frm_kanot_2* window = nullptr;
+  return window;
+}
+
+QString& Stored_Command_Line() {
+  static QString text;
+  return text;
+}
+
+const QString kForm = QStringLiteral("Frm_kanot_2");
+
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+}  // namespace
+
+Frm_kanot_2::Frm_kanot_2() {
+  setObjectName(kForm);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  Build_Controls();
+  Build_Menus();
+  Wire_Controls();
+}
+
+Frm_kanot_2& Frm_kanot_2::Instance() {
+  if (!The_Window()) The_Window() = new Frm_kanot_2();
+  return *The_Window();
+}
+
+Frm_kanot_2* Frm_kanot_2::Existing() {
+  return The_Window();
+}
+
+void Frm_kanot_2::Load() {
+  Frm_kanot_2& w = Instance();
+  if (!w.loaded_) w.Form_Load();
+}
+
+void Frm_kanot_2::Destroy() {
+  delete The_Window();
+  The_Window() = nullptr;
+}
+
+void Frm_kanot_2::Set_Command_Line(const QString& text) {
+  Stored_Command_Line() = text;
+}
+
+QString Frm_kanot_2::Given_Command_Line() {
+  return Stored_Command_Line();
+}
+
+bool Frm_kanot_2::Install(const QString& command_line) {
+  // Before anything reads or writes the settings or logs: a refused copy
+  // must leave those of the running copy alone.
+  if (!Replay_Instance::Claim()) {
+    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
+    return false;
+  }
+  Set_Command_Line(command_line);
+  kv::NeighbourHooks& core = kv::Neighbours();
+  core.load_main_window = [] { Frm_kanot_2::Load(); };
+  core.show_main_window = [] {
+    Frm_kanot_2::Load();
+    Frm_kanot_2& w = Frm_kanot_2::Instance();
+    w.setWindowState(w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    w.show();
+    w.raise();
+    w.activateWindow();
+  };
+  core.main_window_marathon_options = [] { Frm_kanot_2::Instance().Marathon_Options(); };
+  core.show_specials_menu = [] {
+    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->menu_specials->menuAction()->setVisible(true);
+  };
+  core.name_replay_file_object = [](const QString& id) { Replay_File().ID_string(id); };
+
+  Overlay_Hooks& overlay = Overlay_Neighbours();
+  overlay.file_open = [] { return g_Replay_File && g_Replay_File->File_open(); };
+  overlay.rgb_topdelim_y = [] { return Replay_File().RGB_Topdelim_Y(); };
+  overlay.flip_lanemarks = [] {
+    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    return w && w->Chk_Flip_Lanemarks->checkState() == Qt::Checked;
+  };
+  overlay.magnifier_on = [] {
+    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    return w && w->Zoom_On;
+  };
+  overlay.p_large_refresh = [] {
+    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->P_Large_refresh();
+  };
+  overlay.large_picture = []() -> kv::DeviceContext* {
+    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    return w ? w->Picture_large->DC() : nullptr;
+  };
+  overlay.large_picture_scale = [] {
+    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    return w ? QSize(w->Picture_large->ScaleWidth(), w->Picture_large->ScaleHeight()) : QSize();
+  };
+  Instance();
+  return true;
+}
+
+void Frm_kanot_2::Build_Controls() {
+  auto* central = Named(new QWidget(this), "Frm_kanot_2_surface");
+  central->setMouseTracking(true);
+  central->installEventFilter(this);
+  setCentralWidget(central);
+
+  Picture_large = Named(new Replay_Picture(central), "Picture_large");
+  Picture_large->setGeometry(0, 0, 404, 804);
+
+  Pict_heat_time = Named(new QLabel(central), "Pict_heat_time");
+  QFont stamp(QStringLiteral("Times New Roman"));
+  stamp.setPointSize(48);
+  Pict_heat_time->setFont(stamp);
+  Pict_heat_time->hide();
+
+  Frame_Controls = Named(new QWidget(central), "Frame_Controls");
+  Frame_Controls->setGeometry(414, 0, 260, 640);
+
+  Frm_play = Named(new QGroupBox(QStringLiteral("Video Scroll"), Frame_Controls), "Frm_play");
+  Frm_play->setGeometry(0, 0, 260, 150);
+  Slider_play = Named(new QSlider(Qt::Horizontal, Frm_play), "Slider_play");
+  Slider_play->setGeometry(10, 24, 240, 24);
+  Slider_play->setMinimum(0);
+  Slider_play->setMaximum(10);
+  Label_video_field =
+      Named(new QLabel(QStringLiteral("Video field"), Frm_play), "Label_video_field");
+  Label_video_field->setGeometry(10, 54, 100, 20);
+  Lbl_frameno = Named(new QLabel(Frm_play), "Lbl_frameno");
+  Lbl_frameno->setGeometry(120, 54, 120, 20);
+  Lbl_elapsed_time = Named(new QLabel(Frm_play), "Lbl_elapsed_time");
+  Lbl_elapsed_time->setGeometry(10, 80, 240, 28);
+  Lbl_delta_time = Named(new QLabel(Frm_play), "Lbl_delta_time");
+  Lbl_delta_time->setGeometry(10, 112, 240, 28);
+  Lbl_delta_time->installEventFilter(this);
+
+  frm_File_data =
+      Named(new QGroupBox(QStringLiteral("File data"), Frame_Controls), "frm_File_data");
+  frm_File_data->setGeometry(0, 160, 260, 150);
+  frm_File_data->setMouseTracking(true);
+  frm_File_data->installEventFilter(this);
+  Label_heatID = Named(new QLabel(frm_File_data), "Label_heatID");
+  Label_heatID->setGeometry(10, 24, 240, 20);
+  Label_start_time = Named(new QLabel(frm_File_data), "Label_start_time");
+  Label_start_time->setGeometry(10, 48, 240, 20);
+  Lbl_Frame_size = Named(new QLabel(frm_File_data), "Lbl_Frame_size");
+  Lbl_Frame_size->setGeometry(10, 72, 240, 20);
+  Lbl_filesize = Named(new QLabel(frm_File_data), "Lbl_filesize");
+  Lbl_filesize->setGeometry(10, 96, 240, 20);
+  Label_Program_version = Named(new QLabel(frm_File_data), "Label_Program_version");
+  Label_Program_version->setGeometry(10, 120, 200, 20);
+  Shape_circle = Named(new QLabel(frm_File_data), "Shape_circle");
+  Shape_circle->setGeometry(232, 124, 12, 12);
+  Shape_circle->setStyleSheet(QStringLiteral("background: red; border-radius: 6px;"));
+
+  Frm_options = Named(new QGroupBox(QStringLiteral("Options"), Frame_Controls), "Frm_options");
+  Frm_options->setGeometry(0, 320, 260, 170);
+  Frm_options->setMouseTracking(true);
+  Frm_options->installEventFilter(this);
+  auto box = [this](const QString& caption, const char* name, int y, bool checked) {
+    auto* b = Named(new QCheckBox(caption, Frm_options), name);
+    b->setGeometry(10, y, 240, 36);
+    b->setChecked(checked);
+    b->installEventFilter(this);
+    return b;
+  };
+  Chk_Show_lanemarks = box(QStringLiteral("Show lane markers"), "Chk_Show_lanemarks", 20, true);
+  Chk_Flip_Lanemarks = box(QStringLiteral("Flip lane markers"), "Chk_Flip_Lanemarks", 56, false);
+  Chk_Show_Goalline = box(QStringLiteral("Show goalline"), "Chk_Show_Goalline", 88, true);
+  Chk_invert_goalline = box(QStringLiteral("Invert goalline"), "Chk_invert_goalline", 120, false);
+  Chk_reverse_lanes = box(QStringLiteral("Reverse lanes"), "Chk_reverse_lanes", 140, false);
+  Chk_reverse_lanes->hide();
+
+  Command_resume_capture = Named(new QPushButton(QStringLiteral("Video Capture"), Frame_Controls),
+                                 "Command_resume_capture");
+  Command_resume_capture->setGeometry(10, 500, 140, 30);
+  Picture_logo = Named(new QLabel(Frame_Controls), "Picture_logo");
+  Picture_logo->setGeometry(0, 540, 260, 100);
+
+  Timer_keyb_event = Named(new QTimer(this), "Timer_keyb_event");
+  Timer_keyb_event->setInterval(60000);
+  connect(Timer_keyb_event, &QTimer::timeout, this, [] { Non_dependant::Press_Shift(); });
+}
+
+void Frm_kanot_2::Build_Menus() {
+  QMenuBar* bar = menuBar();
+  auto menu = [bar](const QString& title, const char* name) {
+    QMenu* m = Named(bar->addMenu(title), name);
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
+    QAction* a = Named(m->addAction(caption), name);
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+
+  menu_form = menu(QStringLiteral("Form"), "menu_form");
+  item_open =
+      item(menu_form, QStringLiteral("Open File"), "item_open", [this] { item_open_Click(); });
+  item_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  item_open_last = item(menu_form, QStringLiteral("Open last Finished heat"), "item_open_last",
+                        [this] { item_open_last_Click(); });
+  item_open_last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  item_close =
+      item(menu_form, QStringLiteral("Close File"), "item_close", [this] { item_close_Click(); });
+  item_close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  item_video_capture = item(menu_form, QStringLiteral("Video Capture"), "item_video_capture",
+                            [this] { item_video_capture_Click(); });
+  menu_form->addSeparator();
+  item_exit = item(menu_form, QStringLiteral("Exit"), "item_exit", [] {});
+  connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
+
+  menu_settings = menu(QStringLiteral("Settings"), "menu_settings");
+  item_dock_results = item(menu_settings, QStringLiteral("Dock Results form"), "item_dock_results",
+                           [this] { Form_Resize(); });
+  item_dock_results->setCheckable(true);
+  item_dock_results->setChecked(true);
+  item_timing_method =
+      item(menu_settings, QStringLiteral("Timing calculation method"), "item_timing_method", [] {});
+  item_use_size =
+      item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size", [] {});
+  item_use_size->setCheckable(true);
+
+  menu_xstretch = menu(QStringLiteral("X-Stretch"), "menu_xstretch");
+  const char* stretch[] = {"1/1", "1/1.5", "1/2"};
+  for (int i = 0; i < 3; ++i) {
+    Item_extension[i] = item(menu_xstretch, QString::fromLatin1(stretch[i]), "Item_extension",
+                             [this, i] { Item_extension_Click(i); });
+    Item_extension[i]->setCheckable(true);
+  }
+  Item_extension[0]->setChecked(true);
+
+  menu_zoom = menu(QStringLiteral("Zoom"), "menu_zoom");
+  item_zoom = item(menu_zoom, QStringLiteral("Zoom"), "item_zoom", [] {});
+  item_zoom->setCheckable(true);
+
+  menu_extras = menu(QStringLiteral("Extras"), "menu_extras");
+  menu_debug = menu(QStringLiteral("Debug"), "menu_debug");
+  item_fullscreen = item(menu_debug, QStringLiteral("Fullscreen"), "item_fullscreen",
+                         [this] { item_fullscreen_Click(); });
+  item_fullscreen->setCheckable(true);
+  item_hide_large_icture =
+      item(menu_debug, QStringLiteral("Hide large_picture"), "item_hide_large_icture",
+           [this] { item_hide_large_icture_Click(); });
+  item_large =
+      item(menu_debug, QStringLiteral("plarge"), "item_large", [this] { item_large_Click(); });
+  item_disp_xy = item(menu_debug, QStringLiteral("Display X,Y"), "item_disp_xy", [] {});
+  item_disp_xy->setCheckable(true);
+  item_play_from_current =
+      item(menu_debug, QStringLiteral("Play from Current"), "item_play_from_current",
+           [this] { item_play_from_current_Click(); });
+  item_play_from_current->setCheckable(true);
+  item_refresh =
+      item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
+
+  menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
+  menu_result = menu(QStringLiteral("Result"), "menu_result");
+  menu_help = menu(QStringLiteral("Help"), "menu_help");
+  connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
+}
+
+void Frm_kanot_2::Wire_Controls() {
+  connect(Slider_play, &QSlider::valueChanged, this, [this] { Slider_play_Scroll(); });
+  // A click stores the box's state; the mouse release redraws (the keyboard
+  // toggles the state only, the change shows at the next redraw).
+  connect(Chk_Show_lanemarks, &QCheckBox::clicked, this, [this] { Chk_Show_lanemarks_Click(); });
+  connect(Chk_Show_Goalline, &QCheckBox::clicked, this, [this] { Chk_Show_Goalline_Click(); });
+  connect(Chk_invert_goalline, &QCheckBox::clicked, this, [this] { Chk_invert_goalline_Click(); });
+  connect(Command_resume_capture, &QPushButton::clicked, this,
+          [this] { Command_resume_capture_Click(); });
+}
+
+bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {
+  const bool box = watched == Chk_Show_lanemarks || watched == Chk_Flip_Lanemarks ||
+                   watched == Chk_Show_Goalline || watched == Chk_invert_goalline;
+  if (box && event->type() == QEvent::MouseButtonRelease) {
+    // After the box's own click handling, which the release triggers.
+    QTimer::singleShot(0, this, [this] { Check_Box_MouseUp(); });
+  } else if (watched == Lbl_delta_time && event->type() == QEvent::MouseButtonRelease) {
+    Lbl_delta_time_Click();
+  } else if ((watched == frm_File_data || watched == Frm_options) &&
+             event->type() == QEvent::MouseMove) {
+    QApplication::restoreOverrideCursor();
+  } else if (watched == centralWidget() && event->type() == QEvent::MouseButtonRelease) {
+    Form_Click();
+    Form_Resize();
+  } else if (watched == centralWidget() && event->type() == QEvent::MouseMove) {
+    mouseMoveEvent(static_cast<QMouseEvent*>(event));
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Frm_kanot_2::mouseReleaseEvent(QMouseEvent* event) {
+  QMainWindow::mouseReleaseEvent(event);
+  Form_Resize();
+}
+
+void Frm_kanot_2::mouseMoveEvent(QMouseEvent* event) {
+  if (item_disp_xy->isChecked()) {
+    const QPoint p = event->position().toPoint();
+    setWindowTitle(QStringLiteral("X,Y = ") + QString::number(p.x()) + u',' +
+                   QString::number(p.y()));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void Frm_kanot_2::item_play_from_current_Click() {
+  Play_From_Current = item_play_from_current->isChecked();
+}

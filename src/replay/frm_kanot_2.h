@@ -1,0 +1,203 @@
+#pragma once
+// Frm_kanot_2, the replay window and the program's main window: the large
+// picture of the open video file at the left, the controls frame at the
+// right, the results window docked beside it. Its members are defined by job
+// in the frm_kanot_2_*.cpp files beside this one.
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "imaging/class_line.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTimer;
+class Replay_Picture;
+
+class Frm_kanot_2 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Creates the window (not loaded yet) and registers every member the
+  // layers below reach it by (core start-up hooks, overlay hooks). Returns
+  // false, after the message, when another copy of the program runs: the
+  // caller then ends at once.
+  static bool Install(const QString& command_line);
+  // The window, made on first use (not loaded).
+  static Frm_kanot_2& Instance();
+  static Frm_kanot_2* Existing();
+  // Loads the window hidden (runs Form_Load once).
+  static void Load();
+  // Gone for good (tests).
+  static void Destroy();
+  // The command line the window's load opens a file from.
+  static void Set_Command_Line(const QString& text);
+  static QString Given_Command_Line();
+
+  // ---- Life cycle ----
+  void Form_Load();
+  void Form_Activate();
+  void Form_QueryUnload();
+  void Activate_Marathon();
+  void Command_resume_capture_Click();
+  void Form_Click();
+  void Check_Screen_Height() {}
+  void Uncheck_result_form() {}
+  void Check_commandline() {}
+  void Get_stored_length() {}
+  void do_Heat_Start() {}
+  void Load_Options_from_ini();
+  bool Loaded() const { return loaded_; }
+  // The wheel over the window: one slider step per notch while the slider
+  // has the focus (a turn towards the operator moves forward).
+  Q_INVOKABLE void MouseWheel(int keys, int rotation, int x, int y);
+
+  // ---- Opening and closing files ----
+  void Handle_Open_File(const QString& file_name);
+  void Open_multi_file(const QString& file_name);
+  void Load_Lanes_from_File();
+  void Clear_Results();
+  void Close_File();
+  void item_open_Click();
+  void item_open_last_Click();
+  void item_close_Click();
+  void Open_last_File();
+  void Clear_File_Data();
+  void Start_Association();
+
+  // ---- Layout ----
+  void Form_Resize();
+  void Do_Resize() { Form_Resize(); }
+  void Dock_Results();
+  void Set_Picture_Size();
+  void Arrange_Frames();
+  void Arrange_Layout(bool rotated);
+  void Item_extension_Click(int index);
+  void item_fullscreen_Click();
+  void item_hide_large_icture_Click();
+  void item_large_Click();
+  void Update_Form_Caption();
+  void Set_Captions();
+  void Load_logo();
+  void Marathon_Options();
+  void item_video_capture_Click();
+  void menu_form_Click();
+  void menu_help_click();
+  void item_play_from_current_Click();
+  // Inner size of the window below its menu bar, in pixels.
+  int Inner_Height() const;
+  int Inner_Width() const;
+
+  // ---- Overlay options ----
+  void New_Graphics();
+  void Chk_Show_lanemarks_Click();
+  void Chk_Show_Goalline_Click();
+  void Chk_invert_goalline_Click();
+  void Check_Box_MouseUp();
+  void Flag_Record(const QString& message, int32_t colour);
+  void Initialize_Obj_Line();
+
+  // ---- Display at the slider position ----
+  void Slider_play_Scroll();
+  void Update_frm_label();
+  void Update_Frame_Time();
+  void P_Large_refresh();
+  void Refresh_picture();
+  void Set_Focus();
+  void SliderPlay_Focus();
+  void Lbl_delta_time_Click();
+
+  // ---- Window fields shared by the replay members ----
+  QString Current_File;
+  bool Field_Mode = true;
+  bool File_Rotated = true;
+  float Picture_Scale = 1;
+  float X_Stretch = 0;
+  bool Skip_Next_Resize = false;
+  bool Zoom_On = false;
+  bool Redraw_Overlay = true;
+  int32_t Delta_Reference = 0;
+  QString Command_Line;
+  int16_t Auto_Lane_Count = 0;
+  Class_line Goal_Line;
+  int32_t Current_Time = 0;
+  bool Play_From_Current = false;
+
+  // ---- Controls (objectName = control name) ----
+  Replay_Picture* Picture_large = nullptr;
+  QLabel* Pict_heat_time = nullptr;
+  QWidget* Frame_Controls = nullptr;
+  QGroupBox* Frm_play = nullptr;
+  QSlider* Slider_play = nullptr;
+  QLabel* Lbl_frameno = nullptr;
+  QLabel* Label_video_field = nullptr;
+  QLabel* Lbl_elapsed_time = nullptr;
+  QLabel* Lbl_delta_time = nullptr;
+  QGroupBox* frm_File_data = nullptr;
+  QLabel* Lbl_Frame_size = nullptr;
+  QLabel* Lbl_filesize = nullptr;
+  QLabel* Label_heatID = nullptr;
+  QLabel* Label_start_time = nullptr;
+  QLabel* Label_Program_version = nullptr;
+  QLabel* Shape_circle = nullptr;
+  QGroupBox* Frm_options = nullptr;
+  QCheckBox* Chk_Show_lanemarks = nullptr;
+  QCheckBox* Chk_Flip_Lanemarks = nullptr;
+  QCheckBox* Chk_Show_Goalline = nullptr;
+  QCheckBox* Chk_invert_goalline = nullptr;
+  QCheckBox* Chk_reverse_lanes = nullptr;
+  QPushButton* Command_resume_capture = nullptr;
+  QLabel* Picture_logo = nullptr;
+  QTimer* Timer_keyb_event = nullptr;
+
+  QMenu* menu_form = nullptr;
+  QAction* item_open = nullptr;
+  QAction* item_open_last = nullptr;
+  QAction* item_close = nullptr;
+  QAction* item_video_capture = nullptr;
+  QAction* item_exit = nullptr;
+  QMenu* menu_settings = nullptr;
+  QAction* item_dock_results = nullptr;
+  QAction* item_timing_method = nullptr;
+  QAction* item_use_size = nullptr;
+  QMenu* menu_xstretch = nullptr;
+  std::array<QAction*, 3> Item_extension{};
+  QMenu* menu_zoom = nullptr;
+  QAction* item_zoom = nullptr;
+  QMenu* menu_extras = nullptr;
+  QMenu* menu_debug = nullptr;
+  QAction* item_fullscreen = nullptr;
+  QAction* item_hide_large_icture = nullptr;
+  QAction* item_large = nullptr;
+  QAction* item_disp_xy = nullptr;
+  QAction* item_play_from_current = nullptr;
+  QAction* item_refresh = nullptr;
+  QMenu* menu_specials = nullptr;
+  QMenu* menu_result = nullptr;
+  QMenu* menu_help = nullptr;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Frm_kanot_2();
+  void Build_Controls();
+  void Build_Menus();
+  void Wire_Controls();
+  void Form_Load_Steps();
+  void Draw_Scale_Text();
+  void Set_Inner_Height(int height);
+  bool loaded_ = false;
+  bool display_busy_ = false;
+};

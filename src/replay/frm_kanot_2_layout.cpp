@@ -1,0 +1,217 @@
+// Frm_kanot_2: fitting the picture to the video and the window, stretching,
+// docking the results window, captions and the logo.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+
+#include "core/error_trap.h"
+#include "core/kavelund_globals.h"
+#include "core/kavelund_procedures.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/trace.h"
+#include "core/window_utils.h"
+#include "platform/dialog_provider.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/replay_neighbours.h"
+#include "replay/replay_picture.h"
+#include "replay/replay_rules.h"
+#include "replay/replay_state.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+const QString kForm = QStringLiteral("Frm_kanot_2");
+
+int Screen_Height(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().height() : 768;
+}
+
+bool File_Shown() {
+  return g_Replay_File && g_Replay_File->File_open();
+}
+
+}  // namespace
+
+int Frm_kanot_2::Inner_Height() const {
+  // Not the central widget's height: a hidden window lays that out late.
+  return height() - menuBar()->sizeHint().height();
+}
+
+int Frm_kanot_2::Inner_Width() const {
+  return width();
+}
+
+void Frm_kanot_2::Set_Inner_Height(int inner) {
+  resize(width(), inner + menuBar()->sizeHint().height());
+}
+
+void Frm_kanot_2::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Form_Resize();
+}
+
+void Frm_kanot_2::Form_Resize() {
+  Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, begin"));
+  if (g_Program_Ending) return;
+  if (Skip_Next_Resize) {
+    Skip_Next_Resize = false;
+    return;
+  }
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this] {
+    if (isMinimized()) {
+      if (QWidget* results = Replay_Neighbours().results_window())
+        if (results->isVisible()) results->hide();
+      if (g_Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
+    }
+    if (!g_Marathon_File && !g_Marathon_Mode) Dock_Results();
+    const int32_t inner = vb::CInt(double(Inner_Height()));
+    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
+    if (X_Stretch == 0) X_Stretch = 1;
+    Picture_large->resize(int(g_Video_Width * Picture_Scale * X_Stretch),
+                          int(g_Video_Height * Picture_Scale));
+    Arrange_Frames();
+    if (File_Shown()) {
+      Slider_play_Scroll();
+      if (!g_Marathon_Mode) Draw_Scale_Text();
+    }
+  });
+  Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));
+}
+
+void Frm_kanot_2::Draw_Scale_Text() {
+  QFont font(QStringLiteral("Microsoft Sans Serif"));
+  font.setPointSize(48);
+  Picture_large->Print_At(Replay_Rules::Scale_Text(Picture_Scale), font, QColor(0, 0, 255),
+                          0.3 * Picture_large->ScaleWidth(), 0.9 * Picture_large->ScaleHeight());
+  Picture_large->Refresh();
+}
+
+void Frm_kanot_2::Dock_Results() {
+  if (g_Marathon_File || g_Marathon_Mode) return;
+  QWidget* results = Replay_Neighbours().results_window();
+  if (!results) return;
+  if (!isMinimized() && !isMaximized()) {
+    results->show();
+    if (item_dock_results->isChecked()) {
+      // Against the window's right edge; the sizing borders leave a gap of
+      // less than a pixel.
+      const QRect frame = frameGeometry();
+      results->move(frame.x() + frame.width(), frame.y());
+    }
+    Check_Screen_Height();
+  }
+  if (!isVisible()) results->hide();
+}
+
+void Frm_kanot_2::Set_Picture_Size() {
+  if (g_Max_Picture_Height == 0) return;
+  if (g_File_Frame_Width == 0) {
+    g_File_Frame_Width = int16_t(g_Crop_X);
+    g_File_Frame_Height = int16_t(g_Crop_Y);
+  }
+  if (g_Video_Height > g_Max_Picture_Height) {
+    resize(width(), Screen_Height(this));
+    const int inner = Inner_Height();
+    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
+    Picture_large->resize(int(g_Video_Width * Picture_Scale), inner);
+  } else {
+    Picture_large->resize(g_Video_Width + 4, g_Video_Height + 4);
+    Picture_Scale = 1;
+    const int bottom =
+        std::max(Picture_large->geometry().bottom(), Frame_Controls->geometry().bottom()) + 1;
+    Set_Inner_Height(bottom);
+  }
+  Skip_Next_Resize = true;
+  Arrange_Frames();
+}
+
+void Frm_kanot_2::Arrange_Frames() {
+  kv::Trap(kv::OfForm(QStringLiteral("Arrange_Frames"), kForm), [this] {
+    Frame_Controls->move(Picture_large->geometry().right() + 1 + 10, Frame_Controls->y());
+    Skip_Next_Resize = true;
+    resize(Frame_Controls->geometry().right() + 1 + 20, height());
+    Dock_Results();
+    Picture_logo->move(Frm_options->x(), Frm_options->geometry().bottom() + 1 + 50);
+  });
+}
+
+void Frm_kanot_2::Arrange_Layout(bool) {
+  Arrange_Frames();
+}
+
+void Frm_kanot_2::Item_extension_Click(int index) {
+  for (QAction* item : Item_extension) item->setChecked(false);
+  Item_extension[size_t(index)]->setChecked(true);
+  X_Stretch = Replay_Rules::X_Stretch_From_Caption(Item_extension[size_t(index)]->text());
+  Skip_Next_Resize = false;
+  Form_Resize();
+}
+
+void Frm_kanot_2::item_fullscreen_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("item_fullscreen_Click"), kForm), [this] {
+    if (item_fullscreen->isChecked()) {
+      Module_Kavelund::SetFormFullScreen(this);
+    } else {
+      setWindowFlag(Qt::FramelessWindowHint, false);
+      showNormal();
+      Arrange_Frames();
+    }
+  });
+}
+
+void Frm_kanot_2::item_hide_large_icture_Click() {
+  Picture_large->setVisible(!Picture_large->isVisible());
+}
+
+void Frm_kanot_2::item_large_Click() {
+  const QRect g = Picture_large->geometry();
+  kv::MsgBox(QString::number(g.y()) + u',' + QString::number(g.x()) + u',' +
+                 QString::number(g.width()) + u',' + QString::number(g.height()),
+             kv::vbOKOnly);
+}
+
+void Frm_kanot_2::Update_Form_Caption() {
+  QString caption = QStringLiteral("Kavelund Video Replay ");
+  if (File_Shown()) caption += Non_dependant::ParsePath(g_Replay_File->File_name(), 0);
+  setWindowTitle(caption);
+}
+
+void Frm_kanot_2::Set_Captions() {
+  kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm), [] {
+    const QString name = File_Shown() ? g_Replay_File->Event_name() : g_Event_Name;
+    Replay_Neighbours().set_event_caption(name);
+  });
+}
+
+void Frm_kanot_2::Load_logo() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
+    Picture_logo->clear();
+    QString ini = g_Ini_File_Path;
+    const QString logo = Non_dependant::Read_Ini_String(
+        QStringLiteral("Canoe"), QStringLiteral("event_logo"), ini, QString());
+    if (logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo)) return;
+    const QPixmap picture(logo);
+    if (picture.isNull()) return;
+    Picture_logo->setPixmap(
+        picture.scaled(Picture_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  });
+}
+
+void Frm_kanot_2::Marathon_Options() {
+  kv::Trap(kv::OfForm(QStringLiteral("Marathon_Options"), kForm), [this] {
+    for (QWidget* w : std::initializer_list<QWidget*>{Chk_Show_lanemarks, Chk_Flip_Lanemarks,
+                                                      Label_start_time, Lbl_delta_time})
+      w->hide();
+    frm_File_data->setTitle(QStringLiteral("Marathon file"));
+    Label_video_field->setText(QStringLiteral("Video frame"));
+  });
+}

@@ -1,0 +1,239 @@
+// Frm_kanot_2: load, activation and unload.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+
+#include "core/error_form.h"
+#include "core/error_trap.h"
+#include "core/kavelund_globals.h"
+#include "core/kavelund_init.h"
+#include "core/kavelund_procedures.h"
+#include "core/mouse_wheel.h"
+#include "core/neighbour_hooks.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "core/window_utils.h"
+#include "imaging/lane_settings.h"
+#include "imaging/overlay.h"
+#include "platform/dialog_provider.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/replay_neighbours.h"
+#include "replay/replay_picture.h"
+#include "replay/replay_rules.h"
+#include "replay/replay_state.h"
+#include "replay/single_instance.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+const QString kForm = QStringLiteral("Frm_kanot_2");
+}  // namespace
+
+void Frm_kanot_2::Form_Load() {
+  Module_dependant::Trace_Text(QStringLiteral("Frm_kanot2 Form_Load start"));
+  if (g_Program_Ending) return;
+  // The instance check comes first: a refused copy ends before it reads or
+  // writes anything of the copy that runs.
+  if (!Replay_Instance::Claim()) {
+    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
+    kv::Neighbours().end_program(0);
+    return;
+  }
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] { Form_Load_Steps(); });
+}
+
+void Frm_kanot_2::Form_Load_Steps() {
+  Shape_circle->setVisible(!Non_dependant::In_IDE());
+  if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+  if (g_Program_Ending) return;
+  menu_extras->menuAction()->setVisible(Non_dependant::In_IDE());
+  Label_Program_version->setText(g_Version);
+  Goal_Line = Class_line();
+  item_dock_results->setChecked(true);
+  g_Video_Width = 400;
+  g_Video_Height = 800;
+  g_Dragged_Lane = -1;
+  File_Rotated = true;
+  Set_Picture_Size();
+  Arrange_Layout(File_Rotated);
+  g_Start_Tick = Non_dependant::Get_Time_ms();
+  mTrace::Trace_Items({QStringLiteral("*Frm_Kanot, Form_load_2 start *")});
+  mTrace::Trace_Items({QStringLiteral("Kavelund ") + kVersion});
+  if (g_Program_Ending) {
+    mTrace::Trace_Items({QStringLiteral("*Frm_Kanot_2, Form_load start ending = true")});
+    return;
+  }
+  Update_Form_Caption();
+  item_video_capture->setVisible(true);
+  Non_dependant::Mark_Loaded(this);
+  loaded_ = true;
+  Module1::Hook_MouseWheel(this);
+  Timer_keyb_event->start();
+  Module_dependant::Trace_Text(QStringLiteral("*before Check_Printer"));
+  Replay_Neighbours().get_printer_size();
+  Module_dependant::Trace_Text(QStringLiteral("*after Check_Printer"));
+  menu_result->menuAction()->setVisible(false);
+  Module_dependant::Trace_Text(QStringLiteral("*before Load Form_LCS_preview"));
+  Replay_Neighbours().load_print_preview();
+  Module_dependant::Trace_Text(QStringLiteral("*after Load Form_LCS_preview"));
+  QDX_error_form::QDX_Error_Initialize();
+
+  int16_t left = 0, top = 0, width = 0, height = 0;
+  Module_dependant::Get_Form_Pos(kForm, left, top, width, height, false);
+  move(left / 15, top / 15);
+
+  g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
+  Redraw_Overlay = true;
+
+  const QString stamp = QStringLiteral("-11.22.33");
+  const QFontMetricsF fm(Pict_heat_time->font());
+  Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
+  Get_stored_length();
+  g_Preview_Goal_Line = {100, 100, 505, 100};
+  Module_Kavelund::Load_Event_name();
+  Module_Kavelund::Load_Lane_Settings();
+  Update_Form_Caption();
+  menu_debug->menuAction()->setVisible(Non_dependant::In_IDE());
+  Module_dependant::Trace_Text(QStringLiteral("*Calling Arrange_Frames"));
+  g_Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
+  menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
+  Replay_Neighbours().make_print_footer();
+  Load_logo();
+  if (g_Marathon_Mode) Marathon_Options();
+  Check_Screen_Height();
+  P_Large_refresh();
+  modCloseBtn::Disable_Close_Button(this, false);
+
+  QString path = g_Ini_File_Path;
+  g_Last_Captured_File = Non_dependant::Read_Ini_String(
+      QStringLiteral("Canoe"), QStringLiteral("last_captured_file"), path, QString());
+  Slider_play->setTickInterval(3);
+  Slider_play->setGeometry(1, Slider_play->y(), Frm_play->width() - 4, 20);
+  Chk_Show_lanemarks->setText(QStringLiteral("Show lane\nmarkers"));
+  Lbl_Frame_size->clear();
+  Label_heatID->clear();
+
+  // The command-line file opens last, so that the steps above do not empty
+  // the labels it fills.
+  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + Given_Command_Line());
+  Command_Line = Given_Command_Line();
+  if (!Command_Line.isEmpty()) Start_Association();
+  Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot, Frm_load end"));
+}
+
+void Frm_kanot_2::Start_Association() {
+  const QString path = Replay_Rules::Command_Line_File(Command_Line);
+  // A missing file is reported by the open road rather than passed over.
+  if (!path.isEmpty()) Handle_Open_File(path);
+}
+
+void Frm_kanot_2::Form_Activate() {
+  if (g_Program_Ending) return;
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
+    item_timing_method->setVisible(Non_dependant::In_IDE());
+    if (!g_Marathon_Mode && g_Max_Picture_Height == 0) {
+      const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+      const int screen_height = screen ? screen->availableGeometry().height() : 768;
+      resize(width(), screen_height);
+      g_Max_Picture_Height = vb::CInt(double(Inner_Height()));
+      // A hidden window gets its resize events only when shown: lay out now
+      // what was opened while hidden (the command-line file).
+      Skip_Next_Resize = false;
+      Form_Resize();
+    }
+    Set_Focus();
+    g_Replay_Activated = true;
+  });
+}
+
+void Frm_kanot_2::Form_QueryUnload() {
+  kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
+    Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, begin"));
+    Timer_keyb_event->stop();
+    Replay_File().Close_File();
+    update();
+    Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0),
+                                     vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));
+    Module1::Unhook_MouseWheel();
+    Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, end"));
+  });
+}
+
+void Frm_kanot_2::closeEvent(QCloseEvent* event) {
+  // Desktop closes never get here (the close box is taken away); the
+  // program's own unload always goes through.
+  Form_QueryUnload();
+  loaded_ = false;
+  event->accept();
+}
+
+void Frm_kanot_2::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  Form_Activate();
+}
+
+void Frm_kanot_2::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+  if (event->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void Frm_kanot_2::Activate_Marathon() {
+  if (!g_Marathon_Mode) return;
+  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
+  Module_Kavelund::Show_Marathon_Forms(true);
+}
+
+void Frm_kanot_2::Command_resume_capture_Click() {
+  item_video_capture_Click();
+}
+
+void Frm_kanot_2::Form_Click() {
+  SliderPlay_Focus();
+}
+
+void Frm_kanot_2::item_video_capture_Click() {
+  Module_dependant::Trace_Text(QStringLiteral("item_video_capture_Click"));
+  item_close_Click();
+  hide();
+  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
+  kv::Neighbours().show_capture_window();
+}
+
+void Frm_kanot_2::Load_Options_from_ini() {
+  g_Options_Loading = true;
+  QString path = g_Ini_File_Path;
+  auto read = [&path](const char* key, const char* fallback) {
+    return Non_dependant::Checked_To_Value(Non_dependant::Read_Ini_String(
+        QStringLiteral("Canoe"), QString::fromLatin1(key), path, QString::fromLatin1(fallback)));
+  };
+  Chk_Show_lanemarks->setChecked(read("ShowLanes", "Checked") == 1);
+  Chk_Flip_Lanemarks->setChecked(read("FlipLanes", "UnChecked") == 1);
+  Chk_Show_Goalline->setChecked(read("ShowGoalline", "Checked") == 1);
+  g_Options_Loading = false;
+}
+
+void Frm_kanot_2::MouseWheel(int, int rotation, int, int) {
+  if (QApplication::focusWidget() != Slider_play || rotation == 0) return;
+  Slider_play->setValue(Slider_play->value() + (rotation < 0 ? 1 : -1));
+}
+
+void Frm_kanot_2::menu_form_Click() {
+  if (!Non_dependant::Alt_Down()) return;
+  menu_extras->menuAction()->setVisible(!menu_extras->menuAction()->isVisible());
+  menu_debug->menuAction()->setVisible(!menu_debug->menuAction()->isVisible());
+}
+
+void Frm_kanot_2::menu_help_click() {
+  if (Non_dependant::Ctrl_Down()) menu_specials->menuAction()->setVisible(true);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The replay window's large picture: a bordered box keeping its own picture
+// (persistent drawing), which video frames, the overlay and printed texts all
+// go into through one drawing context; every repaint shows it as it stands.
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "imaging/device_context.h"
+
+class Replay_Picture : public QFrame {
+  Q_OBJECT
+ public:
+  explicit Replay_Picture(QWidget* parent = nullptr);
+
+  // Inner size in pixels; the picture follows it.
+  int ScaleWidth() const { return image_.width(); }
+  int ScaleHeight() const { return image_.height(); }
+  kv::DeviceContext* DC() { return dc_.get(); }
+  const QImage& Picture() const { return image_; }
+
+  // Empties the picture (background colour).
+  void Cls();
+  // Puts a picture in, stretched over the whole inner area.
+  void Paint_Stretched(const QImage& source);
+  // Prints text with its top-left corner at (x, y).
+  void Print_At(const QString& text, const QFont& font, const QColor& colour, double x, double y);
+  // Shows the picture as it stands now.
+  void Refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Fit_To_Inner();
+  QImage image_;
+  std::unique_ptr<kv::DeviceContext> dc_;
+};

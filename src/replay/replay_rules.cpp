@@ -1,0 +1,81 @@
+#include "replay/replay_rules.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+#include "core/vb.h"
+#include "platform/dialog_provider.h"
+
+namespace Replay_Rules {
+
+double Picture_Scale_For(int32_t inner_height, int32_t video_height) {
+  if (video_height <= 0 || inner_height >= video_height) return 1.0;
+  return double(inner_height) / double(video_height);
+}
+
+QString Scale_Text(double scale) {
+  return QString::number(int32_t(std::floor(scale * 100.0 + 1e-9))) + QStringLiteral("%");
+}
+
+QString Frame_Size_Text(int32_t width, int32_t height, bool rotated) {
+  QString text = QString::number(width) + u'*' + QString::number(height);
+  if (rotated) text += u'R';
+  return text;
+}
+
+QString File_Size_Text(int16_t segments, int64_t size_bytes) {
+  const double mb = vb::RoundHalfEven(double(size_bytes) / 1048576.0 * 10.0) / 10.0;
+  // Whole megabytes show without decimals, as a plain number conversion does.
+  const QString size =
+      mb == std::floor(mb) ? QString::number(int64_t(mb)) : QLocale::system().toString(mb, 'f', 1);
+  return QString::number(segments) + u'/' + size + QStringLiteral(" MB");
+}
+
+bool Field_Mode_For(int16_t measured_fps) {
+  return measured_fps <= 40;
+}
+
+Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_num_fields,
+                              int32_t qd3_num_frames, int32_t slider_minimum) {
+  Slider_Range r;
+  if (field_mode) {
+    if (num_fields > slider_minimum) {
+      r.changed = true;
+      r.maximum = vb::CInt(2.0 * double(vb::CInt(double(qd3_num_fields))));
+      r.label = QStringLiteral("Video field");
+    }
+  } else {
+    r.changed = true;
+    r.maximum = qd3_num_frames;
+    r.label = QStringLiteral("Video frame");
+  }
+  return r;
+}
+
+float X_Stretch_From_Caption(const QString& caption) {
+  const qsizetype slash = caption.indexOf(u'/');
+  const float v = float(vb::Val(slash >= 0 ? caption.mid(slash + 1) : caption));
+  return v > 2.0f ? 2.0f : v;
+}
+
+std::optional<Form_Place> Parse_Form_Place(const QString& text) {
+  if (text == QStringLiteral("N/A")) return std::nullopt;
+  const QStringList parts = text.split(u',');
+  if (parts.size() < 3) vb::Raise(vb::kSubscript);
+  auto whole = [](const QString& t) { return vb::CLng(std::floor(vb::CDbl(t))); };
+  return Form_Place{whole(parts[0]), whole(parts[1]), whole(parts[2])};
+}
+
+QString Command_Line_File(const QString& command_line) {
+  QString path = command_line.trimmed();
+  if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+    path = path.mid(1, path.size() - 2);
+  return path;
+}
+
+QString Version_Text(const QString& version, const QString& build_date) {
+  return version + QStringLiteral(".EXE cd: ") + build_date;
+}
+
+}  // namespace Replay_Rules

@@ -1,0 +1,53 @@
+#pragma once
+// The replay window's rules that need no window: picture scale, size and
+// file labels, stepping mode and slider range, the stretch menu, the stored
+// form position, the command-line file and the version text.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace Replay_Rules {
+
+// Shown pixels per video pixel for this inner height: below 1 when the
+// video is higher than the window, never above 1.
+double Picture_Scale_For(int32_t inner_height, int32_t video_height);
+// The scale as the picture prints it: whole percent and "%", e.g. "75%".
+QString Scale_Text(double scale);
+// "W*H", with "R" appended for a turned file.
+QString Frame_Size_Text(int32_t width, int32_t height, bool rotated);
+// "segments/size MB": size in MB to one decimal (half to even), in the
+// system's decimal separator.
+QString File_Size_Text(int16_t segments, int64_t size_bytes);
+// Field stepping for files captured at 40 frames a second or less.
+bool Field_Mode_For(int16_t measured_fps);
+
+struct Slider_Range {
+  bool changed = false;  // false: keep the maximum and label as they are
+  int32_t maximum = 0;
+  QString label;
+};
+// The slider's range after an open. In field mode the maximum is twice the
+// QD3 field count, a 16-bit product (raises 6 above 32767).
+Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_num_fields,
+                              int32_t qd3_num_frames, int32_t slider_minimum);
+
+// The number after "/" in an X-Stretch caption ("1/1.5" gives 1.5), at most 2.
+float X_Stretch_From_Caption(const QString& caption);
+
+struct Form_Place {
+  int32_t top = 0;
+  int32_t left = 0;
+  int32_t height = 0;
+};
+// [settings] lastformpos "top,left,height" in twips; nothing for "N/A".
+// Raises 9 for fewer than three values and 13 for a value that is not a number.
+std::optional<Form_Place> Parse_Form_Place(const QString& text);
+
+// The file a command line names: surrounding double quotes dropped, blanks
+// around trimmed; a path without quotes is kept whole.
+QString Command_Line_File(const QString& command_line);
+
+// "6.1.59.EXE cd: 2020-08-18 15:38".
+QString Version_Text(const QString& version, const QString& build_date);
+
+}  // namespace Replay_Rules

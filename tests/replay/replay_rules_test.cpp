@@ -1,0 +1,90 @@
+// The window-free rules of the replay window.
+#include "replay/replay_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "core/vb.h"
+
+using namespace Replay_Rules;
+
+TEST(ReplayRules, PictureScaleNeverEnlarges) {
+  EXPECT_DOUBLE_EQ(Picture_Scale_For(600, 800), 0.75);
+  EXPECT_EQ(Scale_Text(Picture_Scale_For(600, 800)), "75%");
+  EXPECT_DOUBLE_EQ(Picture_Scale_For(800, 800), 1.0);
+  EXPECT_DOUBLE_EQ(Picture_Scale_For(1200, 800), 1.0);
+  EXPECT_EQ(Scale_Text(1.0), "100%");
+  EXPECT_EQ(Scale_Text(0.5555), "55%");
+  EXPECT_DOUBLE_EQ(Picture_Scale_For(600, 0), 1.0);
+}
+
+TEST(ReplayRules, SizeLabels) {
+  EXPECT_EQ(Frame_Size_Text(1080, 440, true), "1080*440R");
+  EXPECT_EQ(Frame_Size_Text(440, 1080, false), "440*1080");
+  const QString sep = QLocale::system().decimalPoint();
+  EXPECT_EQ(File_Size_Text(2, 1363149), "2/1" + sep + "3 MB");
+  EXPECT_EQ(File_Size_Text(1, 2 * 1048576), "1/2 MB");
+  // 0.25 MB rounds half to even.
+  EXPECT_EQ(File_Size_Text(1, 262144), "1/0" + sep + "2 MB");
+}
+
+TEST(ReplayRules, SteppingModeAndSliderRange) {
+  EXPECT_TRUE(Field_Mode_For(40));
+  EXPECT_FALSE(Field_Mode_For(41));
+  EXPECT_TRUE(Field_Mode_For(0));
+
+  Slider_Range r = Slider_Range_For(true, 600, 300, 300, 1);
+  EXPECT_TRUE(r.changed);
+  EXPECT_EQ(r.maximum, 600);
+  EXPECT_EQ(r.label, "Video field");
+  // Too few fields: maximum and label stay as they were.
+  EXPECT_FALSE(Slider_Range_For(true, 1, 1, 1, 1).changed);
+  r = Slider_Range_For(false, 0, 0, 123, 1);
+  EXPECT_EQ(r.maximum, 123);
+  EXPECT_EQ(r.label, "Video frame");
+  // The field count is a 16-bit product.
+  try {
+    Slider_Range_For(true, 40000, 16384, 16384, 1);
+    FAIL() << "no overflow";
+  } catch (const vb::Error& e) {
+    EXPECT_EQ(e.number, 6);
+  }
+}
+
+TEST(ReplayRules, StretchCaptions) {
+  EXPECT_FLOAT_EQ(X_Stretch_From_Caption("1/1"), 1.0f);
+  EXPECT_FLOAT_EQ(X_Stretch_From_Caption("1/1.5"), 1.5f);
+  EXPECT_FLOAT_EQ(X_Stretch_From_Caption("1/2"), 2.0f);
+  EXPECT_FLOAT_EQ(X_Stretch_From_Caption("1/3"), 2.0f);
+}
+
+TEST(ReplayRules, StoredFormPlace) {
+  EXPECT_FALSE(Parse_Form_Place("N/A").has_value());
+  const auto p = Parse_Form_Place("150,300.9,9000");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->top, 150);
+  EXPECT_EQ(p->left, 300);
+  EXPECT_EQ(p->height, 9000);
+  struct Bad {
+    const char* text;
+    int error;
+  };
+  for (const Bad& b : {Bad{"150,300", 9}, Bad{"", 9}, Bad{"a,b,c", 13}, Bad{"1,2,x", 13}}) {
+    SCOPED_TRACE(b.text);
+    try {
+      Parse_Form_Place(QString::fromLatin1(b.text));
+      ADD_FAILURE() << "accepted";
+    } catch (const vb::Error& e) {
+      EXPECT_EQ(e.number, b.error);
+    }
+  }
+}
+
+TEST(ReplayRules, CommandLineFile) {
+  EXPECT_EQ(Command_Line_File("\"/data/heat 1.qd3\""), "/data/heat 1.qd3");
+  EXPECT_EQ(Command_Line_File("/data/heat1.qd3"), "/data/heat1.qd3");
+  EXPECT_EQ(Command_Line_File("  \"/a.qd3\" "), "/a.qd3");
+  EXPECT_EQ(Command_Line_File("\""), "\"");
+  EXPECT_EQ(Command_Line_File(""), "");
+}

@@ -1,0 +1,285 @@
+// The replay window's load, activation, unload, single-instance check,
+// layout and overlay check boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLockFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSlider>
+
+#include "core/mouse_wheel.h"
+#include "core/settings_store.h"
+#include "imaging/overlay.h"
+#include "replay/replay_picture.h"
+#include "support/replay_fixture.h"
+
+using namespace kvtest;
+
+namespace {
+
+class ReplayLife : public ReplayWindow {};
+
+int White_Count(const QImage& picture, int x, int y) {
+  int n = 0;
+  for (int dx = -3; dx <= 3; ++dx) {
+    const QColor c = picture.pixelColor(x + dx, y);
+    if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++n;
+  }
+  return n;
+}
+
+// A left click on the box of a check box, as the mouse gives it.
+void Click(QWidget* w) {
+  const QPointF at(8, w->height() / 2.0);
+  const QPointF global = w->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+  QCoreApplication::processEvents();
+}
+
+void Space(QWidget* w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(w, &release);
+}
+
+}  // namespace
+
+TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
+  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  kv::Neighbours().load_main_window();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
+  EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
+  EXPECT_EQ(w.Label_Program_version->text(), kVersion);
+  EXPECT_EQ(g_Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Video_Width, 400);
+  EXPECT_EQ(g_Video_Height, 800);
+  EXPECT_EQ(g_Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
+  EXPECT_EQ(g_Last_Captured_File, "N/A");
+  EXPECT_NE(g_Start_Tick, 0);
+  EXPECT_EQ(w.Chk_Show_lanemarks->text(), "Show lane\nmarkers");
+  EXPECT_TRUE(w.item_dock_results->isChecked());
+  for (QMenu* hidden : {w.menu_extras, w.menu_debug, w.menu_specials, w.menu_result})
+    EXPECT_FALSE(hidden->menuAction()->isVisible()) << hidden->title().toStdString();
+  EXPECT_TRUE(w.item_video_capture->isVisible());
+  EXPECT_EQ(g_Max_Picture_Height, 0);
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // Ctrl on the Help menu reveals "Specials"; so does the about box's hook.
+  kv::Neighbours().show_specials_menu();
+  EXPECT_TRUE(w.menu_specials->menuAction()->isVisible());
+}
+
+TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
+  // Another running copy holds the lock.
+  QLockFile other(Replay_Instance::Lock_Path());
+  ASSERT_TRUE(other.tryLock(0));
+  EXPECT_FALSE(Frm_kanot_2::Install(QString()));
+  EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
+  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+
+  // The window's own load makes the same check first and ends the copy.
+  dialogs.messages.clear();
+  Frm_kanot_2::Load();
+  EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
+  EXPECT_EQ(ended, std::vector<int>{0});
+  EXPECT_FALSE(Frm_kanot_2::Instance().Loaded());
+  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+
+  // Once the other copy has gone, this one may run.
+  other.unlock();
+  dialogs.messages.clear();
+  EXPECT_TRUE(Frm_kanot_2::Install(QString()));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
+  Frm_kanot_2& w = Shown_Window();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_GT(g_Max_Picture_Height, 0);
+  EXPECT_TRUE(g_Replay_Activated);
+  const int16_t first = g_Max_Picture_Height;
+  w.Form_Activate();
+  EXPECT_EQ(g_Max_Picture_Height, first);
+  EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
+}
+
+TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
+  g_Marathon_Mode = true;
+  Shown_Window();
+  EXPECT_EQ(g_Max_Picture_Height, 0);
+  g_Marathon_Mode = false;
+}
+
+TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
+  {
+    Frm_kanot_2& w = Shown_Window();
+    w.move(40, 30);
+    QCoreApplication::processEvents();
+    const QPoint at = w.pos();
+    EXPECT_TRUE(w.close());
+    int16_t left = 0, top = 0, width = 0, height = 0;
+    Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
+    EXPECT_EQ(left, at.x() * 15);
+    EXPECT_EQ(top, at.y() * 15);
+    EXPECT_EQ(width, w.width() * 15);
+  }
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  Frm_kanot_2::Load();
+  int16_t left = 0, top = 0, width = 0, height = 0;
+  Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
+  EXPECT_EQ(Frm_kanot_2::Instance().pos(), QPoint(left / 15, top / 15));
+}
+
+TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  ASSERT_TRUE(g_Replay_File->File_open());
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(w.Loaded());
+}
+
+TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  const int width1 = w.Picture_large->width();
+  const int height1 = w.Picture_large->height();
+  EXPECT_NEAR(height1, 1080 * w.Picture_Scale, 1);
+
+  w.Item_extension[2]->trigger();  // "1/2"
+  EXPECT_FLOAT_EQ(w.X_Stretch, 2.0f);
+  EXPECT_NEAR(w.Picture_large->width(), 2 * width1, 2);
+  EXPECT_EQ(w.Picture_large->height(), height1);
+  EXPECT_TRUE(w.Item_extension[2]->isChecked());
+  EXPECT_FALSE(w.Item_extension[0]->isChecked());
+  // The controls stay 10 pixels right of the picture, the window fits them.
+  EXPECT_EQ(w.Frame_Controls->x(), w.Picture_large->geometry().right() + 11);
+  EXPECT_EQ(w.width(), w.Frame_Controls->geometry().right() + 21);
+
+  w.Item_extension[0]->trigger();  // "1/1"
+  EXPECT_EQ(w.Picture_large->width(), width1);
+
+  // A short video is shown at full size.
+  Heat_Spec small;
+  small.width = 200;
+  small.height = 300;
+  small.goal = {100, 10, 100, 290};
+  small.lanes = {{50, 100}};
+  w.Handle_Open_File(Heat("small.qd3", small));
+  EXPECT_FLOAT_EQ(w.Picture_Scale, 1.0f);
+  EXPECT_EQ(w.Picture_large->height(), 300);
+}
+
+TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
+  QWidget results;
+  Replay_Neighbours().results_window = [&results] { return &results; };
+  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  Frm_kanot_2::Load();
+  // Loaded but not shown: the results window stays hidden.
+  EXPECT_FALSE(results.isVisible());
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  kv::Neighbours().show_main_window();
+  w.Form_Resize();
+  EXPECT_TRUE(results.isVisible());
+  EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
+  EXPECT_EQ(results.pos().y(), w.frameGeometry().top());
+  w.item_video_capture_Click();
+  EXPECT_FALSE(results.isVisible());
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ReplayLife, GoallineBoxesRedrawOnMouseRelease) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  const int gx = int(200 * w.Picture_Scale), y = int(500 * w.Picture_Scale);
+  ASSERT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
+
+  // The keyboard changes the state but draws nothing until the next redraw.
+  w.Chk_Show_Goalline->setFocus();
+  Space(w.Chk_Show_Goalline);
+  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
+
+  // Mouse: checked again and redrawn at once, then unchecked and gone.
+  Click(w.Chk_Show_Goalline);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(g_Show_Goal_Line);
+  Click(w.Chk_Show_Goalline);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
+
+  // Inverted: shown dark instead of white.
+  Click(w.Chk_Show_Goalline);
+  Click(w.Chk_invert_goalline);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(g_Invert_Goal_Line);
+  EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
+  bool dark = false;
+  for (int dx = -3; dx <= 3; ++dx) {
+    const QColor c = w.Picture_large->Picture().pixelColor(gx + dx, y);
+    dark = dark || (c.green() < 50 && c.red() < 50);
+  }
+  EXPECT_TRUE(dark);
+}
+
+TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  // The markers' part of the picture (the scale text lies below it).
+  const double s = w.Picture_Scale;
+  const QRect lanes(int(60 * s), int(250 * s), int(160 * s), int(500 * s));
+  auto shown = [&] { return w.Picture_large->Picture().copy(lanes); };
+  const QImage with_lanes = shown();
+  Click(w.Chk_Show_lanemarks);
+  EXPECT_FALSE(g_Show_Lanes);
+  EXPECT_NE(shown(), with_lanes);
+  Click(w.Chk_Show_lanemarks);
+  EXPECT_EQ(shown(), with_lanes);
+  Click(w.Chk_Flip_Lanemarks);
+  EXPECT_TRUE(w.Chk_Flip_Lanemarks->isChecked());
+  EXPECT_NE(shown(), with_lanes);
+}
+
+TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Slider_play->setValue(3);
+  EXPECT_TRUE(w.Lbl_frameno->text().isEmpty());
+  w.Handle_Open_File(Heat("heat.qd3"));
+  g_Capturing = true;
+  w.Slider_play->setValue(4);
+  EXPECT_EQ(w.Lbl_frameno->text(), "0001");
+  g_Capturing = false;
+  w.Slider_play->setValue(5);
+  EXPECT_EQ(w.Lbl_frameno->text(), "0005");
+
+  // The wheel steps the slider while it has the focus, one notch per step.
+  w.activateWindow();
+  w.Slider_play->setFocus();
+  QCoreApplication::processEvents();
+  if (QApplication::focusWidget() == w.Slider_play) {
+    EXPECT_TRUE(Module1::Wheel_Window_Proc(&w, Module1::WM_MOUSEWHEEL, -120 * 65536, 0));
+    EXPECT_EQ(w.Lbl_frameno->text(), "0006");
+    Module1::Wheel_Window_Proc(&w, Module1::WM_MOUSEWHEEL, 120 * 65536, 0);
+    EXPECT_EQ(w.Lbl_frameno->text(), "0005");
+  }
+  w.Lbl_frameno->setFocus();
+  Module1::Wheel_Window_Proc(&w, Module1::WM_MOUSEWHEEL, -120 * 65536, 0);
+  EXPECT_EQ(w.Lbl_frameno->text(), "0005");
+}
