@@ -172,6 +172,13 @@ void Unload_All_Forms() {
   }
 }
 
+bool Unload_Form(QWidget* window) {
+  if (!window) return true;
+  if (!window->close()) return false;
+  Load_Tracker::Instance().Remove(window);
+  return true;
+}
+
 float Right_Of(const QWidget* control) {
   return static_cast<float>(control->x() + control->width());
 }

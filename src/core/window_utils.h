@@ -42,6 +42,8 @@ QList<QWidget*> Loaded_Forms();  // in load order
 bool IsLoaded(const QString& name);
 // Closes the loaded windows, newest first; stops at one that refuses.
 void Unload_All_Forms();
+// Closes one window; true when it accepted and no longer counts as loaded.
+bool Unload_Form(QWidget* window);
 
 float Right_Of(const QWidget* control);
 float Bottom_Of(const QWidget* control);

@@ -1,0 +1,75 @@
+#include "capture/class_jpg_bench.h"
+
+#include <vector>
+
+#include "core/neighbour_hooks.h"
+#include "core/time_utils.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/clock.h"
+#include "platform/dialog_provider.h"
+
+namespace {
+constexpr int32_t kRuns = 10;
+constexpr int32_t kQuality = 80;
+constexpr int32_t kBufferSize = 100000;
+}  // namespace
+
+Class_JPG_Bench::Class_JPG_Bench()
+    : m_Picture(std::make_unique<cDIBSection>()), m_Codec(std::make_unique<mIntelJPEGLibrary>()) {}
+
+Class_JPG_Bench::~Class_JPG_Bench() = default;
+
+void Class_JPG_Bench::Prepare_Picture(int32_t width, int32_t height) {
+  m_Picture->Create(width, height);
+  // Water with ripples and a few boat-like blocks: a picture that compresses
+  // like a finish-line frame, not like noise or a flat field.
+  uint8_t* bits = m_Picture->DIBSectionBitsPtr();
+  const int32_t stride = m_Picture->BytesPerScanLine();
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = bits + static_cast<size_t>(y) * stride;
+    for (int32_t x = 0; x < width; ++x) {
+      const int ripple = ((x * 7 + y * 3) / 5 + (y / 9) * 11) % 23;
+      uint8_t b = static_cast<uint8_t>(140 + ripple + (y * 60) / height);
+      uint8_t g = static_cast<uint8_t>(90 + ripple / 2 + (x * 40) / width);
+      uint8_t r = static_cast<uint8_t>(30 + ripple / 3);
+      const bool boat = ((y / 120) % 3 == 1) && ((x + y / 4) % 160) < 70;
+      if (boat) {
+        b = 20;
+        g = static_cast<uint8_t>(200 - (x % 40));
+        r = 230;
+      }
+      row[x * 3] = b;
+      row[x * 3 + 1] = g;
+      row[x * 3 + 2] = r;
+    }
+  }
+}
+
+int16_t Class_JPG_Bench::JPG_Bench(int32_t& width, int32_t& height) {
+  Prepare_Picture(width, height);
+  std::vector<uint8_t> buffer(kBufferSize);
+  bool reported = false;
+  m_Last_Size = 0;
+  const int32_t start = Non_dependant::Get_Time_ms();
+  for (int32_t i = 0; i < kRuns; ++i) {
+    int32_t size = kBufferSize;
+    try {
+      if (m_Codec->Save_JPG_To_Memory(*m_Picture, buffer.data(), size, kQuality))
+        m_Last_Size = size;
+    } catch (...) {
+      if (!reported) kv::MsgBox(QStringLiteral("JPEG comp error!"));
+      reported = true;
+    }
+  }
+  const int32_t elapsed = kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
+                                       static_cast<uint32_t>(start));
+  return static_cast<int16_t>(std::min(elapsed / kRuns, 32767));
+}
+
+void Class_JPG_Bench::Install_Hook() {
+  kv::Neighbours().make_jpg_bench = []() -> std::function<int16_t(int32_t, int32_t)> {
+    auto bench = std::make_shared<Class_JPG_Bench>();
+    return [bench](int32_t width, int32_t height) { return bench->JPG_Bench(width, height); };
+  };
+}
