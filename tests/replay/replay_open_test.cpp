@@ -93,7 +93,7 @@ TEST_F(ReplayOpen, CommandLineFileOpensAtStartWithOrWithoutQuotes) {
     SCOPED_TRACE(line.toStdString());
     Frm_kanot_2& w = Shown_Window(line);
     EXPECT_EQ(w.Current_File, path);
-    EXPECT_TRUE(g_Replay_File->File_open());
+    EXPECT_TRUE(Replay_File().File_open());
     EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
     EXPECT_TRUE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                            int(500 * w.Picture_Scale)));
@@ -136,12 +136,12 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     SCOPED_TRACE(c.path.toStdString());
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(Heat("before.qd3"));
-    ASSERT_TRUE(g_Replay_File->File_open());
+    ASSERT_TRUE(Replay_File().File_open());
     dialogs.messages.clear();
     w.Handle_Open_File(c.path);
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.Last(), c.message);
-    EXPECT_FALSE(g_Replay_File->File_open());
+    EXPECT_FALSE(Replay_File().File_open());
     EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
     QFile::remove(dir.path() + "/before.qd3");
     TearDown();
@@ -153,7 +153,7 @@ TEST_F(ReplayOpen, MissingCommandLineFileIsReported) {
   const QString missing = dir.path() + "/not here.qd3";
   Shown_Window("\"" + missing + "\"");
   EXPECT_EQ(dialogs.Last(), "File does not exist!\r\n" + missing);
-  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(Replay_File().File_open());
 }
 
 TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
@@ -209,24 +209,24 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   int cleared = 0;
   Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
   w.Handle_Open_File(path);
-  ASSERT_TRUE(g_Replay_File->File_open());
+  ASSERT_TRUE(Replay_File().File_open());
 
   // Cancelling the dialog still closes what was shown.
   dialogs.files.push_back(QString());
   w.item_open_Click();
-  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(Replay_File().File_open());
   EXPECT_TRUE(w.Current_File.isEmpty());
 
   // The dialog's choice opens and becomes the last folder.
   dialogs.files.push_back(path);
   w.item_open_Click();
-  EXPECT_TRUE(g_Replay_File->File_open());
+  EXPECT_TRUE(Replay_File().File_open());
   QString ini = g_Ini_File_Path;
   EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "last_dir", ini, ""), dir.path());
 
   const int before = cleared;
   w.item_close_Click();
-  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(Replay_File().File_open());
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
   EXPECT_GT(cleared, before);
@@ -247,7 +247,7 @@ TEST_F(ReplayOpen, ReopeningTheShownFileStartsAgain) {
   EXPECT_EQ(w.Lbl_frameno->text(), "0007");
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Slider_play->value(), 1);
-  EXPECT_TRUE(g_Replay_File->File_open());
+  EXPECT_TRUE(Replay_File().File_open());
 }
 
 TEST_F(ReplayOpen, LastHeatMessages) {
@@ -268,7 +268,7 @@ TEST_F(ReplayOpen, LastHeatMessages) {
   ASSERT_TRUE(f.resize(1048575));
   w.Open_last_File();
   EXPECT_EQ(dialogs.Last(), "Empty file!");
-  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(Replay_File().File_open());
   ASSERT_TRUE(f.resize(1048576));
   dialogs.messages.clear();
   w.Open_last_File();

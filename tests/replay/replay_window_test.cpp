@@ -149,9 +149,9 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
 TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
-  ASSERT_TRUE(g_Replay_File->File_open());
+  ASSERT_TRUE(Replay_File().File_open());
   EXPECT_TRUE(w.close());
-  EXPECT_FALSE(g_Replay_File->File_open());
+  EXPECT_FALSE(Replay_File().File_open());
   EXPECT_FALSE(w.Loaded());
 }
 
