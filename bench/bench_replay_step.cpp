@@ -1,0 +1,158 @@
+// Stepping through a heat in the replay window: per slider step the field
+// (or frame) is decoded when its frame is not decoded yet, rebuilt to full
+// height, stretched into a window-sized picture, the overlay is laid over it
+// and the race time is computed. The official holds an arrow key down, so
+// the picture has to follow at 200 steps a second or more.
+//
+//   bench_replay_step [google benchmark flags]
+//
+// Writes two interlaced heats of 500 frames (440 x 1080 and 1920 x 1080)
+// into the temporary folder, then steps 1000 fields through each. The
+// steps per second are the "items_per_second" column.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "imaging/overlay.h"
+#include "replay/frame_race_time.h"
+#include "replay/slider_picture.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+constexpr int kFrames = 500;
+constexpr int kSteps = 1000;
+constexpr int kWindowHeight = 1000;
+
+// Water, lane ropes and boats with a little sensor noise: the kind of
+// picture a capture crop holds, so the JPEG is of a real size.
+void Paint_Scene(cDIBSection& dib, int frame) {
+  const int w = dib.Width(), h = dib.Height(), stride = dib.BytesPerScanLine();
+  uint8_t* bits = dib.DIBSectionBitsPtr();
+  uint32_t seed = 0x9E3779B9u ^ static_cast<uint32_t>(frame);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
+    const bool rope = (y % (h / 9 + 1)) < 3;
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(seed >> 28) - 8;
+      const double wave = 18 * std::sin(x * 0.05 + y * 0.11 + frame * 0.3);
+      int b = 140 + static_cast<int>(wave) + noise, g = 110 + static_cast<int>(wave / 2) + noise,
+          r = 60 + noise;
+      if (rope && (x / 12) % 2 == 0) r = 230, g = 200, b = 40;
+      const int lane = y / (h / 9 + 1);
+      const int bx = (lane * 97 + frame * 6) % (w + 200) - 100;
+      const int by = lane * (h / 9 + 1) + (h / 18);
+      if (std::abs(y - by) < h / 60 + 2 && x > bx && x < bx + w / 3) r = 240, g = 240, b = 235;
+      row[x * 3 + 0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
+      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+    }
+  }
+}
+
+// An interlaced heat written the capture window's way; distinct pictures
+// repeat every 25 frames (each record is decoded on its own all the same).
+QString Write_Heat(int w, int h) {
+  const QString path =
+      QDir::tempPath() + QStringLiteral("/bench_replay_step_%1x%2.qd3").arg(w).arg(h);
+  QFile::remove(path);
+  std::vector<std::vector<uint8_t>> jpegs;
+  mIntelJPEGLibrary codec;
+  cDIBSection dib;
+  dib.Create(w, h);
+  int32_t largest = 0;
+  for (int n = 0; n < 25; ++n) {
+    Paint_Scene(dib, n);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
+    int32_t size = static_cast<int32_t>(out.size());
+    codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
+    out.resize(static_cast<size_t>(size));
+    largest = std::max(largest, size);
+    jpegs.push_back(std::move(out));
+  }
+  cls_VideoFile_handler v;
+  v.File_name(path);
+  if (!v.Create_File()) return {};
+  v.Cropped_X(w);
+  v.Cropped_Y(h);
+  v.RGB_interlaced(true);
+  v.Create_QD3_header();
+  v.Set_JPG_Maxsize(largest + 4096);
+  v.Write_XML_Header();
+  v.Position_at_End();
+  for (int n = 1; n <= kFrames; ++n) {
+    const auto& j = jpegs[static_cast<size_t>(n % 25)];
+    v.Append_Compressed_RGB_Frame(36000000 + 40 * n, 100000 + 40 * n, 40, 80,
+                                  static_cast<int32_t>(j.size()), j.data(), n);
+  }
+  v.Close_File();
+  return path;
+}
+
+void BM_Slider_Steps(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QString path = Write_Heat(w, h);
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  if (!file.File_open()) {
+    state.SkipWithError("heat did not open");
+    return;
+  }
+  // The picture box the window gives a 1080-line video: its inner height.
+  const float scale = static_cast<float>(kWindowHeight) / h;
+  QImage window(static_cast<int>(w * scale), kWindowHeight, QImage::Format_BGR888);
+  kv::DeviceContext box(&window, false);
+  Module_Kavelund::Create_Overlay(w, h);
+  Module_Kavelund::Clear_Graphics();
+  g_Obj_Graphics.hDC()->MoveToEx(w / 10, h / 2);
+  g_Obj_Graphics.hDC()->LineTo(w - w / 10, h / 2 + 40);
+  Module_Kavelund::Overlay_Changed();
+  Frame_Race_Time time;
+  Replay_Scale::Slider_Picture picture;
+  const QString delay = QStringLiteral("200");
+  const int32_t fields = std::min(2 * file.QD3_Num_fields(), kSteps);
+  for (auto _ : state) {
+    for (int32_t field = 1; field <= kSteps; ++field) {
+      picture.Draw(file, true, (field - 1) % fields + 1, box, w, h);
+      Replay_Overlay::Blit_Overlay(box, 0, 0, window.width(), window.height());
+      Sample_Stamps s;
+      s.measured_fps = 50;
+      s.capture_mill = file.QD3_Capture_mill();
+      s.capture_events = file.Capture_HDMI_events();
+      s.field_to_show = file.Field_To_Show();
+      time.Update(s, Replay_Timing::Timing_Method::Frametimestamp, delay, false);
+      benchmark::DoNotOptimize(time.m_Current_Time);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSteps);
+  file.Close_File();
+  QFile::remove(path);
+}
+BENCHMARK(BM_Slider_Steps)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
