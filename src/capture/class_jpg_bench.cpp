@@ -22,22 +22,24 @@ Class_JPG_Bench::~Class_JPG_Bench() = default;
 
 void Class_JPG_Bench::Prepare_Picture(int32_t width, int32_t height) {
   m_Picture->Create(width, height);
-  // Water with ripples and a few boat-like blocks: a picture that compresses
-  // like a finish-line frame, not like noise or a flat field.
+  // Water with slow swells and a few boats with sharp edges: a picture that
+  // compresses like a finish-line frame, neither like noise nor a flat field.
   uint8_t* bits = m_Picture->DIBSectionBitsPtr();
   const int32_t stride = m_Picture->BytesPerScanLine();
   for (int32_t y = 0; y < height; ++y) {
     uint8_t* row = bits + static_cast<size_t>(y) * stride;
+    const int swell_y = (y % 48) < 24 ? y % 24 : 23 - y % 24;
     for (int32_t x = 0; x < width; ++x) {
-      const int ripple = ((x * 7 + y * 3) / 5 + (y / 9) * 11) % 23;
-      uint8_t b = static_cast<uint8_t>(140 + ripple + (y * 60) / height);
-      uint8_t g = static_cast<uint8_t>(90 + ripple / 2 + (x * 40) / width);
-      uint8_t r = static_cast<uint8_t>(30 + ripple / 3);
-      const bool boat = ((y / 120) % 3 == 1) && ((x + y / 4) % 160) < 70;
+      const int swell_x = (x % 64) < 32 ? (x % 32) / 4 : (31 - x % 32) / 4;
+      const int swell = swell_y / 2 + swell_x;
+      uint8_t b = static_cast<uint8_t>(150 + swell + (y * 60) / height);
+      uint8_t g = static_cast<uint8_t>(100 + swell / 2 + (x * 40) / width);
+      uint8_t r = static_cast<uint8_t>(40 + swell / 3);
+      const bool boat = ((y / 120) % 3 == 1) && ((x + y / 4) % 240) < 70;
       if (boat) {
-        b = 20;
-        g = static_cast<uint8_t>(200 - (x % 40));
-        r = 230;
+        b = 30;
+        g = 60;
+        r = 220;
       }
       row[x * 3] = b;
       row[x * 3 + 1] = g;
