@@ -69,7 +69,7 @@ Frm_kanot_2& Window_With_Heat() {
     g_Product_Name = kProductName;
     g_Version = kVersion;
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
-    Frm_kanot_2::Install(QString());
+    Frm_kanot_2::Install();
     Frm_kanot_2::Load();
     Frm_kanot_2::Instance().show();
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 
 #include "core/error_trap.h"
 #include "core/neighbour_hooks.h"
+#include "core/shutdown.h"
 #include "core/time_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
@@ -29,11 +30,6 @@ namespace {
 Frm_kanot_2*& The_Window() {
   static Frm_kanot_2* window = nullptr;
   return window;
-}
-
-QString& Stored_Command_Line() {
-  static QString text;
-  return text;
 }
 
 const QString kForm = QStringLiteral("Frm_kanot_2");
@@ -73,22 +69,13 @@ void Frm_kanot_2::Destroy() {
   The_Window() = nullptr;
 }
 
-void Frm_kanot_2::Set_Command_Line(const QString& text) {
-  Stored_Command_Line() = text;
-}
-
-QString Frm_kanot_2::Given_Command_Line() {
-  return Stored_Command_Line();
-}
-
-bool Frm_kanot_2::Install(const QString& command_line) {
+bool Frm_kanot_2::Install() {
   // Before anything reads or writes the settings or logs: a refused copy
   // must leave those of the running copy alone.
   if (!Replay_Instance::Claim()) {
     kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
     return false;
   }
-  Set_Command_Line(command_line);
   kv::NeighbourHooks& core = kv::Neighbours();
   core.load_main_window = [] { Frm_kanot_2::Load(); };
   core.show_main_window = [] {
@@ -240,7 +227,8 @@ void Frm_kanot_2::Build_Menus() {
   item_video_capture = item(menu_form, QStringLiteral("Video Capture"), "item_video_capture",
                             [this] { item_video_capture_Click(); });
   menu_form->addSeparator();
-  item_exit = item(menu_form, QStringLiteral("Exit"), "item_exit", [] {});
+  item_exit = item(menu_form, QStringLiteral("Exit"), "item_exit",
+                   [] { Module_Kavelund::Kavelund_exit(); });
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
 
   menu_settings = menu(QStringLiteral("Settings"), "menu_settings");

@@ -27,7 +27,7 @@ class Frm_kanot_2 : public QMainWindow {
   // layers below reach it by (core start-up hooks, overlay hooks). Returns
   // false, after the message, when another copy of the program runs: the
   // caller then ends at once.
-  static bool Install(const QString& command_line);
+  static bool Install();
   // The window, made on first use (not loaded).
   static Frm_kanot_2& Instance();
   static Frm_kanot_2* Existing();
@@ -35,9 +35,6 @@ class Frm_kanot_2 : public QMainWindow {
   static void Load();
   // Gone for good (tests).
   static void Destroy();
-  // The command line the window's load opens a file from.
-  static void Set_Command_Line(const QString& text);
-  static QString Given_Command_Line();
 
   // ---- Life cycle ----
   void Form_Load();

@@ -20,6 +20,7 @@
 #include "core/mouse_wheel.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
+#include "core/startup_window.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -125,8 +126,8 @@ void Frm_kanot_2::Form_Load_Steps() {
 
   // The command-line file opens last, so that the steps above do not empty
   // the labels it fills.
-  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + Given_Command_Line());
-  Command_Line = Given_Command_Line();
+  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Command_Line);
+  Command_Line = g_Command_Line;
   if (!Command_Line.isEmpty()) Start_Association();
   Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot, Frm_load end"));
 }

@@ -42,7 +42,7 @@ Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_n
   if (field_mode) {
     if (num_fields > slider_minimum) {
       r.changed = true;
-      r.maximum = vb::CInt(2.0 * double(vb::CInt(double(qd3_num_fields))));
+      r.maximum = vb::CLng(2.0 * double(qd3_num_fields));
       r.label = QStringLiteral("Video field");
     }
   } else {

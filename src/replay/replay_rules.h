@@ -27,7 +27,7 @@ struct Slider_Range {
   QString label;
 };
 // The slider's range after an open. In field mode the maximum is twice the
-// QD3 field count, a 16-bit product (raises 6 above 32767).
+// QD3 frame count; a long interlaced heat passes 32767 fields.
 Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_num_fields,
                               int32_t qd3_num_frames, int32_t slider_minimum);
 

@@ -43,13 +43,8 @@ TEST(ReplayRules, SteppingModeAndSliderRange) {
   r = Slider_Range_For(false, 0, 0, 123, 1);
   EXPECT_EQ(r.maximum, 123);
   EXPECT_EQ(r.label, "Video frame");
-  // The field count is a 16-bit product.
-  try {
-    Slider_Range_For(true, 40000, 16384, 16384, 1);
-    FAIL() << "no overflow";
-  } catch (const vb::Error& e) {
-    EXPECT_EQ(e.number, 6);
-  }
+  // A long interlaced heat: more fields than 16 bits hold.
+  EXPECT_EQ(Slider_Range_For(true, 40000, 20000, 20000, 1).maximum, 40000);
 }
 
 TEST(ReplayRules, StretchCaptions) {

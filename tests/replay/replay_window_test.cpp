@@ -56,7 +56,7 @@ void Space(QWidget* w) {
 }  // namespace
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
-  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  ASSERT_TRUE(Frm_kanot_2::Install());
   kv::Neighbours().load_main_window();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   EXPECT_TRUE(w.Loaded());
@@ -87,7 +87,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Another running copy holds the lock.
   QLockFile other(Replay_Instance::Lock_Path());
   ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Frm_kanot_2::Install(QString()));
+  EXPECT_FALSE(Frm_kanot_2::Install());
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
 
@@ -102,7 +102,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Once the other copy has gone, this one may run.
   other.unlock();
   dialogs.messages.clear();
-  EXPECT_TRUE(Frm_kanot_2::Install(QString()));
+  EXPECT_TRUE(Frm_kanot_2::Install());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -130,7 +130,7 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
     w.move(40, 30);
     QCoreApplication::processEvents();
     const QPoint at = w.pos();
-    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(Non_dependant::Unload_Form(&w));
     int16_t left = 0, top = 0, width = 0, height = 0;
     Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
     EXPECT_EQ(left, at.x() * 15);
@@ -139,7 +139,7 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
   }
   TearDown();
   SetUp();
-  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  ASSERT_TRUE(Frm_kanot_2::Install());
   Frm_kanot_2::Load();
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
@@ -150,9 +150,10 @@ TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
   ASSERT_TRUE(Replay_File().File_open());
-  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(Non_dependant::Unload_Form(&w));
   EXPECT_FALSE(Replay_File().File_open());
   EXPECT_FALSE(w.Loaded());
+  EXPECT_FALSE(Non_dependant::IsLoaded("frm_kanot_2"));
 }
 
 TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
@@ -189,7 +190,7 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
   Replay_Neighbours().results_window = [&results] { return &results; };
-  ASSERT_TRUE(Frm_kanot_2::Install(QString()));
+  ASSERT_TRUE(Frm_kanot_2::Install());
   Frm_kanot_2::Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());

@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "core/kavelund_globals.h"
 #include "core/neighbour_hooks.h"
+#include "core/startup_window.h"
 #include "core/window_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -110,7 +111,7 @@ class ReplayWindow : public ::testing::Test {
     g_File_Frame_Width = 0;
     g_File_Frame_Height = 0;
     g_Last_Captured_File = QStringLiteral("N/A");
-    Frm_kanot_2::Set_Command_Line(QString());
+    g_Command_Line.clear();
   }
   void TearDown() override {
     if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
@@ -130,7 +131,8 @@ class ReplayWindow : public ::testing::Test {
 
   // Installed, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
-    EXPECT_TRUE(Frm_kanot_2::Install(command_line));
+    g_Command_Line = command_line;
+    EXPECT_TRUE(Frm_kanot_2::Install());
     Frm_kanot_2::Load();
     Frm_kanot_2& w = Frm_kanot_2::Instance();
     kv::Neighbours().show_main_window();
