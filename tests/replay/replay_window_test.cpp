@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLockFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSlider>
 
 #include "core/mouse_wheel.h"
@@ -104,6 +106,31 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   dialogs.messages.clear();
   EXPECT_TRUE(Frm_kanot_2::Install());
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Run by the next test as a second program: the copy that finds the lock
+// held must say so and report it through its exit status.
+TEST_F(ReplayLife, DISABLED_SecondCopy) {
+  Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
+  const bool refused = !Frm_kanot_2::Install();
+  const bool told = dialogs.Last() == "An instance of this program already running...";
+  std::exit(refused && told ? 3 : 4);
+}
+
+TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
+  Frm_kanot_2& w = Shown_Window();
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KV_REPLAY_LOCK", QFileInfo(Replay_Instance::Lock_Path()).completeBaseName());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(env);
+  second.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_filter=ReplayLife.DISABLED_SecondCopy", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(second.exitCode(), 3) << second.readAll().toStdString();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Loaded());
 }
 
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
