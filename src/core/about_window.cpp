@@ -30,8 +30,7 @@
 namespace {
 
 const QString kForm = QStringLiteral("frmAbout");
-const QString kDisclaimer =
-    QStringLiteral("All rights reserved. Kavelund photo finish - https://kavelund.example.org");
+const QString kDisclaimer = QStringLiteral("All rights reserved - kavelund.example.org");
 
 QPointer<frmAbout> g_about;
 
@@ -48,6 +47,19 @@ QFont Font(double points, bool bold, bool italic = false) {
   f.setBold(bold);
   f.setItalic(italic);
   return f;
+}
+
+// Our fonts run wider than the ones the boxes were drawn for: a text that
+// does not fit its box gets a smaller size rather than losing its end.
+void Set_Fitted(QLabel* label, const QString& text) {
+  label->setText(text);
+  if (!label->property("kv_design_font").isValid())
+    label->setProperty("kv_design_font", label->font());
+  QFont font = label->property("kv_design_font").value<QFont>();
+  const int room = label->contentsRect().width() - 2;
+  while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  label->setFont(font);
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, bool border) {
@@ -222,14 +234,14 @@ void frmAbout::Form_Load() {
     for (QLabel* l : {Lblversion, Lbl_filedate, Lbl_AppFlags, Lbl_OrvoGraphics, Lbl_orvocap,
                       Label_phidget_version})
       l->clear();
-    Lbl_AppFlags->setText(g_AppCompatFlags);
+    Set_Fitted(Lbl_AppFlags, g_AppCompatFlags);
     Lblversion->setText(QStringLiteral("Version ") + kVersion + QStringLiteral(", Compile date: ") +
                         kCompileDate);
-    Lbldisclaimer->setText(kDisclaimer);
+    Set_Fitted(Lbldisclaimer, kDisclaimer);
     Display_Controlbox();
     Lbldescription->setText(g_Product_Name);
     if (g_Compiled) {
-      Lbl_filedate->setText(QStringLiteral(".exe Filedate = ") + Non_dependant::FileDate());
+      Set_Fitted(Lbl_filedate, QStringLiteral(".exe Filedate = ") + Non_dependant::FileDate());
     } else {
       Lbl_filedate->setText(Non_dependant::Date_Text());
       Lbl_filedate->setStyleSheet(QStringLiteral("color: red"));
@@ -241,17 +253,18 @@ void frmAbout::Form_Load() {
 
 void frmAbout::Display_Controlbox() {
   if (!g_Control_Box_Opened)
-    Label_ControlBox->setText(QStringLiteral("No Control Box opened yet (Opened by Capture form)"));
+    Set_Fitted(Label_ControlBox,
+               QStringLiteral("No Control Box opened yet (Opened by Capture form)"));
   else if (!g_Control_Box_Attached)
-    Label_ControlBox->setText(QStringLiteral("No Control Box attached"));
+    Set_Fitted(Label_ControlBox, QStringLiteral("No Control Box attached"));
   else
-    Label_ControlBox->setText(QStringLiteral("Phidget serial: ") + g_Phidget_Serial);
+    Set_Fitted(Label_ControlBox, QStringLiteral("Phidget serial: ") + g_Phidget_Serial);
 }
 
 void frmAbout::Display_OrvoGraphics() {
   kv::Trap(kv::OfSub(QStringLiteral("Display_OrvoGraphics"), kForm), [this] {
-    Lbl_OrvoGraphics->setText(QStringLiteral("OrvoGraphics: ") +
-                              kv::Neighbours().graphics_library_version().left(64));
+    Set_Fitted(Lbl_OrvoGraphics, QStringLiteral("OrvoGraphics: ") +
+                                     kv::Neighbours().graphics_library_version().left(64));
   });
 }
 
@@ -262,7 +275,7 @@ void frmAbout::Display_OrvoCap() {
   } catch (...) {
     build.clear();
   }
-  Lbl_orvocap->setText(QStringLiteral("OrvoCap: ") + build);
+  Set_Fitted(Lbl_orvocap, QStringLiteral("OrvoCap: ") + build);
 }
 
 void frmAbout::Display_Phidgets() {

@@ -66,7 +66,7 @@ NeighbourHooks StandIns() {
   h.show_auto_detect = [] { Not_Built(QStringLiteral("The auto-detect window")); };
   h.qd3_header_test = [](const QString&) { Not_Built(QStringLiteral("The video file test")); };
   h.graphics_library_version = [] {
-    return QStringLiteral("Kavelund image layer ") + kVersion + QStringLiteral(", Qt ") +
+    return QStringLiteral("kv imaging ") + kVersion + QStringLiteral(", Qt ") +
            QString::fromLatin1(qVersion());
   };
   h.make_jpg_bench = []() -> std::function<int16_t(int32_t, int32_t)> {

@@ -56,7 +56,7 @@ TEST_F(AboutBoxTest, ShowsTheBuildOurLayersAndTheDataFolderOnTop) {
   EXPECT_EQ(about->Description(), QStringLiteral("Kavelund, full version"));
   EXPECT_TRUE(about->Lbl_filedate->text().startsWith(QStringLiteral(".exe Filedate = ")));
   EXPECT_TRUE(about->Lbl_OrvoGraphics->text().startsWith(
-      QStringLiteral("OrvoGraphics: Kavelund image layer 6.1.59")));
+      QStringLiteral("OrvoGraphics: kv imaging 6.1.59, Qt ")));
   EXPECT_EQ(about->Lbl_orvocap->text(),
             QStringLiteral("OrvoCap: ") + kv::SyntheticCamera().BuildText());
   EXPECT_TRUE(
