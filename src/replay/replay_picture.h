@@ -15,11 +15,15 @@ class Replay_Picture : public QFrame {
  public:
   explicit Replay_Picture(QWidget* parent = nullptr);
 
-  // Inner size in pixels; the picture follows it.
-  int ScaleWidth() const { return image_.width(); }
-  int ScaleHeight() const { return image_.height(); }
-  kv::DeviceContext* DC() { return dc_.get(); }
-  const QImage& Picture() const { return image_; }
+  // Inner size in pixels; the picture follows it at once, also while the
+  // window is hidden (Qt then holds the resize events back).
+  int ScaleWidth() { return Fitted().width(); }
+  int ScaleHeight() { return Fitted().height(); }
+  kv::DeviceContext* DC() {
+    Fitted();
+    return dc_.get();
+  }
+  const QImage& Picture() { return Fitted(); }
 
   // Empties the picture (background colour).
   void Cls();
@@ -35,6 +39,10 @@ class Replay_Picture : public QFrame {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  const QImage& Fitted() {
+    Fit_To_Inner();
+    return image_;
+  }
   void Fit_To_Inner();
   QImage image_;
   std::unique_ptr<kv::DeviceContext> dc_;
