@@ -311,3 +311,30 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
   Module1::Wheel_Window_Proc(&w, Module1::WM_MOUSEWHEEL, -120 * 65536, 0);
   EXPECT_EQ(w.Lbl_frameno->text(), "0005");
 }
+
+TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
+  QWidget results;
+  Replay_Neighbours().results_window = [&results] { return &results; };
+  Frm_kanot_2& w = Shown_Window();
+  w.Form_Resize();
+  ASSERT_TRUE(results.isVisible());
+  w.setWindowState(Qt::WindowMinimized);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(results.isVisible());
+}
+
+TEST_F(ReplayLife, EventLogoFromTheSettingsIsShown) {
+  QImage logo(80, 40, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  const QString path = dir.path() + "/logo.png";
+  ASSERT_TRUE(logo.save(path));
+  Non_dependant::Write_Ini_String("Canoe", "event_logo", path, g_Ini_File_Path);
+  Frm_kanot_2& w = Shown_Window();
+  ASSERT_FALSE(w.Picture_logo->pixmap().isNull());
+  EXPECT_EQ(w.Picture_logo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
+
+  // A logo that is gone leaves the box empty.
+  QFile::remove(path);
+  w.Load_logo();
+  EXPECT_TRUE(w.Picture_logo->pixmap().isNull());
+}
