@@ -48,6 +48,7 @@ Frm_kanot_2::Frm_kanot_2() {
   Build_Controls();
   Build_Menus();
   Wire_Controls();
+  Build_Step_Controls();
 }
 
 Frm_kanot_2& Frm_kanot_2::Instance() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "imaging/class_line.h"
+#include "replay/frame_race_time.h"
+#include "replay/slider_picture.h"
 
 class QAction;
 class QCheckBox;
@@ -177,6 +179,50 @@ class Frm_kanot_2 : public QMainWindow {
   QMenu* menu_specials = nullptr;
   QMenu* menu_result = nullptr;
   QMenu* menu_help = nullptr;
+
+  // ---- Race time, sample data, magnifier and pointer of the picture shown ----
+  void Calculate_Timings();
+  int32_t Get_Elapsed_HDMI_events_mill() const { return Race_Time.m_Events_Mill; }
+  int32_t Get_Elapsed_Rounded_mill() const { return Race_Time.m_Elapsed_Rounded_Mill; }
+  void Set_Timing_Framecount();
+  void Set_Timing_Frametimestamp();
+  void item_timing_framecount_Click();
+  void item_timing_frametimestamp_Click();
+  // Current_Time belongs to the picture on screen; a lane key attaches
+  // nothing while this is false (its time failed to compute).
+  bool Current_Time_Valid() const { return Race_Time.Current_Time_Valid(); }
+  void Redraw_Field();
+  void item_zoom_Click();
+  void DO_RGB_Zoom();
+  void Picture_large_MouseDown(int button, int shift, float x, float y);
+  void Picture_large_MouseMove(int button, int shift, float x, float y);
+  void Picture_large_MouseUp(int button, int shift, float x, float y);
+  void Test_Pixel(float x, float y);
+  void Set_Marathon_Start_Size();
+  // "Times" at 16 points from 700 pixels high, else 12; 10 below 400 wide.
+  static int Sample_Data_Font_Size(int picture_width, int picture_height);
+  QString Sample_Data_Text();
+
+  Frame_Race_Time Race_Time;
+  float m_Zoom_X = 0;  // magnifier point, picture pixels
+  float m_Zoom_Y = 0;
+  float m_Mouse_X = 0;  // last pointer position over the picture
+  float m_Mouse_Y = 0;
+  QMenu* menu_timing = nullptr;
+  QAction* item_timing_framecount = nullptr;
+  QAction* item_timing_frametimestamp = nullptr;
+  QAction* item_display_sample_data = nullptr;
+  QAction* item_redraw_field = nullptr;
+  QAction* item_auto_for_frame = nullptr;
+
+ private:
+  void Build_Step_Controls();
+  void Install_Picture_Pointer();
+  void Zoom_Check_Changed();
+  void Sample_Quality_Beep();
+  void Print_Sample_Data();
+  void Display_Colour_Tests();
+  Replay_Scale::Slider_Picture Step_Picture;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

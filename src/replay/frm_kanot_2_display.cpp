@@ -9,6 +9,7 @@
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
+#include "core/kavelund_globals.h"
 #include "core/time_utils.h"
 #include "core/window_utils.h"
 #include "imaging/overlay.h"
@@ -46,32 +47,23 @@ void Frm_kanot_2::Slider_play_Scroll() {
       ~Busy_Reset() { flag = false; }
     } reset{display_busy_};
     const int32_t position = Slider_play->value();
-    kv::DeviceContext& box = *Picture_large->DC();
-    if (Field_Mode)
-      file.Draw_RGB_Field(position, box);
-    else
-      file.Draw_RGB_frame(position, box);
+    Step_Picture.Draw(file, Field_Mode, position, *Picture_large->DC(), g_Video_Width,
+                      g_Video_Height);
+    if (g_RGB_Read_Error) {
+      // Reported by the reader; the picture shown has no time to attach.
+      Race_Time.Invalidate();
+      return;
+    }
+    Sample_Quality_Beep();
     Update_frm_label();
     Lbl_frameno->repaint();
     Update_Frame_Time();
     Replay_Overlay::Blit_Graphics();
+    if (item_display_sample_data->isChecked()) Print_Sample_Data();
     P_Large_refresh();
+    if (Zoom_On) DO_RGB_Zoom();
+    Display_Colour_Tests();
   });
-}
-
-void Frm_kanot_2::Update_frm_label() {
-  Lbl_frameno->setText(QStringLiteral("%1").arg(Slider_play->value(), 4, 10, QLatin1Char('0')));
-}
-
-void Frm_kanot_2::Update_Frame_Time() {
-  // The race time of the picture shown comes with the timing methods; until
-  // then the picture carries no time.
-  Current_Time = 0;
-}
-
-void Frm_kanot_2::Lbl_delta_time_Click() {
-  if (!File_Shown()) return;
-  Delta_Reference = Current_Time;
 }
 
 void Frm_kanot_2::P_Large_refresh() {
