@@ -1,0 +1,54 @@
+// A video taller than the window: the picture is scaled to the window's
+// inner height and the pointer's colour test reads the video pixel under it.
+#include <gtest/gtest.h>
+
+#include "replay/replay_picture.h"
+#include "replay/step_neighbours.h"
+#include "support/replay_step_fixture.h"
+
+namespace {
+
+class PictureFitWindow : public kvtest::ReplayWindow {
+ protected:
+  void TearDown() override {
+    Reset_Step_Neighbours();
+    kvtest::ReplayWindow::TearDown();
+  }
+};
+
+TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt) {
+  kvtest::Step_Heat spec;
+  spec.width = 64;
+  spec.height = 1080;
+  spec.fps = 25;  // fields: the colour test reads the field picture
+  spec.mills = {5000};
+  spec.bands = true;
+  const QString path = dir.path() + QStringLiteral("/tall.qd3");
+  ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+  Frm_kanot_2& w = Shown_Window();
+  ASSERT_GT(g_Max_Picture_Height, 0);
+  ASSERT_LT(g_Max_Picture_Height, 1080) << "the test screen must be lower than the video";
+  w.Handle_Open_File(path);
+  ASSERT_TRUE(g_Replay_File && g_Replay_File->File_open());
+  const float scale = w.Picture_Scale;
+  EXPECT_LT(scale, 1.0f);
+  EXPECT_NEAR(scale * 1080, w.Picture_large->ScaleHeight(), 4);
+
+  std::vector<uint32_t> colours;
+  Replay_Neighbours().auto_detect_visible = [] { return true; };
+  Step_Neighbours().test_pixel_for_trigger = [&](uint32_t c, bool show) {
+    EXPECT_TRUE(show);
+    colours.push_back(c);
+    return false;
+  };
+  // The pointer over video line 540 (band 33), and near the top and bottom.
+  for (int line : {540, 40, 1060}) {
+    colours.clear();
+    w.Picture_large_MouseMove(0, 0, 10, line * scale);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(kvtest::Band_Of(colours[0]), line / 16) << "line " << line;
+    EXPECT_FLOAT_EQ(w.m_Mouse_Y, line * scale);
+  }
+}
+
+}  // namespace
