@@ -1,17 +1,22 @@
 #include <QApplication>
 
-#include "core/globals.h"
+#include "capture/class_jpg_bench.h"
+#include "core/desktop_hooks.h"
 #include "core/kavelund_init.h"
-#include "core/settings_window.h"
+#include "core/startup_window.h"
 #include "platform/key_state.h"
+#include "replay/frm_kanot_2.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavelund"));
   kv::InstallKeyFilter();
+  // A second copy ends here, before it touches the settings or logs of the first.
+  if (!Frm_kanot_2::Install()) return 0;
   Module_Kavelund::Install_Initialization_Hook();
-  // Until the start-up window exists, start as the replay window's load does.
-  if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
-  Form_Kavelund_settings::Instance().show();
+  Non_dependant::Install_Keep_Awake();
+  Class_JPG_Bench::Install_Hook();
+  if (!Form_Kavelund_Full_Startup::Start(QCoreApplication::arguments())) return 0;
+  // Exit (the program's shut-down) ends this loop.
   return QApplication::exec();
 }
