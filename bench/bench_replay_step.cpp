@@ -126,10 +126,14 @@ void BM_Slider_Steps(benchmark::State& state) {
     for (int32_t field = 1; field <= kSteps; ++field) {
       picture.Draw(file, true, (field - 1) % fields + 1, box, w, h);
       Replay_Overlay::Blit_Overlay(box, 0, 0, window.width(), window.height());
+      // The stamps as the window reads them: header values and the sample's.
       Sample_Stamps s;
-      s.measured_fps = 50;
+      s.measured_fps = file.Measured_fps();
+      s.start_events = file.Start_HDMI_events(1);
+      s.start_mill = file.RGB_startmill();
       s.capture_mill = file.QD3_Capture_mill();
-      s.capture_events = file.Capture_HDMI_events();
+      s.capture_local = file.QD3_Capture_local();
+      s.capture_events = file.RGB_Read_UDT().HDMI_Events;
       s.field_to_show = file.Field_To_Show();
       time.Update(s, Replay_Timing::Timing_Method::Frametimestamp, delay, false);
       benchmark::DoNotOptimize(time.m_Current_Time);
