@@ -188,6 +188,7 @@ class Frm_kanot_2 : public QMainWindow {
   void Set_Timing_Frametimestamp();
   void item_timing_framecount_Click();
   void item_timing_frametimestamp_Click();
+  void itemLocalheatstart_Click();
   // Current_Time belongs to the picture on screen; a lane key attaches
   // nothing while this is false (its time failed to compute).
   bool Current_Time_Valid() const { return Race_Time.Current_Time_Valid(); }
@@ -214,6 +215,7 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_display_sample_data = nullptr;
   QAction* item_redraw_field = nullptr;
   QAction* item_auto_for_frame = nullptr;
+  QAction* itemLocalheatstart = nullptr;
 
  private:
   void Build_Step_Controls();

@@ -81,6 +81,10 @@ void Frm_kanot_2::Build_Step_Controls() {
   item_auto_for_frame =
       Checkable_Item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame");
 
+  itemLocalheatstart = menu_specials->addAction(QStringLiteral("Set Local heat start"));
+  itemLocalheatstart->setObjectName(QStringLiteral("itemLocalheatstart"));
+  connect(itemLocalheatstart, &QAction::triggered, this, [this] { itemLocalheatstart_Click(); });
+
   item_zoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   connect(item_zoom, &QAction::triggered, this, [this] { Zoom_Check_Changed(); });
   Install_Picture_Pointer();
@@ -125,6 +129,14 @@ void Frm_kanot_2::item_timing_frametimestamp_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("item_timing_frametimestamp_Click"), kForm), [this] {
     Set_Timing_Frametimestamp();
     Slider_play_Scroll();
+  });
+}
+
+void Frm_kanot_2::itemLocalheatstart_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("itemLocalheatstart_Click"), kForm), [] {
+    if (!File_Shown()) return;
+    g_Replay_File->Start_local_mill(1, 38793000);  // 10:46:33,000
+    g_Replay_File->Write_XML_Header();
   });
 }
 

@@ -223,6 +223,20 @@ TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
   EXPECT_EQ(shown.pixelColor(1, int(shown.height() * 0.01) + 2), QColor(0, 0, 255));
 }
 
+TEST_F(SliderDisplay, SetLocalHeatStartStoresTenFortySixThirtyThreeInTheFile) {
+  Step_Heat spec;
+  spec.mills = {5000};
+  Frm_kanot_2& w = Open(spec);
+  const QString path = g_Replay_File->File_name();
+  w.itemLocalheatstart->trigger();
+  g_Replay_File->Close_File();
+  cls_VideoFile_handler again;
+  again.File_name(path);
+  again.Open_RGB_File();
+  ASSERT_TRUE(again.File_open());
+  EXPECT_EQ(again.Start_local_Mill_Time(1), 38793000);
+}
+
 TEST(SampleData, FontFollowsThePictureSize) {
   EXPECT_EQ(Frm_kanot_2::Sample_Data_Font_Size(440, 699), 12);
   EXPECT_EQ(Frm_kanot_2::Sample_Data_Font_Size(440, 700), 16);
