@@ -144,16 +144,12 @@ void Frm_kanot_2::itemLocalheatstart_Click() {
 
 namespace {
 
-// The event counter stored in the sample read last.
-int32_t Capture_Events_Of(const cls_VideoFile_handler& file) {
-  return file.RGB_Read_UDT().HDMI_Events;
-}
 
 Sample_Stamps Stamps_Of(cls_VideoFile_handler& file, int16_t measured_fps) {
   Sample_Stamps s;
   s.measured_fps = measured_fps;
   s.start_events = file.Start_HDMI_events(1);
-  s.capture_events = Capture_Events_Of(file);
+  s.capture_events = file.Capture_HDMI_events();
   s.start_mill = file.RGB_startmill();
   s.capture_mill = file.QD3_Capture_mill();
   s.capture_local = file.QD3_Capture_local();
@@ -234,8 +230,8 @@ QString Frm_kanot_2::Sample_Data_Text() {
       QStringLiteral("Elpsd mill rounded = ") + N(t.m_Elapsed_Rounded_Mill) +
           QStringLiteral(" / ") + T(t.m_Elapsed_Rounded_Mill),
       QStringLiteral("Rounding mill = ") + N(t.m_Rounding_Mill),
-      QStringLiteral("Capture HDMI events = ") + N(Capture_Events_Of(f)),
-      QStringLiteral("Elapsed HDMI events = ") + N(int64_t(Capture_Events_Of(f)) - start_events),
+      QStringLiteral("Capture HDMI events = ") + N(f.Capture_HDMI_events()),
+      QStringLiteral("Elapsed HDMI events = ") + N(int64_t(f.Capture_HDMI_events()) - start_events),
       QStringLiteral("HDMI events mill = ") + N(t.m_Events_Mill) + QStringLiteral(" / ") +
           T(t.m_Events_Mill),
       QStringLiteral("HDMI events mill_d = ") + T(t.m_Events_Mill),

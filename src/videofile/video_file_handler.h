@@ -166,7 +166,8 @@ class cls_VideoFile_handler : public QObject {
   void Start_PC_mill(int16_t heat, int32_t mill);
   void Start_HDMI_events(int16_t heat, int32_t events);
   int32_t Start_HDMI_events(int16_t heat);
-  int32_t Capture_HDMI_events() const { return m_Read_HDMI_Events; }
+  // The capture event counter of the sample read last (0 before any read).
+  int32_t Capture_HDMI_events() const { return m_RGB_Read_UDT.HDMI_Events; }
   void Set_Multi_Start(int16_t heat);
   void Clear_Multi_Start(int16_t heat);
   int32_t Hova_heat_start_local();
@@ -525,7 +526,6 @@ class cls_VideoFile_handler : public QObject {
 
   // Values the readers set (opening and reading files).
   int32_t m_num_Frames = 0;
-  int32_t m_Read_HDMI_Events = 0;
   bool m_Is_Deinterlaced = false;
   // Rotation flags of the streams as the open read them.
   std::array<bool, 5> m_Stream_Rotated{};

@@ -56,7 +56,7 @@ TEST_F(QD3ReadTest, ReadsTimesAndPictureOfAFrame) {
   EXPECT_EQ(v.QD3_Capture_local(), 36000003);
   EXPECT_EQ(v.QD3_Capture_Delta(), 40);
   EXPECT_EQ(v.QD3_Compression_Quality(), 90);
-  EXPECT_EQ(v.RGB_Read_UDT().HDMI_Events, 3);
+  EXPECT_EQ(v.Capture_HDMI_events(), 3);
   // 100123 rounds to 100120 on the 40 ms grid, less 10.
   EXPECT_EQ(v.Rounded_Capture_Time(), 100110);
   EXPECT_NEAR(Grey(v.NonInt_HDC(), 20, 20), Even_Grey(3), 6);
@@ -142,6 +142,7 @@ TEST_F(QD3ReadTest, RecordWithoutStartMarkGivesNoTimes) {
   EXPECT_FALSE(v.QD3_Has_Time_Stamps());
   EXPECT_EQ(v.QD3_Capture_mill(), 0) << "the times of frame 2 must not show for frame 3";
   EXPECT_EQ(v.QD3_Capture_local(), 0);
+  EXPECT_EQ(v.Capture_HDMI_events(), 0);
   EXPECT_EQ(v.Rounded_Capture_Time(), 0);
   // Past the end of the file there is no record either.
   v.Read_RGB_sample(99, false);
