@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -37,36 +38,13 @@ int g_Frames = 30000;
 QString g_Large, g_Small;
 std::vector<std::vector<uint8_t>> g_Jpegs;
 
-// Water, lane ropes and boats with sensor noise: a finish-line crop.
-void Paint_Scene(cDIBSection& dib, int frame) {
-  const int w = dib.Width(), h = dib.Height(), stride = dib.BytesPerScanLine();
-  uint32_t seed = 0x2545F491u ^ static_cast<uint32_t>(frame);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = dib.DIBSectionBitsPtr() + static_cast<size_t>(h - 1 - y) * stride;
-    const int lane = y / (h / 9 + 1);
-    const int boat = (lane * 53 + frame * 9) % (w + 100) - 50;
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      const int wave = static_cast<int>(16 * std::sin(x * 0.07 + y * 0.13 + frame * 0.4));
-      int b = 150 + wave + noise, g = 115 + wave / 2 + noise, r = 60 + noise;
-      if (y % (h / 9 + 1) < 3 && (x / 10) % 2 == 0) r = 230, g = 200, b = 40;
-      if (std::abs(y - (lane * (h / 9 + 1) + h / 18)) < h / 50 && x > boat && x < boat + w / 3)
-        r = 235, g = 235, b = 230;
-      row[3 * x] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-    }
-  }
-}
-
 void Make_Pictures() {
   cDIBSection dib;
   dib.Create(kWidth, kHeight);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> out(cls_VideoFile_handler::kJpegBufferSize);
   for (int p = 0; p < kPictures; ++p) {
-    Paint_Scene(dib, p);
+    bench::Paint_Scene(dib, p);
     int32_t size = static_cast<int32_t>(out.size());
     codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
     g_Jpegs.emplace_back(out.begin(), out.begin() + size);

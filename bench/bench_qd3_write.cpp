@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -28,36 +29,6 @@
 #include "videofile/video_file_handler.h"
 
 namespace {
-
-// A finish-line scene: water with waves, lane ropes, boats with paddlers
-// and a little sensor noise, the kind of picture a capture crop holds.
-void Paint_Scene(cDIBSection& dib, int frame) {
-  const int w = dib.Width(), h = dib.Height(), stride = dib.BytesPerScanLine();
-  uint8_t* bits = dib.DIBSectionBitsPtr();
-  uint32_t seed = 0x9E3779B9u ^ static_cast<uint32_t>(frame);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;  // bottom-up
-    const bool rope = (y % (h / 9 + 1)) < 3;
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      const double wave = 18 * std::sin(x * 0.05 + y * 0.11 + frame * 0.3);
-      int b = 140 + static_cast<int>(wave) + noise, g = 110 + static_cast<int>(wave / 2) + noise,
-          r = 60 + noise;
-      if (rope && (x / 12) % 2 == 0) r = 230, g = 200, b = 40;
-      // Boats: one per lane, moving with the frame number.
-      const int lane = y / (h / 9 + 1);
-      const int bx = (lane * 97 + frame * 6) % (w + 200) - 100;
-      const int by = lane * (h / 9 + 1) + (h / 18);
-      if (std::abs(y - by) < h / 60 + 2 && x > bx && x < bx + w / 3) r = 240, g = 240, b = 235;
-      if (std::abs(y - by) < h / 25 && std::abs(x - (bx + w / 6)) < w / 40 + 2)
-        r = 200, g = 30 + lane * 20, b = 30;
-      row[x * 3 + 0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-    }
-  }
-}
 
 struct Options {
   QString out;
@@ -114,7 +85,7 @@ int32_t Room_For(cDIBSection& dib, mIntelJPEGLibrary& codec, std::vector<uint8_t
 void Write_Heat(const Options& o) {
   cDIBSection dib;
   dib.Create(o.width, o.height);
-  Paint_Scene(dib, 0);
+  bench::Paint_Scene(dib, 0);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
   Heat heat(o.out, o.width, o.height, Room_For(dib, codec, jpeg));
@@ -125,7 +96,7 @@ void Write_Heat(const Options& o) {
     return std::chrono::duration<double>(b - a).count();
   };
   for (int f = 1; f <= o.frames; ++f) {
-    if (f % 25 == 0) Paint_Scene(dib, f);  // a new picture now and then, not timed
+    if (f % 25 == 0) bench::Paint_Scene(dib, f);  // a new picture now and then, not timed
     const auto t0 = Clock::now();
     int32_t size = static_cast<int32_t>(jpeg.size());
     codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
@@ -154,7 +125,7 @@ void BM_BareTurboJpegEncode(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  Paint_Scene(dib, 1);
+  bench::Paint_Scene(dib, 1);
   tjhandle tj = tjInitCompress();
   std::vector<uint8_t> out(tjBufSize(w, h, TJSAMP_420));
   for (auto _ : state) {
@@ -177,7 +148,7 @@ void BM_EncodeAndAppend(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  Paint_Scene(dib, 1);
+  bench::Paint_Scene(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
   Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
@@ -204,7 +175,7 @@ void BM_AppendOnly(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  Paint_Scene(dib, 1);
+  bench::Paint_Scene(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
   Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
@@ -33,33 +34,6 @@ constexpr int kFrames = 500;
 constexpr int kSteps = 1000;
 constexpr int kWindowHeight = 1000;
 
-// Water, lane ropes and boats with a little sensor noise: the kind of
-// picture a capture crop holds, so the JPEG is of a real size.
-void Paint_Scene(cDIBSection& dib, int frame) {
-  const int w = dib.Width(), h = dib.Height(), stride = dib.BytesPerScanLine();
-  uint8_t* bits = dib.DIBSectionBitsPtr();
-  uint32_t seed = 0x9E3779B9u ^ static_cast<uint32_t>(frame);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = bits + static_cast<size_t>(h - 1 - y) * stride;
-    const bool rope = (y % (h / 9 + 1)) < 3;
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int noise = static_cast<int>(seed >> 28) - 8;
-      const double wave = 18 * std::sin(x * 0.05 + y * 0.11 + frame * 0.3);
-      int b = 140 + static_cast<int>(wave) + noise, g = 110 + static_cast<int>(wave / 2) + noise,
-          r = 60 + noise;
-      if (rope && (x / 12) % 2 == 0) r = 230, g = 200, b = 40;
-      const int lane = y / (h / 9 + 1);
-      const int bx = (lane * 97 + frame * 6) % (w + 200) - 100;
-      const int by = lane * (h / 9 + 1) + (h / 18);
-      if (std::abs(y - by) < h / 60 + 2 && x > bx && x < bx + w / 3) r = 240, g = 240, b = 235;
-      row[x * 3 + 0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-      row[x * 3 + 1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-      row[x * 3 + 2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-    }
-  }
-}
-
 // An interlaced heat written the capture window's way; distinct pictures
 // repeat every 25 frames (each record is decoded on its own all the same).
 QString Write_Heat(int w, int h) {
@@ -72,7 +46,7 @@ QString Write_Heat(int w, int h) {
   dib.Create(w, h);
   int32_t largest = 0;
   for (int n = 0; n < 25; ++n) {
-    Paint_Scene(dib, n);
+    bench::Paint_Scene(dib, n);
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
     int32_t size = static_cast<int32_t>(out.size());
     codec.Save_JPG_To_Memory(dib, out.data(), size, 80);

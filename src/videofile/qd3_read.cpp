@@ -163,12 +163,7 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenReadOnly);
     m_Read_only = true;
   }
-  try {
-    m_File_Num = kv::Free_File_Number();
-  } catch (...) {
-    m_File.Close();
-    throw;
-  }
+  Number_Open_File();
   m_File_Written = false;
   m_No_File_Message_Shown = false;
 

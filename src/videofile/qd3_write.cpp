@@ -29,6 +29,16 @@ void Trace(const QString& text) {
 
 // ---------------------------------------------------------------- creating
 
+void cls_VideoFile_handler::Number_Open_File() {
+  // Without a number the file is not open for the rest of the object.
+  try {
+    m_File_Num = kv::Free_File_Number();
+  } catch (...) {
+    m_File.Close();
+    throw;
+  }
+}
+
 bool cls_VideoFile_handler::Create_File() {
   try {
     if (m_File_Num > 0) Close_File();
@@ -36,12 +46,7 @@ bool cls_VideoFile_handler::Create_File() {
     // A heat file is always new: an existing file of that name keeps its
     // frames and results rather than being written over.
     m_File.Open(m_File_Name, BinaryFile::Mode::kCreateNew);
-    try {
-      m_File_Num = kv::Free_File_Number();
-    } catch (...) {
-      m_File.Close();
-      throw;
-    }
+    Number_Open_File();
     m_File_Written = false;
     m_Current_Segments = 0;
     return true;
@@ -92,7 +97,7 @@ void cls_VideoFile_handler::Create_QD3_header() {
   if (m_File_Num == 0) {
     Trace(QStringLiteral("*Create_QD3_header Open file!"));
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
-    m_File_Num = kv::Free_File_Number();
+    Number_Open_File();
   }
   Write_QD3_header();
 }
@@ -160,12 +165,7 @@ QString cls_VideoFile_handler::Get_DOM_string() {
 
 void cls_VideoFile_handler::Open_For_Update() {
   m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);
-  try {
-    m_File_Num = kv::Free_File_Number();
-  } catch (...) {
-    m_File.Close();
-    throw;
-  }
+  Number_Open_File();
   m_File_Written = false;
   m_No_File_Message_Shown = false;
   // Appends go to the end unless told otherwise; a record is never written

@@ -460,6 +460,8 @@ class cls_VideoFile_handler : public QObject {
 
  private:
   void Open_For_Update();
+  // Gives the file just opened its number; closes it again when none is free.
+  void Number_Open_File();
   void Close_File_Now();
   void Finish_QD3_Segment();
   void Load_QD3_Header_From_File();
