@@ -180,7 +180,8 @@ HslColor& RGB_To_HSL(HslColor& out, int32_t colour) {
   if (!filled) {
     for (int i = 0; i < 256; ++i) {
       level[i] = i < 2 ? 0 : static_cast<int32_t>(vb::RoundHalfEven(i * 100.0 / 255.0));
-      sixty_over[i] = i == 0 ? 0.0f : 60.0f / static_cast<float>(i);
+      // 60 / d worked out in double and then stored as a 32-bit float.
+      sixty_over[i] = i == 0 ? 0.0f : static_cast<float>(60.0 / i);
     }
     filled = true;
   }

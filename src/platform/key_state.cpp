@@ -126,11 +126,24 @@ bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto* ke = static_cast<QKeyEvent*>(event);
     if (!ke->isAutoRepeat() || type == QEvent::KeyPress) {
-      int vk = VirtualKeyOf(ke->key(), ke->modifiers());
-      if (vk > 0 && vk < 256) down_.set(static_cast<size_t>(vk), type == QEvent::KeyPress);
+      const int vk = VirtualKeyOf(ke->key(), ke->modifiers());
+      const quint32 scan = ke->nativeScanCode();
+      if (type == QEvent::KeyPress) {
+        if (vk > 0 && vk < 256) {
+          down_.set(static_cast<size_t>(vk));
+          if (scan != 0) by_scan_code_.insert(scan, vk);
+        }
+      } else {
+        // Let go of what this physical key pressed, whatever the release says.
+        if (scan != 0) {
+          const int pressed = by_scan_code_.take(scan);
+          if (pressed > 0) down_.reset(static_cast<size_t>(pressed));
+        }
+        if (vk > 0 && vk < 256) down_.reset(static_cast<size_t>(vk));
+      }
     }
   } else if (type == QEvent::ApplicationDeactivate) {
-    down_.reset();
+    Clear();
   }
   return QObject::eventFilter(watched, event);
 }

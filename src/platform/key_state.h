@@ -1,6 +1,7 @@
 #pragma once
 // Which keys are held, by the classic virtual-key numbers (A = 65, F1 = 112,
 // Shift = 16, Ctrl = 17, Alt = 18, ...).
+#include <QHash>
 #include <QObject>
 #include <bitset>
 
@@ -27,13 +28,19 @@ class KeyStateFilter final : public QObject, public KeyState {
  public:
   using QObject::QObject;
   bool IsDown(int vk) override;
-  void Clear() { down_.reset(); }
+  void Clear() {
+    down_.reset();
+    by_scan_code_.clear();
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::bitset<256> down_;
+  // The key number each physical key went down as: a release can carry
+  // another key (Shift pressed or let go in between turns "1" into "!").
+  QHash<quint32, int> by_scan_code_;
 };
 
 // Installs the filter on the running QApplication (once).
