@@ -1,5 +1,6 @@
 #include "core/file_association.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -150,3 +151,17 @@ bool Associate_File_Type(const QString& extension, const QString& program_path,
 }
 
 }  // namespace File_Commands
+
+namespace Module_Kavelund {
+
+bool Associate_File_Extension() {
+  const QString folder = QCoreApplication::applicationDirPath();
+  const bool done = File_Commands::Associate_File_Type(
+      QStringLiteral(".qd3"), QCoreApplication::applicationFilePath(), QStringLiteral("qd3_ext"),
+      QStringLiteral("Kavelund data file"), folder + QStringLiteral("/Kavelund_free.ico"));
+  // The confirmation only when the desktop really knows the type now.
+  if (done) kv::MsgBox(QStringLiteral("Associated the file extension .qd3 with this application!"));
+  return done;
+}
+
+}  // namespace Module_Kavelund

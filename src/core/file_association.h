@@ -22,3 +22,9 @@ QString Mime_Type_Of(const QString& type_name);
 QString User_Data_Home();
 
 }  // namespace File_Commands
+
+namespace Module_Kavelund {
+// Registers ".qd3" for this program (type "qd3_ext", "Kavelund data file")
+// and confirms it; a failed registration shows only its own messages.
+bool Associate_File_Extension();
+}  // namespace Module_Kavelund

@@ -266,5 +266,26 @@ TEST_F(AssociationTest, FailuresAreToldAndReported) {
   QFile::remove(blocker.fileName());
 }
 
+TEST_F(AssociationTest, TheProgramRegistersItselfAndConfirmsOnlyWhatItDid) {
+  ASSERT_TRUE(Module_Kavelund::Associate_File_Extension());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "Associated the file extension .qd3 with this application!");
+  const QString entry = Read("applications/kavelund-qd3_ext.desktop");
+  EXPECT_TRUE(entry.contains(QCoreApplication::applicationFilePath())) << entry.toStdString();
+  EXPECT_TRUE(entry.contains(QCoreApplication::applicationDirPath() + "/Kavelund_free.ico"));
+
+  dialogs.messages.clear();
+  QFile::remove(File_Commands::User_Data_Home() + QStringLiteral("/applications/") +
+                QStringLiteral("kavelund-qd3_ext.desktop"));
+  QDir(File_Commands::User_Data_Home() + QStringLiteral("/applications")).removeRecursively();
+  QFile blocker(File_Commands::User_Data_Home() + QStringLiteral("/applications"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_FALSE(Module_Kavelund::Associate_File_Extension());
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("Error: Creating Key!")));
+  EXPECT_FALSE(dialogs.Shown(QStringLiteral("Associated the file extension")));
+  QFile::remove(blocker.fileName());
+}
+
 }  // namespace
 }  // namespace kvtest

@@ -1,0 +1,38 @@
+#include "capture/header_round_trip.h"
+
+#include <QFile>
+
+#include "core/globals.h"
+#include "core/neighbour_hooks.h"
+#include "core/text_utils.h"
+#include "videofile/video_file_handler.h"
+
+namespace kv {
+
+bool Header_Round_Trip(const QString& path) {
+  if (QFile::exists(path)) Module_dependant::Kill_File(path);
+  cls_VideoFile_handler file;
+  file.ID_string(QStringLiteral("obj_QD3_header_test"));
+  file.File_name(path);
+  // The picture size the capture would give the file: a header without one
+  // cannot be opened again.
+  file.Cropped_X(g_Crop_X);
+  file.Cropped_Y(g_Crop_Y);
+  if (!file.Create_File()) return false;
+  file.Create_QD3_header();
+  file.SpecApp(QStringLiteral("kanot"));
+  file.Close_File();
+  file.Open_RGB_File();
+  if (!file.File_open()) return false;
+  file.Event_name(QStringLiteral("test_event"));
+  file.Open_RGB_File();
+  const bool reopened = file.File_open();
+  file.Close_File();
+  return reopened;
+}
+
+void Install_Header_Round_Trip_Hook() {
+  Neighbours().qd3_header_test = [](const QString& path) { Header_Round_Trip(path); };
+}
+
+}  // namespace kv

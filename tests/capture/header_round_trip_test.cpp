@@ -1,0 +1,46 @@
+// The start-up window's Debug header test, through the real video file object.
+#include "capture/header_round_trip.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/neighbour_hooks.h"
+#include "support/fakes.h"
+#include "support/temp_data_folder.h"
+#include "videofile/video_file_handler.h"
+
+namespace {
+
+TEST(HeaderRoundTrip, ReplacesTheTestFileWithAHeatThatOpensWithItsEventName) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  const QString path = data.File(QStringLiteral("testfile.qd3"));
+  {
+    // A test file left from an earlier run, not even a heat.
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("left over");
+  }
+  kv::Reset_Neighbours();
+  kv::Install_Header_Round_Trip_Hook();
+  kv::Neighbours().qd3_header_test(path);
+  kv::Reset_Neighbours();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+
+  cls_VideoFile_handler reader;
+  reader.File_name(path);
+  reader.Open_RGB_File();
+  ASSERT_TRUE(reader.File_open());
+  EXPECT_TRUE(reader.Has_XML_header());
+  EXPECT_EQ(reader.Event_name(), QStringLiteral("test_event"));
+  reader.Close_File();
+}
+
+TEST(HeaderRoundTrip, AFolderThatCannotHoldTheFileFailsWithTheFilesMessage) {
+  kvtest::FakeDialogs dialogs;
+  EXPECT_FALSE(kv::Header_Round_Trip(QStringLiteral("/nonexistent-folder/testfile.qd3")));
+  EXPECT_FALSE(dialogs.messages.empty());
+}
+
+}  // namespace
