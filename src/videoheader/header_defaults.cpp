@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/globals.h"
+#include "core/kavelund_procedures.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/clock.h"
@@ -68,13 +69,6 @@ QString ExeName() {
 QString VersionPart(int index) {
   const QStringList parts = kVersion.split(u'.');
   return index < parts.size() ? QString::number(parts[index].toInt()) : QStringLiteral("0");
-}
-
-QString ProgramUptime() {
-  return Non_dependant::Display_Mill_Time(
-      kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
-                   static_cast<uint32_t>(g_Init_Start_Tick)),
-      false);
 }
 
 }  // namespace
@@ -156,7 +150,7 @@ void Cls_XML_header::Build_File_Data(xml_node root) {
   Line(fd, "prog_revision", VersionPart(2));
   Line(fd, "compile_date", kCompileDate);
   Line(fd, "computer_uptime", Non_dependant::Tick_Count_Text());
-  Line(fd, "program_uptime", ProgramUptime());
+  Line(fd, "program_uptime", Module_Kavelund::Get_Program_Uptime());
   Line(fd, "exe_filedate", Non_dependant::FileDate());
   Line(fd, "os_version", g_OS_Caption);
   for (const char* name : {"subject_name", "file_comment1", "file_comment2", "file_comment3",

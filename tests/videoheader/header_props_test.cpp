@@ -520,6 +520,7 @@ TEST_F(HeaderProps, GolfFieldsNeedXmlAndMustPrintSaysSo) {
   EXPECT_EQ(none.Impact_field(), 0);
   EXPECT_EQ(none.Must_Print(), "");
   EXPECT_EQ(dialogs.Last(), "File has no XML data!");
+  EXPECT_EQ(dialogs.messages.back().style, kv::vbOKOnly);
 
   Cls_XML_header golf;
   golf.XML_string(

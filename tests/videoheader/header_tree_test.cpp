@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "core/text_utils.h"
+#include "core/trace.h"
+#include "platform/trace_sink.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "videoheader/cls_xml_header.h"
@@ -251,6 +253,58 @@ TEST_F(HeaderTree, DumpWritesTheDataFolderFileAndNamesIt) {
   EXPECT_EQ(len, h.XML_len() - 5);  // the dump itself did not serialise
 
   EXPECT_EQ(Outcome([&] { h.Dump_XML_to_File(data.File("no/such/folder/x.xml")); }), "raise 76");
+}
+
+TEST_F(HeaderTree, WithoutCaptureFileOrControlBoxTheirElementsAreEmpty) {
+  for (QString* s :
+       {&g_Capture_File_Name, &g_Phidget_Serial, &g_Capture_Info, &g_Capture_Rate_Info})
+    s->clear();
+  g_Compiled = false;
+  Cls_XML_header h;
+  h.rgb(true);
+  h.Create_Header();
+  for (const char* path :
+       {"//my_filename", "//phidget_serial", "//capture_property", "//actual_sample"}) {
+    pugi::xpath_node n = h.Document().select_node(path);
+    ASSERT_TRUE(n) << path;
+    EXPECT_FALSE(n.node().first_child()) << path << " should hold no text";
+  }
+  EXPECT_EQ(h.Phidget_serial(), "");
+  EXPECT_EQ(hdrtest::ElementText(h.Document(), "//prog_version"), "Development");
+  // The uptime counts from the start of the initialisation.
+  EXPECT_EQ(h.Program_Uptime(), " 00:05,00");
+}
+
+TEST_F(HeaderTree, RebuildAfterAFailedParseMayBeWrittenAndKeepsTheGivenText) {
+  Cls_XML_header h;
+  h.XML_string(QStringLiteral("<kavelund>cut off"));
+  ASSERT_FALSE(h.Has_XML());
+  h.rgb(true);
+  h.Create_Header();
+  EXPECT_TRUE(h.Has_XML());
+  EXPECT_EQ(TreeDiff(h.Document(), Fixture()), "");
+  // The regatta test still looks at the text given last, not at the tree.
+  EXPECT_TRUE(h.is_Kavelund());
+  EXPECT_EQ(h.XML_len(), h.XML_string().size());
+}
+
+TEST_F(HeaderTree, ReleaseSendsItsTraceLine) {
+  struct RecordingSink : kv::TraceSink {
+    bool FindViewer() override { return true; }
+    void Send(const QByteArray& line) override { lines << line; }
+    QList<QByteArray> lines;
+  } sink;
+  kv::SetTracer(&sink);
+  mTrace::Reset_For_Tests();
+  {
+    Cls_XML_header h;
+    h.Create_Header();
+  }
+  kv::SetTracer(nullptr);
+  mTrace::Reset_For_Tests();
+  ASSERT_FALSE(sink.lines.isEmpty());
+  EXPECT_TRUE(sink.lines.back().endsWith(": Cls_XML_header_Terminate\t"))
+      << sink.lines.back().toStdString();
 }
 
 TEST(ValidateXml, ReportsOnlyTextThatDoesNotParse) {
