@@ -21,11 +21,16 @@ struct IniLine {
   QString text;
 };
 
-// Reads the file as lines (CR LF or LF); a missing file is empty.
-QStringList ReadLines(const QString& path, bool* exists = nullptr) {
+// Reads the file as lines (CR LF or LF); a missing file is empty. *readable
+// is false when the file is there but cannot be read: a rewrite from such a
+// read would lose every other key.
+QStringList ReadLines(const QString& path, bool* readable = nullptr) {
   QFile f(path);
-  if (exists) *exists = f.exists();
-  if (!f.open(QIODevice::ReadOnly)) return {};
+  if (readable) *readable = true;
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (readable) *readable = !f.exists();
+    return {};
+  }
   QString text = kv::FromCp1252(f.readAll());
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   QStringList lines = text.split(u'\n');
@@ -140,7 +145,8 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
   bool ok = false;
   QString reason;
   if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
-    QStringList lines = ReadLines(path);
+    bool readable = true;
+    QStringList lines = ReadLines(path, &readable);
     int end = -1;
     int at = FindKey(lines, section, key, &end);
     const QString line = key.trimmed() + u'=' + OneLine(value);
@@ -152,7 +158,7 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
       if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
       lines << (u'[' + section.trimmed() + u']') << line;
     }
-    ok = SaveLines(path, lines);
+    ok = readable && SaveLines(path, lines);
     if (!ok) reason = QFile(path).exists() ? QStringLiteral("5") : QStringLiteral("3");
   } else {
     reason = QStringLiteral("87");
@@ -167,7 +173,9 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
 }
 
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path) {
-  QStringList lines = ReadLines(path);
+  bool readable = true;
+  QStringList lines = ReadLines(path, &readable);
+  if (!readable) return;
   int end = -1;
   int at = FindKey(lines, section, key, &end);
   if (at < 0) return;
