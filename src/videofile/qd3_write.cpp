@@ -159,6 +159,14 @@ void cls_VideoFile_handler::Initiate_QD3_File() {
   Create_QD3_header();
 }
 
+void cls_VideoFile_handler::ReCreate_XML_header() {
+  Cls_XML_header& h = XML_Header();
+  h.Golfing(true);
+  g_Golf_Sections = true;
+  h.Create_Header();
+  Write_XML_Header();
+}
+
 QString cls_VideoFile_handler::Get_DOM_string() {
   return XML_Header().XML_string();
 }
@@ -203,9 +211,9 @@ void cls_VideoFile_handler::Set_JPG_Maxsize(int32_t jz) {
           return;
         }
         if (jz < 0 || jz > kMaxRecordRoom)
-          vb::Raise(vb::kInvalidCall, QStringLiteral("JPEG room of %1 bytes is outside 1..%2")
-                                          .arg(jz)
-                                          .arg(kJpegBufferSize));
+          vb::Raise(
+              vb::kInvalidCall,
+              QStringLiteral("JPEG room of %1 bytes is outside 1..%2").arg(jz).arg(kMaxRecordRoom));
         m_RGB_UDT.Size_Area(jz);
         XML_Header().RGB_Compressed_buffer_Size(jz);
       },
@@ -432,6 +440,14 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
   return written;
 }
 
+void cls_VideoFile_handler::Append_RGB_sample() {
+  if (m_RGB_UDT.Area_Size() <= 0)
+    vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript) + QStringLiteral(": no record room"));
+  if (m_File_Num == 0) Open_qd3_for_Append();
+  m_File.Seek(m_File.Length());
+  Write_Record();
+}
+
 void cls_VideoFile_handler::Initialize_RGB_sample(int32_t size) {
   m_RGB_UDT.Size_Area(size);
 }
@@ -471,15 +487,28 @@ void cls_VideoFile_handler::Close_File() {
 
 void cls_VideoFile_handler::Finish_QD3_Segment() {
   Cls_XML_header& h = XML_Header();
-  h.Frames_no(vb::CLng(static_cast<double>(h.G_Frames_no()) + m_RGB_frames_appended));
+  // When the header cannot be written the document and the counters stay
+  // as they were, so the next close counts the segment once, not never.
+  const int32_t old_frames = h.G_Frames_no();
+  const int16_t old_segments = h.Segments_no();
+  const int16_t old_current = m_Current_Segments;
   const int32_t appended = m_RGB_frames_appended;
+  h.Frames_no(vb::CLng(static_cast<double>(old_frames) + appended));
+  try {
+    if (m_RGB_Sample_Length > 0)
+      h.L_RGB_Sample_Size(vb::CLng(static_cast<double>(m_RGB_Sample_Length)));
+    h.Segments_no(vb::CInt(static_cast<double>(old_segments) + 1));
+    m_Current_Segments = h.Segments_no();
+    if (m_Largest_JPG > h.RGB_Compressed_max_Size()) h.RGB_Compressed_max_Size(m_Largest_JPG);
+    if (m_Smallest_JPG < h.RGB_Compressed_min_Size()) h.RGB_Compressed_min_Size(m_Smallest_JPG);
+    Write_QD3_header();
+  } catch (...) {
+    h.Frames_no(old_frames);
+    h.Segments_no(old_segments);
+    m_Current_Segments = old_current;
+    throw;
+  }
   m_RGB_frames_appended = 0;
-  if (m_RGB_Sample_Length > 0)
-    h.L_RGB_Sample_Size(vb::CLng(static_cast<double>(m_RGB_Sample_Length)));
-  h.Segments_no(vb::CInt(static_cast<double>(h.Segments_no()) + 1));
-  m_Current_Segments = h.Segments_no();
-  if (m_Largest_JPG > h.RGB_Compressed_max_Size()) h.RGB_Compressed_max_Size(m_Largest_JPG);
-  if (m_Smallest_JPG < h.RGB_Compressed_min_Size()) h.RGB_Compressed_min_Size(m_Smallest_JPG);
   if (m_Segment_Refused > 0)
     Module_eventlog::Log_Event(QStringLiteral(" %1 frames refused, %2 written in segment %3 of ")
                                    .arg(m_Segment_Refused)
@@ -487,7 +516,6 @@ void cls_VideoFile_handler::Finish_QD3_Segment() {
                                    .arg(m_Current_Segments) +
                                m_File_Name);
   m_Segment_Refused = 0;
-  Write_QD3_header();
 }
 
 void cls_VideoFile_handler::Close_File_Now() {
@@ -518,6 +546,10 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_File_Written = false;
   m_file_suffix.clear();
   m_num_Frames = 0;
+  m_Width = m_Height = 0;
+  m_Frame_Rate = 0;
+  m_Frame_Mill = 0;
+  m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;
 }

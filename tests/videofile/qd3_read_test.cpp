@@ -421,3 +421,24 @@ TEST_F(QD3ReadTest, ReadOnlyFileRefusesEveryWrite) {
   f.Close();
   EXPECT_EQ(Read(path), before);
 }
+
+TEST_F(QD3ReadTest, ClosingClearsTheFileValuesAndKeepsTheHeader) {
+  HeatSpec s;
+  s.interlaced = true;
+  cls_VideoFile_handler v;
+  v.File_name(Write_Heat("h.qd3", s));
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  ASSERT_EQ(v.mill_per_Frame(), 40);  // the fps rule of a QD3 file
+  v.Close_File();
+  EXPECT_FALSE(v.File_open());
+  EXPECT_EQ(v.Width(), 0);
+  EXPECT_EQ(v.Height(), 0);
+  EXPECT_EQ(v.num_Frames(), 0);
+  EXPECT_EQ(v.Current_File_Suffix(), "");
+  EXPECT_EQ(v.mill_per_Frame(), 0);  // no kind and no frame duration left
+  EXPECT_FALSE(v.has_Base_Time());
+  // The header record stays with the object until the next file.
+  EXPECT_EQ(v.QD3_Num_Frames(), 5);
+  EXPECT_EQ(v.File_name(), Path("h.qd3"));
+}

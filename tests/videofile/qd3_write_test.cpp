@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/globals.h"
+#include "core/vb.h"
 #include "qd3_test_support.h"
 
 using namespace qd3test;
@@ -359,4 +360,52 @@ TEST_F(Qd3Write, NewObjectState) {
   cls_VideoFile_handler ending;
   g_Program_Ending = false;
   EXPECT_EQ(ending.DIB_sizes(), "0,0 0,0");
+}
+
+TEST_F(Qd3Write, WholeRecordSetUpByHandIsAppendedAndCounted) {
+  cls_VideoFile_handler v;
+  ASSERT_TRUE(NewHeat(v, "heat.qd3"));
+  // No room yet: nothing can be set up or written.
+  EXPECT_THROW(v.Append_RGB_sample(), vb::Error);
+  v.Initialize_RGB_sample(1000);
+  const QByteArray jpeg = Payload(300, 1);
+  const auto* p = reinterpret_cast<const uint8_t*>(jpeg.constData());
+  EXPECT_THROW(v.Setup_RGB_sample(1, 2, p, 1001, 80, 440, 1080, 7), vb::Error);
+  for (int f = 0; f < 3; ++f) {
+    v.Setup_RGB_sample(36000000 + f, 500 + f, p, 300, 75, 440, 1080, 7);
+    v.Append_RGB_sample();  // opens the closed heat the first time
+  }
+  v.Close_File();
+  const QByteArray b = ReadAll(Path("heat.qd3"));
+  ASSERT_EQ(b.size(), 32016 + 3 * 1056);
+  const qsizetype r = 32016 + 2 * 1056;
+  EXPECT_EQ(b.mid(r, 4), "RGBS");
+  EXPECT_EQ(I16(b, r + 4), 44);
+  EXPECT_EQ(I32(b, r + 6), 502);
+  EXPECT_EQ(I16(b, r + 26), 440);
+  EXPECT_EQ(I16(b, r + 28), 1080);
+  EXPECT_EQ(I32(b, r + 30), 300);
+  EXPECT_EQ(b.mid(r + 52 + 1000, 4), "RGBF");
+  EXPECT_EQ(StoredHeader(Path("heat.qd3"))->G_Frames_no(), 3);
+}
+
+TEST_F(Qd3Write, SegmentWhoseHeaderCannotBeWrittenIsCountedAtTheNextClose) {
+  cls_VideoFile_handler v;
+  ASSERT_TRUE(NewHeat(v, "heat.qd3"));
+  v.Set_JPG_Maxsize(1000);
+  OpenForAppend(v);
+  for (int f = 1; f <= 5; ++f) ASSERT_TRUE(AppendDirect(v, f, 500));
+  v.XML_Header().Event_name(QString(33000, u'e'));
+  v.Close_File();
+  EXPECT_TRUE(LastReport().contains("longer than the 32000"));
+  EXPECT_NE(v.File_num(), 0);  // left open, the segment still pending
+  EXPECT_EQ(StoredHeader(Path("heat.qd3"))->G_Frames_no(), 0);
+
+  v.XML_Header().Event_name(QStringLiteral("Regatta"));
+  v.Close_File();
+  EXPECT_EQ(v.File_num(), 0);
+  auto h = StoredHeader(Path("heat.qd3"));
+  EXPECT_EQ(h->G_Frames_no(), 5);
+  EXPECT_EQ(h->Segments_no(), 1);
+  EXPECT_EQ(v.Current_Segments_num(), 1);
 }
