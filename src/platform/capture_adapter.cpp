@@ -159,6 +159,8 @@ bool OrvoCap5::Stop() {
 }
 
 QString OrvoCap5::Last_Error_Text() const {
+  // After a good Run, a source that fails on its own is the news for the trace.
+  if (error_.isEmpty()) return component_->StreamError();
   return error_;
 }
 

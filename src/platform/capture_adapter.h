@@ -47,6 +47,8 @@ class OrvoCap5 {
   bool Query_Media_Type(const QString& name, std::optional<VideoFormat>* format);
   bool Run();
   bool Stop();
+  // The last failed call's reason; when none since Run, what stopped the
+  // running source (empty while it delivers).
   QString Last_Error_Text() const;
 
   CaptureComponent& Component() { return *component_; }

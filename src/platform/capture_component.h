@@ -47,6 +47,9 @@ class CaptureComponent {
   virtual bool IsRunning() const = 0;
 
   QString LastError() const { return last_error_; }
+  // What stopped a running source on its own (a camera pulled out, the end of
+  // its stream); empty while it delivers.
+  virtual QString StreamError() const { return QString(); }
   virtual QString BuildText() const = 0;
 
   // The sink gets every frame on the UI thread; nullptr: frames are discarded.

@@ -73,7 +73,10 @@ bool FrameDelivery::Admit(int64_t source_time) {
   // Source clocks jitter; a frame a little early for its slot still takes it,
   // and the slots advance by whole periods so the average never exceeds the limit.
   const int64_t slack = period / 8;
-  if (!limit_started_ || source_time > next_due_ + period) {
+  // A source clock that jumps (a gap, or stamps that start again from 0 or
+  // wrap) starts the slots afresh; else a jump back would hold every frame
+  // until the clock caught up again.
+  if (!limit_started_ || source_time > next_due_ + period || source_time < next_due_ - 2 * period) {
     limit_started_ = true;
     next_due_ = source_time + period;
     return true;

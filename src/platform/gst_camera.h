@@ -42,7 +42,7 @@ class GstCamera final : public CaptureComponent {
   QString BuildText() const override;
 
   // Error text the pipeline reported while running (a camera pulled out).
-  QString StreamError() const;
+  QString StreamError() const override;
 
   struct Fraction {
     int num = 0;

@@ -107,4 +107,21 @@ TEST_F(DeliveryFixture, RateLimitKeepsAtMostTheLimit) {
   }
 }
 
+TEST_F(DeliveryFixture, RateLimitFollowsASourceClockThatStartsAgain) {
+  // A 50 frame source whose stamps go back to 0 after one second (a wrap or a
+  // restarted stream): the second second keeps its 25 frames as the first did.
+  delivery.SetRateLimit(25);
+  int kept[2] = {0, 0};
+  for (int second = 0; second < 2; ++second) {
+    for (int n = 0; n < 50; ++n) {
+      if (!Offer(n * int64_t{200000}, 0)) continue;
+      ++kept[second];
+      ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+    }
+  }
+  EXPECT_EQ(kept[0], 25);
+  EXPECT_GE(kept[1], 24);
+  EXPECT_LE(kept[1], 25);
+}
+
 }  // namespace

@@ -130,6 +130,26 @@ TEST(GstCamera, FailuresAreReportedNotHidden) {
   }
 }
 
+TEST(GstCamera, SourceThatEndsWhileRunningIsReported) {
+  // A camera that gives three pictures and then nothing, as one pulled out would.
+  std::vector<GstSourceSpec> specs = {
+      {"Short",
+       "",
+       "videotestsrc is-live=true num-buffers=3",
+       {VideoFormat{320, 240, 400000, "I420"}}},
+  };
+  kv::OrvoCap5 cap(std::make_unique<GstCamera>(std::move(specs)));
+  kvtest::RecordingSink sink;
+  sink.read_numbers = false;
+  cap.Advise(&sink);
+  ASSERT_TRUE(cap.Select_Source(QStringLiteral("video:1")));
+  ASSERT_TRUE(cap.Run()) << cap.Last_Error_Text().toStdString();
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return !cap.Last_Error_Text().isEmpty(); }, 10000));
+  EXPECT_EQ(cap.Last_Error_Text(), QStringLiteral("End of stream"));
+  EXPECT_LE(sink.frames.size(), 3u);
+  cap.Stop();
+}
+
 TEST(GstCamera, FormatsFromDeviceCaps) {
   const QString caps = QStringLiteral(
       "video/x-raw, format=(string)YUY2, width=(int)1920, height=(int)1080, "
