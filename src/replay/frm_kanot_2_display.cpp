@@ -73,9 +73,16 @@ void Frm_kanot_2::P_Large_refresh() {
 void Frm_kanot_2::Refresh_picture() {
   kv::Trap(kv::OfForm(QStringLiteral("Refresh_picture"), kForm), [this] {
     if (!File_Shown()) return;
-    g_Replay_File->Draw_Current_Field(*Picture_large->DC());
-    Replay_Overlay::Blit_Graphics();
-    P_Large_refresh();
+    // An option changed under the magnifier: the overlay is drawn afresh
+    // first, or the old goal line and markers would come back with it.
+    if (Redraw_Overlay) {
+      bool refresh = false;
+      Replay_Overlay::Draw_Graphics(refresh, false);
+      Redraw_Overlay = false;
+    }
+    // The position as the display shows it (field or frame by the stepping
+    // mode), with the magnifier drawn again over the fresh picture.
+    Slider_play_Scroll();
   });
 }
 
@@ -94,6 +101,7 @@ void Frm_kanot_2::New_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("New_Graphics"), kForm), [this] {
     bool refresh = true;
     Replay_Overlay::Draw_Graphics(refresh, false);
+    Redraw_Overlay = false;
     Slider_play_Scroll();
     Set_Focus();
   });

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,12 @@
 #include "support/replay_fixture.h"
 
 using namespace kvtest;
+
+// Qt lets this test helper mark an event as coming from the desktop.
+class QSpontaneKeyEvent {
+ public:
+  static void setSpontaneous(QEvent* ev) { ev->setSpontaneous(); }
+};
 
 namespace {
 
@@ -337,4 +344,82 @@ TEST_F(ReplayLife, EventLogoFromTheSettingsIsShown) {
   QFile::remove(path);
   w.Load_logo();
   EXPECT_TRUE(w.Picture_logo->pixmap().isNull());
+}
+
+TEST_F(ReplayLife, GoallineBoxWithTheMagnifierOnRedrawsPictureAndMagnifierWithoutTheLine) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  const int gx = int(200 * w.Picture_Scale), y = int(500 * w.Picture_Scale);
+  w.item_zoom->trigger();
+  ASSERT_TRUE(w.Zoom_On);
+  const QColor frame(255, 255, 16);
+  ASSERT_EQ(w.Picture_large->Picture().pixelColor(1, 20), frame);
+  ASSERT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
+
+  Click(w.Chk_Show_Goalline);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
+  // The goal line also leaves the magnified region (x 200 is 400 there).
+  const int zx = int(400 * w.Picture_Scale), zy = int(60 * w.Picture_Scale);
+  EXPECT_EQ(White_Count(w.Picture_large->Picture(), zx, zy), 0);
+  EXPECT_EQ(w.Picture_large->Picture().pixelColor(1, 20), frame);
+}
+
+TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QCloseEvent close;
+  QSpontaneKeyEvent::setSpontaneous(&close);
+  qApp->notify(&w, &close);
+  EXPECT_FALSE(close.isAccepted());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_TRUE(g_Replay_File->File_open());
+}
+
+TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
+  auto blue_in_scale_corner = [](Frm_kanot_2& w) {
+    const QImage& p = w.Picture_large->Picture();
+    int n = 0;
+    for (int y = int(0.9 * p.height()); y < p.height(); ++y)
+      for (int x = int(0.3 * p.width()); x < p.width(); ++x) {
+        const QColor c = p.pixelColor(x, y);
+        if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++n;
+      }
+    return n;
+  };
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3"));
+  ASSERT_LT(w.Picture_Scale, 1.0f);
+  EXPECT_GT(blue_in_scale_corner(w), 20);
+
+  g_Marathon_Mode = true;
+  w.Skip_Next_Resize = false;  // the program's own last size change is consumed
+  w.Form_Resize();
+  EXPECT_EQ(blue_in_scale_corner(w), 0);
+  g_Marathon_Mode = false;
+}
+
+TEST_F(ReplayLife, DebugLayoutItems) {
+  Frm_kanot_2& w = Shown_Window();
+  // "plarge": top, left, width and height of the picture.
+  w.item_large->trigger();
+  const QRect g = w.Picture_large->geometry();
+  EXPECT_EQ(dialogs.Last(),
+            QString("%1,%2,%3,%4").arg(g.y()).arg(g.x()).arg(g.width()).arg(g.height()));
+  // "Hide large_picture" inverts the picture's visibility.
+  w.item_hide_large_icture->trigger();
+  EXPECT_FALSE(w.Picture_large->isVisible());
+  w.item_hide_large_icture->trigger();
+  EXPECT_TRUE(w.Picture_large->isVisible());
+  // "Display X,Y": the pointer over the bare window shows in the caption.
+  w.item_disp_xy->setChecked(true);
+  QWidget* surface = w.centralWidget();
+  const QPointF at(w.width() - 5, 700);
+  QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(surface, &move);
+  EXPECT_EQ(w.windowTitle(), QString("X,Y = %1,700").arg(w.width() - 5));
 }
