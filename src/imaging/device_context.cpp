@@ -2,14 +2,23 @@
 
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "imaging/overlay_text.h"
 
 namespace kv {
 
 DeviceContext::DeviceContext(QImage* image, bool bottom_up, uint8_t* bits)
     : image_(image), bottom_up_(bottom_up), bits_(bits) {}
+
+DeviceContext::~DeviceContext() {
+  Forget_Text_Attributes(this);
+}
 
 ColorRef DeviceContext::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return kInvalidColor;
@@ -145,20 +154,45 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right - left < 2 || bottom - top < 2) return true;
-  Paint([&](QPainter& p) {
-    if (pen_.style == PS_NULL) {
-      p.setPen(Qt::NoPen);
-    } else {
-      QPen pen(ToQColor(pen_.color));
-      pen.setWidth(std::max(pen_.width, 1));
-      p.setPen(pen);
+  // Rasterised here rather than by a painter, so the figure lies exactly in
+  // the box (right and bottom exclusive, as with Rectangle) and comes out
+  // the same on bottom-up and top-down pictures. The pen's band runs along
+  // the inside of the edge; a pixel belongs to an ellipse when its centre does.
+  const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+  const double a = (right - left) / 2.0, b = (bottom - top) / 2.0;
+  const int w = pen_.style == PS_NULL ? 0 : std::max(pen_.width, 1);
+  const double ai = a - w, bi = b - w;
+  constexpr double kEps = 1e-9;
+  // Columns whose centres lie within `half` of the middle, or {1, 0}.
+  auto span = [&](double half) {
+    return std::pair<int, int>{int(std::ceil(cx - half - 0.5 - kEps)),
+                               int(std::floor(cx + half - 0.5 + kEps))};
+  };
+  const int y0 = std::max(top, 0), y1 = std::min(bottom, Height());
+  for (int y = y0; y < y1; ++y) {
+    const double dy = y + 0.5 - cy;
+    const double t = 1.0 - (dy / b) * (dy / b);
+    if (t < -kEps) continue;
+    const auto [x0, x1] = span(a * std::sqrt(std::max(t, 0.0)));
+    if (x0 > x1) continue;
+    int in0 = 1, in1 = 0;  // the inside, empty on the band's top and bottom rows
+    if (ai > 0 && bi > 0) {
+      const double ti = 1.0 - (dy / bi) * (dy / bi);
+      if (ti > kEps) std::tie(in0, in1) = span(ai * std::sqrt(ti));
     }
-    if (brush_.style == BS_SOLID)
-      p.setBrush(ToQColor(brush_.color));
-    else
-      p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
-  });
+    if (in0 > in1) {
+      if (w > 0)
+        FillSpan(y, x0, x1, pen_.color);
+      else if (brush_.style == BS_SOLID)
+        FillSpan(y, x0, x1, brush_.color);
+      continue;
+    }
+    if (brush_.style == BS_SOLID) FillSpan(y, in0, in1, brush_.color);
+    if (w > 0) {
+      FillSpan(y, x0, in0 - 1, pen_.color);
+      FillSpan(y, in1 + 1, x1, pen_.color);
+    }
+  }
   return true;
 }
 

@@ -45,6 +45,11 @@ class DeviceContext {
   // the image is a view over those bytes, and pixel writes go straight to
   // them even if someone holds a copy of the view.
   DeviceContext(QImage* image, bool bottom_up, uint8_t* bits = nullptr);
+  // Drops the text settings kept for this context, so a later context at the
+  // same address starts fresh.
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = default;
+  DeviceContext& operator=(const DeviceContext&) = default;
 
   int Width() const { return image_->width(); }
   int Height() const { return image_->height(); }

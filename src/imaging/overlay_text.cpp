@@ -7,9 +7,11 @@
 
 namespace kv {
 namespace {
+// Never destroyed: contexts that outlive static destruction (the overlay is
+// a global) still forget themselves here on their way out.
 std::unordered_map<const DeviceContext*, Text_State>& States() {
-  static std::unordered_map<const DeviceContext*, Text_State> states;
-  return states;
+  static auto* states = new std::unordered_map<const DeviceContext*, Text_State>;
+  return *states;
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/vb.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -239,4 +240,43 @@ TEST(DibSection, PaintingIntoAnotherContextStaysUpright) {
   ASSERT_TRUE(copy.CreateFromPicture(src.ToUprightImage()));
   EXPECT_EQ(copy.hDC()->GetPixel(0, 0), Rgb(255, 0, 0));
   EXPECT_EQ(copy.hDC()->GetPixel(0, 1), 0u);
+}
+
+// The picture-box painters stretch the bitmap over the box's whole area
+// (DIB_DrawDib2 only the given source rectangle, top before left) and open
+// the painter on the way; painting nothing is reported, not ignored.
+TEST(DibSection, PictureBoxPaintersStretchAndReportFailure) {
+  cDIBSection src;
+  ASSERT_TRUE(src.Create(4, 2));
+  src.hDC()->SetPixelV(0, 0, Rgb(255, 0, 0));
+  src.hDC()->SetPixelV(3, 1, Rgb(0, 0, 255));
+  QImage box_image(8, 4, QImage::Format_RGB32);
+  kv::DeviceContext box(&box_image, false);
+
+  box_image.fill(Qt::black);
+  src.DIB_DrawDib(box);
+  EXPECT_TRUE(src.UseDrawDib());
+  EXPECT_EQ(box.GetPixel(1, 1), Rgb(255, 0, 0));
+  EXPECT_EQ(box.GetPixel(7, 3), Rgb(0, 0, 255));
+
+  // Source rectangle: top 1, left 2, 2 x 1 pixels, over the whole box.
+  box_image.fill(Qt::black);
+  src.DIB_DrawDib2(box, 1, 2, 2, 1);
+  EXPECT_EQ(box.GetPixel(7, 3), Rgb(0, 0, 255));
+  EXPECT_EQ(box.GetPixel(4, 0), Rgb(0, 0, 255));
+  EXPECT_EQ(box.GetPixel(3, 0), 0u);
+
+  // Destination (2, 0) at the bitmap's own size; source from (0, 0).
+  kvtest::FakeDialogs dialogs;
+  box_image.fill(Qt::black);
+  src.DIB_PaintPicture(box, 2, 0, -1, -1, 0, 0);
+  EXPECT_EQ(box.GetPixel(2, 0), Rgb(255, 0, 0));
+  EXPECT_EQ(box.GetPixel(5, 1), Rgb(0, 0, 255));
+  EXPECT_EQ(box.GetPixel(1, 0), 0u);
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  cDIBSection empty;
+  empty.DIB_PaintPicture(box, 0, 0, -1, -1, 0, 0);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, "DIB_paintpicture error");
 }

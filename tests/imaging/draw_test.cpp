@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/vb.h"
@@ -210,10 +212,27 @@ TEST(ApiDraw, EllipseFillsInsideItsBox) {
   bool outline = false;
   for (int x = 9; x <= 12; ++x) outline |= c.at(x, 20) == 0x0000FFu;
   EXPECT_TRUE(outline);
-  for (auto [x, y] : c.Changed()) {
-    EXPECT_GE(x, 9);
-    EXPECT_LE(x, 31);
-    EXPECT_GE(y, 9);
-    EXPECT_LE(y, 31);
+  // Exactly inside the box, right and bottom exclusive, touching all four
+  // sides, with the 2-pixel pen on the inside of the edge.
+  const auto changed = c.Changed();
+  int x0 = 99, x1 = -1, y0 = 99, y1 = -1;
+  for (auto [x, y] : changed) {
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    // The figure is symmetric about the box's middle both ways.
+    EXPECT_TRUE(changed.count({39 - x, y}) && changed.count({x, 39 - y})) << x << "," << y;
   }
+  EXPECT_EQ(std::make_tuple(x0, y0, x1, y1), std::make_tuple(10, 10, 29, 29));
+  for (int x : {10, 11, 28, 29}) EXPECT_EQ(c.at(x, 20), 0x0000FFu) << x;
+  EXPECT_EQ(c.at(12, 20), 0x00FF00u);
+}
+
+TEST(ApiDraw, EllipseLandsAlikeOnBottomUpAndTopDownPictures) {
+  QImage plain(30, 30, QImage::Format_BGR888);
+  plain.fill(Qt::black);
+  kv::DeviceContext top_down(&plain, false);
+  Canvas c(30, 30);
+  for (kv::DeviceContext* dc : {&top_down, c.dc()})
+    modAPIDraw::Draw_Ellipse(dc, {3, 5}, {26, 20}, 0x00FF00, 8, 0, 0, 2, 0x0000FF);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(top_down.GetPixel(x, y), c.at(x, y)) << x << "," << y;
 }

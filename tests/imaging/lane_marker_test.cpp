@@ -61,13 +61,13 @@ TEST(LaneMarker, NoTimeMarkerDrawsGreyCircleNumberAndTickBand) {
   Cls_lane& lane = scene.Add_Lane(0, 100, 50);
   lane.Draw_lane(g_Obj_Graphics.hDC(), false);
 
-  // The circle lies in the box (88, 38)-(113, 63), give or take its 2-pixel pen.
+  // The circle fills the box (88, 38)-(113, 63), right and bottom exclusive;
+  // its left half is measured below the tick band too.
   const Box circle = Drawn_Box(60, 20, 140, 61);
-  EXPECT_GE(circle.left, 87);
-  EXPECT_LE(circle.right, 113);
-  EXPECT_GE(circle.top, 37);
-  EXPECT_GE(circle.right - circle.left, 24);
-  EXPECT_GE(circle.bottom - circle.top, 23);
+  EXPECT_EQ(circle.left, 88);
+  EXPECT_EQ(circle.right, 112);
+  EXPECT_EQ(circle.top, 38);
+  EXPECT_EQ(Drawn_Box(60, 20, 100, 80).bottom, 62);
   EXPECT_EQ(OverlayScene::Pixel(92, 50), kLightGrey);
   EXPECT_EQ(OverlayScene::Pixel(circle.left, 50), kDarkGrey);
   EXPECT_GT(Count(95, 42, 105, 58, kDarkGrey), 10) << "the number in the outline colour";
@@ -136,6 +136,20 @@ TEST(LaneMarker, TimeOutsideEveryStateKeepsThePreviousTextColour) {
   scene.Add_Lane(2, 50, 30, 100000002).Draw_lane(g_Obj_Graphics.hDC(), false);
   scene.Add_Lane(4, 50, 100, -1).Draw_lane(g_Obj_Graphics.hDC(), false);
   EXPECT_GT(Count(45, 92, 55, 108, kRed), 5);
+}
+
+// A no-time marker leaves its context's text mode transparent; a picture
+// made afterwards must draw text on an opaque background again, even when
+// its context happens to reuse the old one's memory.
+TEST(LaneMarker, ARecreatedPictureStartsWithFreshTextSettings) {
+  cDIBSection picture;
+  for (int round = 0; round < 8; ++round) {
+    ASSERT_TRUE(picture.Create(40, 40));
+    const kv::Text_State& fresh = kv::Text_Attributes(picture.hDC());
+    EXPECT_EQ(fresh.bk_mode, kv::kBkOpaque) << round;
+    EXPECT_EQ(fresh.text_color, 0u) << round;
+    kv::Text_Attributes(picture.hDC()) = {kv::kBkTransparent, 0xFF0000, 0};
+  }
 }
 
 TEST(LaneMarker, NumberFontDependsOnTheNumberOfCharacters) {
