@@ -423,3 +423,27 @@ TEST_F(ReplayLife, DebugLayoutItems) {
   QCoreApplication::sendEvent(surface, &move);
   EXPECT_EQ(w.windowTitle(), QString("X,Y = %1,700").arg(w.width() - 5));
 }
+
+TEST_F(ReplayLife, StretchChosenBeforeOpeningHoldsForTheNextFile) {
+  Frm_kanot_2& w = Shown_Window();
+  w.Item_extension[2]->trigger();  // "1/2"
+  for (const char* name : {"first.qd3", "second.qd3"}) {
+    SCOPED_TRACE(name);
+    w.Handle_Open_File(Heat(name));
+    EXPECT_NEAR(w.Picture_large->width(), 2 * 440 * w.Picture_Scale, 2);
+    EXPECT_NEAR(w.Picture_large->height(), 1080 * w.Picture_Scale, 1);
+    EXPECT_EQ(w.Frame_Controls->x(), w.Picture_large->geometry().right() + 11);
+  }
+}
+
+TEST_F(ReplayLife, MarathonStartSizeFitsTheTallerOfPictureAndControls) {
+  Frm_kanot_2& w = Shown_Window();
+  for (int picture_height : {300, 900}) {
+    SCOPED_TRACE(picture_height);
+    w.Picture_large->resize(w.Picture_large->width(), picture_height);
+    w.Set_Marathon_Start_Size();
+    const int bottom =
+        std::max(w.Picture_large->geometry().bottom(), w.Frame_Controls->geometry().bottom()) + 1;
+    EXPECT_EQ(w.Inner_Height(), bottom);
+  }
+}
