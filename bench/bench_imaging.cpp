@@ -137,14 +137,28 @@ template <typename A, typename B>
 void Paired(benchmark::State& state, A adapter, B bare) {
   using Clock = std::chrono::steady_clock;
   Clock::duration ta{}, tb{};
+  bool adapter_first = true;
+  // Each takes the first place every other round, so neither always meets
+  // the caches the other has just filled.
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    adapter();
-    auto t1 = Clock::now();
-    bare();
-    auto t2 = Clock::now();
-    ta += t1 - t0;
-    tb += t2 - t1;
+    if (adapter_first) {
+      auto t0 = Clock::now();
+      adapter();
+      auto t1 = Clock::now();
+      bare();
+      auto t2 = Clock::now();
+      ta += t1 - t0;
+      tb += t2 - t1;
+    } else {
+      auto t0 = Clock::now();
+      bare();
+      auto t1 = Clock::now();
+      adapter();
+      auto t2 = Clock::now();
+      tb += t1 - t0;
+      ta += t2 - t1;
+    }
+    adapter_first = !adapter_first;
   }
   state.counters["overhead_%"] = (double(ta.count()) / double(tb.count()) - 1.0) * 100.0;
 }
@@ -179,14 +193,18 @@ void BM_Decode_Overhead(benchmark::State& state) {
   cDIBSection target;
   tjhandle tj = tjInitDecompress();
   const int pitch = (w * 3 + 3) & ~3;
-  std::vector<uint8_t> out(size_t(pitch) * h);
+  // Both decode into a picture buffer of the same kind: where a 6 MB target
+  // lies in memory alone moves a 1920x1080 decode by several per cent, which
+  // is not the adapter's doing.
+  cDIBSection bare_target;
+  bare_target.Create(w, h);
   Paired(
       state, [&] { codec.Load_JPG_From_Memory(target, f.jpeg.data(), int32_t(f.jpeg.size())); },
       [&] {
         int jw, jh, ss, cs;
         tjDecompressHeader3(tj, f.jpeg.data(), f.jpeg.size(), &jw, &jh, &ss, &cs);
-        tjDecompress2(tj, f.jpeg.data(), f.jpeg.size(), out.data(), jw, pitch, jh, TJPF_BGR,
-                      TJFLAG_BOTTOMUP);
+        tjDecompress2(tj, f.jpeg.data(), f.jpeg.size(), bare_target.DIBSectionBitsPtr(), jw, pitch,
+                      jh, TJPF_BGR, TJFLAG_BOTTOMUP);
       });
   tjDestroy(tj);
 }
