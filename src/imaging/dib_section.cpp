@@ -70,11 +70,15 @@ bool cDIBSection::CreateDIB(int32_t width, int32_t height) {
     m_Info.fill(0);
     return false;
   }
-  auto* bits = static_cast<uint8_t*>(std::calloc(size_t(row * height), 1));
+  // Page-aligned and touched at once: a decode straight into a large picture
+  // measured several per cent slower into lazily mapped memory.
+  const size_t bytes = size_t(row * height);
+  auto* bits = static_cast<uint8_t*>(std::aligned_alloc(4096, (bytes + 4095) & ~size_t(4095)));
   if (!bits) {
     m_Info.fill(0);
     return false;
   }
+  std::memset(bits, 0, bytes);
   Fill_Info(width, height);
   m_Bits = bits;
   m_View = QImage(m_Bits, width, height, qsizetype(row), QImage::Format_BGR888);
