@@ -165,14 +165,7 @@ SyntheticCamera::SyntheticCamera(int sources)
     if (!running_ || mode_ != Mode::kStepped) return;
     waiting_for_sink_ = false;
     if (steps_ > 0 && !continue_queued_) {
-      continue_queued_ = true;
-      const uint64_t generation = generation_;
-      QMetaObject::invokeMethod(
-          context_.get(),
-          [this, generation] {
-            if (generation == generation_) ContinueSteps();
-          },
-          Qt::QueuedConnection);
+      Queue_Continue();
     }
   });
 }
@@ -303,6 +296,11 @@ void SyntheticCamera::Step(int frames) {
   if (!running_ || mode_ != Mode::kStepped || frames <= 0) return;
   steps_ += frames;
   if (waiting_for_sink_ || continue_queued_) return;
+  Queue_Continue();
+}
+
+void SyntheticCamera::Queue_Continue() {
+  // Runs later on the UI thread; a Stop or Run in between makes it void.
   continue_queued_ = true;
   const uint64_t generation = generation_;
   QMetaObject::invokeMethod(

@@ -97,6 +97,7 @@ class SyntheticCamera final : public CaptureComponent {
   // Produces frame n; false when a fault or the rate limit kept it back.
   bool Produce(int64_t n);
   void ContinueSteps();
+  void Queue_Continue();
   int JitterMs();
 
   int sources_;
