@@ -143,6 +143,21 @@ BENCHMARK(BM_BareTurboJpegEncode)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
+// Starts the scratch heat afresh every `every` frames, outside the timing.
+void Keep_Small(benchmark::State& state, Heat& heat, int frame, int every) {
+  if (frame % every != 0) return;
+  state.PauseTiming();
+  heat.Start();
+  state.ResumeTiming();
+}
+
+void Finish_Run(benchmark::State& state, Heat& heat) {
+  heat.Finish();
+  QFile::remove(Temp_Heat("bench_qd3_write_run.qd3"));
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
+}
+
 // Encode plus one appended record per frame.
 void BM_EncodeAndAppend(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -157,16 +172,9 @@ void BM_EncodeAndAppend(benchmark::State& state) {
     int32_t size = static_cast<int32_t>(jpeg.size());
     codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
     heat.Append(++frame, jpeg.data(), size);
-    if (frame % 1000 == 0) {  // keep the scratch heat small
-      state.PauseTiming();
-      heat.Start();
-      state.ResumeTiming();
-    }
+    Keep_Small(state, heat, frame, 1000);
   }
-  heat.Finish();
-  QFile::remove(Temp_Heat("bench_qd3_write_run.qd3"));
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
+  Finish_Run(state, heat);
 }
 BENCHMARK(BM_EncodeAndAppend)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
@@ -184,16 +192,9 @@ void BM_AppendOnly(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     heat.Append(++frame, jpeg.data(), size);
-    if (frame % 2000 == 0) {
-      state.PauseTiming();
-      heat.Start();
-      state.ResumeTiming();
-    }
+    Keep_Small(state, heat, frame, 2000);
   }
-  heat.Finish();
-  QFile::remove(Temp_Heat("bench_qd3_write_run.qd3"));
-  state.SetItemsProcessed(state.iterations());
-  state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
+  Finish_Run(state, heat);
 }
 BENCHMARK(BM_AppendOnly)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
