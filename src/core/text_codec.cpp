@@ -3,6 +3,8 @@
 namespace kv {
 namespace {
 // Code points of bytes 0x80..0x9F in Windows-1252; 0 where the byte is unused.
+// An unused byte reads as the control character of the same number and
+// writes back as that byte, so a file passes through unchanged.
 constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -12,6 +14,7 @@ constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
 char Cp1252Byte(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  if (u < 0xA0 && kHigh[u - 0x80] == 0) return static_cast<char>(u);
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] == u && u != 0) return static_cast<char>(0x80 + i);
   return '?';

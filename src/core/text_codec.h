@@ -1,7 +1,8 @@
 #pragma once
 // The single-byte code pages of the program's files: Windows-1252 for the
 // settings file, logs, CSV and the TCP link; ISO-8859-1 for the XML header.
-// Characters a code page cannot hold become "?".
+// Characters a code page cannot hold become "?". Every byte of either page
+// reads and writes back as itself.
 #include <QByteArray>
 #include <QString>
 

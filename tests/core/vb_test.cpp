@@ -54,4 +54,14 @@ TEST(TextCodec, Cp1252AndLatin1) {
   EXPECT_EQ(kv::ToCp1252(QStringLiteral("\u4e2d")), QByteArray("?"));
 }
 
+TEST(TextCodec, EveryByteReadsAndWritesBackAsItself) {
+  QByteArray all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(kv::ToCp1252(kv::FromCp1252(all)), all);
+  EXPECT_EQ(kv::ToLatin1(kv::FromLatin1(all)), all);
+  // The unassigned bytes stay apart from the characters of their neighbours.
+  EXPECT_EQ(kv::FromCp1252(QByteArray("\x81\x8d\x8f\x90\x9d")),
+            QStringLiteral("\u0081\u008d\u008f\u0090\u009d"));
+}
+
 }  // namespace
