@@ -1,26 +1,131 @@
 #include "core/atomic_file.h"
 
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 
 namespace kv {
+namespace {
 
-bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  if (file.write(data) != data.size()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  // commit() flushes, syncs to disk and renames over the old file.
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
+QString SystemError(int err) {
+  return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The file a save replaces: the link stays a link and its target changes.
+QString FinalPath(const QString& path) {
+  QString p = path;
+  for (int hops = 0; hops < 40 && QFileInfo(p).isSymLink(); ++hops)
+    p = QFileInfo(p).symLinkTarget();
+  return p;
+}
+
+bool WriteAll(int fd, const QByteArray& data) {
+  const char* at = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    left -= n;
   }
   return true;
+}
+
+// Creates a new file beside target, readable by its owner only until the
+// old file's mode is copied onto it; a new file gets the usual mode.
+int CreateBeside(const QByteArray& target, bool replacing, QByteArray* temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    const int fd =
+        ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncFolder(const QString& file) {
+  const int fd = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error) {
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QString final_path = FinalPath(path);
+  const QByteArray target = QFile::encodeName(final_path);
+  struct stat old = {};
+  const bool replacing = ::stat(target.constData(), &old) == 0;
+  if (replacing) {
+    if (!S_ISREG(old.st_mode)) return fail(QStringLiteral("not a regular file"));
+    // Root passes every access check, so the mode bits are read here.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+      return fail(QStringLiteral("the file is read-only"));
+    if (::access(target.constData(), W_OK) != 0) return fail(SystemError(errno));
+  } else if (errno != ENOENT) {
+    return fail(SystemError(errno));
+  }
+
+  QByteArray temp;
+  const int fd = CreateBeside(target, replacing, &temp);
+  if (fd < 0) return fail(SystemError(errno));
+  int err = 0;
+  if (!WriteAll(fd, data)) err = errno ? errno : EIO;
+  if (!err && replacing) {
+    // Owner first: a change of owner may clear set-id bits that the mode restores.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+      (void)::fchown(fd, old.st_uid, old.st_gid);  // allowed for root only; best effort
+    if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+  }
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.constData(), target.constData()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.constData());
+    return fail(SystemError(err));
+  }
+  SyncFolder(final_path);
+  return true;
+}
+
+FileUpdateLock::FileUpdateLock(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  for (;;) {
+    fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) break;
+    int r;
+    do r = ::flock(fd_, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) break;
+    // An atomic save may have replaced the file while this one waited; the
+    // lock then guards the old copy and is taken again on the new one.
+    struct stat held = {}, now = {};
+    if (::fstat(fd_, &held) == 0 && ::stat(name.constData(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+      return;
+    ::close(fd_);
+  }
+  error_ = SystemError(errno);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+FileUpdateLock::~FileUpdateLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace kv

@@ -1,13 +1,36 @@
 #pragma once
 // Whole-file saves: the new content is written beside the file, synced, and
-// renamed over it, so a crash leaves either the old or the new file.
+// renamed over it, so a crash leaves either the old or the new file. The new
+// file keeps the old one's mode (and its owner where the process may set it).
+// A file that grants write permission to nobody is read-only for every user,
+// root included, and is never replaced.
 #include <QByteArray>
 #include <QString>
 
 namespace kv {
 
 // False on failure, with the reason in *error when given; the old file is then
-// unchanged.
+// unchanged. A link is followed: its target gets the new content.
 bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error = nullptr);
+
+// An exclusive advisory lock for one read-modify-write of the file at path,
+// held until destroyed. It follows the file across atomic saves, so writers
+// that each take it (in any process) never lose one another's changes. A
+// missing file is created empty to have something to lock.
+class FileUpdateLock {
+ public:
+  explicit FileUpdateLock(const QString& path);
+  ~FileUpdateLock();
+  FileUpdateLock(const FileUpdateLock&) = delete;
+  FileUpdateLock& operator=(const FileUpdateLock&) = delete;
+
+  bool Held() const { return fd_ >= 0; }
+  // Why the lock could not be taken.
+  QString Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  QString error_;
+};
 
 }  // namespace kv

@@ -1,0 +1,107 @@
+// Whole-file saves: what the replaced file keeps, and what is never replaced.
+#include "core/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class AtomicFile : public ::testing::Test {
+ protected:
+  QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  static void Put(const QString& path, const QByteArray& bytes, mode_t mode) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+  }
+  static QByteArray Get(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  static struct stat Stat(const QString& path) {
+    struct stat st = {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    return st;
+  }
+  // Nothing is left beside the file, whether the save worked or not.
+  void ExpectOnlyFile(const char* name) const {
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QString::fromLatin1(name)});
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(AtomicFile, ReplacedFileKeepsItsMode) {
+  for (mode_t mode : {0600, 0640, 0604, 0664, 0666, 0200, 0620}) {
+    SCOPED_TRACE(mode);
+    const QString path = Path("a.ini");
+    Put(path, "old", mode);
+    QString error;
+    ASSERT_TRUE(kv::AtomicWriteFile(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(Stat(path).st_mode & 07777, mode);
+    chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(Get(path), "new");
+    ExpectOnlyFile("a.ini");
+  }
+}
+
+TEST_F(AtomicFile, NewFileGetsTheUsualMode) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  ASSERT_TRUE(kv::AtomicWriteFile(Path("n.ini"), "new"));
+  EXPECT_EQ(Stat(Path("n.ini")).st_mode & 07777, 0666u & ~mask);
+}
+
+TEST_F(AtomicFile, ReadOnlyFileIsRefusedForEveryUser) {
+  for (mode_t mode : {0444, 0400, 0040, 0000}) {
+    SCOPED_TRACE(mode);
+    const QString path = Path("r.ini");
+    Put(path, "old", mode);
+    const ino_t inode = Stat(path).st_ino;
+    QString error;
+    EXPECT_FALSE(kv::AtomicWriteFile(path, "new", &error));
+    EXPECT_EQ(error, QStringLiteral("the file is read-only"));
+    EXPECT_EQ(Stat(path).st_ino, inode);
+    EXPECT_EQ(Stat(path).st_mode & 07777, mode);
+    chmod(QFile::encodeName(path).constData(), 0600);
+    EXPECT_EQ(Get(path), "old");
+    ExpectOnlyFile("r.ini");
+  }
+}
+
+TEST_F(AtomicFile, OwnerIsKeptWhenRootSaves) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const QString path = Path("o.ini");
+  Put(path, "old", 0644);
+  ASSERT_EQ(chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+  ASSERT_TRUE(kv::AtomicWriteFile(path, "new"));
+  EXPECT_EQ(Stat(path).st_uid, 4321u);
+  EXPECT_EQ(Stat(path).st_gid, 4322u);
+  EXPECT_EQ(Stat(path).st_mode & 07777, 0644u);
+}
+
+TEST_F(AtomicFile, LinkStaysAndItsTargetChanges) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+  const QString target = Path("real/t.ini");
+  Put(target, "old", 0640);
+  ASSERT_TRUE(QFile::link(target, Path("link.ini")));
+  ASSERT_TRUE(kv::AtomicWriteFile(Path("link.ini"), "new"));
+  EXPECT_TRUE(QFileInfo(Path("link.ini")).isSymLink());
+  EXPECT_EQ(Get(target), "new");
+  EXPECT_EQ(Stat(target).st_mode & 07777, 0640u);
+}
+
+TEST_F(AtomicFile, MissingFolderIsReported) {
+  QString error;
+  EXPECT_FALSE(kv::AtomicWriteFile(Path("no/such/x.ini"), "new", &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
