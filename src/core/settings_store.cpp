@@ -17,25 +17,63 @@ namespace {
 std::function<void()> g_init_hook;
 int g_screen_w_twips = -1, g_screen_h_twips = -1;
 
-struct IniLine {
-  QString text;
+// The settings file as read: each line keeps its own bytes, line end
+// included, so a write changes only the line it must and every other byte
+// (code page, line ends, a byte-order mark) stays as it was. The text of
+// each line, without its line end, is what names are matched against.
+struct IniFile {
+  QByteArray bom;
+  QList<QByteArray> raw;
+  QStringList lines;
+
+  void Insert(qsizetype at, const QString& line) {
+    raw.insert(at, kv::ToCp1252(line) + "\r\n");
+    lines.insert(at, line);
+  }
+  // A changed line keeps its own line end.
+  void Set(qsizetype at, const QString& line) {
+    const QByteArray& old = raw[at];
+    const char* eol = old.endsWith("\r\n") ? "\r\n" : old.endsWith('\n') ? "\n" : "";
+    raw[at] = kv::ToCp1252(line) + eol;
+    lines[at] = line;
+  }
+  void Remove(qsizetype at) {
+    raw.removeAt(at);
+    lines.removeAt(at);
+  }
 };
 
-// Reads the file as lines (CR LF or LF); a missing file is empty. *readable
-// is false when the file is there but cannot be read: a rewrite from such a
-// read would lose every other key.
-QStringList ReadLines(const QString& path, bool* readable = nullptr) {
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// Reads the file (CR LF or LF lines); a missing file is empty. *readable is
+// false when the file is there but cannot be read: a rewrite from such a read
+// would lose every other key. An editor's UTF-8 byte-order mark is not part
+// of the first line.
+IniFile ReadIni(const QString& path, bool* readable = nullptr) {
+  IniFile ini;
   QFile f(path);
   if (readable) *readable = true;
   if (!f.open(QIODevice::ReadOnly)) {
     if (readable) *readable = !f.exists();
-    return {};
+    return ini;
   }
-  QString text = kv::FromCp1252(f.readAll());
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  QStringList lines = text.split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
+  QByteArray bytes = f.readAll();
+  if (bytes.startsWith(kUtf8Bom)) {
+    ini.bom = kUtf8Bom;
+    bytes.remove(0, kUtf8Bom.size());
+  }
+  qsizetype from = 0;
+  while (from < bytes.size()) {
+    qsizetype to = bytes.indexOf('\n', from);
+    to = to < 0 ? bytes.size() : to + 1;
+    ini.raw << bytes.mid(from, to - from);
+    qsizetype text_end = to;
+    if (text_end > from && bytes[text_end - 1] == '\n') --text_end;
+    if (text_end > from && bytes[text_end - 1] == '\r') --text_end;
+    ini.lines << kv::FromCp1252(bytes.constData() + from, text_end - from);
+    from = to;
+  }
+  return ini;
 }
 
 bool IsSection(const QString& line, QString* name) {
@@ -88,10 +126,14 @@ int FindKey(const QStringList& lines, const QString& section, const QString& key
   return found;
 }
 
-bool SaveLines(const QString& path, const QStringList& lines) {
-  QString text = lines.join(QLatin1String("\r\n"));
-  if (!lines.isEmpty()) text += QLatin1String("\r\n");
-  return kv::AtomicWriteFile(path, kv::ToCp1252(text));
+bool SaveIni(const QString& path, const IniFile& ini, QString* error) {
+  QByteArray bytes = ini.bom;
+  for (qsizetype i = 0; i < ini.raw.size(); ++i) {
+    bytes += ini.raw[i];
+    // A last line without its line end gets one once a line follows it.
+    if (i + 1 < ini.raw.size() && !ini.raw[i].endsWith('\n')) bytes += "\r\n";
+  }
+  return kv::AtomicWriteFile(path, bytes, error);
 }
 
 // A value must stay on its own line.
@@ -128,12 +170,12 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
     kv::MsgBox(QStringLiteral("Ini_file_path is empty!"));
     return {};
   }
-  QStringList lines = ReadLines(path);
+  const IniFile ini = ReadIni(path);
   int end = -1;
-  int at = FindKey(lines, section, key, &end);
+  int at = FindKey(ini.lines, section, key, &end);
   QString value;
   if (at >= 0) {
-    KeyOf(lines[at], &value);
+    KeyOf(ini.lines[at], &value);
     value = Unquote(value).left(511);
   }
   if (value.isEmpty()) return default_text.isEmpty() ? QStringLiteral("N/A") : default_text;
@@ -143,29 +185,40 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
                          const QString& path) {
   bool ok = false;
-  QString reason;
+  QString reason, why;
   if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
+    // Held across the read and the rewrite, so a write from another process
+    // in between is not lost.
+    const kv::FileUpdateLock lock(path);
     bool readable = true;
-    QStringList lines = ReadLines(path, &readable);
+    IniFile ini;
+    if (lock.Held()) ini = ReadIni(path, &readable);
     int end = -1;
-    int at = FindKey(lines, section, key, &end);
+    int at = FindKey(ini.lines, section, key, &end);
     const QString line = key.trimmed() + u'=' + OneLine(value);
     if (at >= 0) {
-      lines[at] = line;
+      ini.Set(at, line);
     } else if (end >= 0) {
-      lines.insert(end, line);
+      ini.Insert(end, line);
     } else {
-      if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-      lines << (u'[' + section.trimmed() + u']') << line;
+      if (!ini.lines.isEmpty() && !ini.lines.last().trimmed().isEmpty())
+        ini.Insert(ini.lines.size(), QString());
+      ini.Insert(ini.lines.size(), u'[' + section.trimmed() + u']');
+      ini.Insert(ini.lines.size(), line);
     }
-    ok = readable && SaveLines(path, lines);
+    if (!lock.Held())
+      why = lock.Error();
+    else if (!readable)
+      why = QStringLiteral("the file cannot be read");
+    else
+      ok = SaveIni(path, ini, &why);
     if (!ok) reason = QFile(path).exists() ? QStringLiteral("5") : QStringLiteral("3");
   } else {
     reason = QStringLiteral("87");
   }
   if (!ok) {
     kv::MsgBox(QStringLiteral("Writing to INI file failed! Path = ") + path +
-                   QStringLiteral("\r\n Error = ") + reason + u' ',
+                   QStringLiteral("\r\n Error = ") + reason + u' ' + why,
                kv::vbCritical, QStringLiteral(" QDX Error"));
     return 0;
   }
@@ -173,14 +226,17 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
 }
 
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path) {
+  if (!QFile::exists(path)) return;  // nothing to delete; the lock would create the file
+  const kv::FileUpdateLock lock(path);
+  if (!lock.Held()) return;
   bool readable = true;
-  QStringList lines = ReadLines(path, &readable);
+  IniFile ini = ReadIni(path, &readable);
   if (!readable) return;
   int end = -1;
-  int at = FindKey(lines, section, key, &end);
+  int at = FindKey(ini.lines, section, key, &end);
   if (at < 0) return;
-  lines.removeAt(at);
-  SaveLines(path, lines);
+  ini.Remove(at);
+  SaveIni(path, ini, nullptr);
 }
 
 QString Bool_To_Text(int16_t value) {

@@ -1,8 +1,14 @@
 #include "core/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 
 #include "core/globals.h"
+#include "core/text_codec.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 
@@ -13,8 +19,12 @@ using Non_dependant::Write_Ini_String;
 
 class SettingsStore : public ::testing::Test {
  protected:
-  QString Ini() const {
-    return QString::fromLatin1(data.Read(QString::fromLatin1(kv::kIniFileName)));
+  QString Ini() const { return QString::fromLatin1(Bytes()); }
+  QByteArray Bytes() const { return data.Read(QString::fromLatin1(kv::kIniFileName)); }
+  void Put(const QByteArray& bytes) {
+    QFile f(g_Ini_File_Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
   }
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
@@ -82,6 +92,100 @@ TEST_F(SettingsStore, FailedWriteShowsTheCriticalMessage) {
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Writing to INI file failed! Path = ")));
   EXPECT_EQ(dialogs.messages[0].title, QStringLiteral(" QDX Error"));
   EXPECT_EQ(dialogs.messages[0].style & 0x70, kv::vbCritical);
+}
+
+// Every byte of the code page, the five it leaves unassigned included.
+QByteArray HighBytes() {
+  QByteArray bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST_F(SettingsStore, WriteChangesOnlyItsOwnLine) {
+  // LF and CR LF lines, a comment, and a last line without its line end, as
+  // an editor may leave them.
+  const QByteArray canoe = "[Canoe]\r\nevent_name=" + HighBytes() + "\r\n; note\n";
+  Put(canoe + "[settings]\r\ntiming=framecount");
+  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 1);
+  EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp");
+  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Ini_File_Path), 1);
+  EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
+  ASSERT_EQ(Write_Ini_String("Canoe", "note", "x", g_Ini_File_Path), 1);
+  EXPECT_TRUE(Bytes().startsWith("[Canoe]\r\nevent_name=" + HighBytes() +
+                                 "\r\n; note\nnote=x\r\n[settings]"));
+  Non_dependant::Delete_Ini_Key("Canoe", "note", g_Ini_File_Path);
+  EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
+}
+
+TEST_F(SettingsStore, EveryHighByteRoundTripsThroughAValue) {
+  const QString value = kv::FromCp1252(HighBytes());
+  ASSERT_EQ(Write_Ini_String("Canoe", "event_name", value, g_Ini_File_Path), 1);
+  EXPECT_TRUE(Bytes().contains("event_name=" + HighBytes() + "\r\n"));
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""), value);
+}
+
+TEST_F(SettingsStore, ByteOrderMarkIsIgnoredAndKept) {
+  Put("\xEF\xBB\xBF[settings]\r\ntiming=framecount\r\n");
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), "framecount");
+  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Ini_File_Path), 1);
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
+}
+
+TEST_F(SettingsStore, TwoProcessesWritingAtOnceKeepEveryKey) {
+  constexpr int kKeys = 300;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      // Both start together once the parent lets them go.
+      char c;
+      close(go[1]);
+      if (read(go[0], &c, 1) != 1) _exit(2);
+      int failed = 0;
+      for (int i = 0; i < kKeys; ++i)
+        if (Write_Ini_String("race", QStringLiteral("w%1_%2").arg(w).arg(i), QString::number(i),
+                             g_Ini_File_Path) != 1)
+          ++failed;
+      _exit(failed == 0 ? 0 : 1);
+    }
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "gg", 2), 2);
+  close(go[1]);
+  for (pid_t writer : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  int missing = 0;
+  for (int w = 0; w < 2; ++w)
+    for (int i = 0; i < kKeys; ++i)
+      if (Read_Ini_String("race", QStringLiteral("w%1_%2").arg(w).arg(i), g_Ini_File_Path, "") !=
+          QString::number(i))
+        ++missing;
+  EXPECT_EQ(missing, 0);
+}
+
+TEST_F(SettingsStore, ReadOnlyFileIsNeverReplaced) {
+  // Root passes every permission check, so this holds for root too.
+  const QByteArray before = "[settings]\r\ntiming=framecount\r\n";
+  Put(before);
+  ASSERT_EQ(chmod(g_Ini_File_Path.toLocal8Bit().constData(), 0444), 0);
+  EXPECT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 0);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Writing to INI file failed! Path = ") +
+                                g_Ini_File_Path +
+                                QStringLiteral("\r\n Error = 5 the file is read-only"));
+  EXPECT_EQ(dialogs.messages[0].style & 0x70, kv::vbCritical);
+  Non_dependant::Delete_Ini_Key("settings", "timing", g_Ini_File_Path);
+  EXPECT_EQ(Bytes(), before);
+  struct stat st = {};
+  ASSERT_EQ(stat(g_Ini_File_Path.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 TEST_F(SettingsStore, TruthTexts) {
