@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/vb.h"
+#include "platform/dialog_provider.h"
 
 namespace kv {
 namespace {
@@ -47,6 +48,14 @@ CropSize Parse_Crop(const QString& text) {
   const auto crop = Try_Parse_Crop(text, &why);
   if (!crop) vb::Raise(vb::kTypeMismatch, why);
   return *crop;
+}
+
+std::optional<QString> Accept_Custom_Crop(const QString& answer) {
+  const QString text = answer.trimmed();
+  QString why;
+  if (Try_Parse_Crop(text, &why)) return text;
+  MsgBox(why, vbExclamation, QStringLiteral("Custom crop size"));
+  return std::nullopt;
 }
 
 }  // namespace kv

@@ -26,4 +26,8 @@ std::optional<CropSize> Try_Parse_Crop(const QString& text, QString* why = nullp
 // As Try_Parse_Crop, raising a vb::Error 13 (type mismatch) with the reason.
 CropSize Parse_Crop(const QString& text);
 
+// An operator's custom crop answer, trimmed, when it is a crop; otherwise
+// nothing, after a message that says why.
+std::optional<QString> Accept_Custom_Crop(const QString& answer);
+
 }  // namespace kv

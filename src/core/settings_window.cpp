@@ -267,13 +267,10 @@ void Form_Kavelund_settings::Command_custom_Click() {
                                QStringLiteral("Custom crop size"), Option_crop[7]->text());
     // Cancel keeps the custom crop as it was.
     if (!answer) return;
-    QString why;
-    if (!kv::Try_Parse_Crop(answer->trimmed(), &why)) {
-      kv::MsgBox(why, kv::vbExclamation, QStringLiteral("Custom crop size"));
-      return;
-    }
-    Option_crop[7]->setText(answer->trimmed());
-    Write("customcrop", answer->trimmed());
+    const std::optional<QString> crop = kv::Accept_Custom_Crop(*answer);
+    if (!crop) return;
+    Option_crop[7]->setText(*crop);
+    Write("customcrop", *crop);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/about_window.h"
+#include "core/crop_size.h"
 #include "core/diagnostics.h"
 #include "core/error_trap.h"
 #include "core/kavelund_globals.h"
@@ -315,7 +316,10 @@ void Form_Kavelund_Full_Startup::Command_custom_Click() {
   const std::optional<QString> answer =
       kv::Dialogs().InputBox(QStringLiteral("Enter crop size!"), QStringLiteral("Custom crop size"),
                              Option_crop[5]->text());
-  const QString crop = answer.value_or(QString());
+  // Cancel gives the empty text, which is stored and reads back as the
+  // default crop; any other answer must be a crop.
+  const QString crop = answer.value_or(QString()).trimmed();
+  if (!crop.isEmpty() && !kv::Accept_Custom_Crop(crop)) return;
   Option_crop[5]->setText(crop);
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("customcrop"), crop,
                                   g_Ini_File_Path);

@@ -187,6 +187,25 @@ TEST_F(StartupWindowTest, CustomCropTakesTheAnswerAndACancelStoresTheEmptyText) 
   EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini")).contains("customcrop=\r\n"));
 }
 
+TEST_F(StartupWindowTest, CustomCropThatIsNotACropIsRefusedAndNothingChanges) {
+  Form_Kavelund_Full_Startup* form = Start();
+  ASSERT_NE(form, nullptr);
+  dialogs.inputs = {QStringLiteral("500*1200")};
+  form->Command_custom->click();
+  for (const char* bad : {"abc", "500x1200", "500*", "*1200", "0*100", "-5*100", "500*1200*2",
+                          "500.5*1200", "2000*1000", "99999*100"}) {
+    SCOPED_TRACE(bad);
+    dialogs.messages.clear();
+    dialogs.inputs = {QString::fromLatin1(bad)};
+    form->Command_custom->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.Last().contains(QString::fromLatin1(bad)));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Custom crop size"));
+    EXPECT_EQ(form->Option_crop[5]->text(), "500*1200");
+    EXPECT_EQ(Stored("settings", "customcrop"), "500*1200");
+  }
+}
+
 TEST_F(StartupWindowTest, QualityOptionsFollowAndChangeTheSavedQuality) {
   Preset("settings", "initial_q", "90");
   Form_Kavelund_Full_Startup* form = Start();
