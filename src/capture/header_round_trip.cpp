@@ -18,8 +18,7 @@ bool Header_Round_Trip(const QString& path) {
   // cannot be opened again.
   file.Cropped_X(g_Crop_X);
   file.Cropped_Y(g_Crop_Y);
-  if (!file.Create_File()) return false;
-  file.Create_QD3_header();
+  if (!file.Create_File() || !file.Create_QD3_header()) return false;
   file.SpecApp(QStringLiteral("kanot"));
   file.Close_File();
   file.Open_RGB_File();

@@ -1,5 +1,6 @@
 #include "core/vb.h"
 
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -54,6 +55,33 @@ QString Describe(int number) {
       return QStringLiteral("JPEG codec error");
     default:
       return QStringLiteral("Application-defined or object-defined error");
+  }
+}
+
+int File_Error_Number(int err) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EEXIST:
+      return 58;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kFileAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 61;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case EBADF:
+      return kBadFileName;
+    default:
+      return 57;  // device I/O error
   }
 }
 

@@ -39,6 +39,9 @@ class Error : public std::exception {
 // The standard description of an error number ("Overflow", "Type mismatch", ...).
 QString Describe(int number);
 
+// The classic file error number of a C errno value (61 disk full, 75 access, ...).
+int File_Error_Number(int err);
+
 [[noreturn]] void Raise(int number, const QString& description = {}, const QString& source = {},
                         int line = 0);
 

@@ -9,42 +9,12 @@
 #include <cstring>
 
 #include "core/vb.h"
+#include "platform/disk.h"
 
 namespace kv {
 
 void Raise_File_Error(int err, const QString& path) {
-  int number = 57;  // device I/O error
-  switch (err) {
-    case ENOENT:
-      number = vb::kFileNotFound;
-      break;
-    case ENOTDIR:
-      number = vb::kPathNotFound;
-      break;
-    case EEXIST:
-      number = 58;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      number = vb::kFileAccess;
-      break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      number = 61;
-      break;
-    case EMFILE:
-    case ENFILE:
-      number = 67;
-      break;
-    case EBADF:
-      number = vb::kBadFileName;
-      break;
-    default:
-      break;
-  }
+  const int number = vb::File_Error_Number(err);
   vb::Raise(number, vb::Describe(number) + QStringLiteral(": ") + path + QStringLiteral(" (") +
                         QString::fromLocal8Bit(std::strerror(err)) + u')');
 }
@@ -56,17 +26,27 @@ BinaryFile::~BinaryFile() {
 void BinaryFile::Open(const QString& path, Mode mode) {
   Close();
   int flags = O_RDWR | O_CLOEXEC;
-  if (mode == Mode::kOpenOrCreate) flags |= O_CREAT;
   if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL;
   if (mode == Mode::kOpenReadOnly) flags = O_RDONLY | O_CLOEXEC;
   const QByteArray name = path.toLocal8Bit();
-  int fd;
-  do {
-    fd = ::open(name.constData(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  auto open_file = [&](int f) {
+    int fd;
+    do {
+      fd = ::open(name.constData(), f, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  // Created exclusively first, so the object knows whether the file is its own.
+  int fd = open_file(mode == Mode::kOpenOrCreate ? flags | O_CREAT | O_EXCL : flags);
+  bool created = fd >= 0 && (mode == Mode::kCreateNew || mode == Mode::kOpenOrCreate);
+  if (fd < 0 && errno == EEXIST && mode == Mode::kOpenOrCreate) {
+    fd = open_file(flags);
+    created = false;
+  }
   if (fd < 0) Raise_File_Error(errno, path);
   m_Fd = fd;
   m_Read_Only = mode == Mode::kOpenReadOnly;
+  m_Created = created;
   m_Pos = 0;
   m_Path = path;
 }
@@ -95,8 +75,9 @@ void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   if (m_Read_Only) vb::Raise(vb::kFileAccess, QStringLiteral("File is Read Only! ") + m_Path);
   const auto* p = static_cast<const uint8_t*>(data);
+  Disk& disk = SystemDisk();
   while (size > 0) {
-    const ssize_t n = ::pwrite(m_Fd, p, static_cast<size_t>(size), offset);
+    const ssize_t n = disk.Pwrite(m_Fd, p, static_cast<size_t>(size), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       Raise_File_Error(errno, m_Path);
@@ -106,6 +87,15 @@ void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
     offset += n;
     size -= n;
   }
+}
+
+void BinaryFile::Truncate(int64_t length) {
+  if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  int rc;
+  do {
+    rc = ::ftruncate(m_Fd, static_cast<off_t>(length));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) Raise_File_Error(errno, m_Path);
 }
 
 int64_t BinaryFile::Read_At(int64_t offset, void* data, int64_t size) const {

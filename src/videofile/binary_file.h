@@ -1,8 +1,8 @@
 #pragma once
 // A file opened for binary reading and writing, with 64-bit positions. All
-// writes are positioned (pwrite), so a write is one system call and the
-// header rewrite never disturbs the append position. Failures raise
-// vb::Error with the classic file error numbers.
+// writes are positioned (pwrite, through the disk seam), so a write is one
+// system call and the header rewrite never disturbs the append position.
+// Failures raise vb::Error with the classic file error numbers.
 #include <QString>
 #include <cstdint>
 
@@ -26,6 +26,8 @@ class BinaryFile {
   void Close();
   bool Is_Open() const { return m_Fd >= 0; }
   bool Read_Only() const { return m_Read_Only; }
+  // True when the last Open made the file (it did not exist before).
+  bool Created() const { return m_Created; }
 
   // Current position, 0-based.
   int64_t Pos() const { return m_Pos; }
@@ -36,6 +38,8 @@ class BinaryFile {
   void Write(const void* data, int64_t size);
   // Writes at the offset; the current position does not move.
   void Write_At(int64_t offset, const void* data, int64_t size);
+  // Cuts the file to length bytes (or extends it with zero bytes).
+  void Truncate(int64_t length);
   // Reads up to size bytes at the offset; returns the count read.
   int64_t Read_At(int64_t offset, void* data, int64_t size) const;
   // Data reaches the disk (file data, not necessarily the metadata).
@@ -44,6 +48,7 @@ class BinaryFile {
  private:
   int m_Fd = -1;
   bool m_Read_Only = false;
+  bool m_Created = false;
   int64_t m_Pos = 0;
   QString m_Path;
 };

@@ -165,7 +165,6 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   }
   Number_Open_File();
   m_File_Written = false;
-  m_No_File_Message_Shown = false;
 
   Read_QD3_Headers();
   Cls_XML_header& h = XML_Header();

@@ -1,7 +1,10 @@
 // Writing QD3 heat files: creating the file and its header, appending frame
 // records under the record's JPEG room, and finishing a capture segment.
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -49,6 +52,7 @@ bool cls_VideoFile_handler::Create_File() {
     Number_Open_File();
     m_File_Written = false;
     m_Current_Segments = 0;
+    Start_Heat_Counts();
     return true;
   } catch (const vb::Error& e) {
     m_File_Num = 0;
@@ -62,8 +66,26 @@ bool cls_VideoFile_handler::Create_File() {
   return false;
 }
 
-void cls_VideoFile_handler::Create_QD3_header() {
+bool cls_VideoFile_handler::Create_QD3_header() {
   Trace(QStringLiteral("*Create_QD3_header"));
+  bool made_here = false;
+  std::exception_ptr failure;
+  try {
+    Write_New_QD3_header(made_here);
+    return true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The file is closed by now; one report, and nothing left behind that
+  // would refuse the same heat once there is room.
+  const QString extra = made_here ? Remove_Unfinished_File() : QString();
+  kv::Trap(
+      kv::OfClass(QStringLiteral("Create_QD3_header"), QStringLiteral("cls_VideoFile_handler")),
+      [&] { std::rethrow_exception(failure); }, extra);
+  return false;
+}
+
+void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
   // The file ends closed, also when the header could not be built or written.
   struct Closer {
     cls_VideoFile_handler* self;
@@ -99,7 +121,20 @@ void cls_VideoFile_handler::Create_QD3_header() {
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
     Number_Open_File();
   }
+  made_here = m_File.Created();
   Write_QD3_header();
+}
+
+// A new file whose header did not reach the disk is no heat: no reader opens
+// it, and Create_File would refuse its name. Anything more than a header
+// attempt is kept.
+QString cls_VideoFile_handler::Remove_Unfinished_File() {
+  const QFileInfo info(m_File_Name);
+  if (!info.exists() || info.size() > qd3::kHeaderSize) return {};
+  if (QFile::remove(m_File_Name))
+    return QStringLiteral("The unfinished file %1 was removed; the heat can be created again")
+        .arg(m_File_Name);
+  return QStringLiteral("The unfinished file %1 could not be removed").arg(m_File_Name);
 }
 
 void cls_VideoFile_handler::Write_QD3_header() {
@@ -175,7 +210,6 @@ void cls_VideoFile_handler::Open_For_Update() {
   m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);
   Number_Open_File();
   m_File_Written = false;
-  m_No_File_Message_Shown = false;
   // Appends go to the end unless told otherwise; a record is never written
   // over the header.
   m_File.Seek(m_File.Length());
@@ -270,12 +304,54 @@ void cls_VideoFile_handler::Report_Refused_Frame(const QString& what) {
                                QStringLiteral(": ") + what);
 }
 
+void cls_VideoFile_handler::Start_Heat_Counts() {
+  m_Failed_Frames = 0;
+  m_Frame_Error_Reported = false;
+}
+
+// The per-frame boundary: a full disk fails every frame of a heat, so the
+// first error is reported and the rest are counted (logged when the segment
+// ends). A development run stops where the error happened.
+template <typename F>
+bool cls_VideoFile_handler::Frame_Guarded(const QString& location, F&& body) {
+  if (!g_Compiled) {
+    body();
+    return true;
+  }
+  try {
+    body();
+    return true;
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    ++m_Failed_Frames;
+    ++m_Segment_Failed;
+    if (m_Frame_Error_Reported) {
+      Trace(QStringLiteral("*Frame not written (%1 in this heat): ").arg(m_Failed_Frames) +
+            location);
+    } else {
+      m_Frame_Error_Reported = true;
+      kv::Trap(
+          location, [&] { std::rethrow_exception(failure); },
+          QStringLiteral("Further frames of %1 that cannot be written are counted in the event "
+                         "log, not reported")
+              .arg(m_File_Name));
+    }
+  }
+  return false;
+}
+
 void cls_VideoFile_handler::Write_Record() {
   if (m_File.Pos() < qd3::kHeaderSize)
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("A frame record would overwrite the header of %1").arg(m_File_Name));
   const int64_t before = m_File.Pos();
-  m_File.Write(m_RGB_UDT.Serialise(), m_RGB_UDT.Record_Size());
+  const int32_t size = m_RGB_UDT.Record_Size();
+  try {
+    m_File.Write(m_RGB_UDT.Serialise(), size);
+  } catch (...) {
+    Cut_Partial_Record(before, size);
+    throw;
+  }
   m_File_Written = true;
   const int32_t n = m_RGB_frames_appended;
   m_RGB_frames_appended = n + 1;
@@ -291,11 +367,25 @@ void cls_VideoFile_handler::Write_Record() {
   }
 }
 
+// A record the disk took only in part is cut off again: the file then ends
+// with whole records, and a reader (which counts a tail past half a record
+// as one) never shows a broken frame. A record written over older ones is
+// left alone.
+void cls_VideoFile_handler::Cut_Partial_Record(int64_t start, int32_t size) {
+  try {
+    const int64_t length = m_File.Length();
+    if (length > start && length < start + size) m_File.Truncate(start);
+  } catch (const vb::Error& e) {
+    Trace(QStringLiteral("*Partial record left in ") + m_File_Name + QStringLiteral(": ") +
+          e.description);
+  }
+}
+
 bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t mill, int32_t delta,
                                                         int16_t quality, int32_t size,
                                                         const uint8_t* address, int32_t events) {
   bool written = false;
-  kvvf::Guarded(
+  Frame_Guarded(
       kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
                   QStringLiteral("cls_VideoFile_handler")),
       [&] {
@@ -307,10 +397,6 @@ bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t m
         }
         if (m_File_Num == 0) {
           Trace(QStringLiteral("*m_File_Num = 0,Append_Compressed_RGB_Frame "));
-          // Reported once (never a modal box on the frame path); later
-          // frames only leave the trace line.
-          if (m_No_File_Message_Shown) return;
-          m_No_File_Message_Shown = true;
           vb::Raise(vb::kBadFileName,
                     QStringLiteral(
                         "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
@@ -379,7 +465,7 @@ int32_t cls_VideoFile_handler::Calculate_Compressed_Size(const kv::RgbFrameBuffe
 
 bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
   bool written = false;
-  kvvf::Guarded(QStringLiteral("append_RGB_frame of cls_avi_handler"), [&] {
+  Frame_Guarded(QStringLiteral("append_RGB_frame of cls_avi_handler"), [&] {
     if (g_Frame_Buffers == nullptr) vb::Raise(vb::kNoObject, QStringLiteral("No frame buffer"));
     const kv::BufferedFrame* f = g_Frame_Buffers->Item(n);
     if (f == nullptr)
@@ -509,13 +595,23 @@ void cls_VideoFile_handler::Finish_QD3_Segment() {
     throw;
   }
   m_RGB_frames_appended = 0;
+}
+
+// What the segment lost, once in the log when it ends.
+void cls_VideoFile_handler::Log_Segment_Losses(int32_t written) {
   if (m_Segment_Refused > 0)
     Module_eventlog::Log_Event(QStringLiteral(" %1 frames refused, %2 written in segment %3 of ")
                                    .arg(m_Segment_Refused)
-                                   .arg(appended)
+                                   .arg(written)
                                    .arg(m_Current_Segments) +
                                m_File_Name);
+  if (m_Segment_Failed > 0)
+    Module_eventlog::Log_Event(QStringLiteral(" %1 frames could not be written, %2 written to ")
+                                   .arg(m_Segment_Failed)
+                                   .arg(written) +
+                               m_File_Name);
   m_Segment_Refused = 0;
+  m_Segment_Failed = 0;
 }
 
 void cls_VideoFile_handler::Close_File_Now() {
@@ -527,7 +623,9 @@ void cls_VideoFile_handler::Close_File_Now() {
           QString::number(m_RGB_frames_appended));
     // Every record on disk is counted, also those of a segment of one or
     // two frames: records the header does not count are never shown.
-    if (m_RGB_frames_appended > 0) Finish_QD3_Segment();
+    const int32_t written = m_RGB_frames_appended;
+    if (written > 0) Finish_QD3_Segment();
+    Log_Segment_Losses(written);
   } else if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
     if (m_DV_frames_appended > 0) {
       Cls_XML_header& h = XML_Header();

@@ -101,6 +101,7 @@ void cls_VideoFile_handler::Cropped_Y(int32_t y) {
 }
 
 void cls_VideoFile_handler::File_name(const QString& path) {
+  if (path != m_File_Name) Start_Heat_Counts();
   m_File_Name = path;
   m_file_suffix = Non_dependant::File_Suffix(path);
 }

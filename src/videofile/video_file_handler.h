@@ -59,7 +59,10 @@ class cls_VideoFile_handler : public QObject {
 
   // ---- Creating QD3 files and writing their header ----
   bool Create_File();
-  void Create_QD3_header();
+  // False when the header could not be built or written (reported, never
+  // raised); a file this call or Create_File made is removed then, so the
+  // same heat can be created again. The caller stops the creation.
+  bool Create_QD3_header();
   void Write_QD3_header();
   void Write_XML_Header();
   void Initiate_QD3_File();
@@ -108,6 +111,9 @@ class cls_VideoFile_handler : public QObject {
   int32_t Rounded_Compressed_Size() const { return m_Rounded_Compressed_Size; }
   // Frames refused because their JPEG did not fit the record (per object).
   int32_t Refused_Frames_num() const { return m_Refused_Frames; }
+  // Frames of this heat that failed to be written (a full disk, ...); only
+  // the first failure of a heat is reported.
+  int32_t Failed_Frames_num() const { return m_Failed_Frames; }
   int16_t Reduced_Quality_Count() const { return m_Reduced_Quality_Count; }
   int16_t Lowest_Quality() const { return m_Lowest_Quality; }
   int32_t Max_Written_Size() const { return m_Max_Written_Size; }
@@ -466,8 +472,15 @@ class cls_VideoFile_handler : public QObject {
   void Finish_QD3_Segment();
   void Load_QD3_Header_From_File();
   bool Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n, int16_t quality);
+  void Write_New_QD3_header(bool& made_here);
+  QString Remove_Unfinished_File();
   void Write_Record();
+  void Cut_Partial_Record(int64_t start, int32_t size);
   void Report_Refused_Frame(const QString& what);
+  void Start_Heat_Counts();
+  template <typename F>
+  bool Frame_Guarded(const QString& location, F&& body);
+  void Log_Segment_Losses(int32_t written);
   bool Suffix_Is(const char* suffix) const;
   void Reset_Reader_State();
   void Open_RGB_File_Now();
@@ -524,7 +537,9 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_DV_frames_appended = 0;
   int32_t m_Refused_Frames = 0;
   int32_t m_Segment_Refused = 0;
-  bool m_No_File_Message_Shown = false;
+  int32_t m_Failed_Frames = 0;  // per heat
+  int32_t m_Segment_Failed = 0;
+  bool m_Frame_Error_Reported = false;  // per heat
 
   // Values the readers set (opening and reading files).
   int32_t m_num_Frames = 0;

@@ -8,12 +8,14 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include "core/error_form.h"
 #include "core/globals.h"
 #include "core/text_codec.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "platform/trace_sink.h"
 #include "support/fakes.h"
+#include "support/filling_disk.h"
 #include "support/temp_data_folder.h"
 
 namespace {
@@ -26,6 +28,61 @@ TEST(EventLog, AppendsOneDatedLinePerEvent) {
   const QByteArray log = data.Read(QString::fromLatin1(kv::kEventLogName));
   const QByteArray stamp = kv::ToCp1252(Non_dependant::General_Date_Text(clock.now));
   EXPECT_EQ(log, stamp + "X\r\n" + stamp + "Y G\xf6teborg\r\n");
+}
+
+QStringList LogLines(const kvtest::TempDataFolder& data) {
+  QStringList lines =
+      QString::fromLatin1(data.Read(QString::fromLatin1(kv::kEventLogName))).split("\r\n");
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  return lines;
+}
+
+TEST(EventLog, LinesTheDiskCannotTakeAreWrittenInOrderOnceThereIsRoom) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeClock clock;
+  const QString stamp = Non_dependant::General_Date_Text(clock.now);
+  {
+    // Room for line A and five bytes of line B.
+    kvtest::FillingDisk disk(stamp.size() + 3 + 5);
+    Module_eventlog::Log_Event(QStringLiteral("A"));
+    Module_eventlog::Log_Event(QStringLiteral("B"));
+    Module_eventlog::Log_Event(QStringLiteral("C"));
+    EXPECT_EQ(LogLines(data), QStringList{stamp + "A"});  // no piece of B
+    EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains("Log error"));
+
+    disk.room = 1 << 20;
+    Module_eventlog::Log_Event(QStringLiteral("D"));
+  }
+  const QStringList lines = LogLines(data);
+  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines[0], stamp + "A");
+  EXPECT_EQ(lines[1], stamp + "B");
+  // The one report of the failure, logged by the error handler meanwhile.
+  EXPECT_TRUE(lines[2].contains(" Error 61 Log error")) << lines[2].toStdString();
+  EXPECT_EQ(lines[3], stamp + "C");
+  EXPECT_EQ(lines[4], stamp + "D");
+}
+
+TEST(EventLog, HoldsABoundedNumberOfLinesAndLogsHowManyWereLost) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeClock clock;
+  const QString stamp = Non_dependant::General_Date_Text(clock.now);
+  {
+    kvtest::FillingDisk disk(0);
+    // One held place goes to the error handler's line of the report.
+    for (int i = 0; i < Module_eventlog::kMaxHeldLines + 5; ++i)
+      Module_eventlog::Log_Event(QStringLiteral(" line %1").arg(i));
+    disk.room = int64_t{1} << 30;
+    Module_eventlog::Log_Event(QStringLiteral(" last"));
+  }
+  const QStringList lines = LogLines(data);
+  ASSERT_EQ(lines.size(), Module_eventlog::kMaxHeldLines + 2);
+  EXPECT_EQ(lines[0], stamp + " line 0");
+  EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines - 1],
+            stamp + QStringLiteral(" line %1").arg(Module_eventlog::kMaxHeldLines - 2));
+  EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines],
+            stamp + " 6 event-log lines were lost while the log could not be written");
+  EXPECT_EQ(lines.back(), stamp + " last");
 }
 
 // A stand-in viewer on its own socket name.

@@ -103,8 +103,7 @@ class HeatFileTest : public ::testing::Test {
     v.Cropped_X(w);
     v.Cropped_Y(h);
     v.Initial_Quality(g_JPEG_Quality);
-    v.Create_QD3_header();
-    return true;
+    return v.Create_QD3_header();
   }
 
   // A segment start on an existing heat: open it and go to its end.
