@@ -159,8 +159,20 @@ bool cls_VideoFile_handler::Open_File(const QString& file_name, int16_t /*no_pla
   }
   Reset_Older_State();
   m_num_Frames = m_Num_fields = 0;
+  m_Width = m_Height = 0;
   kv::MsgBox(failure, kv::vbOKOnly);
   return false;
+}
+
+// The frame size, picture and time base of 525-line (60 fields) or 625-line
+// (50 fields) DV.
+void cls_VideoFile_handler::Take_Dv_Geometry(bool lines525) {
+  m_Frame_Bytes = lines525 ? older::kDvFrame525 : older::kDvFrame625;
+  m_Width = 720;
+  m_Height = lines525 ? 480 : 576;
+  m_Frame_Mill = lines525 ? 33 : 40;
+  m_Field_Mill = lines525 ? 16 : 20;
+  m_Frame_Rate = lines525 ? 30 : 25;
 }
 
 bool cls_VideoFile_handler::Open_Kind(Kind kind) {
@@ -168,13 +180,7 @@ bool cls_VideoFile_handler::Open_Kind(Kind kind) {
     case Kind::kDv: {
       find_DV_offset(m_File_Name);
       DV_Timecode_module::DV_Header_Parse(Frame_address());
-      const bool lines525 = DV_Timecode_module::DV_System_Fields() == 60;
-      m_Frame_Bytes = lines525 ? older::kDvFrame525 : older::kDvFrame625;
-      m_Width = 720;
-      m_Height = lines525 ? 480 : 576;
-      m_Frame_Mill = lines525 ? 33 : 40;
-      m_Field_Mill = lines525 ? 16 : 20;
-      m_Frame_Rate = lines525 ? 30 : 25;
+      Take_Dv_Geometry(DV_Timecode_module::DV_System_Fields() == 60);
       m_NTSC = true;
       m_Chunk_Buffer.assign(static_cast<size_t>(m_Frame_Bytes), 0);
       m_Frame_Store.assign(static_cast<size_t>(m_Frame_Bytes), 0);
@@ -216,19 +222,14 @@ bool cls_VideoFile_handler::Open_Kind(Kind kind) {
       m_Num_fields = m_Fields_Gross = vb::CLng(2.0 * frames);
       m_Streams = static_cast<int16_t>(streams);
       m_Frame_Store.assign(static_cast<size_t>(streams) * older::kDvFrame625, 0);
-      m_Frame_Bytes = older::kDvFrame625;
-      m_Frame_Mill = 40;
-      m_Field_Mill = 20;
-      m_Frame_Rate = 25;
-      m_Width = 720;
-      m_Height = 576;
+      Take_Dv_Geometry(false);
       m_NTSC = false;
       return true;
     }
     case Kind::kQd1:
     case Kind::kQd2: {
       Open_Read_Write_Or_Read_Only();
-      m_Frame_Bytes = older::kDvFrame625;
+      Take_Dv_Geometry(false);
       m_NTSC = false;
       Read_QDX_Header_Now();
       const int16_t streams = XML_Header().Streams_no();
@@ -249,11 +250,6 @@ bool cls_VideoFile_handler::Open_Kind(Kind kind) {
       m_Num_fields = m_Fields_Gross = vb::CLng(2.0 * m_num_Frames);
       m_Chunk_Buffer.assign(older::kDvFrame625, 0);
       m_Frame_Store.assign(static_cast<size_t>(m_Streams) * older::kDvFrame625, 0);
-      m_Width = 720;
-      m_Height = 576;
-      m_Frame_Mill = 40;
-      m_Field_Mill = 20;
-      m_Frame_Rate = 25;
       return true;
     }
     case Kind::kQd3:

@@ -686,6 +686,7 @@ class cls_VideoFile_handler : public QObject {
 
   // Older kinds: opening, frame store and streams.
   bool Open_Kind(kv::older::Kind kind);
+  void Take_Dv_Geometry(bool lines525);
   void Open_Read_Write_Or_Read_Only();
   void Read_Frame_Now(int32_t n, int16_t s);
   bool Refused_Read_Only();
