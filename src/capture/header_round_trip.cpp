@@ -21,10 +21,10 @@ bool Header_Round_Trip(const QString& path) {
   if (!file.Create_File() || !file.Create_QD3_header()) return false;
   file.SpecApp(QStringLiteral("kanot"));
   file.Close_File();
-  file.Open_RGB_File();
+  file.Open_File(path);
   if (!file.File_open()) return false;
   file.Event_name(QStringLiteral("test_event"));
-  file.Open_RGB_File();
+  file.Open_File(path);
   const bool reopened = file.File_open();
   file.Close_File();
   return reopened;

@@ -17,12 +17,6 @@ QString Sister(const char* proc) {
   return kv::OfClass(QString::fromLatin1(proc), QStringLiteral("cls_AVI_handler"));
 }
 
-// The QD4 header keeps its own text fields; this object does not read QD4
-// files yet, so those roads are refused rather than answered from the XML.
-[[noreturn]] void No_QD4() {
-  vb::Raise(vb::kInvalidCall, QStringLiteral("QD4 file headers are not read by this program"));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- dog-race section
@@ -156,12 +150,15 @@ void cls_VideoFile_handler::Hova_Goal_Split(const QString& v) {
 // ---------------------------------------------------------------- single values
 
 QString cls_VideoFile_handler::Selection_box() {
-  if (m_file_suffix == QLatin1String("qd4")) No_QD4();
+  if (m_file_suffix == QLatin1String("qd4"))
+    return QD4_Text(kv::older::kQd4SelectionOffset, kv::older::kQd4SelectionSize);
   return XML_Header().Selection_box();
 }
 void cls_VideoFile_handler::Selection_box(const QString& v) {
-  if (m_file_suffix == QLatin1String("qd4")) No_QD4();
-  XML_Header().Selection_box(v);
+  if (m_file_suffix == QLatin1String("qd4"))
+    Set_QD4_Text(v, kv::older::kQd4SelectionOffset, kv::older::kQd4SelectionSize, "selection box");
+  else
+    XML_Header().Selection_box(v);
 }
 void cls_VideoFile_handler::Phidget_serial(const QString& v) {
   XML_Header().Phidget_serial(v);
@@ -248,14 +245,11 @@ QVariant cls_VideoFile_handler::Top_field() {
   return QVariant::fromValue<int16_t>(XML_Header().Top_field());
 }
 QString cls_VideoFile_handler::Must_Print() {
-  if (m_file_suffix == QLatin1String("qd4")) No_QD4();
+  if (m_file_suffix == QLatin1String("qd4")) return QD4_Must_Print();
   return XML_Header().Must_Print();
 }
 void cls_VideoFile_handler::Must_Print(const QString& v) {
   XML_Header().Must_Print(v);
-}
-QString cls_VideoFile_handler::QD4_Must_Print() {
-  No_QD4();
 }
 int16_t cls_VideoFile_handler::Trimmed_start() {
   return XML_Header().trimmed_Start_Field();
@@ -294,7 +288,8 @@ void cls_VideoFile_handler::Clear_End_Frame() {
   Calculate_Number_of_Fields();
 }
 void cls_VideoFile_handler::Calculate_Number_of_Fields() {
-  // The clip's first frame is 0 for every kind this object opens today.
+  Read_Stream_Info();
+  // The clip's first frame is 0 unless an SDV frame was read.
   m_Num_fields = vb::CLng(static_cast<double>(m_Num_fields) - m_First_Frame);
 }
 void cls_VideoFile_handler::Set_Selrect_stream1(int16_t bottom, int16_t left, int16_t right,

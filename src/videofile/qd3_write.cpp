@@ -175,12 +175,16 @@ void cls_VideoFile_handler::Write_XML_Header() {
                   Cls_XML_header& h = XML_Header();
                   h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
                   h.Update_Program(g_Product_Name);
+                  if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
+                    Write_QDX_XML_Header();
+                    return;
+                  }
                   if (m_File_Num == 0) Open_For_Update();
                   if (Suffix_Is("qd3")) {
                     Write_QD3_header();
                   } else {
-                    // The older kinds keep their document elsewhere in the
-                    // file; their writer is not part of this object yet.
+                    // An AVI file keeps its document in a chunk this
+                    // object has not located.
                     Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
                   }
                 });
@@ -627,12 +631,7 @@ void cls_VideoFile_handler::Close_File_Now() {
     if (written > 0) Finish_QD3_Segment();
     Log_Segment_Losses(written);
   } else if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
-    if (m_DV_frames_appended > 0) {
-      Cls_XML_header& h = XML_Header();
-      h.Frames_no(vb::CLng(static_cast<double>(h.G_Frames_no()) + m_DV_frames_appended));
-      m_DV_frames_appended = 0;
-      Write_XML_Header();
-    }
+    if (m_DV_frames_appended > 0) Finish_QDX_Append();
   }
   if (m_File_Written) m_File.Sync();
   m_File.Close();
@@ -650,4 +649,5 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;
+  Reset_Older_State();
 }

@@ -14,6 +14,7 @@
 
 #include "videofile/binary_file.h"
 #include "videofile/frame_buffer.h"
+#include "videofile/older_formats.h"
 #include "videofile/qd3_format.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -453,6 +454,106 @@ class cls_VideoFile_handler : public QObject {
   QString Camera_ID(int16_t stream);
   void Camera_ID(int16_t stream, const QString& v);
 
+  // ---- Opening video files of every kind ----
+  // Opens a file of any known kind, told by its suffix in any case; false
+  // when nothing was opened (missing, too short, unknown or refused, AVI).
+  bool Open_File(const QString& file_name, int16_t no_play = 0);
+  // Reads frame n (clamped to 1..num_Frames) of stream s of an open DV, SDV,
+  // QD1 or QD2 file into the frame store; a failed read ends silently.
+  QVariant Read_Frame(int32_t wanted_frameno, int16_t Stream_Number = 1);
+  // A plain file name in the file's own folder; never over another file.
+  bool rename_file(const QString& New_filename);
+  void Open_File_Clean();
+  void Close_File_clean();
+  void Seek_end() {}
+  void Read_File_to_Memory();
+  void Preread_File();
+  void Show_Single_Stream(int16_t v) { m_Show_Single_Stream = v; }
+  void Force_num_Streams(int16_t n) { m_Streams = n; }
+  void Force_Reread_Frame() { m_Last_Drawn_Frame = {}; }
+  bool NTSC() const { return m_NTSC; }
+  int32_t Clip_length() const { return m_Clip_Length; }
+  int32_t num_Calculated_frames() const { return m_Calculated_Frames; }
+  int32_t num_Fields_Gross() const { return m_Fields_Gross; }
+  int16_t Num_Video_streams() const { return m_Streams; }
+  bool Has_Model() const { return m_Has_Model; }
+  // Milliseconds per frame and per field of the open file.
+  int32_t Frame_mill() const { return m_Frame_Mill; }
+  int32_t Field_mill() const { return m_Field_Mill; }
+
+  // ---- QD1 and QD2 files ----
+  void Get_QDX_header();
+  void Get_QD3_header();
+  void Read_Stream_Info();
+  int16_t stream_from_pos(int16_t pos) const;
+  const uint8_t* QDX_header_addr() const { return m_QDX_Header.data(); }
+  const uint8_t* XML_Header_addr();
+  void XML_Header_string(const QString& xmls);
+  QString XML_Header_string();
+  void Num_write_streams(int16_t n);
+  void Set_Multi_Stream_Size();
+  void Write_QDX_header();
+  void Add_Header_padding();
+  void Write_QDX_header_len();
+  void Initiate_QDX_File();
+  void Append_DV_frame(const uint8_t* frame_addr);
+  void Write_DV_frame(const uint8_t* frame_addr);
+  void Write_frame(const uint8_t* frame_addr);
+  void Append_DV_frame_asynch(const uint8_t* frame_addr);
+  int32_t DV_frames_appended() const { return m_DV_frames_appended; }
+  void Convert_TO_QD2();
+
+  // ---- QD4 files ----
+  void Open_qd4_file();
+  void Read_QD4_header();
+  void Write_QD4_Header();
+  void Write_QD4_MustPrint(const QString& mp);
+  void Clear_QD4_Must_Print();
+  void Draw_QD4_Frame(int32_t frame, kv::DeviceContext& box);
+  QString QD4_Frame_Comment() const;
+  void QD4_Frame_Comment(const QString& v);
+  void Rewrite_QD4_Frame_header();
+  QString Player_name();
+  void Player_name(const QString& v);
+
+  // ---- Text buffer, comments and DV extra data ----
+  void Do_Read_DV_extra_data();
+  const uint8_t* Extra_Data_Addr() const;
+  const uint8_t* Frame_address() const;
+  int32_t Frame_in_store() const { return m_Frame_In_Store; }
+  int32_t Frame_Length() const { return m_Frame_Length; }
+  int32_t DriveType() const { return m_Drive_Type; }
+  QString Read_Comment() const;
+  void Write_comment(const QString& Comment_string);
+  void Rewrite_DV_Extra_data();
+  bool Has_Text_Stream() const { return !m_Text_Index.empty(); }
+  int16_t Text_Length() const;
+  const uint8_t* text_adress() const { return m_Text_Buffer.data(); }
+  void Get_Text_buffer(int32_t frame, int32_t& length, const uint8_t*& address);
+  void Put_Text_buffer(const uint8_t* buffer_addr, int32_t buffer_length);
+  void Fill_PBox(kv::DeviceContext& box);
+  void Append_DV_header();
+  void Append_XML_header();
+  void Golf_header(int16_t v) { m_Golf_Header = v; }
+  void Rewrite_AVI_Header();
+  void Rewrite_DV_header();
+  int32_t Capture_mill_time() const;
+  bool Linear_buffer() const;
+  int16_t Lap_Count() const;
+
+  // ---- DV time code and recording data ----
+  void Get_Current_Trace_data(int32_t Frameno);
+  void xWrite_DV_frame();
+  int16_t DV_data_hours() const;
+  int16_t DV_data_minutes() const;
+  QVariant DV_date() const { return {}; }
+  QString Timecode_string();
+  QString Timestamp_string() const;
+  int32_t Timestamp_long() const;
+  QVariant Timestamp_formatted() const;
+  void find_DV_offset(const QString& file_name);
+  void Parse_DV_header();
+
   // The header record of the file; made on first use.
   Cls_XML_header& XML_Header();
 
@@ -597,4 +698,78 @@ class cls_VideoFile_handler : public QObject {
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Target;
   std::array<std::unique_ptr<cDIBSection>, 3> obj_DIB_Deint_source;
   std::array<std::unique_ptr<cDIBSection>, 3> obj_DIB_Deint_target;
+
+  // Older kinds: opening, frame store and streams.
+  bool Open_Kind(kv::older::Kind kind);
+  void Take_Dv_Geometry(bool lines525);
+  void Open_Read_Write_Or_Read_Only();
+  void Read_Frame_Now(int32_t n, int16_t s);
+  bool Refused_Read_Only();
+  void Reset_Older_State();
+  int32_t m_Frame_Bytes = 0;
+  std::vector<uint8_t> m_Frame_Store;   // the frame or frame group read last
+  std::vector<uint8_t> m_Chunk_Buffer;  // the start of a dv file while it opens
+  const uint8_t* m_Frame_Data = nullptr;
+  int64_t m_Frame_Pos = 0;  // 1-based
+  int32_t m_Frame_In_Store = 0;
+  int16_t m_Stream_In_Store = 0;
+  int16_t m_Streams = 0;
+  int32_t m_Fields_Gross = 0;
+  int32_t m_Calculated_Frames = 0;
+  int32_t m_Clip_Length = 0;
+  bool m_NTSC = false;
+  QString m_Video_Codec;
+  bool m_In_Memory = false;
+  std::vector<uint8_t> m_File_Bytes;
+  QString m_Drive;
+  int32_t m_Drive_Type = 0;
+  bool m_Has_Model = false;
+  int16_t m_Show_Single_Stream = 0;
+  std::array<int32_t, 3> m_Last_Drawn_Frame{};
+  int32_t m_Frame_Length = 0;
+  int32_t m_DV_Offset = -1;
+  // QD1 and QD2.
+  void Read_QDX_Header_Now();
+  void Write_QDX_XML_Header();
+  void Finish_QDX_Append();
+  int64_t Qdx_Header_Length() const;
+  std::array<kv::older::StreamInfo, kv::older::kMaxStreams> m_Stream_Info{};
+  kv::older::MultiStream m_Multi{};
+  kv::older::QdxHeader m_QDX_Header{};
+  int64_t m_XML_Pos = 0;
+  int64_t m_Pos_After_XML = 0;
+  QByteArray m_XML_Copy;
+  int16_t m_Num_Write_Streams = 0;
+  int32_t m_Last_DV_Timecode = 0;
+  int32_t m_DV_Async_Appended = 0;
+  // SDV: the DV header record as read (its used part).
+  std::vector<uint8_t> m_DV_Header;
+  // QD4.
+  bool Qd4_Text_Fits(const QString& text, int32_t room, const char* field);
+  QString QD4_Text(int32_t offset, int32_t size) const;
+  // Puts a text into a field of the QD4 header and rewrites the header.
+  void Set_QD4_Text(const QString& text, int32_t offset, int32_t size, const char* field);
+  kv::older::Qd4Header m_QD4_Header{};
+  std::vector<uint8_t> m_QD4_Frame_Data;
+  kv::older::Qd4FrameHeader m_QD4_Frame_Header{};
+  int64_t m_QD4_Frame_Pos = 0;  // 1-based; 0 before a frame was read
+  std::unique_ptr<cDIBSection> obj_DIB_QD4;
+  // DV extra data, AVI text stream and chunks.
+  void Take_Extra_Fields();
+  std::array<uint8_t, kv::older::kRiffHeaderSize> Riff_Header_Of_File();
+  kv::older::ExtraRecord m_DV_Extra{};
+  bool m_Extra_Searched = false;
+  bool m_Extra_Found = false;
+  int32_t m_Extra_Offset = 0;
+  std::vector<kv::older::AviIndexEntry> m_Text_Index;
+  std::vector<uint8_t> m_Text_Buffer;
+  int64_t m_Text_Pos = 0;
+  // Where the AVI movie list begins; set by an AVI information reader.
+  int64_t m_Movie_Offset = 0;
+  int32_t m_Text_Chunk_Length = 0;
+  int16_t m_Golf_Header = 0;
+  std::array<uint8_t, kv::older::kRiffHeaderSize> m_RIFF_Header{};
+  // Trace records of the frames, and the one of the frame read last.
+  std::vector<kv::older::TraceRecord> m_Trace_Array{1};
+  kv::older::TraceRecord m_Trace_Current{};
 };

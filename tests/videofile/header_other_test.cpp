@@ -79,13 +79,8 @@ TEST_F(HeaderOtherTest, DefaultsAndFailuresOnAHeatHeader) {
        false},
       {"Graded_at", [](V& v) { return v.Graded_at(); }, "", vb::kNoObject, false},
       {"Venue", [](V& v) { return v.Venue(); }, "", vb::kNoObject, false},
-      {"Selection_box qd4",
-       [](V& v) {
-         v.File_name(QStringLiteral("x.qd4"));
-         return v.Selection_box();
-       },
-       "", vb::kInvalidCall, false},
-      {"QD4_Must_Print", [](V& v) { return v.QD4_Must_Print(); }, "", vb::kInvalidCall, false},
+      // A QD4 name without an open QD4 file: its header is read from the file.
+      {"QD4_Must_Print", [](V& v) { return v.QD4_Must_Print(); }, "", vb::kBadFileName, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);

@@ -1,0 +1,47 @@
+#include "older_files.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <cstring>
+
+namespace olderfiles {
+
+QByteArray Dv_Frame(bool lines525, uint8_t luma) {
+  QByteArray out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
+  if (codec == nullptr) return out;
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVFrame* f = av_frame_alloc();
+  AVPacket* p = av_packet_alloc();
+  c->width = 720;
+  c->height = lines525 ? 480 : 576;
+  c->pix_fmt = lines525 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV420P;
+  c->time_base = lines525 ? AVRational{1001, 30000} : AVRational{1, 25};
+  c->framerate = lines525 ? AVRational{30000, 1001} : AVRational{25, 1};
+  if (avcodec_open2(c, codec, nullptr) == 0) {
+    f->format = c->pix_fmt;
+    f->width = c->width;
+    f->height = c->height;
+    if (av_frame_get_buffer(f, 0) == 0) {
+      for (int plane = 0; plane < 3; ++plane) {
+        const int rows =
+            plane == 0 || !lines525 ? (plane == 0 ? c->height : c->height / 2) : c->height;
+        std::memset(f->data[plane], plane == 0 ? luma : 128,
+                    static_cast<size_t>(f->linesize[plane]) * rows);
+      }
+      f->pts = 0;
+      if (avcodec_send_frame(c, f) == 0 && avcodec_send_frame(c, nullptr) == 0 &&
+          avcodec_receive_packet(c, p) == 0)
+        out = QByteArray(reinterpret_cast<const char*>(p->data), p->size);
+    }
+  }
+  av_packet_free(&p);
+  av_frame_free(&f);
+  avcodec_free_context(&c);
+  return out;
+}
+
+}  // namespace olderfiles
