@@ -91,7 +91,6 @@ void cls_VideoFile_handler::Open_Read_Write_Or_Read_Only() {
   }
   Number_Open_File();
   m_File_Written = false;
-  m_No_File_Message_Shown = false;
 }
 
 bool cls_VideoFile_handler::Refused_Read_Only() {
