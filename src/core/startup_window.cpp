@@ -54,6 +54,10 @@ QFont Bold_Font(const QString& family, double points) {
 }  // namespace
 
 Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
+  // The run ends only through the program's shut-down (Exit). Windows hide
+  // and give way to each other, so the last one of them to close is often a
+  // message box; that must not end the program.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   g_Command_Line = arguments.mid(1).join(u' ');
   if (!g_form) g_form = new Form_Kavelund_Full_Startup();
   g_form->Form_Load();
@@ -290,6 +294,8 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
     // A saved source has a property number of 0 or more; "-1" means none.
     if (vb::CDbl(g_Capture_Video_Property) >= 0) {
       kv::Neighbours().show_capture_window();
+      // Without a capture window to go to, this one stays for the operator.
+      if (!Non_dependant::Work_Window_Shown(this)) return;
       Unload();
       Trace(QStringLiteral("*Command_go_Click, end"));
       return;
