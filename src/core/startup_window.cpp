@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/about_window.h"
@@ -205,7 +206,10 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Opening(); });
   item_select_source = add(menu_form, "Select Video Source/Property", "item_select_source",
                            [] { kv::Neighbours().show_select_video(); });
-  item_exit = add(menu_form, "Exit", "item_exit", [] { Module_Kavelund::Kavelund_exit(); });
+  // The shut-down unloads and deletes this window, letting events run as it
+  // goes: it starts once the menu (or the shortcut) is done with the window.
+  item_exit = add(menu_form, "Exit", "item_exit",
+                  [] { QTimer::singleShot(0, [] { Module_Kavelund::Kavelund_exit(); }); });
   item_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
   menu_diagnostics = bar->addMenu(QStringLiteral("Diagnostics"));

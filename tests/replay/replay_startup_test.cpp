@@ -58,28 +58,27 @@ class ReplayStation : public StartupRun {
 int Run_Road_Under_Event_Loop(const std::function<void()>& road, QMessageBox::ButtonRole answer) {
   kv::DialogProvider* scripted = &kv::Dialogs();
   kv::SetDialogs(&kv::DesktopDialogs());
-  QTimer operator_hand;
+  QTimer operator_hand, end_of_test, nobody_answered;
+  end_of_test.setSingleShot(true);
+  QObject::connect(&end_of_test, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+  nobody_answered.setSingleShot(true);
+  QObject::connect(&nobody_answered, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
   operator_hand.setInterval(20);
-  QObject::connect(&operator_hand, &QTimer::timeout, [&operator_hand, answer] {
+  QObject::connect(&operator_hand, &QTimer::timeout, [&operator_hand, &end_of_test, answer] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) return;
     operator_hand.stop();
+    // The closed dialog's own events run before the test ends the run.
+    end_of_test.start(200);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       for (QAbstractButton* b : box->buttons())
         if (box->buttonRole(b) == answer) return b->click();
     }
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
   });
-  QTimer end_of_test, nobody_answered;
-  end_of_test.setSingleShot(true);
-  QObject::connect(&end_of_test, &QTimer::timeout, [] { QCoreApplication::exit(42); });
-  nobody_answered.setSingleShot(true);
-  QObject::connect(&nobody_answered, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-  QTimer::singleShot(0, &end_of_test, [&] {
+  QTimer::singleShot(0, &operator_hand, [&] {
     operator_hand.start();
     road();
-    // The closed dialog's own events run before the test ends the run.
-    end_of_test.start(200);
   });
   nobody_answered.start(20000);
   const int code = QApplication::exec();
