@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/about_window.h"
@@ -55,6 +56,10 @@ QFont Bold_Font(const QString& family, double points) {
 }  // namespace
 
 Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
+  // The run ends only through the program's shut-down (Exit). Windows hide
+  // and give way to each other, so the last one of them to close is often a
+  // message box; that must not end the program.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   g_Command_Line = arguments.mid(1).join(u' ');
   if (!g_form) g_form = new Form_Kavelund_Full_Startup();
   g_form->Form_Load();
@@ -202,7 +207,10 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Opening(); });
   item_select_source = add(menu_form, "Select Video Source/Property", "item_select_source",
                            [] { kv::Neighbours().show_select_video(); });
-  item_exit = add(menu_form, "Exit", "item_exit", [] { Module_Kavelund::Kavelund_exit(); });
+  // The shut-down unloads and deletes this window, letting events run as it
+  // goes: it starts once the menu (or the shortcut) is done with the window.
+  item_exit = add(menu_form, "Exit", "item_exit",
+                  [] { QTimer::singleShot(0, [] { Module_Kavelund::Kavelund_exit(); }); });
   item_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
   menu_diagnostics = bar->addMenu(QStringLiteral("Diagnostics"));
@@ -291,6 +299,8 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
     // A saved source has a property number of 0 or more; "-1" means none.
     if (vb::CDbl(g_Capture_Video_Property) >= 0) {
       kv::Neighbours().show_capture_window();
+      // Without a capture window to go to, this one stays for the operator.
+      if (!Non_dependant::Work_Window_Shown(this)) return;
       Unload();
       Trace(QStringLiteral("*Command_go_Click, end"));
       return;

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/error_trap.h"
@@ -101,8 +102,60 @@ bool Is_Form(const QWidget* w) {
 
 }  // namespace
 
+namespace {
+
+bool Kept_On_Top(const QWidget* w) {
+  return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// The desktop keeps a window marked to stay on top above the others only
+// where a window manager honours the mark; a bare X server does not. So
+// whenever another window of the program comes forward (shown or raised),
+// the windows kept on top are raised again after it. Modal dialogs and menus
+// are left in front: they must stay reachable.
+class Topmost_Keeper : public QObject {
+ public:
+  static void Install() {
+    static Topmost_Keeper keeper;
+    if (!keeper.installed_ && QCoreApplication::instance()) {
+      QCoreApplication::instance()->installEventFilter(&keeper);
+      keeper.installed_ = true;
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::ZOrderChange) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const Qt::WindowType kind = w->windowType();
+    if (!w->isWindow() || Kept_On_Top(w) || w->isModal() || kind == Qt::Popup ||
+        kind == Qt::ToolTip || kind == Qt::Desktop)
+      return false;
+    // After the window has come forward: its Show arrives before it is mapped.
+    if (!pending_) {
+      pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (top->isVisible() && Kept_On_Top(top)) top->raise();
+      });
+    }
+    return false;
+  }
+
+ private:
+  bool installed_ = false;
+  bool pending_ = false;
+};
+
+}  // namespace
+
 void Set_Topmost(QWidget* window) {
-  if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  if (!window) return;
+  Topmost_Keeper::Install();
+  if (Kept_On_Top(window)) return;
   // Changing window flags hides the window; show it again where it was.
   const bool visible = window->isVisible();
   const QRect geometry = window->geometry();
@@ -152,6 +205,13 @@ QList<QWidget*> Loaded_Forms() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && Is_Form(w) && !tracker.Contains(w)) tracker.Add(w);
   return tracker.Forms();
+}
+
+bool Work_Window_Shown(const QWidget* besides) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != besides && w->isVisible() && Is_Form(w) && !Kept_On_Top(w) && !w->isModal())
+      return true;
+  return false;
 }
 
 bool IsLoaded(const QString& name) {

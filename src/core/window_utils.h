@@ -22,7 +22,8 @@ struct Font_Handle {
 
 namespace Non_dependant {
 
-// Above all windows that are not on top themselves; keeps position and size.
+// Above all windows that are not on top themselves, also on a desktop without
+// a window manager; keeps position and size.
 void Set_Topmost(QWidget* window);
 // The close box and the desktop's close keys no longer close the window; the
 // program itself still can (close(), Unload_All_Forms).
@@ -40,6 +41,10 @@ QString TaskBar_State_Text();
 void Mark_Loaded(QWidget* window);
 QList<QWidget*> Loaded_Forms();  // in load order
 bool IsLoaded(const QString& name);
+// True while a window of the program other than `besides` is on screen for
+// the operator to work in; a window kept on top (a report floating over the
+// others) and a modal dialog do not count.
+bool Work_Window_Shown(const QWidget* besides = nullptr);
 // Closes the loaded windows, newest first; stops at one that refuses.
 void Unload_All_Forms();
 // Closes one window; true when it accepted and no longer counts as loaded.

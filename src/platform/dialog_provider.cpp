@@ -93,10 +93,14 @@ DialogProvider* g_default = nullptr;
 
 }  // namespace
 
-DialogProvider& Dialogs() {
+DialogProvider& DesktopDialogs() {
   static QtDialogs real;
+  return real;
+}
+
+DialogProvider& Dialogs() {
   if (g_installed) return *g_installed;
-  return g_default ? *g_default : real;
+  return g_default ? *g_default : DesktopDialogs();
 }
 
 void SetDefaultDialogs(DialogProvider* provider) {

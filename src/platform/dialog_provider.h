@@ -51,6 +51,8 @@ class DialogProvider {
 
 // The provider in use; a QMessageBox-based one unless a test installed its own.
 DialogProvider& Dialogs();
+// The message-box based provider of the desktop, which the program uses.
+DialogProvider& DesktopDialogs();
 // Installs a provider (not owned); nullptr restores the default one.
 void SetDialogs(DialogProvider* provider);
 // Replaces the default (QMessageBox-based) provider; test programs install one

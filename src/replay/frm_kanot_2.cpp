@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -44,7 +45,6 @@ T* Named(T* object, const char* name) {
 
 Frm_kanot_2::Frm_kanot_2() {
   setObjectName(kForm);
-  setAttribute(Qt::WA_QuitOnClose, false);
   Build_Controls();
   Build_Menus();
   Wire_Controls();
@@ -143,6 +143,7 @@ void Frm_kanot_2::Build_Controls() {
   Slider_play->setGeometry(10, 24, 240, 24);
   Slider_play->setMinimum(0);
   Slider_play->setMaximum(10);
+  Slider_play->installEventFilter(this);
   Label_video_field =
       Named(new QLabel(QStringLiteral("Video field"), Frm_play), "Label_video_field");
   Label_video_field->setGeometry(10, 54, 100, 20);
@@ -298,6 +299,15 @@ bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {
   if (box && event->type() == QEvent::MouseButtonRelease) {
     // After the box's own click handling, which the release triggers.
     QTimer::singleShot(0, this, [this] { Check_Box_MouseUp(); });
+  } else if (watched == Slider_play && event->type() == QEvent::KeyPress) {
+    // The page keys take the slider's large step as a desktop trackbar does:
+    // Page Down forward in the heat (with the arrow to the right), Page Up back.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+      Slider_play->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
+                                                         : QAbstractSlider::SliderPageStepSub);
+      return true;
+    }
   } else if (watched == Lbl_delta_time && event->type() == QEvent::MouseButtonRelease) {
     Lbl_delta_time_Click();
   } else if ((watched == frm_File_data || watched == Frm_options) &&

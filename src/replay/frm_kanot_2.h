@@ -67,6 +67,9 @@ class Frm_kanot_2 : public QMainWindow {
   void item_close_Click();
   void Open_last_File();
   void Clear_File_Data();
+  // Empties every label that tells of the file shown (position, times, size,
+  // heat), so none of a closed file is left on screen.
+  void Clear_File_Labels();
   void Start_Association();
 
   // ---- Layout ----
@@ -91,6 +94,9 @@ class Frm_kanot_2 : public QMainWindow {
   // Inner size of the window below its menu bar, in pixels.
   int Inner_Height() const;
   int Inner_Width() const;
+  // The widest the picture may be for the window, controls included, to fit
+  // the screen's work area.
+  int Max_Picture_Width() const;
 
   // ---- Overlay options ----
   void New_Graphics();

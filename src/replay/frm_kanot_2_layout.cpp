@@ -20,6 +20,7 @@
 #include "core/window_utils.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/picture_fit.h"
 #include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
@@ -30,9 +31,19 @@ namespace {
 
 const QString kForm = QStringLiteral("Frm_kanot_2");
 
-int Screen_Height(const QWidget* w) {
+// The controls frame stands this far right of the picture, and the window
+// ends this far right of the controls frame.
+constexpr int kControlsGap = 10;
+constexpr int kRightMargin = 20;
+
+// The screen's work area (without taskbars and panels).
+QRect Work_Area(const QWidget* w) {
   const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().height() : 768;
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int Screen_Height(const QWidget* w) {
+  return Work_Area(w).height();
 }
 
 bool File_Shown() {
@@ -48,6 +59,12 @@ int Frm_kanot_2::Inner_Height() const {
 
 int Frm_kanot_2::Inner_Width() const {
   return width();
+}
+
+int Frm_kanot_2::Max_Picture_Width() const {
+  // What the work area leaves beside the controls and the window's borders.
+  const int borders = frameGeometry().width() - width();
+  return Work_Area(this).width() - borders - kControlsGap - Frame_Controls->width() - kRightMargin;
 }
 
 void Frm_kanot_2::Set_Inner_Height(int inner) {
@@ -74,8 +91,9 @@ void Frm_kanot_2::Form_Resize() {
     }
     if (!g_Marathon_File && !g_Marathon_Mode) Dock_Results();
     const int32_t inner = vb::CInt(double(Inner_Height()));
-    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
     if (X_Stretch == 0) X_Stretch = 1;
+    Picture_Scale = Picture_Fit::Scale_For(inner, g_Video_Width, g_Video_Height, X_Stretch,
+                                           Max_Picture_Width());
     Picture_large->resize(int(g_Video_Width * Picture_Scale * X_Stretch),
                           int(g_Video_Height * Picture_Scale));
     Arrange_Frames();
@@ -118,14 +136,13 @@ void Frm_kanot_2::Set_Picture_Size() {
     g_File_Frame_Width = int16_t(g_Crop_X);
     g_File_Frame_Height = int16_t(g_Crop_Y);
   }
-  if (g_Video_Height > g_Max_Picture_Height) {
-    resize(width(), Screen_Height(this));
-    const int inner = Inner_Height();
-    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
-    Picture_large->resize(int(g_Video_Width * Picture_Scale), inner);
-  } else {
-    Picture_large->resize(g_Video_Width + 4, g_Video_Height + 4);
-    Picture_Scale = 1;
+  const bool tall = g_Video_Height > g_Max_Picture_Height;
+  if (tall) resize(width(), Screen_Height(this));
+  const Picture_Fit::Fitted_Picture fit = Picture_Fit::Fit(
+      g_Video_Width, g_Video_Height, g_Max_Picture_Height, Inner_Height(), Max_Picture_Width());
+  Picture_large->resize(fit.width, fit.height);
+  Picture_Scale = fit.scale;
+  if (!tall) {
     const int bottom =
         std::max(Picture_large->geometry().bottom(), Frame_Controls->geometry().bottom()) + 1;
     Set_Inner_Height(bottom);
@@ -136,9 +153,14 @@ void Frm_kanot_2::Set_Picture_Size() {
 
 void Frm_kanot_2::Arrange_Frames() {
   kv::Trap(kv::OfForm(QStringLiteral("Arrange_Frames"), kForm), [this] {
-    Frame_Controls->move(Picture_large->geometry().right() + 1 + 10, Frame_Controls->y());
+    Frame_Controls->move(Picture_large->geometry().right() + 1 + kControlsGap, Frame_Controls->y());
     Skip_Next_Resize = true;
-    resize(Frame_Controls->geometry().right() + 1 + 20, height());
+    resize(Frame_Controls->geometry().right() + 1 + kRightMargin, height());
+    // A window placed far right would still push the controls off the screen.
+    const QRect area = Work_Area(this);
+    const QRect frame = frameGeometry();
+    if (frame.right() > area.right())
+      move(std::max(area.left(), area.right() + 1 - frame.width()), y());
     Dock_Results();
     Picture_logo->move(Frm_options->x(), Frm_options->geometry().bottom() + 1 + 50);
   });

@@ -209,6 +209,13 @@ void Frm_kanot_2::item_video_capture_Click() {
   hide();
   if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
   kv::Neighbours().show_capture_window();
+  // Without a capture window to go to, the operator comes back here rather
+  // than to a program without a window.
+  if (!Non_dependant::Work_Window_Shown()) {
+    show();
+    raise();
+    activateWindow();
+  }
 }
 
 void Frm_kanot_2::Load_Options_from_ini() {

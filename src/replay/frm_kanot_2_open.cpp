@@ -198,6 +198,7 @@ void Frm_kanot_2::Close_File() {
     file.File_name(QString());
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
     Current_File.clear();
+    Clear_File_Labels();
     Update_Form_Caption();
     Replay_Neighbours().clear_lane_results();
     Set_Captions();
@@ -209,6 +210,8 @@ void Frm_kanot_2::Close_File() {
 void Frm_kanot_2::item_close_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("item_close_Click"), kForm), [this] {
     Close_File();
+    // Also after an open that failed half-way, which leaves its size labels.
+    Clear_File_Labels();
     Clear_Results();
     Replay_Neighbours().clear_heat_data();
     Update_Form_Caption();
@@ -245,9 +248,14 @@ void Frm_kanot_2::Clear_File_Data() {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_File_Data"), kForm), [this] {
     Picture_large->Cls();
     P_Large_refresh();
-    for (QLabel* label :
-         {Lbl_Frame_size, Lbl_filesize, Lbl_elapsed_time, Lbl_delta_time, Lbl_frameno})
-      label->clear();
+    Clear_File_Labels();
     QApplication::processEvents();
   });
+}
+
+void Frm_kanot_2::Clear_File_Labels() {
+  for (QLabel* label : {Lbl_frameno, Lbl_elapsed_time, Lbl_delta_time, Lbl_Frame_size, Lbl_filesize,
+                        Label_heatID, Label_start_time})
+    label->clear();
+  Label_heatID->setToolTip(QString());
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
+#include <functional>
 
 #include "core/error_form.h"
 #include "core/error_handler.h"
@@ -139,6 +140,59 @@ TEST_F(ErrorWindowTest, ErrorDuringModalDialogIsShownAfterItCloses) {
   ASSERT_NE(Window(), nullptr);
   EXPECT_TRUE(Window()->isVisible());
   EXPECT_TRUE(Report(Window()).contains(QStringLiteral("Divide of Module Module_modal, line: 12")));
+}
+
+// Counts how often a window is stacked above the others.
+class Raise_Counter : public QObject {
+ public:
+  int raised = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) ++raised;
+    return false;
+  }
+};
+
+TEST_F(ErrorWindowTest, StaysAboveAWindowThatComesForwardButLeavesModalDialogsInFront) {
+  QWidget replay;
+  replay.setObjectName(QStringLiteral("Frm_kanot_2"));
+  Divide_By_Zero(QStringLiteral("Module_top"), 7);
+  ASSERT_NE(Window(), nullptr);
+  Raise_Counter counter;
+  Window()->installEventFilter(&counter);
+  // Without a window manager nothing else keeps it there: it is raised
+  // again after each other window of the program that comes forward.
+  struct Road {
+    const char* what;
+    std::function<void()> come_forward;
+  };
+  for (const Road& road :
+       {Road{"shown", [&] { replay.show(); }}, Road{"raised", [&] { replay.raise(); }}}) {
+    SCOPED_TRACE(road.what);
+    counter.raised = 0;
+    road.come_forward();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.raised, 1);
+  }
+
+  // A modal dialog must stay reachable in front of it.
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  counter.raised = 0;
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raised, 0);
+  dialog.hide();
+
+  // Once the operator has sent it away it stays away.
+  Window()->Cmd_continue->click();
+  QCoreApplication::processEvents();
+  counter.raised = 0;
+  replay.raise();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(counter.raised, 0);
+  EXPECT_FALSE(Window()->isVisible());
 }
 
 TEST_F(ErrorWindowTest, ClosedWindowComesBackFreshOnNextError) {

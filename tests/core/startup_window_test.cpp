@@ -96,17 +96,24 @@ TEST_F(StartupWindowTest, GoWithViewRecordingsStopsCapturesShowsTheMainWindowAnd
 TEST_F(StartupWindowTest, GoWithTheCaptureRoleDependsOnTheSavedSource) {
   struct Case {
     const char* videoproperty;  // nullptr: not saved
+    bool capture_window_comes;
     const char* shown;
     bool window_stays;
     bool restart_message;
   } cases[] = {
-      {nullptr, "show_select_video", true, true},
-      {"-1", "show_select_video", true, true},
-      {"0", "show_capture_window", false, false},
-      {"3", "show_capture_window", false, false},
+      {nullptr, true, "show_select_video", true, true},
+      {"-1", true, "show_select_video", true, true},
+      {"0", true, "show_capture_window", false, false},
+      {"3", true, "show_capture_window", false, false},
+      // Nothing to go to: the operator is not left without a window.
+      {"0", false, "show_capture_window", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.videoproperty ? c.videoproperty : "absent");
+    kv::Neighbours().show_capture_window = [this, &c] {
+      calls << QStringLiteral("show_capture_window");
+      if (c.capture_window_comes) Neighbour_Window(QStringLiteral("frmCapture"), true);
+    };
     Close_All_Windows();
     Module_Kavelund::Reset_Initialization_For_Tests();
     g_Product_Name.clear();

@@ -2,6 +2,8 @@
 // inner height and the pointer's colour test reads the video pixel under it.
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include "replay/replay_picture.h"
 #include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
@@ -48,6 +50,45 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
     ASSERT_EQ(colours.size(), 1u);
     EXPECT_EQ(kvtest::Band_Of(colours[0]), line / 16) << "line " << line;
     EXPECT_FLOAT_EQ(w.m_Mouse_Y, line * scale);
+  }
+}
+
+TEST_F(PictureFitWindow, VideoWiderThanTheScreenIsScaledToFitItAndThePointerStillReadsTheVideo) {
+  kvtest::Step_Heat spec;
+  spec.width = 1920;
+  spec.height = 1080;
+  spec.mills = {5000};
+  spec.bands = true;
+  const QString path = dir.path() + QStringLiteral("/hd.qd3");
+  ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(path);
+  ASSERT_TRUE(g_Replay_File && g_Replay_File->File_open());
+
+  // The whole width of the window, the control column with it, stays on
+  // the screen, borders included.
+  const QRect area = w.screen()->availableGeometry();
+  ASSERT_LT(area.width(), 1920 + w.Frame_Controls->width()) << "the test screen must be narrower";
+  EXPECT_GE(w.frameGeometry().left(), area.left());
+  EXPECT_LE(w.frameGeometry().right(), area.right());
+  EXPECT_LE(w.Frame_Controls->geometry().right(), w.centralWidget()->width() - 1);
+  // Scaled alike both ways, below what the height alone would give.
+  const float scale = w.Picture_Scale;
+  EXPECT_LT(scale * 1080, w.Inner_Height() - 10);
+  EXPECT_NEAR(w.Picture_large->width(), 1920 * scale, 1);
+  EXPECT_NEAR(w.Picture_large->height(), 1080 * scale, 1);
+
+  std::vector<uint32_t> colours;
+  Replay_Neighbours().auto_detect_visible = [] { return true; };
+  Step_Neighbours().test_pixel_for_trigger = [&](uint32_t c, bool) {
+    colours.push_back(c);
+    return false;
+  };
+  for (int line : {540, 40, 1060}) {
+    colours.clear();
+    w.Picture_large_MouseMove(0, 0, 1900 * scale, line * scale);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(kvtest::Band_Of(colours[0]), line / 16) << "line " << line;
   }
 }
 

@@ -40,7 +40,19 @@ bool Marked_Near(const QImage& picture, int x, int y, QColor frame) {
   return false;
 }
 
-class ReplayOpen : public ReplayWindow {};
+class ReplayOpen : public ReplayWindow {
+ protected:
+  // The labels that tell of the file shown, by name, that hold a text.
+  static std::vector<std::string> Filled_File_Labels(const Frm_kanot_2& w) {
+    std::vector<std::string> filled;
+    for (const QLabel* label :
+         {w.Lbl_frameno, w.Lbl_elapsed_time, w.Lbl_delta_time, w.Lbl_Frame_size, w.Lbl_filesize,
+          w.Label_heatID, w.Label_start_time})
+      if (!label->text().isEmpty()) filled.push_back(label->objectName().toStdString());
+    if (!w.Label_heatID->toolTip().isEmpty()) filled.push_back("Label_heatID tooltip");
+    return filled;
+  }
+};
 
 }  // namespace
 
@@ -210,12 +222,14 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
   w.Handle_Open_File(path);
   ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_EQ(Filled_File_Labels(w).size(), 8u);
 
-  // Cancelling the dialog still closes what was shown.
+  // Cancelling the dialog still closes what was shown, labels and all.
   dialogs.files.push_back(QString());
   w.item_open_Click();
   EXPECT_FALSE(Replay_File().File_open());
   EXPECT_TRUE(w.Current_File.isEmpty());
+  EXPECT_EQ(Filled_File_Labels(w), std::vector<std::string>{});
 
   // The dialog's choice opens and becomes the last folder.
   dialogs.files.push_back(path);
@@ -224,17 +238,28 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   QString ini = g_Ini_File_Path;
   EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "last_dir", ini, ""), dir.path());
 
+  w.Slider_play->setValue(3);
   const int before = cleared;
   w.item_close_Click();
   EXPECT_FALSE(Replay_File().File_open());
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
   EXPECT_GT(cleared, before);
+  EXPECT_EQ(Filled_File_Labels(w), std::vector<std::string>{});
   // Nothing open: the picture is empty again and a second close is harmless.
   EXPECT_FALSE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                           int(500 * w.Picture_Scale)));
   w.item_close_Click();
   EXPECT_TRUE(dialogs.messages.empty());
+
+  // A heat without frames keeps the size labels of its refused open; the
+  // menu's close takes them away.
+  Heat_Spec empty;
+  empty.frames = 0;
+  w.Handle_Open_File(Heat("empty.qd3", empty));
+  EXPECT_FALSE(Filled_File_Labels(w).empty());
+  w.item_close_Click();
+  EXPECT_EQ(Filled_File_Labels(w), std::vector<std::string>{});
 }
 
 TEST_F(ReplayOpen, ReopeningTheShownFileStartsAgain) {

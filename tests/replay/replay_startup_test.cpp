@@ -3,13 +3,18 @@
 // it, and Exit closes it again or leaves it running.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <functional>
 
 #include "core/shutdown.h"
 #include "core/startup_window.h"
 #include "imaging/overlay.h"
+#include "platform/dialog_provider.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
@@ -43,6 +48,48 @@ class ReplayStation : public StartupRun {
   }
 
   QTemporaryDir dir;
+};
+
+// One road through a real dialog (the desktop's dialog service, not the
+// scripted one) under the program's own event loop: the road runs, the
+// dialog is answered as an operator would (a message box by the button of
+// this role, any other dialog by Cancel) and the test then ends the run
+// itself with 42. An earlier end (the desktop's last-window rule) returns 0.
+int Run_Road_Under_Event_Loop(const std::function<void()>& road, QMessageBox::ButtonRole answer) {
+  kv::DialogProvider* scripted = &kv::Dialogs();
+  kv::SetDialogs(&kv::DesktopDialogs());
+  QTimer operator_hand, end_of_test, nobody_answered;
+  end_of_test.setSingleShot(true);
+  QObject::connect(&end_of_test, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+  nobody_answered.setSingleShot(true);
+  QObject::connect(&nobody_answered, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  operator_hand.setInterval(20);
+  QObject::connect(&operator_hand, &QTimer::timeout, [&operator_hand, &end_of_test, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    operator_hand.stop();
+    // The closed dialog's own events run before the test ends the run.
+    end_of_test.start(200);
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == answer) return b->click();
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  QTimer::singleShot(0, &operator_hand, [&] {
+    operator_hand.start();
+    road();
+  });
+  nobody_answered.start(20000);
+  const int code = QApplication::exec();
+  kv::SetDialogs(scripted);
+  return code;
+}
+
+struct Road {
+  const char* what;
+  std::function<void()> go;
+  QMessageBox::ButtonRole answer;
 };
 
 TEST_F(ReplayStation, ViewRecordingsShowsTheCommandLineHeat) {
@@ -99,6 +146,63 @@ TEST_F(ReplayStation, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   // The window's place is kept for the next run.
   QString ini = g_Ini_File_Path;
   EXPECT_NE(Non_dependant::Read_Ini_String("windowpos", "Frm_kanot_2", ini, ""), "N/A");
+}
+
+TEST_F(ReplayStation, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
+  Form_Kavelund_Full_Startup* start = Form_Kavelund_Full_Startup::Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(start->isVisible());
+  const Road startup_roads[] = {
+      {"start-up window: Exit, Cancel", [start] { start->item_exit->trigger(); },
+       QMessageBox::RejectRole},
+      {"start-up window: Enter custom crop, Cancel", [start] { start->Command_custom->click(); },
+       QMessageBox::RejectRole},
+  };
+  for (const Road& road : startup_roads) {
+    SCOPED_TRACE(road.what);
+    EXPECT_EQ(Run_Road_Under_Event_Loop(road.go, road.answer), 42);
+    EXPECT_TRUE(start->isVisible());
+  }
+
+  // "View recordings": the start-up window gives way, the replay window is
+  // the only one shown.
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  Flush_Deletes();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  g_Last_Captured_File = QStringLiteral("N/A");
+  // This build has no capture window: its stand-in only tells so.
+  kv::Neighbours().show_capture_window = [] {
+    kv::MsgBox(QStringLiteral("The capture window is not available in this build."),
+               kv::vbInformation);
+  };
+  const Road replay_roads[] = {
+      {"Exit, Cancel", [&w] { w.item_exit->trigger(); }, QMessageBox::RejectRole},
+      {"Open File, Cancel", [&w] { w.item_open->trigger(); }, QMessageBox::RejectRole},
+      {"Open last Finished heat, OK", [&w] { w.item_open_last->trigger(); },
+       QMessageBox::AcceptRole},
+      {"Video Capture, OK", [&w] { w.item_video_capture->trigger(); }, QMessageBox::AcceptRole},
+  };
+  for (const Road& road : replay_roads) {
+    SCOPED_TRACE(road.what);
+    EXPECT_EQ(Run_Road_Under_Event_Loop(road.go, road.answer), 42);
+    // Without a capture window to go to, the replay window comes back.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(g_Program_Ending);
+  }
+  EXPECT_TRUE(quits.empty());
+
+  // Exit, confirmed, still ends the run, with 0, the build's own way.
+  const kv::NeighbourHooks kept = kv::Neighbours();
+  kv::Reset_Neighbours();
+  const std::function<void(int)> build_quit = kv::Neighbours().quit_program;
+  kv::Neighbours() = kept;
+  kv::Neighbours().quit_program = build_quit;
+  EXPECT_EQ(Run_Road_Under_Event_Loop([&w] { w.item_exit->trigger(); }, QMessageBox::AcceptRole),
+            0);
+  EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

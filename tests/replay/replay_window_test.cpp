@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QSlider>
 
 #include "core/mouse_wheel.h"
@@ -192,7 +193,10 @@ TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
 
 TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
   Frm_kanot_2& w = Shown_Window();
-  w.Handle_Open_File(Heat("heat.qd3"));
+  Heat_Spec narrow;
+  narrow.width = 200;
+  narrow.goal = {100, 60, 100, 1000};
+  w.Handle_Open_File(Heat("heat.qd3", narrow));
   const int width1 = w.Picture_large->width();
   const int height1 = w.Picture_large->height();
   EXPECT_NEAR(height1, 1080 * w.Picture_Scale, 1);
@@ -209,6 +213,15 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
   w.Item_extension[0]->trigger();  // "1/1"
   EXPECT_EQ(w.Picture_large->width(), width1);
+
+  // Stretched too wide for the screen: scaled down until the window fits.
+  w.Handle_Open_File(Heat("wide.qd3", Heat_Spec{1920, 1080}));
+  w.Item_extension[2]->trigger();
+  const QRect area = w.screen()->availableGeometry();
+  EXPECT_LE(w.frameGeometry().right(), area.right());
+  EXPECT_NEAR(w.Picture_large->width(), 2 * 1920 * w.Picture_Scale, 2);
+  EXPECT_NEAR(w.Picture_large->height(), 1080 * w.Picture_Scale, 1);
+  w.Item_extension[0]->trigger();
 
   // A short video is shown at full size.
   Heat_Spec small;
@@ -234,6 +247,9 @@ TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   EXPECT_TRUE(results.isVisible());
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
   EXPECT_EQ(results.pos().y(), w.frameGeometry().top());
+  QWidget capture;
+  capture.setObjectName("frmCapture");
+  kv::Neighbours().show_capture_window = [&capture] { capture.show(); };
   w.item_video_capture_Click();
   EXPECT_FALSE(results.isVisible());
   EXPECT_FALSE(w.isVisible());
@@ -290,6 +306,33 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
   Click(w.Chk_Flip_Lanemarks);
   EXPECT_TRUE(w.Chk_Flip_Lanemarks->isChecked());
   EXPECT_NE(shown(), with_lanes);
+}
+
+TEST_F(ReplayLife, PageKeysTakeTheSlidersLargeStepAndShowThePosition) {
+  Heat_Spec spec;
+  spec.frames = 12;  // 24 fields
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(Heat("heat.qd3", spec));
+  ASSERT_EQ(w.Slider_play->maximum(), 24);
+  const int step = w.Slider_play->pageStep();
+  ASSERT_GT(step, 1);
+  struct Case {
+    Qt::Key key;
+    int from, to;
+  } cases[] = {
+      {Qt::Key_PageDown, 1, 1 + step},  // forward, as the arrow to the right
+      {Qt::Key_PageUp, 1 + step, 1},
+      {Qt::Key_PageDown, 20, 24},  // no further than the last position
+      {Qt::Key_PageUp, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    w.Slider_play->setValue(c.from);
+    QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+    QApplication::sendEvent(w.Slider_play, &press);
+    EXPECT_EQ(w.Slider_play->value(), c.to);
+    EXPECT_EQ(w.Lbl_frameno->text(), QString::number(c.to).rightJustified(4, u'0'));
+  }
 }
 
 TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
