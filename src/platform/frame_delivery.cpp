@@ -16,6 +16,31 @@ void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_s
   }
 }
 
+FramePlanes PlanesOf(PixelLayout layout, int width, int height) {
+  FramePlanes p;
+  switch (layout) {
+    case PixelLayout::kBgr24:
+      p.strides[0] = Rgb24Stride(width);
+      p.size = static_cast<size_t>(p.strides[0]) * height;
+      break;
+    case PixelLayout::kI420: {
+      const size_t chroma_rows = static_cast<size_t>(height + 1) / 2;
+      p.count = 3;
+      p.strides[0] = width;
+      p.strides[1] = p.strides[2] = (width + 1) / 2;
+      p.offsets[1] = static_cast<size_t>(width) * height;
+      p.offsets[2] = p.offsets[1] + static_cast<size_t>(p.strides[1]) * chroma_rows;
+      p.size = p.offsets[2] + static_cast<size_t>(p.strides[2]) * chroma_rows;
+      break;
+    }
+    case PixelLayout::kYuy2:
+      p.strides[0] = (width + 1) / 2 * 4;
+      p.size = static_cast<size_t>(p.strides[0]) * height;
+      break;
+  }
+  return p;
+}
+
 FrameDelivery::FrameDelivery() : context_(std::make_unique<QObject>()) {
   if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
     context_->moveToThread(app->thread());
@@ -36,18 +61,19 @@ void FrameDelivery::SetRateLimit(int fps) {
   limit_started_ = false;
 }
 
-void FrameDelivery::Open(int width, int height) {
+void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   std::lock_guard lock(mutex_);
   ++run_;
   open_ = true;
   busy_ = false;
   width_ = width;
   height_ = height;
+  layout_ = layout;
   limit_started_ = false;
   dropped_ = 0;
   delivered_ = 0;
   arrived_ = 0;
-  const size_t size = static_cast<size_t>(Rgb24Stride(width)) * height;
+  const size_t size = PlanesOf(layout, width, height).size;
   // A buffer still held by a frame of the previous run is resized when it
   // comes back (in Begin), never under the sink's feet.
   for (Buffer& b : buffers_)
@@ -106,15 +132,19 @@ FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
     ++dropped_;
     return nullptr;
   }
-  const int stride = Rgb24Stride(width_);
-  const size_t size = static_cast<size_t>(stride) * height_;
-  if (free->data.size() != size) free->data.resize(size);
+  const FramePlanes planes = PlanesOf(layout_, width_, height_);
+  if (free->data.size() != planes.size) free->data.resize(planes.size);
   free->in_use = true;
   free->tick = tick;
   free->sequence = sequence;
   free->source_time = source_time;
   free->run = run_;
-  free->slot = Slot{free->data.data(), width_, height_, stride};
+  uint8_t* base = free->data.data();
+  free->slot = Slot{base, width_, height_, planes.strides[0], layout_, {}, {}, false};
+  for (int i = 0; i < planes.count; ++i) {
+    free->slot.planes[i] = base + planes.offsets[i];
+    free->slot.plane_strides[i] = planes.strides[i];
+  }
   busy_ = true;
   return &free->slot;
 }
@@ -164,7 +194,13 @@ void FrameDelivery::HandOver(Buffer* b) {
       frame.width = b->slot.width;
       frame.height = b->slot.height;
       frame.stride = b->slot.stride;
-      frame.length = frame.stride * frame.height;
+      frame.length = static_cast<int>(PlanesOf(b->slot.layout, b->slot.width, b->slot.height).size);
+      frame.layout = b->slot.layout;
+      frame.limited_range = b->slot.limited_range;
+      for (int i = 0; i < 3; ++i) {
+        frame.planes[i] = b->slot.planes[i];
+        frame.plane_strides[i] = b->slot.plane_strides[i];
+      }
       frame.tick = b->tick;
       frame.sequence = b->sequence;
       frame.source_time = b->source_time;

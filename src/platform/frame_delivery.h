@@ -17,17 +17,40 @@
 
 namespace kv {
 
-// One frame as the sink sees it: 24-bit pixels (blue, green, red), bottom row
-// first, rows padded to 4 bytes. Valid only during the sink call.
+// How a frame's pixels lie in memory.
+enum class PixelLayout : uint8_t {
+  kBgr24,  // blue, green, red; bottom row first; rows padded to 4 bytes
+  kI420,   // planar 4:2:0: Y, then U, then V (each (width+1)/2 x (height+1)/2); top row first
+  kYuy2,   // packed 4:2:2: Y0 U Y1 V for each pair of pixels; top row first
+};
+
+// Row strides, plane offsets and total size of a frame in one of the layouts,
+// as the pool buffers hold it (no padding beyond what the layout needs).
+struct FramePlanes {
+  int count = 1;
+  int strides[3] = {};
+  size_t offsets[3] = {};
+  size_t size = 0;
+};
+FramePlanes PlanesOf(PixelLayout layout, int width, int height);
+
+// One frame as the sink sees it. Valid only during the sink call. Sinks that
+// did not ask for YUV (CaptureComponent::AcceptYuv) always get kBgr24.
 struct CaptureFrame {
-  const uint8_t* pixels = nullptr;
+  const uint8_t* pixels = nullptr;  // start of the frame (plane 0)
   int width = 0;
   int height = 0;
-  int stride = 0;           // bytes from one row to the next
-  int length = 0;           // stride * height
+  int stride = 0;           // bytes from one row to the next (plane 0)
+  int length = 0;           // bytes of the whole frame, all planes
   uint32_t tick = 0;        // clock tick (ms) when the frame arrived
   uint32_t sequence = 0;    // frames arrived since Run, counted from 1, dropped ones included
   int64_t source_time = 0;  // the source's own time stamp, 100 ns units since its start
+  PixelLayout layout = PixelLayout::kBgr24;
+  const uint8_t* planes[3] = {};  // kI420: Y, U, V; otherwise only plane 0
+  int plane_strides[3] = {};
+  // YUV in the video range (Y 16..235, colour 16..240), as raw camera formats
+  // mostly are; false: the full 0..255 range, as decoded MJPEG is.
+  bool limited_range = false;
 };
 
 class FrameSink {
@@ -66,9 +89,9 @@ class FrameDelivery {
   // the limit are not counted as dropped.
   void SetRateLimit(int fps);
   int RateLimit() const { return rate_limit_.load(); }
-  // Starts a run of frames of this size: counters to 0, buffers (re)made when
-  // the size changed.
-  void Open(int width, int height);
+  // Starts a run of frames of this size and layout: counters to 0, buffers
+  // (re)made when the size changed.
+  void Open(int width, int height, PixelLayout layout = PixelLayout::kBgr24);
   // Ends the run: frames still waiting for the UI thread are thrown away.
   // Call it after the producer has stopped.
   void Close();
@@ -79,6 +102,10 @@ class FrameDelivery {
     int width;
     int height;
     int stride;
+    PixelLayout layout;
+    uint8_t* planes[3];
+    int plane_strides[3];
+    bool limited_range;  // set by the producer for YUV frames
   };
   // A frame arrives: the tick is taken here. Returns the buffer to fill, or
   // nullptr when the frame is held back by the rate limit or dropped because
@@ -115,6 +142,7 @@ class FrameDelivery {
   Buffer buffers_[kPoolSize];
   int width_ = 0;
   int height_ = 0;
+  PixelLayout layout_ = PixelLayout::kBgr24;
   bool open_ = false;
   bool busy_ = false;  // a frame of this run is being filled, waiting or in the sink
   uint64_t run_ = 0;
