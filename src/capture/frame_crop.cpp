@@ -1,6 +1,9 @@
 #include "capture/frame_crop.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/vb.h"
 #include "imaging/dib_section.h"
@@ -40,58 +43,60 @@ void FrameCrop::Setup(int32_t source_w, int32_t source_h, int32_t crop_w, int32_
 
 namespace {
 
-// Video range to the full range a JPEG holds: Y 16..235 and colour 16..240
-// stretched to 0..255 (x 255/219 and x 255/224 in 10-bit fixed point),
-// written so the compiler can do many bytes at once.
-inline uint8_t Clamp255(int v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-void Expand_Luma(const uint8_t* in, uint8_t* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) out[i] = Clamp255(((in[i] - 16) * 1192 + 512) >> 10);
-}
-void Expand_Chroma(const uint8_t* in, uint8_t* out, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) out[i] = Clamp255((((in[i] - 128) * 1166 + 512) >> 10) + 128);
-}
-
-struct RangeTables {
-  uint8_t luma[256];
-  uint8_t chroma[256];
-  RangeTables(bool limited) {
-    for (int v = 0; v < 256; ++v) {
-      const uint8_t b = static_cast<uint8_t>(v);
-      if (limited) {
-        Expand_Luma(&b, &luma[v], 1);
-        Expand_Chroma(&b, &chroma[v], 1);
-      } else {
-        luma[v] = chroma[v] = b;
-      }
-    }
+// One row of a packed 4:2:2 crop: the brightness of every pixel (every second byte).
+void Yuy2_Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
+  int32_t x = 0;
+#ifdef __SSE2__
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  for (; x + 16 <= n; x += 16) {
+    const __m128i a =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x)), low_bytes);
+    const __m128i b = _mm_and_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x + 16)), low_bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
   }
-};
+#endif
+  for (; x < n; ++x) out[x] = in[2 * x];
+}
 
-// The crop of a packed 4:2:2 frame as 4:2:0 planes: brightness pixel by
-// pixel, colour of each pixel pair averaged over two rows.
+// The colour of a row pair: each pixel pair's U and V averaged over both rows.
+void Yuy2_Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v, int32_t n) {
+  int32_t j = 0;
+#ifdef __SSE2__
+  const __m128i low_words = _mm_set1_epi32(0x0000FFFF);
+  for (; j + 8 <= n; j += 8) {
+    // Eight pixel pairs, Y U Y V each; the rounding average is (a + b + 1) / 2.
+    const __m128i* pa = reinterpret_cast<const __m128i*>(a + 4 * j);
+    const __m128i* pb = reinterpret_cast<const __m128i*>(b + 4 * j);
+    const __m128i c0 = _mm_srli_epi16(_mm_avg_epu8(_mm_loadu_si128(pa), _mm_loadu_si128(pb)), 8);
+    const __m128i c1 =
+        _mm_srli_epi16(_mm_avg_epu8(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1)), 8);
+    // 16-bit lanes U V U V ...: U in the low half of each 32-bit lane, V in the high.
+    const __m128i cu = _mm_packs_epi32(_mm_and_si128(c0, low_words), _mm_and_si128(c1, low_words));
+    const __m128i cv = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + j), _mm_packus_epi16(cu, cu));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + j), _mm_packus_epi16(cv, cv));
+  }
+#endif
+  for (; j < n; ++j) {
+    u[j] = static_cast<uint8_t>((a[4 * j + 1] + b[4 * j + 1] + 1) >> 1);
+    v[j] = static_cast<uint8_t>((a[4 * j + 3] + b[4 * j + 3] + 1) >> 1);
+  }
+}
+
+// The crop of a packed 4:2:2 frame as 4:2:0 planes.
 void Yuy2_Crop_To_I420(const CaptureFrame& f, int32_t x0, int32_t y0, int32_t w, int32_t h,
                        uint8_t* py, uint8_t* pu, uint8_t* pv, int32_t cw) {
-  static const RangeTables full(false), limited(true);
-  const RangeTables& t = f.limited_range ? limited : full;
   const int32_t stride = f.plane_strides[0];
   for (int32_t r = 0; r < h; r += 2) {
     const uint8_t* row0 = f.planes[0] + static_cast<size_t>(y0 + r) * stride;
     const uint8_t* row1 = r + 1 < h ? row0 + stride : row0;
-    uint8_t* out0 = py + static_cast<size_t>(r) * w;
-    for (int32_t x = 0; x < w; ++x) out0[x] = t.luma[row0[2 * (x0 + x)]];
-    if (r + 1 < h) {
-      uint8_t* out1 = out0 + w;
-      for (int32_t x = 0; x < w; ++x) out1[x] = t.luma[row1[2 * (x0 + x)]];
-    }
-    uint8_t* u = pu + static_cast<size_t>(r / 2) * cw;
-    uint8_t* v = pv + static_cast<size_t>(r / 2) * cw;
-    for (int32_t j = 0; j < cw; ++j) {
-      const int32_t pair = (x0 + 2 * j) / 2 * 4;
-      u[j] = t.chroma[(row0[pair + 1] + row1[pair + 1] + 1) >> 1];
-      v[j] = t.chroma[(row0[pair + 3] + row1[pair + 3] + 1) >> 1];
-    }
+    Yuy2_Luma_Row(row0 + 2 * x0, py + static_cast<size_t>(r) * w, w);
+    if (r + 1 < h) Yuy2_Luma_Row(row1 + 2 * x0, py + static_cast<size_t>(r + 1) * w, w);
+    // A crop starting at an odd column takes the colour of the pair its first pixel is in.
+    const size_t pair = static_cast<size_t>(x0 / 2) * 4;
+    Yuy2_Chroma_Rows(row0 + pair, row1 + pair, pu + static_cast<size_t>(r / 2) * cw,
+                     pv + static_cast<size_t>(r / 2) * cw, cw);
   }
 }
 
@@ -121,33 +126,15 @@ void FrameCrop::Prepare(const CaptureFrame& f) {
       m_Rows = f.pixels + static_cast<size_t>(m_Source_H - m_Y0 - m_Crop_H) * f.stride +
                static_cast<size_t>(m_X0) * 3;
       break;
-    case PixelLayout::kI420: {
+    case PixelLayout::kI420:
       // Read in place. An odd offset moves the colour planes by half a
       // sample; brightness is exact.
       m_Planar = true;
-      const uint8_t* src[3];
-      src[0] = f.planes[0] + static_cast<size_t>(m_Y0) * f.plane_strides[0] + m_X0;
+      m_Planes[0] = f.planes[0] + static_cast<size_t>(m_Y0) * f.plane_strides[0] + m_X0;
       for (int i = 1; i < 3; ++i)
-        src[i] = f.planes[i] + static_cast<size_t>(m_Y0 / 2) * f.plane_strides[i] + m_X0 / 2;
-      if (!f.limited_range) {
-        for (int i = 0; i < 3; ++i) {
-          m_Planes[i] = src[i];
-          m_Strides[i] = f.plane_strides[i];
-        }
-        break;
-      }
-      const std::array<uint8_t*, 3> own = Own_Planes(cw, ch);
-      for (int32_t r = 0; r < m_Crop_H; ++r)
-        Expand_Luma(src[0] + static_cast<size_t>(r) * f.plane_strides[0],
-                    own[0] + static_cast<size_t>(r) * m_Crop_W, m_Crop_W);
-      for (int i = 1; i < 3; ++i) {
-        uint8_t* out = own[i];
-        for (int32_t r = 0; r < ch; ++r)
-          Expand_Chroma(src[i] + static_cast<size_t>(r) * f.plane_strides[i],
-                        out + static_cast<size_t>(r) * cw, cw);
-      }
+        m_Planes[i] = f.planes[i] + static_cast<size_t>(m_Y0 / 2) * f.plane_strides[i] + m_X0 / 2;
+      for (int i = 0; i < 3; ++i) m_Strides[i] = f.plane_strides[i];
       break;
-    }
     case PixelLayout::kYuy2: {
       m_Planar = true;
       const std::array<uint8_t*, 3> own = Own_Planes(cw, ch);

@@ -37,8 +37,7 @@ class FrameCrop {
 
   // Takes the frame whose crop the calls below use; the frame must have the
   // set-up size and stay valid until the next Prepare. A YUY2 frame's crop is
-  // turned into 4:2:0 planes here, and video-range YUV stretched to the full
-  // range a JPEG holds: once, however often the crop is encoded.
+  // turned into 4:2:0 planes here, once, however often it is encoded.
   void Prepare(const CaptureFrame& frame);
   // Encodes the prepared crop into buffer (room bytes); returns the JPEG's
   // length. Raises 26001 when the encoder fails or the room is too small.
@@ -55,7 +54,7 @@ class FrameCrop {
   int32_t m_Pitch = 0;
   const uint8_t* m_Planes[3] = {};
   int32_t m_Strides[3] = {};
-  // Planes of our own for crops that are not read in place.
+  // Planes of our own for a crop that cannot be read in place (YUY2).
   std::array<uint8_t*, 3> Own_Planes(int32_t cw, int32_t ch);
   std::vector<uint8_t> m_Own_Planes;
 };

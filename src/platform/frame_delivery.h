@@ -35,7 +35,9 @@ struct FramePlanes {
 FramePlanes PlanesOf(PixelLayout layout, int width, int height);
 
 // One frame as the sink sees it. Valid only during the sink call. Sinks that
-// did not ask for YUV (CaptureComponent::AcceptYuv) always get kBgr24.
+// did not ask for YUV (CaptureComponent::AcceptYuv) always get kBgr24. YUV
+// always comes in the full 0..255 range of a JPEG's colour space: a camera
+// that sends the video range has it stretched while its frame is copied.
 struct CaptureFrame {
   const uint8_t* pixels = nullptr;  // start of the frame (plane 0)
   int width = 0;
@@ -48,9 +50,6 @@ struct CaptureFrame {
   PixelLayout layout = PixelLayout::kBgr24;
   const uint8_t* planes[3] = {};  // kI420: Y, U, V; otherwise only plane 0
   int plane_strides[3] = {};
-  // YUV in the video range (Y 16..235, colour 16..240), as raw camera formats
-  // mostly are; false: the full 0..255 range, as decoded MJPEG is.
-  bool limited_range = false;
 };
 
 class FrameSink {
@@ -68,6 +67,18 @@ inline int Rgb24Stride(int width) {
 // back): source row 0 lands in the destination's last row.
 void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
                      int row_bytes, int height);
+
+// What the bytes of a YUV row are, for stretching the video range (Y 16..235,
+// colour 16..240, as raw camera formats mostly send) to the full range.
+enum class YuvBytes : uint8_t {
+  kLuma,    // Y plane
+  kChroma,  // U or V plane
+  kYuy2,    // packed Y U Y V
+};
+// Copies height rows of row_bytes each (top row first), stretching the video
+// range to the full range when `video_range`, else copying them as they are.
+void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int row_bytes,
+                 int height, YuvBytes bytes, bool video_range);
 
 class FrameDelivery {
  public:
@@ -105,7 +116,6 @@ class FrameDelivery {
     PixelLayout layout;
     uint8_t* planes[3];
     int plane_strides[3];
-    bool limited_range;  // set by the producer for YUV frames
   };
   // A frame arrives: the tick is taken here. Returns the buffer to fill, or
   // nullptr when the frame is held back by the rate limit or dropped because

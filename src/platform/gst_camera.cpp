@@ -129,14 +129,6 @@ GstVideoFormat GstFormatOf(PixelLayout layout) {
   return GST_VIDEO_FORMAT_BGR;
 }
 
-// Copies rows top to bottom (YUV planes keep the source's orientation).
-void CopyRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int row_bytes,
-              int height) {
-  for (int y = 0; y < height; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * dst_stride,
-                src + static_cast<size_t>(y) * src_stride, static_cast<size_t>(row_bytes));
-}
-
 }  // namespace
 
 std::vector<GstCamera::Format> GstCamera::FormatsFromCaps(const QString& caps_text) {
@@ -449,8 +441,9 @@ GstFlowReturn GstCamera::HandleSample(GstSample* sample) {
     if (stream_error_.isEmpty()) stream_error_ = why;
     return GST_FLOW_OK;
   }
-  slot->limited_range = slot->layout != PixelLayout::kBgr24 &&
-                        GST_VIDEO_INFO_COLORIMETRY(&info).range != GST_VIDEO_COLOR_RANGE_0_255;
+  // Raw YUV is mostly in the video range (unknown counts as such); decoded
+  // MJPEG is in the full range already.
+  const bool video_range = GST_VIDEO_INFO_COLORIMETRY(&info).range != GST_VIDEO_COLOR_RANGE_0_255;
   auto plane = [&frame](int i) {
     return static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
   };
@@ -462,13 +455,14 @@ GstFlowReturn GstCamera::HandleSample(GstSample* sample) {
     case PixelLayout::kI420:
       for (int i = 0; i < 3; ++i) {
         const int rows = i == 0 ? slot->height : (slot->height + 1) / 2;
-        CopyRows(plane(i), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i), slot->planes[i],
-                 slot->plane_strides[i], slot->plane_strides[i], rows);
+        CopyYuvRows(plane(i), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i), slot->planes[i],
+                    slot->plane_strides[i], slot->plane_strides[i], rows,
+                    i == 0 ? YuvBytes::kLuma : YuvBytes::kChroma, video_range);
       }
       break;
     case PixelLayout::kYuy2:
-      CopyRows(plane(0), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), slot->pixels, slot->stride,
-               slot->stride, slot->height);
+      CopyYuvRows(plane(0), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), slot->pixels, slot->stride,
+                  slot->stride, slot->height, YuvBytes::kYuy2, video_range);
       break;
   }
   gst_video_frame_unmap(&frame);

@@ -50,7 +50,6 @@ double MeanDifference(const cDIBSection& a, const cDIBSection& b) {
 
 struct Layout {
   kv::PixelLayout layout;
-  bool limited;
   const char* name;
 };
 
@@ -72,15 +71,13 @@ TEST(FrameCrop, EveryLayoutGivesTheCropOfTheBgrPicture) {
 
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(kCropW * kCropH * 3);
-  const Layout layouts[] = {{kv::PixelLayout::kBgr24, false, "BGR"},
-                            {kv::PixelLayout::kI420, false, "I420 full"},
-                            {kv::PixelLayout::kI420, true, "I420 video range"},
-                            {kv::PixelLayout::kYuy2, false, "YUY2 full"},
-                            {kv::PixelLayout::kYuy2, true, "YUY2 video range"}};
+  const Layout layouts[] = {{kv::PixelLayout::kBgr24, "BGR"},
+                            {kv::PixelLayout::kI420, "I420"},
+                            {kv::PixelLayout::kYuy2, "YUY2"}};
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
     kvtest::HeldFrame frame;
-    kvtest::MakeFrame(frame, l.layout, bgr.data(), kW, kH, stride, l.limited);
+    kvtest::MakeFrame(frame, l.layout, bgr.data(), kW, kH, stride);
     kv::FrameCrop crop;
     crop.Setup(kW, kH, kCropW, kCropH);
     crop.Prepare(frame.frame);
@@ -102,27 +99,6 @@ TEST(FrameCrop, EveryLayoutGivesTheCropOfTheBgrPicture) {
     EXPECT_EQ(kvtest::FrameNumberOfCrop(picture, x0, y0, kW, kH), 57);
     EXPECT_LT(MeanDifference(picture, truth), 3.5);
     if (l.layout == kv::PixelLayout::kBgr24) EXPECT_EQ(MeanDifference(picture, truth), 0.0);
-  }
-}
-
-TEST(FrameCrop, VideoRangeIsStretchedToTheFullRange) {
-  // Black and white as a camera sends them in the video range.
-  constexpr int kW = 64, kH = 32;
-  std::vector<uint8_t> bgr(static_cast<size_t>(kv::Rgb24Stride(kW)) * kH, 0);
-  for (int y = 0; y < kH / 2; ++y)
-    std::fill_n(bgr.data() + static_cast<size_t>(y) * kv::Rgb24Stride(kW), kW * 3, 255);
-  for (kv::PixelLayout layout : {kv::PixelLayout::kI420, kv::PixelLayout::kYuy2}) {
-    kvtest::HeldFrame frame;
-    kvtest::MakeFrame(frame, layout, bgr.data(), kW, kH, kv::Rgb24Stride(kW), true);
-    kv::FrameCrop crop;
-    crop.Setup(kW, kH, kW, kH);
-    crop.Prepare(frame.frame);
-    mIntelJPEGLibrary codec;
-    cDIBSection picture;
-    ASSERT_TRUE(picture.Create(kW, kH));
-    crop.To_Picture(codec, picture);
-    EXPECT_EQ(picture.Pixel_Luminance(5, kH - 5), 255.0f);  // bottom half white
-    EXPECT_EQ(picture.Pixel_Luminance(5, 5), 0.0f);
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Camera frames in the layouts HDMI grabbers deliver, made from a 24-bit
 // picture (bottom row first, as the synthetic camera draws it): planar 4:2:0
-// (I420) and packed 4:2:2 (YUY2), in the full range or the video range.
-// Tests and benchmarks feed them to the capture object as a camera would.
+// (I420) and packed 4:2:2 (YUY2), in the full range the camera layer hands
+// them over in.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -36,15 +36,11 @@ inline Ycc PixelYcc(const uint8_t* bgr, int height, int stride, int x, int y) {
           128 + 0.5 * r - 0.418688 * g - 0.081312 * b};
 }
 
-inline uint8_t Luma(double y, bool limited) {
-  return static_cast<uint8_t>(std::clamp(std::lround(limited ? 16 + y * 219 / 255 : y), 0L, 255L));
-}
-inline uint8_t Chroma(double c, bool limited) {
-  return static_cast<uint8_t>(
-      std::clamp(std::lround(limited ? 128 + (c - 128) * 224 / 255 : c), 0L, 255L));
+inline uint8_t Byte(double v) {
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-inline void Describe(HeldFrame& f, kv::PixelLayout layout, int width, int height, bool limited) {
+inline void Describe(HeldFrame& f, kv::PixelLayout layout, int width, int height) {
   const kv::FramePlanes planes = kv::PlanesOf(layout, width, height);
   f.data.assign(planes.size, 0);
   f.frame = kv::CaptureFrame();
@@ -54,7 +50,6 @@ inline void Describe(HeldFrame& f, kv::PixelLayout layout, int width, int height
   f.frame.stride = planes.strides[0];
   f.frame.length = static_cast<int>(planes.size);
   f.frame.pixels = f.data.data();
-  f.frame.limited_range = limited;
   for (int i = 0; i < planes.count; ++i) {
     f.frame.planes[i] = f.data.data() + planes.offsets[i];
     f.frame.plane_strides[i] = planes.strides[i];
@@ -65,11 +60,10 @@ inline void Describe(HeldFrame& f, kv::PixelLayout layout, int width, int height
 
 // Fills `out` with the picture as a frame of `layout` (BGR is copied as is).
 inline void MakeFrame(HeldFrame& out, kv::PixelLayout layout, const uint8_t* bgr, int width,
-                      int height, int stride, bool limited = false) {
-  using detail::Chroma;
-  using detail::Luma;
+                      int height, int stride) {
+  using detail::Byte;
   using detail::PixelYcc;
-  detail::Describe(out, layout, width, height, limited && layout != kv::PixelLayout::kBgr24);
+  detail::Describe(out, layout, width, height);
   uint8_t* base = out.data.data();
   const kv::CaptureFrame& f = out.frame;
   switch (layout) {
@@ -85,7 +79,7 @@ inline void MakeFrame(HeldFrame& out, kv::PixelLayout layout, const uint8_t* bgr
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
           py[static_cast<size_t>(y) * f.plane_strides[0] + x] =
-              Luma(PixelYcc(bgr, height, stride, x, y).y, limited);
+              Byte(PixelYcc(bgr, height, stride, x, y).y);
       for (int y = 0; y < height; y += 2) {
         for (int x = 0; x < width; x += 2) {
           double cb = 0, cr = 0;
@@ -99,8 +93,8 @@ inline void MakeFrame(HeldFrame& out, kv::PixelLayout layout, const uint8_t* bgr
             }
           }
           const size_t at = static_cast<size_t>(y / 2) * f.plane_strides[1] + x / 2;
-          pu[at] = Chroma(cb / n, limited);
-          pv[at] = Chroma(cr / n, limited);
+          pu[at] = Byte(cb / n);
+          pv[at] = Byte(cr / n);
         }
       }
       break;
@@ -112,10 +106,10 @@ inline void MakeFrame(HeldFrame& out, kv::PixelLayout layout, const uint8_t* bgr
           const detail::Ycc a = PixelYcc(bgr, height, stride, x, y);
           const detail::Ycc b = x + 1 < width ? PixelYcc(bgr, height, stride, x + 1, y) : a;
           uint8_t* pair = row + x * 2;
-          pair[0] = Luma(a.y, limited);
-          pair[1] = Chroma((a.cb + b.cb) / 2, limited);
-          pair[2] = Luma(b.y, limited);
-          pair[3] = Chroma((a.cr + b.cr) / 2, limited);
+          pair[0] = Byte(a.y);
+          pair[1] = Byte((a.cb + b.cb) / 2);
+          pair[2] = Byte(b.y);
+          pair[3] = Byte((a.cr + b.cr) / 2);
         }
       }
       break;
