@@ -78,6 +78,7 @@ void cls_Capture_HDMI::Advise() {
 bool cls_Capture_HDMI::Capture_Run() {
   mTrace::Trace_Items({QStringLiteral("Capture_run begin ") + QStringLiteral("Post-hit_frames = "),
                        0, QStringLiteral("Max_frames = "), m_MaxFrames});
+  Advise();
   kv::CaptureComponent& camera = oCapture->Component();
   // A window activation runs this on a running camera: unless the camera now
   // delivers another format, counters, lock and rates stay as they are.
@@ -108,7 +109,6 @@ bool cls_Capture_HDMI::Capture_Run() {
     m_Refusal_Reported = false;
     m_Paused = false;
     m_is_Running = true;
-    Advise();
     camera.AcceptYuv(true);
     oCapture->Send_Command(QStringLiteral("CaptureFps"),
                            m_Settings.limit_25_fps ? QStringLiteral("25") : QStringLiteral("0"));

@@ -122,7 +122,6 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   // crop was set. Refused (false, see Refusal) before any frame was
   // compressed; the camera keeps running either way.
   bool Lock_Max_Direct_Compressed_size();
-  void Reset_Compression_Counters();
   int32_t JPG_Compression_Threshold() const { return m_Jpeg.Threshold(); }
   int32_t Max_Seen_Compressed_Size() const { return m_Jpeg.Max_Seen(); }
   int32_t Min_Seen_Compressed_Size() const { return m_Jpeg.Min_Seen(); }
@@ -174,6 +173,8 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
  private:
   void Advise();
   void Set_Up_Crop(int32_t crop_x, int32_t crop_y);
+  // Counters and limit to their starting values, unlocked (a new crop).
+  void Reset_Compression_Counters();
   bool Accept_Frame(const kv::CaptureFrame& frame);
   void Read_Source_Format(const kv::CaptureFrame& frame);
   void Refuse_Frame(const QString& why);

@@ -29,6 +29,50 @@ TEST_F(CaptureObjectTest, RunningRateAtFrame100AndMeasuredRateAtFrame131) {
   }
 }
 
+TEST_F(CaptureObjectTest, TheTwentyFiveFrameLimitHalvesAFiftyFrameCamera) {
+  Make(1);
+  kv::CaptureSettings settings;
+  settings.limit_25_fps = true;
+  capture->Set_Settings(settings);
+  Start();
+  camera->Step(200);
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return capture->HDMI_events() >= 100; }));
+  EXPECT_EQ(capture->Running_Fps(), 25);
+  EXPECT_EQ(capture->Raw_Capture_Delta(), 40);
+}
+
+TEST_F(CaptureObjectTest, TheIntervalReadsZeroOutsideZeroTo10000Ms) {
+  Start();
+  capture->Do_CROP(false);
+  kvtest::HeldFrame f;
+  kvtest::MakeFrame(f, kv::PixelLayout::kBgr24, std::vector<uint8_t>(1920 * 1080 * 3).data(), 1920,
+                    1080, 1920 * 3);
+  const std::pair<int32_t, int32_t> cases[] = {
+      {10000, 10000}, {10001, 0}, {-1, 0}, {0, 0}, {40, 40}};
+  uint32_t tick = 500000;
+  f.frame.tick = tick;
+  capture->OnRGBEvent(f.frame);
+  for (auto [step, reads] : cases) {
+    f.frame.tick = tick += static_cast<uint32_t>(step);
+    capture->OnRGBEvent(f.frame);
+    EXPECT_EQ(capture->Raw_Capture_Delta(), step);
+    EXPECT_EQ(capture->last_Capture_delta(), reads) << step;
+  }
+}
+
+TEST_F(CaptureObjectTest, NoFrameReachesAnUnadvisedObjectUntilItRunsAgain) {
+  Start();
+  Step(2);
+  capture->UnAdvise();
+  capture->UnAdvise();
+  camera->Step(2);
+  Idle();
+  EXPECT_EQ(capture->HDMI_events(), 2);
+  EXPECT_TRUE(capture->Capture_Run());  // registers again, keeps the run
+  Step(1);
+  EXPECT_EQ(capture->HDMI_events(), 3);
+}
+
 struct SeenEvent {
   int32_t events;
   int64_t jpeg_number;
