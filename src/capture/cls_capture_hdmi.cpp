@@ -87,17 +87,11 @@ bool cls_Capture_HDMI::Capture_Run() {
     mTrace::Trace_Items({QStringLiteral("*Capture_Run end ")});
     return true;
   }
-  QString step;
-  QString description;
-  auto fail = [&](const QString& where, const QString& why) {
-    step = where;
-    description = why;
-  };
-  if (m_Crop_Set) {
-    if (const std::optional<kv::VideoFormat> format = camera.CurrentFormat()) {
-      const QString misfit = kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, format->width, format->height);
-      if (!misfit.isEmpty()) fail(QStringLiteral("crop"), misfit);
-    }
+  // The failing step and why, for the report.
+  QString step, description;
+  if (const std::optional<kv::VideoFormat> format = camera.CurrentFormat(); m_Crop_Set && format) {
+    description = kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, format->width, format->height);
+    if (!description.isEmpty()) step = QStringLiteral("crop");
   }
   if (step.isEmpty()) {
     Clear_Buffers();
@@ -116,8 +110,10 @@ bool cls_Capture_HDMI::Capture_Run() {
     const bool ran = oCapture->Run();
     m_LastError = oCapture->Last_Error_Text();
     if (!ran) {
+      // Not running is what it is, whatever was set before.
       m_is_Running = false;
-      fail(QStringLiteral("Run"), QStringLiteral("The camera did not start"));
+      step = QStringLiteral("Run");
+      description = QStringLiteral("The camera did not start");
     }
   }
   if (!step.isEmpty()) {

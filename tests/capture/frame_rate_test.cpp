@@ -43,25 +43,18 @@ TEST(FrameRate, RefusedWindowKeepsTheLastAcceptedRate) {
 TEST(FrameRate, MeasuredRateComesFromFrames31To131) {
   FrameRateMeter m;
   m.Start();
-  Feed(m, 1, 130, 0, 40);
+  Feed(m, 1, 30, 0, 40);
+  EXPECT_EQ(m.HDMI_10_mill(), 0);  // before frame 31
+  Feed(m, 31, 130, 0, 40);
+  EXPECT_EQ(m.HDMI_10_mill(), 400);
   EXPECT_EQ(m.Measured_fps(), 0);  // before frame 131
   m.Frame(131, 130 * 40);
   EXPECT_EQ(m.Measured_fps(), 25);  // 100 intervals in 4000 ms
-  EXPECT_EQ(m.HDMI_10_mill(), 400);
 
   FrameRateMeter fifty;
   fifty.Start();
   Feed(fifty, 1, 131, 0, 20);
   EXPECT_EQ(fifty.Measured_fps(), 50);
-}
-
-TEST(FrameRate, TenIntervalTimeIsZeroUntilFrame31) {
-  FrameRateMeter m;
-  m.Start();
-  Feed(m, 1, 30, 100, 40);
-  EXPECT_EQ(m.HDMI_10_mill(), 0);
-  m.Frame(31, 100 + 30 * 40);
-  EXPECT_EQ(m.HDMI_10_mill(), 400);
 }
 
 TEST(FrameRate, ANewRunNeverMixesItsMarksWithTheLastOnes) {
