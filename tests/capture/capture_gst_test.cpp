@@ -81,7 +81,7 @@ TEST(CaptureOnGStreamer, EveryCameraFormatGivesTheCentredCropAsJpeg) {
       ++checked;
     });
     ASSERT_TRUE(capture.Capture_Run()) << capture.Last_Error().toStdString();
-    const bool enough = kvtest::WaitUntil([&] { return checked >= 3; }, 10000);
+    const bool enough = kvtest::WaitUntil([&] { return checked >= 3; }, 60000);
     capture.Stop_Capture();
     ASSERT_TRUE(enough) << capture.Last_Error().toStdString();
     EXPECT_EQ(capture.Source_Layout(), s.layout);

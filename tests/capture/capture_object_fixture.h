@@ -56,9 +56,12 @@ class CaptureObjectTest : public ::testing::Test {
   void Step(int n) {
     const int32_t target = capture->HDMI_events() + n;
     camera->Step(n);
-    ASSERT_TRUE(WaitUntil([&] { return capture->HDMI_events() >= target; }))
+    ASSERT_TRUE(WaitUntil([&] { return capture->HDMI_events() >= target; }, kWaitMs))
         << capture->HDMI_events() << " of " << target;
   }
+  // Full-size frames take their time on a busy machine; the waits end as
+  // soon as the frames are there.
+  static constexpr int kWaitMs = 60000;
   // Lets the frame interval pass without a frame reaching the object.
   void Idle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -36,7 +36,7 @@ TEST_F(CaptureObjectTest, TheTwentyFiveFrameLimitHalvesAFiftyFrameCamera) {
   capture->Set_Settings(settings);
   Start();
   camera->Step(200);
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return capture->HDMI_events() >= 100; }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return capture->HDMI_events() >= 100; }, kWaitMs));
   EXPECT_EQ(capture->Running_Fps(), 25);
   EXPECT_EQ(capture->Raw_Capture_Delta(), 40);
 }
@@ -164,7 +164,7 @@ TEST_F(CaptureObjectTest, ATurnedCameraWithoutTurnedPictureStopsOnceAndRaisesNot
   int events = 0;
   QObject::connect(capture.get(), &cls_Capture_HDMI::HDMIreceived, [&] { ++events; });
   camera->Step(3);
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return !capture->Is_Running(); }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !capture->Is_Running(); }, kWaitMs));
   Idle();
   EXPECT_EQ(events, 0);
   EXPECT_FALSE(camera->IsRunning());
