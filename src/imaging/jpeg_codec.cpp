@@ -75,42 +75,102 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
   return true;
 }
 
-bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
-                                           int32_t& size, int32_t quality) {
+void* mIntelJPEGLibrary::Encoder() {
   if (!m_Encoder) m_Encoder = tjInitCompress();
   if (!m_Encoder)
     vb::Raise(vb::kCodec, QStringLiteral("Failed to initialise the IJL library: -1"),
               Source_Text());
-  const int w = source.Width(), h = source.Height();
-  if (!source.DIBSectionBitsPtr() || !buffer || size <= 0)
-    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  return m_Encoder;
+}
 
+unsigned char* mIntelJPEGLibrary::Output_For(int32_t width, int32_t height, uint8_t* buffer,
+                                             int32_t size, unsigned long* room) {
+  if (!buffer || size <= 0 || width <= 0 || height <= 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
   // The codec writes the worst case's worth of room without looking at ours,
   // so a smaller room is served through our own worst-case buffer.
-  const unsigned long worst = tjBufSize(w, h, kSubsampling);
-  unsigned char* out = buffer;
-  unsigned long out_size = static_cast<unsigned long>(size);
-  if (out_size < worst) {
-    if (m_Scratch_Size < worst) {
-      if (m_Scratch) tjFree(m_Scratch);
-      m_Scratch = tjAlloc(int(worst));
-      m_Scratch_Size = m_Scratch ? worst : 0;
-      if (!m_Scratch)
-        vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
-    }
-    out = m_Scratch;
-    out_size = m_Scratch_Size;
+  const unsigned long worst = tjBufSize(width, height, kSubsampling);
+  if (static_cast<unsigned long>(size) >= worst) {
+    *room = static_cast<unsigned long>(size);
+    return buffer;
   }
-  const int rc =
-      tjCompress2(m_Encoder, source.DIBSectionBitsPtr(), w, source.BytesPerScanLine(), h, TJPF_BGR,
-                  &out, &out_size, kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+  if (m_Scratch_Size < worst) {
+    if (m_Scratch) tjFree(m_Scratch);
+    m_Scratch = tjAlloc(int(worst));
+    m_Scratch_Size = m_Scratch ? worst : 0;
+    if (!m_Scratch)
+      vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  }
+  *room = m_Scratch_Size;
+  return m_Scratch;
+}
+
+void mIntelJPEGLibrary::Deliver(const unsigned char* out, unsigned long length, uint8_t* buffer,
+                                int32_t& size) {
+  if (out != buffer) {
+    if (length > static_cast<unsigned long>(size))
+      vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+    std::memcpy(buffer, out, length);
+  }
+  size = static_cast<int32_t>(length);
+}
+
+bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
+                                           int32_t& size, int32_t quality) {
+  Encoder();
+  if (!source.DIBSectionBitsPtr())
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  return Save_Rows_To_Memory(source.DIBSectionBitsPtr(), source.Width(), source.Height(),
+                             source.BytesPerScanLine(), true, buffer, size, quality);
+}
+
+bool mIntelJPEGLibrary::Save_Rows_To_Memory(const uint8_t* rows, int32_t width, int32_t height,
+                                            int32_t pitch, bool bottom_up, uint8_t* buffer,
+                                            int32_t& size, int32_t quality) {
+  void* encoder = Encoder();
+  if (!rows) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  unsigned long room = 0;
+  unsigned char* out = Output_For(width, height, buffer, size, &room);
+  const int flags = TJFLAG_NOREALLOC | (bottom_up ? TJFLAG_BOTTOMUP : 0);
+  const int rc = tjCompress2(encoder, rows, width, pitch, height, TJPF_BGR, &out, &room,
+                             kSubsampling, quality, flags);
   if (rc != 0)
     vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
-  if (out != buffer) {
-    if (out_size > static_cast<unsigned long>(size))
-      vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
-    std::memcpy(buffer, out, out_size);
-  }
-  size = static_cast<int32_t>(out_size);
+  Deliver(out, room, buffer, size);
   return true;
+}
+
+bool mIntelJPEGLibrary::Save_Planes_To_Memory(const uint8_t* const planes[3],
+                                              const int32_t strides[3], int32_t width,
+                                              int32_t height, uint8_t* buffer, int32_t& size,
+                                              int32_t quality) {
+  void* encoder = Encoder();
+  if (!planes || !planes[0] || !planes[1] || !planes[2])
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  unsigned long room = 0;
+  unsigned char* out = Output_For(width, height, buffer, size, &room);
+  const unsigned char* src[3] = {planes[0], planes[1], planes[2]};
+  const int pitches[3] = {strides[0], strides[1], strides[2]};
+  const int rc = tjCompressFromYUVPlanes(encoder, src, width, pitches, height, TJSAMP_420, &out,
+                                         &room, quality, TJFLAG_NOREALLOC);
+  if (rc != 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
+  Deliver(out, room, buffer, size);
+  return true;
+}
+
+void mIntelJPEGLibrary::Planes_To_Picture(const uint8_t* const planes[3], const int32_t strides[3],
+                                          cDIBSection& target) {
+  if (!m_Decoder) m_Decoder = tjInitDecompress();
+  if (!m_Decoder || !target.DIBSectionBitsPtr() || !planes || !planes[0] || !planes[1] ||
+      !planes[2])
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to convert the picture -1"), Source_Text());
+  const unsigned char* src[3] = {planes[0], planes[1], planes[2]};
+  const int pitches[3] = {strides[0], strides[1], strides[2]};
+  const int rc = tjDecodeYUVPlanes(m_Decoder, src, pitches, TJSAMP_420, target.DIBSectionBitsPtr(),
+                                   target.Width(), target.BytesPerScanLine(), target.Height(),
+                                   TJPF_BGR, TJFLAG_BOTTOMUP);
+  if (rc != 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to convert the picture %1").arg(rc),
+              Source_Text());
 }

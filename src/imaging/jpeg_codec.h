@@ -32,8 +32,31 @@ class mIntelJPEGLibrary {
   bool Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer, int32_t& size,
                           int32_t quality);
 
+  // Encodes width x height blue-green-red pixels whose rows lie `pitch` bytes
+  // apart, bottom row first when `bottom_up`: a crop read in place out of a
+  // larger picture. Room, result and errors as Save_JPG_To_Memory.
+  bool Save_Rows_To_Memory(const uint8_t* rows, int32_t width, int32_t height, int32_t pitch,
+                           bool bottom_up, uint8_t* buffer, int32_t& size, int32_t quality);
+  // Encodes width x height pixels given as 4:2:0 planes (Y, U, V; top row
+  // first; each plane's rows its stride apart). Room, result and errors as
+  // Save_JPG_To_Memory.
+  bool Save_Planes_To_Memory(const uint8_t* const planes[3], const int32_t strides[3],
+                             int32_t width, int32_t height, uint8_t* buffer, int32_t& size,
+                             int32_t quality);
+  // Turns 4:2:0 planes of the target's size into its blue-green-red picture.
+  // Raises 26001 on failure.
+  void Planes_To_Picture(const uint8_t* const planes[3], const int32_t strides[3],
+                         cDIBSection& target);
+
  private:
   void Report_Read_Failure(const QString& message, const QString& detail);
+  void* Encoder();
+  // Where the codec may write a JPEG of width x height: the caller's buffer
+  // when it has the worst case's room, else our scratch buffer.
+  unsigned char* Output_For(int32_t width, int32_t height, uint8_t* buffer, int32_t size,
+                            unsigned long* room);
+  // Moves a JPEG made in the scratch buffer to the caller's and sets `size`.
+  void Deliver(const unsigned char* out, unsigned long length, uint8_t* buffer, int32_t& size);
 
   void* m_Decoder = nullptr;
   void* m_Encoder = nullptr;

@@ -4,7 +4,8 @@
 //
 // Sources are numbered from 1 without gaps; formats of a source from 0. The
 // backends share the frame hand-over (FrameDelivery): frames arrive as 24-bit
-// pictures, bottom row first, stamped with the tick of their arrival.
+// pictures, bottom row first, stamped with the tick of their arrival; a sink
+// that accepts YUV gets the planes of a YUV source as they come instead.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -52,6 +53,12 @@ class CaptureComponent {
   virtual QString StreamError() const { return QString(); }
   virtual QString BuildText() const = 0;
 
+  // From the next Run on, a source that delivers YUV (raw 4:2:0 or 4:2:2, or
+  // MJPEG, which decodes to 4:2:0) hands its frames over as I420 or YUY2
+  // instead of converting them to BGR; the sink reads CaptureFrame::layout.
+  void AcceptYuv(bool accept) { accept_yuv_ = accept; }
+  bool AcceptsYuv() const { return accept_yuv_; }
+
   // The sink gets every frame on the UI thread; nullptr: frames are discarded.
   void SetSink(FrameSink* sink) { delivery_.SetSink(sink); }
   FrameSink* Sink() const { return delivery_.Sink(); }
@@ -68,6 +75,7 @@ class CaptureComponent {
  private:
   FrameDelivery delivery_;
   QString last_error_;
+  bool accept_yuv_ = false;
 };
 
 // The camera the program uses: the GStreamer devices when there is at least

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/clock.h"
 
@@ -14,6 +17,109 @@ void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_s
     std::memcpy(dst + static_cast<size_t>(height - 1 - y) * dst_stride,
                 src + static_cast<size_t>(y) * src_stride, static_cast<size_t>(row_bytes));
   }
+}
+
+namespace {
+
+// Video range to full range: x 149/128 for Y (255/219 within half a step),
+// x 146/128 around 128 for colour (255/224). Camera frames pass through here
+// whole at the frame rate, so 16 bytes at a time where the processor can.
+inline uint8_t FullLuma(int y) {
+  const int v = ((y > 16 ? y - 16 : 0) * 149 + 64) >> 7;
+  return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+inline uint8_t FullChroma(int c) {
+  const int v = (((c - 128) * 146 + 64) >> 7) + 128;
+  return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+#ifdef __SSE2__
+// The same on eight 16-bit lanes, each holding one byte's value d = v - base:
+// d x 149 / 128 is d + d x 21 / 128 (and d x 146 / 128 is d + d x 18 / 128),
+// which stays within 16 bits; a value below the range goes negative and the
+// final pack makes it 0. Lanes of packed rows alternate Y and colour.
+struct Stretch {
+  __m128i base, factor, offset;
+  explicit Stretch(YuvBytes bytes) {
+    auto lanes = [bytes](int16_t luma, int16_t chroma) {
+      switch (bytes) {
+        case YuvBytes::kLuma:
+          return _mm_set1_epi16(luma);
+        case YuvBytes::kChroma:
+          return _mm_set1_epi16(chroma);
+        case YuvBytes::kYuy2:
+          break;
+      }
+      return _mm_setr_epi16(luma, chroma, luma, chroma, luma, chroma, luma, chroma);
+    };
+    base = lanes(16, 128);
+    factor = lanes(21, 18);
+    offset = lanes(0, 128);
+  }
+  __m128i operator()(__m128i v) const {
+    const __m128i d = _mm_sub_epi16(v, base);
+    const __m128i part =
+        _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(d, factor), _mm_set1_epi16(64)), 7);
+    return _mm_add_epi16(_mm_add_epi16(d, part), offset);
+  }
+};
+#endif
+
+void StretchRow(const uint8_t* in, uint8_t* out, int n, YuvBytes bytes) {
+  int i = 0;
+#ifdef __SSE2__
+  const Stretch stretch(bytes);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i lo = stretch(_mm_unpacklo_epi8(v, zero));
+    const __m128i hi = stretch(_mm_unpackhi_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) {
+    const bool luma = bytes == YuvBytes::kLuma || (bytes == YuvBytes::kYuy2 && i % 2 == 0);
+    out[i] = luma ? FullLuma(in[i]) : FullChroma(in[i]);
+  }
+}
+
+}  // namespace
+
+void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int row_bytes,
+                 int height, YuvBytes bytes, bool video_range) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = src + static_cast<size_t>(y) * src_stride;
+    uint8_t* out = dst + static_cast<size_t>(y) * dst_stride;
+    if (video_range)
+      StretchRow(in, out, row_bytes, bytes);
+    else
+      std::memcpy(out, in, static_cast<size_t>(row_bytes));
+  }
+}
+
+FramePlanes PlanesOf(PixelLayout layout, int width, int height) {
+  FramePlanes p;
+  switch (layout) {
+    case PixelLayout::kBgr24:
+      p.strides[0] = Rgb24Stride(width);
+      p.size = static_cast<size_t>(p.strides[0]) * height;
+      break;
+    case PixelLayout::kI420: {
+      const size_t chroma_rows = static_cast<size_t>(height + 1) / 2;
+      p.count = 3;
+      p.strides[0] = width;
+      p.strides[1] = p.strides[2] = (width + 1) / 2;
+      p.offsets[1] = static_cast<size_t>(width) * height;
+      p.offsets[2] = p.offsets[1] + static_cast<size_t>(p.strides[1]) * chroma_rows;
+      p.size = p.offsets[2] + static_cast<size_t>(p.strides[2]) * chroma_rows;
+      break;
+    }
+    case PixelLayout::kYuy2:
+      p.strides[0] = (width + 1) / 2 * 4;
+      p.size = static_cast<size_t>(p.strides[0]) * height;
+      break;
+  }
+  return p;
 }
 
 FrameDelivery::FrameDelivery() : context_(std::make_unique<QObject>()) {
@@ -36,18 +142,19 @@ void FrameDelivery::SetRateLimit(int fps) {
   limit_started_ = false;
 }
 
-void FrameDelivery::Open(int width, int height) {
+void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   std::lock_guard lock(mutex_);
   ++run_;
   open_ = true;
   busy_ = false;
   width_ = width;
   height_ = height;
+  layout_ = layout;
   limit_started_ = false;
   dropped_ = 0;
   delivered_ = 0;
   arrived_ = 0;
-  const size_t size = static_cast<size_t>(Rgb24Stride(width)) * height;
+  const size_t size = PlanesOf(layout, width, height).size;
   // A buffer still held by a frame of the previous run is resized when it
   // comes back (in Begin), never under the sink's feet.
   for (Buffer& b : buffers_)
@@ -106,15 +213,19 @@ FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
     ++dropped_;
     return nullptr;
   }
-  const int stride = Rgb24Stride(width_);
-  const size_t size = static_cast<size_t>(stride) * height_;
-  if (free->data.size() != size) free->data.resize(size);
+  const FramePlanes planes = PlanesOf(layout_, width_, height_);
+  if (free->data.size() != planes.size) free->data.resize(planes.size);
   free->in_use = true;
   free->tick = tick;
   free->sequence = sequence;
   free->source_time = source_time;
   free->run = run_;
-  free->slot = Slot{free->data.data(), width_, height_, stride};
+  uint8_t* base = free->data.data();
+  free->slot = Slot{base, width_, height_, planes.strides[0], layout_, {}, {}};
+  for (int i = 0; i < planes.count; ++i) {
+    free->slot.planes[i] = base + planes.offsets[i];
+    free->slot.plane_strides[i] = planes.strides[i];
+  }
   busy_ = true;
   return &free->slot;
 }
@@ -164,7 +275,12 @@ void FrameDelivery::HandOver(Buffer* b) {
       frame.width = b->slot.width;
       frame.height = b->slot.height;
       frame.stride = b->slot.stride;
-      frame.length = frame.stride * frame.height;
+      frame.length = static_cast<int>(PlanesOf(b->slot.layout, b->slot.width, b->slot.height).size);
+      frame.layout = b->slot.layout;
+      for (int i = 0; i < 3; ++i) {
+        frame.planes[i] = b->slot.planes[i];
+        frame.plane_strides[i] = b->slot.plane_strides[i];
+      }
       frame.tick = b->tick;
       frame.sequence = b->sequence;
       frame.source_time = b->source_time;

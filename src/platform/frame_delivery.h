@@ -17,17 +17,39 @@
 
 namespace kv {
 
-// One frame as the sink sees it: 24-bit pixels (blue, green, red), bottom row
-// first, rows padded to 4 bytes. Valid only during the sink call.
+// How a frame's pixels lie in memory.
+enum class PixelLayout : uint8_t {
+  kBgr24,  // blue, green, red; bottom row first; rows padded to 4 bytes
+  kI420,   // planar 4:2:0: Y, then U, then V (each (width+1)/2 x (height+1)/2); top row first
+  kYuy2,   // packed 4:2:2: Y0 U Y1 V for each pair of pixels; top row first
+};
+
+// Row strides, plane offsets and total size of a frame in one of the layouts,
+// as the pool buffers hold it (no padding beyond what the layout needs).
+struct FramePlanes {
+  int count = 1;
+  int strides[3] = {};
+  size_t offsets[3] = {};
+  size_t size = 0;
+};
+FramePlanes PlanesOf(PixelLayout layout, int width, int height);
+
+// One frame as the sink sees it. Valid only during the sink call. Sinks that
+// did not ask for YUV (CaptureComponent::AcceptYuv) always get kBgr24. YUV
+// always comes in the full 0..255 range of a JPEG's colour space: a camera
+// that sends the video range has it stretched while its frame is copied.
 struct CaptureFrame {
-  const uint8_t* pixels = nullptr;
+  const uint8_t* pixels = nullptr;  // start of the frame (plane 0)
   int width = 0;
   int height = 0;
-  int stride = 0;           // bytes from one row to the next
-  int length = 0;           // stride * height
+  int stride = 0;           // bytes from one row to the next (plane 0)
+  int length = 0;           // bytes of the whole frame, all planes
   uint32_t tick = 0;        // clock tick (ms) when the frame arrived
   uint32_t sequence = 0;    // frames arrived since Run, counted from 1, dropped ones included
   int64_t source_time = 0;  // the source's own time stamp, 100 ns units since its start
+  PixelLayout layout = PixelLayout::kBgr24;
+  const uint8_t* planes[3] = {};  // kI420: Y, U, V; otherwise only plane 0
+  int plane_strides[3] = {};
 };
 
 class FrameSink {
@@ -45,6 +67,18 @@ inline int Rgb24Stride(int width) {
 // back): source row 0 lands in the destination's last row.
 void CopyRowsFlipped(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
                      int row_bytes, int height);
+
+// What the bytes of a YUV row are, for stretching the video range (Y 16..235,
+// colour 16..240, as raw camera formats mostly send) to the full range.
+enum class YuvBytes : uint8_t {
+  kLuma,    // Y plane
+  kChroma,  // U or V plane
+  kYuy2,    // packed Y U Y V
+};
+// Copies height rows of row_bytes each (top row first), stretching the video
+// range to the full range when `video_range`, else copying them as they are.
+void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int row_bytes,
+                 int height, YuvBytes bytes, bool video_range);
 
 class FrameDelivery {
  public:
@@ -66,9 +100,9 @@ class FrameDelivery {
   // the limit are not counted as dropped.
   void SetRateLimit(int fps);
   int RateLimit() const { return rate_limit_.load(); }
-  // Starts a run of frames of this size: counters to 0, buffers (re)made when
-  // the size changed.
-  void Open(int width, int height);
+  // Starts a run of frames of this size and layout: counters to 0, buffers
+  // (re)made when the size changed.
+  void Open(int width, int height, PixelLayout layout = PixelLayout::kBgr24);
   // Ends the run: frames still waiting for the UI thread are thrown away.
   // Call it after the producer has stopped.
   void Close();
@@ -79,6 +113,9 @@ class FrameDelivery {
     int width;
     int height;
     int stride;
+    PixelLayout layout;
+    uint8_t* planes[3];
+    int plane_strides[3];
   };
   // A frame arrives: the tick is taken here. Returns the buffer to fill, or
   // nullptr when the frame is held back by the rate limit or dropped because
@@ -115,6 +152,7 @@ class FrameDelivery {
   Buffer buffers_[kPoolSize];
   int width_ = 0;
   int height_ = 0;
+  PixelLayout layout_ = PixelLayout::kBgr24;
   bool open_ = false;
   bool busy_ = false;  // a frame of this run is being filled, waiting or in the sink
   uint64_t run_ = 0;

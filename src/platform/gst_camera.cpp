@@ -3,6 +3,7 @@
 #include <gst/video/video.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -90,6 +91,42 @@ QString CapsText(const GstCamera::Format& f) {
   if (!jpeg && !f.video.pixel_format.isEmpty())
     caps += QStringLiteral(",format=(string)%1").arg(f.video.pixel_format);
   return caps;
+}
+
+// What the sink gets from a source of this pixel format. YUV stays YUV when
+// the sink takes it: converting to BGR would cost more than the sink's own
+// work on the planes.
+PixelLayout DeliveredLayout(const QString& pixel_format, bool accept_yuv) {
+  if (!accept_yuv) return PixelLayout::kBgr24;
+  for (const char* planar : {"I420", "YV12", "NV12", "NV21", "MJPG"})
+    if (pixel_format == QLatin1String(planar)) return PixelLayout::kI420;
+  for (const char* packed : {"YUY2", "UYVY", "YVYU"})
+    if (pixel_format == QLatin1String(packed)) return PixelLayout::kYuy2;
+  return PixelLayout::kBgr24;
+}
+
+const char* SinkCaps(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::kI420:
+      return "video/x-raw,format=I420";
+    case PixelLayout::kYuy2:
+      return "video/x-raw,format=YUY2";
+    case PixelLayout::kBgr24:
+      break;
+  }
+  return "video/x-raw,format=BGR";
+}
+
+GstVideoFormat GstFormatOf(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::kI420:
+      return GST_VIDEO_FORMAT_I420;
+    case PixelLayout::kYuy2:
+      return GST_VIDEO_FORMAT_YUY2;
+    case PixelLayout::kBgr24:
+      break;
+  }
+  return GST_VIDEO_FORMAT_BGR;
 }
 
 }  // namespace
@@ -259,7 +296,9 @@ bool GstCamera::Run() {
   Source& src = sources_[selected_ - 1];
   if (src.formats.empty())
     return Fail(QStringLiteral("Video source %1 has no formats").arg(selected_));
-  if (pipeline_ && run_source_ == selected_ && run_format_ == src.format) return true;
+  if (pipeline_ && run_source_ == selected_ && run_format_ == src.format &&
+      run_layout_ == DeliveredLayout(src.formats[src.format].video.pixel_format, AcceptsYuv()))
+    return true;
   Stop();
   EnsureGstInitialised();
   {
@@ -297,11 +336,12 @@ bool GstCamera::Run() {
   GstCaps* want = gst_caps_from_string(CapsText(run_fmt_).toUtf8().constData());
   g_object_set(filter, "caps", want, nullptr);
   gst_caps_unref(want);
-  GstCaps* bgr = gst_caps_from_string("video/x-raw,format=BGR");
+  run_layout_ = DeliveredLayout(run_fmt_.video.pixel_format, AcceptsYuv());
+  GstCaps* out = gst_caps_from_string(SinkCaps(run_layout_));
   // sync off: a live picture goes out the moment it is there; the appsink's
   // own queue stays short because the callback never waits for the UI.
-  g_object_set(appsink, "caps", bgr, "sync", FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
-  gst_caps_unref(bgr);
+  g_object_set(appsink, "caps", out, "sync", FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
+  gst_caps_unref(out);
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = &GstCamera::OnNewSample;
   gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, this, nullptr);
@@ -320,7 +360,7 @@ bool GstCamera::Run() {
   gst_bus_set_sync_handler(bus, &GstCamera::OnBusMessage, this, nullptr);
   gst_object_unref(bus);
 
-  Delivery().Open(run_fmt_.video.width, run_fmt_.video.height);
+  Delivery().Open(run_fmt_.video.width, run_fmt_.video.height, run_layout_);
   pipeline_ = pipeline;
   run_source_ = selected_;
   run_format_ = src.format;
@@ -389,6 +429,7 @@ GstFlowReturn GstCamera::HandleSample(GstSample* sample) {
   const bool caps_ok = gst_video_info_from_caps(&info, gst_sample_get_caps(sample));
   if (!caps_ok || GST_VIDEO_INFO_WIDTH(&info) != slot->width ||
       GST_VIDEO_INFO_HEIGHT(&info) != slot->height ||
+      GST_VIDEO_INFO_FORMAT(&info) != GstFormatOf(slot->layout) ||
       !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
     const QString why = QStringLiteral("The source delivers %1x%2 instead of %3x%4")
                             .arg(GST_VIDEO_INFO_WIDTH(&info))
@@ -400,9 +441,30 @@ GstFlowReturn GstCamera::HandleSample(GstSample* sample) {
     if (stream_error_.isEmpty()) stream_error_ = why;
     return GST_FLOW_OK;
   }
-  CopyRowsFlipped(static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), slot->pixels, slot->stride,
-                  slot->width * 3, slot->height);
+  // Raw YUV is mostly in the video range (unknown counts as such); decoded
+  // MJPEG is in the full range already.
+  const bool video_range = GST_VIDEO_INFO_COLORIMETRY(&info).range != GST_VIDEO_COLOR_RANGE_0_255;
+  auto plane = [&frame](int i) {
+    return static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, i));
+  };
+  switch (slot->layout) {
+    case PixelLayout::kBgr24:
+      CopyRowsFlipped(plane(0), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), slot->pixels, slot->stride,
+                      slot->width * 3, slot->height);
+      break;
+    case PixelLayout::kI420:
+      for (int i = 0; i < 3; ++i) {
+        const int rows = i == 0 ? slot->height : (slot->height + 1) / 2;
+        CopyYuvRows(plane(i), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, i), slot->planes[i],
+                    slot->plane_strides[i], slot->plane_strides[i], rows,
+                    i == 0 ? YuvBytes::kLuma : YuvBytes::kChroma, video_range);
+      }
+      break;
+    case PixelLayout::kYuy2:
+      CopyYuvRows(plane(0), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), slot->pixels, slot->stride,
+                  slot->stride, slot->height, YuvBytes::kYuy2, video_range);
+      break;
+  }
   gst_video_frame_unmap(&frame);
   Delivery().Publish(slot);
   return GST_FLOW_OK;

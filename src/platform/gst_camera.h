@@ -1,7 +1,8 @@
 #pragma once
 // Real cameras through GStreamer: V4L2 capture cards and UVC HDMI grabbers as
 // the device monitor lists them, raw or MJPEG. Frames are converted to BGR in
-// the pipeline and turned bottom-up while they are copied into the pool.
+// the pipeline and turned bottom-up while they are copied into the pool; for a
+// sink that accepts YUV, YUV sources keep their planes (I420 or YUY2).
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
@@ -82,6 +83,7 @@ class GstCamera final : public CaptureComponent {
   int run_source_ = 0;
   int run_format_ = -1;
   Format run_fmt_;
+  PixelLayout run_layout_ = PixelLayout::kBgr24;
   mutable std::mutex error_mutex_;
   QString stream_error_;
 };

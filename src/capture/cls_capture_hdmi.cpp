@@ -1,0 +1,253 @@
+// The capture object: creation, run states, crop set-up and the JPEG size lock.
+#include "capture/cls_capture_hdmi.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "capture/heartbeat_arm.h"
+#include "core/event_log.h"
+#include "core/trace.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/dialog_provider.h"
+#include "platform/system_info.h"
+
+namespace kv {
+
+int64_t Default_Buffer_Budget() {
+  static const int64_t budget = [] {
+    const uint64_t total = SystemInfo().Memory().total;
+    return total > 0 ? static_cast<int64_t>(total / 4) : int64_t{1} << 30;
+  }();
+  return budget;
+}
+
+}  // namespace kv
+
+namespace {
+
+// The object's index number in its trace lines; there is only ever one.
+constexpr int kIndex = 0;
+
+}  // namespace
+
+cls_Capture_HDMI::cls_Capture_HDMI(QObject* parent)
+    : cls_Capture_HDMI(kv::CreateCaptureComponent(), parent) {}
+
+cls_Capture_HDMI::cls_Capture_HDMI(std::unique_ptr<kv::CaptureComponent> camera, QObject* parent)
+    : QObject(parent),
+      oCapture(std::make_unique<kv::OrvoCap5>(std::move(camera))),
+      m_Crop_DIB(std::make_unique<cDIBSection>()),
+      m_Rotated_DIB(std::make_unique<cDIBSection>()),
+      m_Codec(std::make_unique<mIntelJPEGLibrary>()) {
+  mTrace::Trace_Items({QStringLiteral("*Cls_Capture_HDMI Initialize ")});
+  m_Buffers.Set_Budget(kv::Default_Buffer_Budget());
+  m_Cookie = oCapture->Advise(this);
+  g_Frame_Buffers = &m_Buffers;
+}
+
+cls_Capture_HDMI::~cls_Capture_HDMI() {
+  mTrace::Trace_Items({QStringLiteral("*cls_Capture_HDMI Class_Terminate begin, index = "), kIndex,
+                       QStringLiteral(" ID_string = "), m_ID_string});
+  Stop_Capture();
+  Clear_Buffers();
+  if (m_Cookie != 0) {
+    mTrace::Trace_Items({QStringLiteral("*cls_Capture,oCapture Unadvise")});
+    oCapture->Unadvise(m_Cookie);
+    m_Cookie = 0;
+  }
+  if (g_Frame_Buffers == &m_Buffers) g_Frame_Buffers = nullptr;
+}
+
+void cls_Capture_HDMI::Set_Settings(const kv::CaptureSettings& settings) {
+  m_Settings = settings;
+  m_Buffers.Set_Budget(settings.buffer_budget > 0 ? settings.buffer_budget
+                                                  : kv::Default_Buffer_Budget());
+}
+
+int16_t cls_Capture_HDMI::JPEG_Quality() const {
+  return m_Settings.jpeg_quality > 0 ? m_Settings.jpeg_quality : int16_t{80};
+}
+
+void cls_Capture_HDMI::Advise() {
+  if (m_Cookie != 0) return;
+  m_Cookie = oCapture->Advise(this);
+  m_LastError = oCapture->Last_Error_Text();
+}
+
+bool cls_Capture_HDMI::Capture_Run() {
+  mTrace::Trace_Items({QStringLiteral("Capture_run begin ") + QStringLiteral("Post-hit_frames = "),
+                       0, QStringLiteral("Max_frames = "), m_MaxFrames});
+  Advise();
+  kv::CaptureComponent& camera = oCapture->Component();
+  // A window activation runs this on a running camera: unless the camera now
+  // delivers another format, counters, lock and rates stay as they are.
+  const bool same_format = !m_Header_Read || camera.CurrentFormat() == m_Video_Info;
+  if (m_is_Running && !m_Paused && camera.IsRunning() && same_format) {
+    mTrace::Trace_Items({QStringLiteral("*Capture_Run end ")});
+    return true;
+  }
+  // The failing step and why, for the report.
+  QString step, description;
+  if (const std::optional<kv::VideoFormat> format = camera.CurrentFormat(); m_Crop_Set && format) {
+    description = kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, format->width, format->height);
+    if (!description.isEmpty()) step = QStringLiteral("crop");
+  }
+  if (step.isEmpty()) {
+    Clear_Buffers();
+    m_Arm_Counter = 0;
+    m_Highest_Object = 0;
+    m_HDMI_events = 0;
+    m_Rate.Start();
+    m_Header_Read = false;
+    m_Refusal_Reported = false;
+    m_Paused = false;
+    m_is_Running = true;
+    camera.AcceptYuv(true);
+    oCapture->Send_Command(QStringLiteral("CaptureFps"),
+                           m_Settings.limit_25_fps ? QStringLiteral("25") : QStringLiteral("0"));
+    m_LastError = oCapture->Last_Error_Text();
+    const bool ran = oCapture->Run();
+    m_LastError = oCapture->Last_Error_Text();
+    if (!ran) {
+      // Not running is what it is, whatever was set before.
+      m_is_Running = false;
+      step = QStringLiteral("Run");
+      description = QStringLiteral("The camera did not start");
+    }
+  }
+  if (!step.isEmpty()) {
+    kv::MsgBox(QStringLiteral("*Capture_run error at line ") + step + QStringLiteral("\r\n") +
+               QStringLiteral("Description = ") + description + QStringLiteral("\r\n") +
+               QStringLiteral(" Last_error: ") + m_LastError);
+    return false;
+  }
+  mTrace::Trace_Items({QStringLiteral("*Capture_Run end ")});
+  return true;
+}
+
+void cls_Capture_HDMI::Stop_Capture() {
+  if (m_is_Running) {
+    mTrace::Trace_Items({QStringLiteral(" *cls_capture Stop, object =  "), kIndex,
+                         QStringLiteral(" source = "), 0});
+    oCapture->Stop();
+    m_is_Running = false;
+  } else {
+    mTrace::Trace_Items({QStringLiteral(" *cls_capture m_is_Running = False  ID = "), m_ID_string});
+  }
+  // A stopped camera is not paused: a later UnPause must not start it.
+  m_Paused = false;
+}
+
+void cls_Capture_HDMI::Pause_Capture() {
+  mTrace::Trace_Items({QStringLiteral("*Pause_Capture, index = "), kIndex});
+  if (!m_is_Running || m_Paused) return;
+  oCapture->Stop();
+  m_Paused = true;
+}
+
+void cls_Capture_HDMI::UnPause_Capture() {
+  if (!m_is_Running || !m_Paused) return;
+  oCapture->Run();
+  m_LastError = oCapture->Last_Error_Text();
+  m_Paused = false;
+}
+
+void cls_Capture_HDMI::UnAdvise() {
+  mTrace::Trace_Items({QStringLiteral("*cls_Capture UnAdvise begin, index = "), kIndex,
+                       QStringLiteral(" ID_string = "), m_ID_string});
+  if (m_Cookie == 0) return;
+  mTrace::Trace_Items({QStringLiteral("*cls_Capture_HDMI UnAdvise")});
+  oCapture->Unadvise(m_Cookie);
+  m_Cookie = 0;
+}
+
+void cls_Capture_HDMI::SaveGraf() {
+  oCapture->Send_Command(QStringLiteral("SaveGrf"), QStringLiteral("True"));
+}
+
+bool cls_Capture_HDMI::set_HDMI_Crop(int16_t crop_x, int16_t crop_y) {
+  mTrace::Trace_Items({QStringLiteral("*HDMI_Crop X,Y = "), crop_x, QStringLiteral(","), crop_y});
+  std::optional<kv::VideoFormat> source;
+  if (m_Header_Read)
+    source = kv::VideoFormat{m_Source_Width, m_Source_Height, 0, QString()};
+  else
+    source = oCapture->Component().CurrentFormat();
+  QString misfit = crop_x > 0 && crop_y > 0 ? QString() : kv::Crop_Fit_Error(crop_x, crop_y, 0, 0);
+  if (misfit.isEmpty() && source)
+    misfit = kv::Crop_Fit_Error(crop_x, crop_y, source->width, source->height);
+  if (!misfit.isEmpty()) {
+    m_Refusal = misfit;
+    return false;
+  }
+  const bool same = m_Crop_Set && crop_x == m_Crop_X && crop_y == m_Crop_Y;
+  if (same && (m_is_Running || m_Heat_Recording)) {
+    // The window sets its crop at every activation; the size control keeps
+    // its lock and its measurements.
+    if (m_Capture_Rotate_RGB && m_Rotated_DIB->Width() != crop_y)
+      m_Rotated_DIB->Create(crop_y, crop_x);
+    return true;
+  }
+  if (!same && m_Heat_Recording) {
+    m_Refusal = QStringLiteral("The crop cannot change while a heat is being recorded");
+    return false;
+  }
+  Set_Up_Crop(crop_x, crop_y);
+  return true;
+}
+
+void cls_Capture_HDMI::Set_Up_Crop(int32_t crop_x, int32_t crop_y) {
+  m_Crop_X = crop_x;
+  m_Crop_Y = crop_y;
+  m_Crop_Set = true;
+  m_Crop_DIB->Create(crop_x, crop_y);
+  if (m_Capture_Rotate_RGB) m_Rotated_DIB->Create(crop_y, crop_x);
+  m_RGB_Size = crop_x * crop_y * 3;
+  m_JPEG_Buffer.assign(static_cast<size_t>(m_RGB_Size), 0);
+  Reset_Compression_Counters();
+  m_Last_JPG_addr = m_JPEG_Buffer.data();
+  m_JPEG_Capacity = m_RGB_Size;
+  m_Crop_Due = m_Rotate_Due = false;
+  if (m_Header_Read) {
+    m_Source_Fits = kv::Crop_Fit_Error(crop_x, crop_y, m_Source_Width, m_Source_Height).isEmpty();
+    if (m_Source_Fits) m_Crop.Setup(m_Source_Width, m_Source_Height, crop_x, crop_y);
+  }
+}
+
+void cls_Capture_HDMI::Reset_Compression_Counters() {
+  m_Last_JPG_addr = nullptr;
+  m_JPEG_Capacity = 0;
+  m_Jpeg.Reset();
+}
+
+bool cls_Capture_HDMI::Lock_Max_Direct_Compressed_size() {
+  const bool locked = m_Jpeg.Lock(&m_Refusal);
+  if (!locked)
+    Module_eventlog::Log_Event(QStringLiteral("Lock_Max_Direct_Compressed_size: ") + m_Refusal);
+  mTrace::Trace_Items(
+      {QStringLiteral("**Lock_Max_Direct_Compressed_size, threshold =  "), m_Jpeg.Threshold()});
+  return locked;
+}
+
+int16_t cls_Capture_HDMI::Reduced_Quality_Num() const {
+  return static_cast<int16_t>(std::min<int32_t>(m_Jpeg.Reduced_Num(), INT16_MAX));
+}
+
+int32_t cls_Capture_HDMI::last_Capture_delta() const {
+  return m_last_Capture_delta < 0 || m_last_Capture_delta > 10000 ? 0 : m_last_Capture_delta;
+}
+
+QString cls_Capture_HDMI::HDMI_Sample_Dimensions() const {
+  return QString::number(m_Source_Width) + u'*' + QString::number(m_Source_Height);
+}
+
+void cls_Capture_HDMI::Report_Later(const QString& text) {
+  Module_eventlog::Log_Event(text);
+  QMetaObject::invokeMethod(
+      this, [text] { kv::MsgBox(text, kv::vbExclamation); }, Qt::QueuedConnection);
+}
+
+void cls_Capture_HDMI::Draw_Running_Arm_2(kv::DeviceContext& box, kv::ColorRef colour,
+                                          kv::ColorRef back) {
+  kv::Draw_Arm(box, m_Arm_Counter, colour, back);
+}

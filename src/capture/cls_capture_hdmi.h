@@ -1,0 +1,250 @@
+#pragma once
+// The capture station's frame source. It owns the camera (through the
+// capture component), starts, pauses and stops it, and turns every frame
+// into a cropped, size-limited JPEG with its time stamps: the frame callback
+// stamps and counts the frame, measures the frame rate, cuts the centred
+// crop, compresses it under the JPEG size control and raises HDMIreceived,
+// during which the frame's JPEG, its crop picture and (for a camera on its
+// side) the turned picture are current. It also keeps the RAM frame buffer
+// and draws the heartbeat arm. Everything runs on the UI thread.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "capture/capture_settings.h"
+#include "capture/frame_crop.h"
+#include "capture/frame_rate.h"
+#include "capture/jpeg_size_control.h"
+#include "capture/video_buffer.h"
+#include "imaging/device_context.h"
+#include "platform/capture_adapter.h"
+
+class cDIBSection;
+class mIntelJPEGLibrary;
+
+class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
+  Q_OBJECT
+
+ public:
+  // Makes the camera the program uses (kv::CreateCaptureComponent) and
+  // registers the object as its frame sink.
+  explicit cls_Capture_HDMI(QObject* parent = nullptr);
+  // The same with a given camera (tests, benchmarks).
+  explicit cls_Capture_HDMI(std::unique_ptr<kv::CaptureComponent> camera,
+                            QObject* parent = nullptr);
+  // Stops the camera, empties the RAM buffer and unregisters the sink.
+  ~cls_Capture_HDMI() override;
+  cls_Capture_HDMI(const cls_Capture_HDMI&) = delete;
+  cls_Capture_HDMI& operator=(const cls_Capture_HDMI&) = delete;
+
+  // The capture component: source selection and its queries go through it.
+  kv::OrvoCap5& Capture_Component() { return *oCapture; }
+
+  // ---- Settings and run states ----
+  void Set_Settings(const kv::CaptureSettings& settings);
+  const kv::CaptureSettings& Settings() const { return m_Settings; }
+  void ID_string(const QString& id) { m_ID_string = id; }
+  // Starts the camera for a new run: counters, rate marks and the RAM buffer
+  // cleared, the source format read again from the first frame. On an object
+  // already running in the same format nothing changes, so a window
+  // activation keeps counters, lock and rates. A failure is reported and
+  // gives false; the object is then not running.
+  bool Capture_Run();
+  void Stop_Capture();
+  void Pause_Capture();
+  // Runs a paused camera again; nothing is reset.
+  void UnPause_Capture();
+  void UnAdvise();
+  void SaveGraf();
+  bool Is_Running() const { return m_is_Running; }
+  bool Is_Paused() const { return m_Paused; }
+  QString Last_Error() const { return m_LastError; }
+  // Why the last refused set_HDMI_Crop or lock was refused.
+  QString Refusal() const { return m_Refusal; }
+  // A heat is being recorded: the crop may not change under it.
+  void Heat_Recording(bool recording) { m_Heat_Recording = recording; }
+  void Do_log_time(bool v) { m_Do_log_time = v; }
+  void NoEvent(bool) {}
+  // Filled by the saved-source search; empty and false before it.
+  QString MaxInterval() const { return m_MaxInterval; }
+  QString MinInterval() const { return m_MinInterval; }
+  bool SourcePropFound() const { return m_SourcePropFound; }
+
+  // ---- Crop and the frame path ----
+  void Do_CROP(bool v) { m_Do_CROP = v; }
+  void Capture_Rotate_RGB(bool v) { m_Capture_Rotate_RGB = v; }
+  bool Capture_Rotate_RGB() const { return m_Capture_Rotate_RGB; }
+  // Sets the crop size (for a camera on its side, width and height as they
+  // lie in the camera's frame). Refused (false, see Refusal) when it is no
+  // picture size, does not fit the source, or would change while a heat is
+  // recording. The same crop again on a running object changes nothing; a
+  // new crop resets the JPEG size control.
+  bool set_HDMI_Crop(int16_t crop_x, int16_t crop_y);
+  int16_t RGB_width() const { return static_cast<int16_t>(m_Crop_X); }
+  int16_t RGB_height() const { return static_cast<int16_t>(m_Crop_Y); }
+  int32_t RGB_size() const { return m_RGB_Size; }
+  // Top-left corner of the crop in the source frame (valid once the source
+  // format is known).
+  int32_t Crop_X0() const { return m_Crop.X0(); }
+  int32_t Crop_Y0() const { return m_Crop.Y0(); }
+
+  // The frame callback (the capture component calls it once per frame).
+  void OnRGBEvent(const kv::CaptureFrame& frame) override;
+
+  int32_t last_Capture_mill() const { return static_cast<int32_t>(m_last_Capture_mill); }
+  int32_t last_Capture_local() const { return m_last_Capture_local; }
+  // The interval since the previous frame; 0 when below 0 or above 10000.
+  int32_t last_Capture_delta() const;
+  int32_t Raw_Capture_Delta() const { return m_last_Capture_delta; }
+  int32_t HDMI_events() const { return m_HDMI_events; }
+  int32_t HDMI_10_mill() const { return m_Rate.HDMI_10_mill(); }
+  int16_t Running_Fps() const { return static_cast<int16_t>(m_Rate.Running_Fps()); }
+  float Measured_fps() const { return m_Rate.Measured_fps(); }
+  QString HDMI_Sample_Dimensions() const;
+  // How the camera hands its frames over (read from the first frame of a run).
+  kv::PixelLayout Source_Layout() const { return m_Source_Layout; }
+  // Frames refused because their size, layout or length was not the
+  // source's format (or the crop did not fit it) since the object was made.
+  int32_t Refused_Frames_Num() const { return m_Refused_Frames; }
+  float Arm_Counter() const { return m_Arm_Counter; }
+
+  // The crop of the current frame as a 24-bit picture, and the crop turned
+  // by 90 degrees (a camera on its side). Made when first asked for during
+  // HDMIreceived; afterwards they keep the last frame they were made for.
+  const cDIBSection& Crop_Picture();
+  const cDIBSection& Rotated_Picture();
+
+  // ---- JPEG size control ----
+  // Fixes the JPEG size limit at 1.2 times the largest JPEG seen since the
+  // crop was set. Refused (false, see Refusal) before any frame was
+  // compressed; the camera keeps running either way.
+  bool Lock_Max_Direct_Compressed_size();
+  int32_t JPG_Compression_Threshold() const { return m_Jpeg.Threshold(); }
+  int32_t Max_Seen_Compressed_Size() const { return m_Jpeg.Max_Seen(); }
+  int32_t Min_Seen_Compressed_Size() const { return m_Jpeg.Min_Seen(); }
+  // The current frame's JPEG: its bytes and length (0: this frame has none,
+  // it was dropped or its encoding failed).
+  const uint8_t* Last_JPG_addr() const { return m_Last_JPG_addr; }
+  int32_t Last_JPG_Compressed_Size() const { return m_Jpeg.Last_Size(); }
+  int32_t JPEG_Capacity() const { return m_JPEG_Capacity; }
+  int16_t Last_used_JPG_quality() const { return m_Jpeg.Last_Quality(); }
+  int32_t Direct_Compressed_Num() const { return m_Jpeg.Compressed_Num(); }
+  int32_t Max_Direct_Compressed_size() const { return 0; }
+  // Extra encodings at lowered quality since the reset (16-bit, saturating).
+  int16_t Reduced_Quality_Num() const;
+  // Frames handed on without a JPEG since the reset.
+  int32_t Dropped_Frames_Num() const { return m_Jpeg.Dropped_Num(); }
+  float JPG_Size_Sum() const { return m_Jpeg.Size_Sum(); }
+  // The quality frames start from (the setting, 80 for 0).
+  int16_t JPEG_Quality() const;
+
+  // ---- RAM frame buffer ----
+  enum class StoreResult {
+    kKept,        // a new item holds the frame
+    kRefilled,    // a ring item holds it now
+    kNoFrame,     // no frame in hand (none since the start, or outside HDMIreceived)
+    kNoPicture,   // the frame has no picture to keep (no JPEG)
+    kOverBudget,  // not kept: the buffer is full; write this frame and the next directly
+  };
+  void Direct_Compress(bool v) { m_Direct_Compress = v; }
+  bool Direct_Compress() const { return m_Direct_Compress; }
+  void Post_linear(bool v);
+  void MaxFrames(int32_t n);
+  int32_t MaxFrames() const { return m_MaxFrames; }
+  int32_t Buff_Num() const { return m_Buffers.Count(); }
+  bool Buffer_Filled() const { return m_Buffer_Filled; }
+  int32_t Store_Index() const { return m_Store_Index; }
+  // Keeps the current frame; call it from HDMIreceived.
+  StoreResult Store_HDMI_Buffer();
+  kv::CaptureFrameBuffers& Frame_Buffers() { return m_Buffers; }
+
+  // ---- Heartbeat arm ----
+  // Clears the box to `back` and draws the arm of the current frame count.
+  void Draw_Running_Arm_2(kv::DeviceContext& box, kv::ColorRef colour,
+                          kv::ColorRef back = 0xFFFFFF);
+
+ signals:
+  // Once for every frame the object has finished.
+  void HDMIreceived();
+
+ private:
+  void Advise();
+  void Set_Up_Crop(int32_t crop_x, int32_t crop_y);
+  // Counters and limit to their starting values, unlocked (a new crop).
+  void Reset_Compression_Counters();
+  bool Accept_Frame(const kv::CaptureFrame& frame);
+  void Read_Source_Format(const kv::CaptureFrame& frame);
+  void Refuse_Frame(const QString& why);
+  void Stamp(uint32_t tick);
+  void Crop_And_Compress(const kv::CaptureFrame& frame);
+  bool Turned_Picture_Fits();
+  void Clear_Buffers();
+  // Shows a message after the frame callback has returned, never inside it.
+  void Report_Later(const QString& text);
+  void Report_Codec_Error(const QString& description, int number);
+
+  std::unique_ptr<kv::OrvoCap5> oCapture;
+  int32_t m_Cookie = 0;
+  QString m_LastError;
+  QString m_Refusal;
+  bool m_is_Running = false;
+  bool m_Paused = false;
+  bool m_Heat_Recording = false;
+  bool m_Do_log_time = false;
+  QString m_ID_string;
+  QString m_MaxInterval, m_MinInterval;
+  bool m_SourcePropFound = false;
+  kv::CaptureSettings m_Settings;
+
+  // Source format, read from the first frame of a run.
+  bool m_Header_Read = false;
+  std::optional<kv::VideoFormat> m_Video_Info;
+  int32_t m_Source_Width = 0, m_Source_Height = 0;
+  kv::PixelLayout m_Source_Layout = kv::PixelLayout::kBgr24;
+  int32_t m_Source_Length = 0;
+  bool m_Source_Fits = false;
+  bool m_Refusal_Reported = false;
+  int32_t m_Refused_Frames = 0;
+
+  // Crop.
+  bool m_Crop_Set = false;
+  int32_t m_Crop_X = 0, m_Crop_Y = 0, m_RGB_Size = 0;
+  bool m_Do_CROP = false;
+  bool m_Capture_Rotate_RGB = false;
+  kv::FrameCrop m_Crop;
+  std::unique_ptr<cDIBSection> m_Crop_DIB;
+  std::unique_ptr<cDIBSection> m_Rotated_DIB;
+  std::unique_ptr<mIntelJPEGLibrary> m_Codec;
+  const kv::CaptureFrame* m_Frame = nullptr;  // the frame in hand during the callback
+  bool m_Crop_Due = false;                    // the crop picture is not yet made for it
+  bool m_Rotate_Due = false;
+  bool m_Rotate_Reported = false;
+  bool m_Codec_Error_Shown = false;
+
+  // Stamps and counts.
+  bool m_Has_Prev = false;
+  uint32_t m_last_Capture_mill = 0, m_Prev_Capture_mill = 0;
+  int32_t m_last_Capture_local = 0, m_last_Capture_delta = 0;
+  int32_t m_HDMI_events = 0;
+  kv::FrameRateMeter m_Rate;
+  float m_Arm_Counter = 0;
+
+  // JPEG.
+  std::vector<uint8_t> m_JPEG_Buffer;
+  const uint8_t* m_Last_JPG_addr = nullptr;
+  int32_t m_JPEG_Capacity = 0;
+  kv::JpegSizeControl m_Jpeg;
+
+  // RAM buffer.
+  kv::CaptureFrameBuffers m_Buffers;
+  bool m_Direct_Compress = false;
+  bool m_Post_linear = false;
+  int32_t m_MaxFrames = 0;
+  int32_t m_Store_Index = 0;
+  int32_t m_Highest_Object = 0;
+  bool m_Buffer_Filled = false;
+  bool m_Budget_Reported = false;
+};

@@ -1,0 +1,173 @@
+#include "capture/frame_crop.h"
+
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "core/vb.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+
+namespace kv {
+
+int32_t Centred_Offset(int32_t source, int32_t crop) {
+  return static_cast<int32_t>(vb::RoundHalfEven(source / 2.0 - crop / 2.0));
+}
+
+QString Crop_Fit_Error(int32_t crop_w, int32_t crop_h, int32_t source_w, int32_t source_h) {
+  if (crop_w <= 0 || crop_h <= 0)
+    return QStringLiteral("The crop %1 x %2 is no picture size").arg(crop_w).arg(crop_h);
+  if (crop_w > source_w || crop_h > source_h)
+    return QStringLiteral("The crop %1 x %2 is larger than the camera's picture of %3 x %4")
+        .arg(crop_w)
+        .arg(crop_h)
+        .arg(source_w)
+        .arg(source_h);
+  return QString();
+}
+
+FrameCrop::FrameCrop() = default;
+FrameCrop::~FrameCrop() = default;
+
+void FrameCrop::Setup(int32_t source_w, int32_t source_h, int32_t crop_w, int32_t crop_h) {
+  m_Source_W = source_w;
+  m_Source_H = source_h;
+  m_Crop_W = crop_w;
+  m_Crop_H = crop_h;
+  m_X0 = Centred_Offset(source_w, crop_w);
+  m_Y0 = Centred_Offset(source_h, crop_h);
+  m_Rows = nullptr;
+  m_Planes[0] = m_Planes[1] = m_Planes[2] = nullptr;
+}
+
+namespace {
+
+// One row of a packed 4:2:2 crop: the brightness of every pixel (every second byte).
+void Yuy2_Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
+  int32_t x = 0;
+#ifdef __SSE2__
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  for (; x + 16 <= n; x += 16) {
+    const __m128i a =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x)), low_bytes);
+    const __m128i b = _mm_and_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x + 16)), low_bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; x < n; ++x) out[x] = in[2 * x];
+}
+
+// The colour of a row pair: each pixel pair's U and V averaged over both rows.
+void Yuy2_Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v, int32_t n) {
+  int32_t j = 0;
+#ifdef __SSE2__
+  const __m128i low_words = _mm_set1_epi32(0x0000FFFF);
+  for (; j + 8 <= n; j += 8) {
+    // Eight pixel pairs, Y U Y V each; the rounding average is (a + b + 1) / 2.
+    const __m128i* pa = reinterpret_cast<const __m128i*>(a + 4 * j);
+    const __m128i* pb = reinterpret_cast<const __m128i*>(b + 4 * j);
+    const __m128i c0 = _mm_srli_epi16(_mm_avg_epu8(_mm_loadu_si128(pa), _mm_loadu_si128(pb)), 8);
+    const __m128i c1 =
+        _mm_srli_epi16(_mm_avg_epu8(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1)), 8);
+    // 16-bit lanes U V U V ...: U in the low half of each 32-bit lane, V in the high.
+    const __m128i cu = _mm_packs_epi32(_mm_and_si128(c0, low_words), _mm_and_si128(c1, low_words));
+    const __m128i cv = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + j), _mm_packus_epi16(cu, cu));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + j), _mm_packus_epi16(cv, cv));
+  }
+#endif
+  for (; j < n; ++j) {
+    u[j] = static_cast<uint8_t>((a[4 * j + 1] + b[4 * j + 1] + 1) >> 1);
+    v[j] = static_cast<uint8_t>((a[4 * j + 3] + b[4 * j + 3] + 1) >> 1);
+  }
+}
+
+// The crop of a packed 4:2:2 frame as 4:2:0 planes.
+void Yuy2_Crop_To_I420(const CaptureFrame& f, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                       uint8_t* py, uint8_t* pu, uint8_t* pv, int32_t cw) {
+  const int32_t stride = f.plane_strides[0];
+  for (int32_t r = 0; r < h; r += 2) {
+    const uint8_t* row0 = f.planes[0] + static_cast<size_t>(y0 + r) * stride;
+    const uint8_t* row1 = r + 1 < h ? row0 + stride : row0;
+    Yuy2_Luma_Row(row0 + 2 * x0, py + static_cast<size_t>(r) * w, w);
+    if (r + 1 < h) Yuy2_Luma_Row(row1 + 2 * x0, py + static_cast<size_t>(r + 1) * w, w);
+    // A crop starting at an odd column takes the colour of the pair its first pixel is in.
+    const size_t pair = static_cast<size_t>(x0 / 2) * 4;
+    Yuy2_Chroma_Rows(row0 + pair, row1 + pair, pu + static_cast<size_t>(r / 2) * cw,
+                     pv + static_cast<size_t>(r / 2) * cw, cw);
+  }
+}
+
+}  // namespace
+
+std::array<uint8_t*, 3> FrameCrop::Own_Planes(int32_t cw, int32_t ch) {
+  const size_t luma = static_cast<size_t>(m_Crop_W) * m_Crop_H;
+  const size_t chroma = static_cast<size_t>(cw) * ch;
+  m_Own_Planes.resize(luma + 2 * chroma);
+  uint8_t* base = m_Own_Planes.data();
+  m_Planes[0] = base;
+  m_Planes[1] = base + luma;
+  m_Planes[2] = base + luma + chroma;
+  m_Strides[0] = m_Crop_W;
+  m_Strides[1] = m_Strides[2] = cw;
+  return {base, base + luma, base + luma + chroma};
+}
+
+void FrameCrop::Prepare(const CaptureFrame& f) {
+  const int32_t cw = (m_Crop_W + 1) / 2;
+  const int32_t ch = (m_Crop_H + 1) / 2;
+  switch (f.layout) {
+    case PixelLayout::kBgr24:
+      // Bottom-up rows: the crop's bottom line is source row (height - y0 - crop height).
+      m_Planar = false;
+      m_Pitch = f.stride;
+      m_Rows = f.pixels + static_cast<size_t>(m_Source_H - m_Y0 - m_Crop_H) * f.stride +
+               static_cast<size_t>(m_X0) * 3;
+      break;
+    case PixelLayout::kI420:
+      // Read in place. An odd offset moves the colour planes by half a
+      // sample; brightness is exact.
+      m_Planar = true;
+      m_Planes[0] = f.planes[0] + static_cast<size_t>(m_Y0) * f.plane_strides[0] + m_X0;
+      for (int i = 1; i < 3; ++i)
+        m_Planes[i] = f.planes[i] + static_cast<size_t>(m_Y0 / 2) * f.plane_strides[i] + m_X0 / 2;
+      for (int i = 0; i < 3; ++i) m_Strides[i] = f.plane_strides[i];
+      break;
+    case PixelLayout::kYuy2: {
+      m_Planar = true;
+      const std::array<uint8_t*, 3> own = Own_Planes(cw, ch);
+      Yuy2_Crop_To_I420(f, m_X0, m_Y0, m_Crop_W, m_Crop_H, own[0], own[1], own[2], cw);
+      break;
+    }
+  }
+}
+
+int32_t FrameCrop::Encode(mIntelJPEGLibrary& codec, uint8_t* buffer, int32_t room,
+                          int32_t quality) {
+  int32_t size = room;
+  if (m_Planar) {
+    codec.Save_Planes_To_Memory(m_Planes, m_Strides, m_Crop_W, m_Crop_H, buffer, size, quality);
+  } else {
+    if (!m_Rows) vb::Raise(vb::kCodec, QStringLiteral("No frame to encode"));
+    codec.Save_Rows_To_Memory(m_Rows, m_Crop_W, m_Crop_H, m_Pitch, true, buffer, size, quality);
+  }
+  return size;
+}
+
+void FrameCrop::To_Picture(mIntelJPEGLibrary& codec, cDIBSection& picture) {
+  if (picture.Width() != m_Crop_W || picture.Height() != m_Crop_H || !picture.DIBSectionBitsPtr())
+    vb::Raise(vb::kCodec, QStringLiteral("The crop picture has not the crop's size"));
+  if (m_Planar) {
+    codec.Planes_To_Picture(m_Planes, m_Strides, picture);
+    return;
+  }
+  if (!m_Rows) vb::Raise(vb::kCodec, QStringLiteral("No frame to crop"));
+  const size_t row_bytes = static_cast<size_t>(m_Crop_W) * 3;
+  for (int32_t r = 0; r < m_Crop_H; ++r)
+    std::memcpy(picture.DIBSectionBitsPtr() + static_cast<size_t>(r) * picture.BytesPerScanLine(),
+                m_Rows + static_cast<size_t>(r) * m_Pitch, row_bytes);
+}
+
+}  // namespace kv

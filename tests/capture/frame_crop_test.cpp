@@ -1,0 +1,105 @@
+// Where the centred crop lies, and that it comes out the same picture from
+// every layout a camera may deliver.
+#include "capture/frame_crop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "capture_object_fixture.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
+#include "platform/synthetic_camera.h"
+#include "support/yuv_frames.h"
+
+namespace {
+
+TEST(FrameCrop, OffsetsRoundHalvesToEven) {
+  struct Case {
+    int32_t source_w, source_h, crop_w, crop_h, x0, y0;
+  } cases[] = {
+      {1920, 1080, 440, 1080, 740, 0},   {1920, 1080, 441, 1080, 740, 0},  // 739.5
+      {1920, 1080, 439, 1080, 740, 0},                                     // 740.5
+      {1920, 1080, 1400, 400, 260, 340},  // "400*1400" on a camera on its side
+      {1920, 1080, 1920, 1080, 0, 0},    {1280, 720, 333, 720, 474, 0},  // 473.5
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kv::Centred_Offset(c.source_w, c.crop_w), c.x0) << c.crop_w;
+    EXPECT_EQ(kv::Centred_Offset(c.source_h, c.crop_h), c.y0) << c.crop_h;
+    EXPECT_TRUE(kv::Crop_Fit_Error(c.crop_w, c.crop_h, c.source_w, c.source_h).isEmpty());
+  }
+}
+
+TEST(FrameCrop, CropsThatCannotBeCutAreNamed) {
+  EXPECT_FALSE(kv::Crop_Fit_Error(1921, 1080, 1920, 1080).isEmpty());
+  EXPECT_FALSE(kv::Crop_Fit_Error(440, 1081, 1920, 1080).isEmpty());
+  EXPECT_FALSE(kv::Crop_Fit_Error(0, 1080, 1920, 1080).isEmpty());
+  EXPECT_FALSE(kv::Crop_Fit_Error(440, -4, 1920, 1080).isEmpty());
+}
+
+// Mean absolute difference per byte of two pictures of one size.
+double MeanDifference(const cDIBSection& a, const cDIBSection& b) {
+  double sum = 0;
+  for (int32_t y = 0; y < a.Height(); ++y) {
+    const uint8_t* pa = a.DIBSectionBitsPtr() + static_cast<size_t>(y) * a.BytesPerScanLine();
+    const uint8_t* pb = b.DIBSectionBitsPtr() + static_cast<size_t>(y) * b.BytesPerScanLine();
+    for (int32_t x = 0; x < a.Width() * 3; ++x) sum += std::abs(pa[x] - pb[x]);
+  }
+  return sum / (double(a.Width()) * 3 * a.Height());
+}
+
+struct Layout {
+  kv::PixelLayout layout;
+  const char* name;
+};
+
+// A synthetic frame cut to an odd-sized, off-centre-rounded crop through
+// every layout: the JPEG and the crop picture show the BGR crop.
+TEST(FrameCrop, EveryLayoutGivesTheCropOfTheBgrPicture) {
+  constexpr int kW = 640, kH = 360, kCropW = 221, kCropH = 301;
+  const int stride = kv::Rgb24Stride(kW);
+  std::vector<uint8_t> bgr(static_cast<size_t>(stride) * kH);
+  kv::SyntheticScene::Render(bgr.data(), kW, kH, stride, 57);
+
+  cDIBSection truth;
+  ASSERT_TRUE(truth.Create(kCropW, kCropH));
+  const int x0 = kv::Centred_Offset(kW, kCropW), y0 = kv::Centred_Offset(kH, kCropH);
+  for (int r = 0; r < kCropH; ++r)
+    std::copy_n(bgr.data() + static_cast<size_t>(kH - y0 - kCropH + r) * stride + x0 * 3,
+                kCropW * 3,
+                truth.DIBSectionBitsPtr() + static_cast<size_t>(r) * truth.BytesPerScanLine());
+
+  mIntelJPEGLibrary codec;
+  std::vector<uint8_t> jpeg(kCropW * kCropH * 3);
+  const Layout layouts[] = {{kv::PixelLayout::kBgr24, "BGR"},
+                            {kv::PixelLayout::kI420, "I420"},
+                            {kv::PixelLayout::kYuy2, "YUY2"}};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    kvtest::HeldFrame frame;
+    kvtest::MakeFrame(frame, l.layout, bgr.data(), kW, kH, stride);
+    kv::FrameCrop crop;
+    crop.Setup(kW, kH, kCropW, kCropH);
+    crop.Prepare(frame.frame);
+
+    const int32_t size = crop.Encode(codec, jpeg.data(), static_cast<int32_t>(jpeg.size()), 95);
+    cDIBSection decoded;
+    ASSERT_TRUE(codec.Load_JPG_From_Memory(decoded, jpeg.data(), size));
+    ASSERT_EQ(decoded.Width(), kCropW);
+    ASSERT_EQ(decoded.Height(), kCropH);
+    // In place (the frame number reads right) and close to the BGR crop:
+    // colour subsampling at the sharp edges of the scene and the JPEG itself
+    // leave a small error.
+    EXPECT_EQ(kvtest::FrameNumberOfCrop(decoded, x0, y0, kW, kH), 57);
+    EXPECT_LT(MeanDifference(decoded, truth), 3.5);
+
+    cDIBSection picture;
+    ASSERT_TRUE(picture.Create(kCropW, kCropH));
+    crop.To_Picture(codec, picture);
+    EXPECT_EQ(kvtest::FrameNumberOfCrop(picture, x0, y0, kW, kH), 57);
+    EXPECT_LT(MeanDifference(picture, truth), 3.5);
+    if (l.layout == kv::PixelLayout::kBgr24) EXPECT_EQ(MeanDifference(picture, truth), 0.0);
+  }
+}
+
+}  // namespace
