@@ -39,7 +39,7 @@ void mIntelJPEGLibrary::Report_Read_Failure(const QString& message, const QStrin
 }
 
 bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg,
-                                             int32_t length) {
+                                             int32_t length, int64_t max_pixels) {
   if (!m_Decoder) m_Decoder = tjInitDecompress();
   if (!m_Decoder) {
     Report_Read_Failure(QStringLiteral("Failed to initialise the IJL library: -1"),
@@ -55,7 +55,8 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
                                            : QStringLiteral("no data"));
     return false;
   }
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      (max_pixels > 0 && static_cast<int64_t>(width) * height > max_pixels)) {
     Report_Read_Failure(QStringLiteral("Failed to read JPG"),
                         QStringLiteral("picture size %1 x %2").arg(width).arg(height));
     return false;

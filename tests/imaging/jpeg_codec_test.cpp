@@ -144,6 +144,42 @@ TEST(JpegCodec, HugePictureHeaderIsRefused) {
   EXPECT_TRUE(dialogs.Shown("Failed to read JPG"));
 }
 
+TEST(JpegCodec, PictureAboveTheCallersPixelCapIsRefused) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  mIntelJPEGLibrary codec;
+  cDIBSection src;
+  Make_Test_Picture(src, 64, 48);
+  const QByteArray jpg = Encode(codec, src);
+  struct Case {
+    int64_t cap;
+    bool decodes;
+  } cases[] = {{0, true}, {64 * 48, true}, {64 * 48 - 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    cDIBSection target;
+    ASSERT_TRUE(target.Create(5, 5));
+    EXPECT_EQ(codec.Load_JPG_From_Memory(target, reinterpret_cast<const uint8_t*>(jpg.constData()),
+                                         jpg.size(), c.cap),
+              c.decodes);
+    EXPECT_EQ(target.Width(), c.decodes ? 64 : 5);
+  }
+}
+
+// Files are refused for picture sizes their JPEG room could not hold; no
+// JPEG of ours may beat that bound, however plain the picture.
+TEST(JpegCodec, OurSmallestJpegsStayWithinThePixelBound) {
+  mIntelJPEGLibrary codec;
+  for (auto [w, h] : {std::pair{8, 8}, {1920, 1080}, {4096, 2048}}) {
+    SCOPED_TRACE(w);
+    cDIBSection flat;
+    ASSERT_TRUE(flat.Create(w, h));
+    flat.Fill_with_RGB(0x808080);
+    const QByteArray jpg = Encode(codec, flat, 1);
+    EXPECT_GE(mIntelJPEGLibrary::Most_Pixels(jpg.size()), int64_t(w) * h) << jpg.size();
+  }
+}
+
 TEST(JpegCodec, TooLittleRoomRaises26001AndWritesNothingPastIt) {
   mIntelJPEGLibrary codec;
   cDIBSection src;
