@@ -38,6 +38,11 @@ void mIntelJPEGLibrary::Report_Read_Failure(const QString& message, const QStrin
   Module_eventlog::Log_Event(message + QStringLiteral(" (") + detail + QStringLiteral(")"));
 }
 
+void mIntelJPEGLibrary::Drop_Decoder() {
+  if (m_Decoder) tjDestroy(m_Decoder);
+  m_Decoder = nullptr;
+}
+
 bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg,
                                              int32_t length, int64_t max_pixels) {
   if (!m_Decoder) m_Decoder = tjInitDecompress();
@@ -53,6 +58,7 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
     Report_Read_Failure(QStringLiteral("Failed to read JPG"),
                         jpeg && length > 0 ? QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder))
                                            : QStringLiteral("no data"));
+    Drop_Decoder();
     return false;
   }
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
@@ -71,6 +77,7 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
     Module_eventlog::Log_Event(QStringLiteral("Failed to decode JPG (") +
                                QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder)) +
                                QStringLiteral(")"));
+    Drop_Decoder();
     return false;
   }
   return true;

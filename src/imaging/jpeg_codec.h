@@ -41,6 +41,9 @@ class mIntelJPEGLibrary {
 
  private:
   void Report_Read_Failure(const QString& message, const QString& detail);
+  // A codec handle that failed on one JPEG fails the next good one too (it
+  // keeps the broken stream's state), so it is made anew.
+  void Drop_Decoder();
 
   void* m_Decoder = nullptr;
   void* m_Encoder = nullptr;

@@ -180,6 +180,39 @@ TEST(JpegCodec, OurSmallestJpegsStayWithinThePixelBound) {
   }
 }
 
+// A JPEG the codec fails on must not fail the good ones after it.
+TEST(JpegCodec, AFailedJpegLeavesTheNextOneReadable) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  mIntelJPEGLibrary codec;
+  cDIBSection src;
+  Make_Test_Picture(src, 64, 48);
+  const QByteArray good = Encode(codec, src);
+  const int dht = good.indexOf(QByteArray("\xFF\xC4", 2));
+  const int sos = good.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(dht, 0);
+  ASSERT_GT(sos, dht);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      // Code counts adding up to more codes than a table may hold.
+      {"bogus Huffman table", QByteArray(good).replace(dht + 5, 16, QByteArray(16, '\xFF'))},
+      {"scan cut short", good.left(sos + 40)},
+      {"scan of junk", good.left(sos + 14) + QByteArray(400, '\xFF') + good.right(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDIBSection out;
+    codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(c.bytes.constData()),
+                               c.bytes.size());
+    ASSERT_TRUE(codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(good.constData()),
+                                           good.size()));
+    EXPECT_EQ(out.Width(), 64);
+    EXPECT_LE(Channel_Error(out.hDC()->GetPixel(2, 2), 0x0000FF), 24);
+  }
+}
+
 TEST(JpegCodec, TooLittleRoomRaises26001AndWritesNothingPastIt) {
   mIntelJPEGLibrary codec;
   cDIBSection src;

@@ -135,6 +135,13 @@ TEST_F(QD3DamageTest, DamagedRecordsShowTheCorruptedFramePicture) {
   } cases[] = {
       {"start mark", [](QByteArray r) { return r.replace(0, 4, "RGBX"); }, false},
       {"JPEG data", [](QByteArray r) { return r.replace(52, 64, QByteArray(64, '\x11')); }, false},
+      // The codec fails every later picture too unless it starts afresh.
+      {"JPEG with a bogus Huffman table",
+       [](QByteArray r) {
+         const qsizetype dht = r.indexOf(QByteArray("\xFF\xC4", 2), kv::qd3::kAreaOffset);
+         return r.replace(dht + 5, 16, QByteArray(16, '\xFF'));
+       },
+       false},
       {"JPEG larger than the header's picture",
        [](QByteArray) { return Record(kRoom, Capture_Mill_Of(2), Frame_Jpeg(2, 48, 80)); }, false},
       {"area larger than the record",

@@ -1,0 +1,32 @@
+// A heat file as the replay window meets it: open, read and decode frames
+// at both ends and in the middle, draw fields and a frame, make the
+// statistics text.
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "imaging/dib_section.h"
+#include "videofile/video_file_handler.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kvfuzz::Init();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const QString path = kvfuzz::Scratch_File(QStringLiteral("heat.qd3"));
+  kvfuzz::Write(path, data, size);
+  cls_VideoFile_handler v;
+  v.File_name(path);
+  v.Open_RGB_File();
+  if (v.File_open()) {
+    const int32_t n = v.num_Frames();
+    for (int32_t f : {0, 1, 2, n / 2, n, n + 1}) v.Read_RGB_sample(f, true);
+    cDIBSection box;
+    box.Create(32, 24);
+    for (int32_t f : {1, 2, 3, v.Num_fields()}) v.Draw_RGB_Field(f, *box.hDC());
+    v.Draw_RGB_frame(n, *box.hDC());
+    (void)v.QD3_Properties();
+  }
+  v.Close_File();
+  return 0;
+}
