@@ -45,13 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (room[i] != 0xA5) kvfuzz::Fail("the encoder wrote past the room");
   if (jpeg > 0) {
     cDIBSection back;
-    mIntelJPEGLibrary fresh;
-    const bool ok0 = fresh.Load_JPG_From_Memory(back, room.data(), jpeg);
-    std::fprintf(stderr, "fresh %d\n", ok0);
-    const bool ok = codec.Load_JPG_From_Memory(back, room.data(), jpeg);
-    std::fprintf(stderr, "ok %d %dx%d want %dx%d jpeg %d room %zu q %d\n", ok, back.Width(),
-                 back.Height(), w, h, jpeg, room.size(), quality);
-    if (!ok || back.Width() != w || back.Height() != h)
+    if (!codec.Load_JPG_From_Memory(back, room.data(), jpeg) || back.Width() != w ||
+        back.Height() != h)
       kvfuzz::Fail("an encoded picture does not decode to its size");
   }
   return 0;

@@ -3,6 +3,7 @@
 // statistics text.
 #include <cstdint>
 
+#include "core/vb.h"
 #include "fuzz_support.h"
 #include "imaging/dib_section.h"
 #include "videofile/video_file_handler.h"
@@ -25,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     box.Create(32, 24);
     for (int32_t f : {1, 2, 3, v.Num_fields()}) v.Draw_RGB_Field(f, *box.hDC());
     v.Draw_RGB_frame(n, *box.hDC());
-    (void)v.QD3_Properties();
+    // Raises for a header without frames; its callers trap that.
+    try {
+      (void)v.QD3_Properties();
+    } catch (const vb::Error&) {
+    }
   }
   v.Close_File();
   return 0;

@@ -131,6 +131,8 @@ void cls_VideoFile_handler::Reset_Reader_State() {
   m_Displayed_Frame = m_Current_Field = m_Field_To_Show = 0;
   m_Player_Effective_Time = 0;
   m_Draw_Reports.clear();
+  // Sized again for the next file's records.
+  m_Read_Buffer.clear();
   // The held record's times belong to the file they were read from.
   Forget_Read_Record(0);
 }

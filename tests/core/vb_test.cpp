@@ -54,4 +54,12 @@ TEST(TextCodec, Cp1252AndLatin1) {
   EXPECT_EQ(kv::ToCp1252(QStringLiteral("\u4e2d")), QByteArray("?"));
 }
 
+// Rewriting a file read in the page keeps every byte, the page's unused
+// ones (0x81, 0x8D, 0x8F, 0x90, 0x9D) too.
+TEST(TextCodec, EveryCp1252ByteReadsAndWritesBackAsItWas) {
+  QByteArray all(256, '\0');
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+  EXPECT_EQ(kv::ToCp1252(kv::FromCp1252(all)), all);
+}
+
 }  // namespace

@@ -144,13 +144,21 @@ TEST(JpegCodec, HugePictureHeaderIsRefused) {
   EXPECT_TRUE(dialogs.Shown("Failed to read JPG"));
 }
 
-TEST(JpegCodec, PictureAboveTheCallersPixelCapIsRefused) {
+// The test picture as a JPEG, and an adapter whose failures are told to fakes.
+class JpegDecoding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cDIBSection src;
+    Make_Test_Picture(src, 64, 48);
+    jpg = Encode(codec, src);
+  }
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
   mIntelJPEGLibrary codec;
-  cDIBSection src;
-  Make_Test_Picture(src, 64, 48);
-  const QByteArray jpg = Encode(codec, src);
+  QByteArray jpg;
+};
+
+TEST_F(JpegDecoding, PictureAboveTheCallersPixelCapIsRefused) {
   struct Case {
     int64_t cap;
     bool decodes;
@@ -181,13 +189,8 @@ TEST(JpegCodec, OurSmallestJpegsStayWithinThePixelBound) {
 }
 
 // A JPEG the codec fails on must not fail the good ones after it.
-TEST(JpegCodec, AFailedJpegLeavesTheNextOneReadable) {
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  mIntelJPEGLibrary codec;
-  cDIBSection src;
-  Make_Test_Picture(src, 64, 48);
-  const QByteArray good = Encode(codec, src);
+TEST_F(JpegDecoding, AFailedJpegLeavesTheNextOneReadable) {
+  const QByteArray good = jpg;
   const int dht = good.indexOf(QByteArray("\xFF\xC4", 2));
   const int sos = good.indexOf(QByteArray("\xFF\xDA", 2));
   ASSERT_GT(dht, 0);
