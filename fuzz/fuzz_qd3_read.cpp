@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const QString path = kvfuzz::Scratch_File(QStringLiteral("heat.qd3"));
-  kvfuzz::Write(path, data, size);
-  cls_VideoFile_handler v;
+namespace {
+
+void Open_And_Show(cls_VideoFile_handler& v, const QString& path) {
   v.File_name(path);
   v.Open_RGB_File();
   if (v.File_open()) {
@@ -33,5 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   v.Close_File();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const QString path = kvfuzz::Scratch_File(QStringLiteral("heat.qd3"));
+  // One object for every file, as the replay window keeps one: each open
+  // starts from what the file before left.
+  static cls_VideoFile_handler& v = *new cls_VideoFile_handler;
+  kvfuzz::Write(path, data, size);
+  Open_And_Show(v, path);
+  // The same bytes at the start of a heat of more than 1 MB (the rest
+  // zeros, a sparse file): records and marks beyond the part the open
+  // measures.
+  QFile::resize(path, static_cast<qint64>(size) + (2 << 20));
+  Open_And_Show(v, path);
   return 0;
 }
