@@ -14,6 +14,8 @@ constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
 char Cp1252Byte(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+  // The page's five unused bytes are read as the control characters of the
+  // same number; they are written back as they were read.
   if (u < 0xA0 && kHigh[u - 0x80] == 0) return static_cast<char>(u);
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] == u && u != 0) return static_cast<char>(0x80 + i);

@@ -38,8 +38,13 @@ void mIntelJPEGLibrary::Report_Read_Failure(const QString& message, const QStrin
   Module_eventlog::Log_Event(message + QStringLiteral(" (") + detail + QStringLiteral(")"));
 }
 
+void mIntelJPEGLibrary::Drop_Decoder() {
+  if (m_Decoder) tjDestroy(m_Decoder);
+  m_Decoder = nullptr;
+}
+
 bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg,
-                                             int32_t length) {
+                                             int32_t length, int64_t max_pixels) {
   if (!m_Decoder) m_Decoder = tjInitDecompress();
   if (!m_Decoder) {
     Report_Read_Failure(QStringLiteral("Failed to initialise the IJL library: -1"),
@@ -53,9 +58,11 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
     Report_Read_Failure(QStringLiteral("Failed to read JPG"),
                         jpeg && length > 0 ? QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder))
                                            : QStringLiteral("no data"));
+    Drop_Decoder();
     return false;
   }
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      (max_pixels > 0 && static_cast<int64_t>(width) * height > max_pixels)) {
     Report_Read_Failure(QStringLiteral("Failed to read JPG"),
                         QStringLiteral("picture size %1 x %2").arg(width).arg(height));
     return false;
@@ -70,6 +77,7 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
     Module_eventlog::Log_Event(QStringLiteral("Failed to decode JPG (") +
                                QString::fromLocal8Bit(tjGetErrorStr2(m_Decoder)) +
                                QStringLiteral(")"));
+    Drop_Decoder();
     return false;
   }
   return true;

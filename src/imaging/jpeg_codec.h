@@ -19,11 +19,18 @@ class mIntelJPEGLibrary {
   mIntelJPEGLibrary(const mIntelJPEGLibrary&) = delete;
   mIntelJPEGLibrary& operator=(const mIntelJPEGLibrary&) = delete;
 
+  // The most pixels a JPEG of `bytes` bytes can describe as our encoder
+  // writes them: Huffman-coded data spends at least one bit on each 8 x 8
+  // block.
+  static constexpr int64_t Most_Pixels(int64_t bytes) { return bytes > 0 ? bytes * 8 * 64 : 0; }
+
   // Decodes into `target`, re-created at the JPEG's size once the header has
   // been read. A grey JPEG gives three equal channels. A header that cannot
-  // be read is told by message box the first time, then only logged; the
-  // target is then left as it was.
-  bool Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg, int32_t length);
+  // be read, or that names more than `max_pixels` pixels (when above 0), is
+  // told by message box the first time, then only logged; the target is then
+  // left as it was.
+  bool Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg, int32_t length,
+                            int64_t max_pixels = 0);
 
   // Encodes `source` into `buffer`, which has room for `size` bytes; on
   // success `size` becomes the JPEG's byte count. Raises 26001 on failure
@@ -57,6 +64,9 @@ class mIntelJPEGLibrary {
                             unsigned long* room);
   // Moves a JPEG made in the scratch buffer to the caller's and sets `size`.
   void Deliver(const unsigned char* out, unsigned long length, uint8_t* buffer, int32_t& size);
+  // A codec handle that failed on one JPEG fails the next good one too (it
+  // keeps the broken stream's state), so it is made anew.
+  void Drop_Decoder();
 
   void* m_Decoder = nullptr;
   void* m_Encoder = nullptr;

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <span>
 
+#include "core/error_handler.h"
+#include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/trace.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/image_ops.h"
-#include "platform/dialog_provider.h"
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
@@ -23,13 +24,23 @@ void Draw_Whole(const cDIBSection& pic, kv::DeviceContext& box) {
 
 }  // namespace
 
-bool cls_VideoFile_handler::Rotate_Into_Target(const cDIBSection& from, const char* message) {
+void cls_VideoFile_handler::Report_Draw_Mismatch(const QString& text, const QString& procedure) {
+  Module_dependant::Trace_Text(text);
+  if (m_Draw_Reports.contains(text)) return;
+  m_Draw_Reports.append(text);
+  QDX_error_form::QDX_Error_Handler(text, vb::kInvalidCall, 0,
+                                    kv::OfClass(procedure, QStringLiteral("cls_VideoFile_handler")),
+                                    m_File_Name);
+}
+
+bool cls_VideoFile_handler::Rotate_Into_Target(const cDIBSection& from, const char* procedure) {
   cDIBSection& to = *obj_DIB_Rotate_Target;
   // Pictures whose padded rows do not add up to the same bytes cannot be
   // turned into each other.
   if (from.SizeImage() != to.SizeImage() || from.Width() != to.Height() ||
       from.Height() != to.Width()) {
-    kv::MsgBox(QString::fromLatin1(message), kv::vbOKOnly);
+    const QString name = QString::fromLatin1(procedure);
+    Report_Draw_Mismatch(name + QStringLiteral(" rotate size mismatch!"), name);
     return false;
   }
   return image_ops::Rotate90(from.Bits(), to.Bits(), from.Width(), from.Height(), 0);
@@ -62,8 +73,8 @@ void cls_VideoFile_handler::Draw_RGB_Field(int32_t field, kv::DeviceContext& box
         const size_t have = raw ? static_cast<size_t>(m_RGB_Read_UDT.Area_Size())
                                 : static_cast<size_t>(frame.SizeImage());
         if (m_RGB_Pixel_Address == nullptr || (raw ? have < need : have != need)) {
-          kv::MsgBox(QStringLiteral(" Draw_RFB_field deinterlaceFrame2 size mismatch!"),
-                     kv::vbOKOnly);
+          Report_Draw_Mismatch(QStringLiteral(" Draw_RFB_field deinterlaceFrame2 size mismatch!"),
+                               QStringLiteral("Draw_RGB_Field"));
           return;
         }
         image_ops::deinterlaceFrame2(std::span<const uint8_t>(m_RGB_Pixel_Address, need),
@@ -78,7 +89,7 @@ void cls_VideoFile_handler::Draw_RGB_Field(int32_t field, kv::DeviceContext& box
 void cls_VideoFile_handler::Draw_Current_Field(kv::DeviceContext& box) {
   const cDIBSection& field = *obj_DIB_Deint_target[0];
   if (m_Display_Rotated) {
-    if (!Rotate_Into_Target(field, "Draw_Current_Field rotate size mismatch!")) return;
+    if (!Rotate_Into_Target(field, "Draw_Current_Field")) return;
     Draw_Whole(*obj_DIB_Rotate_Target, box);
   } else {
     Draw_Whole(field, box);
@@ -99,7 +110,7 @@ void cls_VideoFile_handler::Draw_Current_RGB_frame(kv::DeviceContext& box,
                                                    const std::function<void()>& refresh) {
   const cDIBSection& frame = *obj_DIB_Deint_source[0];
   if (m_Display_Rotated) {
-    if (!Rotate_Into_Target(frame, "Draw_Current_RGB_frame rotate size mismatch!")) return;
+    if (!Rotate_Into_Target(frame, "Draw_Current_RGB_frame")) return;
     Draw_Whole(*obj_DIB_Rotate_Target, box);
   } else {
     Draw_Whole(frame, box);

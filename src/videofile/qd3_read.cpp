@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/error_handler.h"
 #include "core/event_log.h"
@@ -29,22 +30,55 @@ void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
 
-// How far the record check looks into a file; opening never reads more.
+// How far the record check looks for marks; opening never reads more at once.
 constexpr int64_t kMeasureBytes = 1000000;
 constexpr int32_t kMaxRecord = cls_VideoFile_handler::kMaxRecordRoom + qd3::kRecordOverhead;
+// Record slots at the start of the file that may confirm the header's sample
+// size: one damaged record must not cost a heat its size.
+constexpr int kConfirmSlots = 3;
 
 struct Measured {
   int64_t first = -1;  // 0-based offset of the first record mark
   int32_t sample = 0;  // distance to the next record, 0 when unknown
 };
 
+bool Plausible_Sample(int64_t s) {
+  return s > qd3::kRecordOverhead && s <= kMaxRecord;
+}
+
 int64_t Find_Mark(const uint8_t* p, int64_t from, int64_t size) {
   for (int64_t i = from; i + 4 <= size; ++i) {
-    i = static_cast<const uint8_t*>(std::memchr(p + i, 'R', static_cast<size_t>(size - i))) - p;
-    if (i < 0 || i + 4 > size) break;
+    const void* r = std::memchr(p + i, 'R', static_cast<size_t>(size - i));
+    if (r == nullptr) break;
+    i = static_cast<const uint8_t*>(r) - p;
+    if (i + 4 > size) break;
     if (qd3::IsMark(p + i, "RGBS")) return i;
   }
   return -1;
+}
+
+// Marks far behind the first bytes are read from the file itself.
+bool Mark_At(const BinaryFile& file, int64_t at, const char (&mark)[5]) {
+  uint8_t b[4];
+  return at >= 0 && file.Read_At(at, b, 4) == 4 && qd3::IsMark(b, mark);
+}
+
+// Whether a record of size s lies whole at `at`: both marks of its fields, an
+// area descriptor naming s - 56 bytes, and its end mark where that puts it.
+bool Record_Whole_At(const BinaryFile& file, int64_t at, int64_t s) {
+  if (!Plausible_Sample(s) || at < qd3::kHeaderSize) return false;
+  uint8_t b[qd3::kAreaOffset];
+  if (file.Read_At(at, b, qd3::kAreaOffset) != qd3::kAreaOffset) return false;
+  return qd3::IsMark(b, "RGBS") && qd3::IsMark(b + 38, "RGBE") && qd3::GetI16(b + 42) == 1 &&
+         qd3::GetI32(b + 44) == s - qd3::kRecordOverhead && Mark_At(file, at + s - 4, "RGBF");
+}
+
+// The header's sample size holds when one of the first record slots at that
+// size is a whole record.
+bool Header_Sample_Confirmed(const BinaryFile& file, int64_t s) {
+  for (int k = 0; k < kConfirmSlots; ++k)
+    if (Record_Whole_At(file, qd3::kHeaderSize + k * s, s)) return true;
+  return false;
 }
 
 // The first record and the record size, from the first bytes of the file.
@@ -64,9 +98,9 @@ Measured Measure_Records(const BinaryFile& file) {
     const int64_t c = qd3::GetI32(p + m.first + 44);
     const int64_t next = m.first + c + qd3::kRecordOverhead;
     if (c > 0 && c + qd3::kRecordOverhead <= kMaxRecord &&
-        ((next + 4 <= got && qd3::IsMark(p + next, "RGBS")) ||
-         // A single record: its end mark closes it.
-         (next + 4 > got && next <= length && qd3::IsMark(p + next - 4, "RGBF")))) {
+        (Mark_At(file, next, "RGBS") ||
+         // The last (or only) record: its own end mark stands where it says.
+         (next <= length && Mark_At(file, next - 4, "RGBF")))) {
       m.sample = static_cast<int32_t>(c + qd3::kRecordOverhead);
       return m;
     }
@@ -92,17 +126,15 @@ void cls_VideoFile_handler::Reset_Reader_State() {
   m_num_Frames = m_Num_fields = 0;
   m_Is_Deinterlaced = false;
   m_Read_Topdelim_Y = 0;
-  m_Last_RGB_Frame = m_Current_Frame = 0;
   m_RGB_Checksum = 0;
   m_RGB_Pixel_Address = nullptr;
-  m_Rounded_Capture_Time = 0;
-  m_Read_Has_Times = false;
   m_Displayed_Frame = m_Current_Field = m_Field_To_Show = 0;
   m_Player_Effective_Time = 0;
+  m_Draw_Reports.clear();
+  // Sized again for the next file's records.
+  m_Read_Buffer.clear();
   // The held record's times belong to the file they were read from.
-  QD3SampleRecord& r = m_RGB_Read_UDT;
-  r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
-  r.HDMI_Events = 0;
+  Forget_Read_Record(0);
 }
 
 void cls_VideoFile_handler::Open_RGB_File() {
@@ -179,13 +211,6 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   const int32_t frames = h.G_Frames_no();
   m_RGB_X = m_Width = x;
   m_RGB_Y = m_Height = y;
-  // Only the width decides: the decoder sizes the frame picture itself and
-  // field drawing follows it.
-  if (obj_DIB_Deint_target[0]->Width() != m_RGB_X) {
-    obj_DIB_Deint_target[0]->Create(m_RGB_X, m_RGB_Y);
-    obj_DIB_Deint_source[0]->Create(m_RGB_X, m_RGB_Y);
-  }
-  obj_DIB_Rotate_Target->Create(m_RGB_Y, m_RGB_X);
   m_RGB_fourcc = h.RGB_fourcc();
   m_JPEG_Codec = h.RGB_JPEG_codec();
   m_RGB_Sample_Size = m_Header_RGB_Sample_Size = sample;
@@ -194,17 +219,27 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   m_Num_RGB_Frames = m_Header_RGB_Frames = std::max(frames, 0);
   m_RGB_Numsamples_error = false;
   Find_RGB_Sample_Size();
-  if (m_Num_RGB_Frames > 0 &&
-      (m_RGB_Sample_Size <= qd3::kRecordOverhead || m_RGB_Sample_Size > kMaxRecord))
+  if (m_Num_RGB_Frames > 0 && !Plausible_Sample(m_RGB_Sample_Size))
     vb::Raise(vb::kInvalidCall, QStringLiteral("The sample size %1 of %2 is not valid")
                                     .arg(m_RGB_Sample_Size)
                                     .arg(m_File_Name));
-  if (m_RGB_Sample_Size > qd3::kRecordOverhead && m_RGB_Sample_Size <= kMaxRecord)
-    m_Read_Buffer.resize(static_cast<size_t>(m_RGB_Sample_Size));
   m_RGB_JPEG_Quality =
       static_cast<int16_t>(std::clamp(vb::Val(h.RGB_JPEG_Quality()), -32768.0, 32767.0));
+  const bool interlaced = h.RGB_interlaced();
+  // Field numbers are 32-bit: an interlaced heat shows at most half as many
+  // frames.
+  constexpr int32_t kMostInterlaced = std::numeric_limits<int32_t>::max() / 2;
+  if (interlaced && m_Num_RGB_Frames > kMostInterlaced) {
+    Module_eventlog::Log_Event(
+        QStringLiteral(" %1 interlaced frames cut to %2, the most fields can number: ")
+            .arg(m_Num_RGB_Frames)
+            .arg(kMostInterlaced) +
+        m_File_Name);
+    m_Num_RGB_Frames = kMostInterlaced;
+    m_RGB_Numsamples_error = true;
+  }
   m_num_Frames = m_Num_RGB_Frames;
-  if (h.RGB_interlaced()) {
+  if (interlaced) {
     m_Num_fields = 2 * m_num_Frames;
     m_Frame_Mill = 40;
     m_Field_Mill = 20;
@@ -212,6 +247,28 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     m_Num_fields = m_num_Frames;
     m_Frame_Mill = 20;
   }
+  // Pictures and the record buffer are made for frames the file holds, so
+  // neither can be larger than the file makes possible; a file without
+  // frames gets none.
+  if (m_Num_RGB_Frames == 0) return;
+  const int64_t room = m_RGB_Sample_Size - qd3::kRecordOverhead;
+  if (static_cast<int64_t>(x) * y > mIntelJPEGLibrary::Most_Pixels(room))
+    vb::Raise(
+        vb::kInvalidCall,
+        QStringLiteral("The picture size %1 x %2 in the header of %3 is larger than its frame "
+                       "records of %4 bytes can hold")
+            .arg(x)
+            .arg(y)
+            .arg(m_File_Name)
+            .arg(room));
+  // Only the width decides: the decoder sizes the frame picture itself and
+  // field drawing follows it.
+  if (obj_DIB_Deint_target[0]->Width() != m_RGB_X) {
+    obj_DIB_Deint_target[0]->Create(m_RGB_X, m_RGB_Y);
+    obj_DIB_Deint_source[0]->Create(m_RGB_X, m_RGB_Y);
+  }
+  obj_DIB_Rotate_Target->Create(m_RGB_Y, m_RGB_X);
+  m_Read_Buffer.resize(static_cast<size_t>(m_RGB_Sample_Size));
   // The file is usable only when its first and last records read; the reader
   // then holds the last frame's record.
   if (m_Num_RGB_Frames > 1) {
@@ -273,21 +330,42 @@ void cls_VideoFile_handler::Find_RGB_Sample_Size() {
         m_RGB_Numsamples_error = false;
         if (m_File_Num == 0) return;
         const Measured m = Measure_Records(m_File);
-        if (m.first < 0 || m.sample <= 0) return;
         const int64_t length = m_File.Length();
+        const int32_t header = m_Header_RGB_Sample_Size;
         m_Actual_RGB_Sample_Size = m.sample;
-        // A last record of which more than half is present counts.
-        const double count = vb::RoundHalfEven(static_cast<double>(length - m.first) / m.sample);
-        m_Calculated_RGB_Frames = static_cast<int32_t>(std::min(count, 2147483647.0));
-        if (m.sample != m_Header_RGB_Sample_Size) {
-          m_RGB_samplesize_error = true;
+        // The header's size stands while its records are whole: a damaged
+        // mark makes the measurement span two records. The measurement only
+        // recovers a header whose size is missing or that its records deny.
+        const bool header_holds =
+            Plausible_Sample(header) && Header_Sample_Confirmed(m_File, header);
+        if (!header_holds && m.sample > 0 && Record_Whole_At(m_File, m.first, m.sample)) {
+          m_RGB_samplesize_error = m.sample != header;
           m_RGB_Sample_Size = m.sample;
-          mfrva = m.first + 1;
-          Module_eventlog::Log_Event(QStringLiteral(" Sample size %1 measured, header says %2: ")
-                                         .arg(m.sample)
-                                         .arg(m_Header_RGB_Sample_Size) +
-                                     m_File_Name);
+          // Records stand at fixed places behind the header; one whose mark
+          // was lost is still a place.
+          const int64_t first =
+              (m.first - qd3::kHeaderSize) % m.sample == 0 ? qd3::kHeaderSize : m.first;
+          mfrva = first + 1;
+          Module_eventlog::Log_Event(
+              QStringLiteral(" Sample size %1 measured from %2, header says %3; the measured "
+                             "size is used: ")
+                  .arg(m.sample)
+                  .arg(first)
+                  .arg(header) +
+              m_File_Name);
+        } else if (m.sample > 0 && m.sample != header) {
+          Module_eventlog::Log_Event(
+              QStringLiteral(" Sample size %1 measured, header says %2; the header's size is "
+                             "used: ")
+                  .arg(m.sample)
+                  .arg(header) +
+              m_File_Name);
         }
+        if (!Plausible_Sample(m_RGB_Sample_Size)) return;
+        // Only whole records count: a cut last record holds no whole picture.
+        const int64_t whole = std::max<int64_t>(0, length - (mfrva - 1)) / m_RGB_Sample_Size;
+        m_Calculated_RGB_Frames =
+            static_cast<int32_t>(std::min<int64_t>(whole, std::numeric_limits<int32_t>::max()));
         if (m_Calculated_RGB_Frames != m_Header_RGB_Frames) {
           m_RGB_Numsamples_error = true;
           m_Num_RGB_Frames = m_Calculated_RGB_Frames;
@@ -348,6 +426,23 @@ void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
   if (!ok) g_RGB_Read_Error = true;
 }
 
+void cls_VideoFile_handler::Forget_Read_Record(int32_t frame) {
+  // No frame here: no times may be shown for it, least of all those of the
+  // record read before.
+  m_Last_RGB_Frame = 0;
+  m_Current_Frame = frame;
+  m_Read_Has_Times = false;
+  QD3SampleRecord& r = m_RGB_Read_UDT;
+  r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
+  r.HDMI_Events = 0;
+  m_Rounded_Capture_Time = 0;
+}
+
+void cls_VideoFile_handler::Show_Damaged_Frame() {
+  Draw_Corrupted_Frame();
+  m_RGB_Pixel_Address = obj_DIB_Deint_source[0]->DIBSectionBitsPtr();
+}
+
 void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) {
   if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   const int32_t s = m_RGB_Sample_Size;
@@ -357,23 +452,27 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) 
   uint8_t* buf = m_Read_Buffer.data();
   // A position before the records or past the end holds no record.
   int64_t got = at >= qd3::kHeaderSize ? m_File.Read_At(at, buf, s) : 0;
-  if (got < 4 || !qd3::IsMark(buf, "RGBS")) {
-    // No frame here: no times may be shown for it, least of all those of
-    // the record read before.
-    m_Last_RGB_Frame = 0;
-    m_Current_Frame = frame;
-    m_Read_Has_Times = false;
-    QD3SampleRecord& r = m_RGB_Read_UDT;
-    r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
-    r.HDMI_Events = 0;
-    m_Rounded_Capture_Time = 0;
+  if (got < 4) {
+    Forget_Read_Record(frame);
+    return;
+  }
+  if (!qd3::IsMark(buf, "RGBS")) {
+    // A record whose mark is damaged shows as damaged, never as the
+    // picture read before it.
+    Forget_Read_Record(frame);
+    if (decompress) {
+      Show_Damaged_Frame();
+      m_Last_RGB_Frame = frame;
+    }
     return;
   }
   m_Last_RGB_Frame = 0;
   // A record cut short by the end of the file is read as far as it goes;
   // the rest counts as zeros, so its picture fails to decode.
   if (got < s) std::memset(buf + got, 0, static_cast<size_t>(s - got));
-  if (!m_RGB_Read_UDT.Parse(buf, s))
+  if (!m_RGB_Read_UDT.Parse(buf, s)) {
+    Forget_Read_Record(frame);
+    if (decompress) Show_Damaged_Frame();
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("Frame record %1 of %2 is damaged (area %3, JPEG size %4, record %5)")
                   .arg(frame)
@@ -381,6 +480,7 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) 
                   .arg(s >= 48 ? qd3::GetI32(buf + 44) : 0)
                   .arg(s >= 34 ? qd3::GetI32(buf + 30) : 0)
                   .arg(s));
+  }
   const QD3SampleRecord& r = m_RGB_Read_UDT;
   const uint8_t* area = r.Area();
   int32_t sum = 0;
@@ -393,7 +493,10 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) 
   if (m_RGB_fourcc == QLatin1String("IJL") || m_RGB_fourcc == QLatin1String("JPEG")) {
     cDIBSection& target = *obj_DIB_Deint_source[0];
     if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
-    if (!m_JPEG->Load_JPG_From_Memory(target, area, r.JPEG_Size)) {
+    // No frame is larger than the header's picture: a damaged JPEG header
+    // must not size the picture.
+    if (!m_JPEG->Load_JPG_From_Memory(target, area, r.JPEG_Size,
+                                      static_cast<int64_t>(m_RGB_X) * m_RGB_Y)) {
       Trace(QStringLiteral("*bres = false, Read_RGB_sample, FNum = ") + QString::number(frame));
       Draw_Corrupted_Frame();
     }

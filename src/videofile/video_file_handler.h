@@ -5,6 +5,7 @@
 // properties, ...). Every member runs on the user-interface thread.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <cstdint>
@@ -586,8 +587,15 @@ class cls_VideoFile_handler : public QObject {
   void Reset_Reader_State();
   void Open_RGB_File_Now();
   void Read_RGB_sample_Now(int32_t frame, bool decompress);
+  // No record is held for `frame`: its times read as zero.
+  void Forget_Read_Record(int32_t frame);
   void Draw_Corrupted_Frame();
-  bool Rotate_Into_Target(const cDIBSection& from, const char* message);
+  // The frame picture becomes the corrupted-frame picture of a damaged record.
+  void Show_Damaged_Frame();
+  // A drawing refusal: reported the first time for the open file, then
+  // only traced, since it would repeat with every frame.
+  void Report_Draw_Mismatch(const QString& text, const QString& procedure);
+  bool Rotate_Into_Target(const cDIBSection& from, const char* procedure);
 
   // Identity and open file.
   int16_t M_index = 0;
@@ -677,6 +685,7 @@ class cls_VideoFile_handler : public QObject {
   const uint8_t* m_RGB_Pixel_Address = nullptr;
   int32_t m_Rounded_Capture_Time = 0;
   // Drawing and time base.
+  QStringList m_Draw_Reports;  // drawing refusals reported for the open file
   int32_t m_Displayed_Frame = 0;
   int32_t m_Current_Field = 0;
   int32_t m_Field_To_Show = 0;  // 1, 2, or 99 for a whole frame

@@ -144,6 +144,78 @@ TEST(JpegCodec, HugePictureHeaderIsRefused) {
   EXPECT_TRUE(dialogs.Shown("Failed to read JPG"));
 }
 
+// The test picture as a JPEG, and an adapter whose failures are told to fakes.
+class JpegDecoding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cDIBSection src;
+    Make_Test_Picture(src, 64, 48);
+    jpg = Encode(codec, src);
+  }
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  mIntelJPEGLibrary codec;
+  QByteArray jpg;
+};
+
+TEST_F(JpegDecoding, PictureAboveTheCallersPixelCapIsRefused) {
+  struct Case {
+    int64_t cap;
+    bool decodes;
+  } cases[] = {{0, true}, {64 * 48, true}, {64 * 48 - 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    cDIBSection target;
+    ASSERT_TRUE(target.Create(5, 5));
+    EXPECT_EQ(codec.Load_JPG_From_Memory(target, reinterpret_cast<const uint8_t*>(jpg.constData()),
+                                         jpg.size(), c.cap),
+              c.decodes);
+    EXPECT_EQ(target.Width(), c.decodes ? 64 : 5);
+  }
+}
+
+// Files are refused for picture sizes their JPEG room could not hold; no
+// JPEG of ours may beat that bound, however plain the picture.
+TEST(JpegCodec, OurSmallestJpegsStayWithinThePixelBound) {
+  mIntelJPEGLibrary codec;
+  for (auto [w, h] : {std::pair{8, 8}, {1920, 1080}, {4096, 2048}}) {
+    SCOPED_TRACE(w);
+    cDIBSection flat;
+    ASSERT_TRUE(flat.Create(w, h));
+    flat.Fill_with_RGB(0x808080);
+    const QByteArray jpg = Encode(codec, flat, 1);
+    EXPECT_GE(mIntelJPEGLibrary::Most_Pixels(jpg.size()), int64_t(w) * h) << jpg.size();
+  }
+}
+
+// A JPEG the codec fails on must not fail the good ones after it.
+TEST_F(JpegDecoding, AFailedJpegLeavesTheNextOneReadable) {
+  const QByteArray good = jpg;
+  const int dht = good.indexOf(QByteArray("\xFF\xC4", 2));
+  const int sos = good.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(dht, 0);
+  ASSERT_GT(sos, dht);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {
+      // Code counts adding up to more codes than a table may hold.
+      {"bogus Huffman table", QByteArray(good).replace(dht + 5, 16, QByteArray(16, '\xFF'))},
+      {"scan cut short", good.left(sos + 40)},
+      {"scan of junk", good.left(sos + 14) + QByteArray(400, '\xFF') + good.right(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDIBSection out;
+    codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(c.bytes.constData()),
+                               c.bytes.size());
+    ASSERT_TRUE(codec.Load_JPG_From_Memory(out, reinterpret_cast<const uint8_t*>(good.constData()),
+                                           good.size()));
+    EXPECT_EQ(out.Width(), 64);
+    EXPECT_LE(Channel_Error(out.hDC()->GetPixel(2, 2), 0x0000FF), 24);
+  }
+}
+
 TEST(JpegCodec, TooLittleRoomRaises26001AndWritesNothingPastIt) {
   mIntelJPEGLibrary codec;
   cDIBSection src;

@@ -137,6 +137,9 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
   Heat_Spec empty;
   empty.frames = 0;
   const QString header_only = Heat("empty.qd3", empty);
+  // A copy cut inside its first record: the header still counts 3 frames.
+  const QString cut = Heat("cut.qd3");
+  ASSERT_TRUE(QFile::resize(cut, kv::qd3::kHeaderSize + 1000));
 
   struct Case {
     QString path;
@@ -144,14 +147,15 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
   };
   for (const Case& c : {Case{missing, "File does not exist!\r\n" + missing},
                         Case{foreign, "Not a valid kaveLund file!"},
-                        Case{header_only, header_only + "\r\nNo video frames in this file!"}}) {
+                        Case{header_only, header_only + "\r\nNo video frames in this file!"},
+                        Case{cut, cut + "\r\nNo video frames in this file!"}}) {
     SCOPED_TRACE(c.path.toStdString());
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(Heat("before.qd3"));
     ASSERT_TRUE(Replay_File().File_open());
     dialogs.messages.clear();
     w.Handle_Open_File(c.path);
-    ASSERT_FALSE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
     EXPECT_EQ(dialogs.Last(), c.message);
     EXPECT_FALSE(Replay_File().File_open());
     EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");

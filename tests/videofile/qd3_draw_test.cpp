@@ -94,7 +94,7 @@ TEST_F(QD3DrawTest, TurnedCameraDrawsTurned) {
   EXPECT_EQ(v.Rotated_HDC()->Width(), 64);
 }
 
-TEST_F(QD3DrawTest, TurnedPictureOfAnotherRowSizeGivesTheMessage) {
+TEST_F(QD3DrawTest, TurnedPictureOfAnotherRowSizeIsReportedOnceWithoutABox) {
   HeatSpec s = Interlaced();
   s.rotated = true;
   s.width = 41;  // 124-byte rows; turned, 192-byte rows: the bytes differ
@@ -103,31 +103,63 @@ TEST_F(QD3DrawTest, TurnedPictureOfAnotherRowSizeGivesTheMessage) {
   cDIBSection box;
   box.Create(64, 41);
   box.Fill_with_RGB(0x00FF00);
-  v.Draw_RGB_frame(1, *box.hDC());
-  EXPECT_EQ(dialogs_.Last(), "Draw_Current_RGB_frame rotate size mismatch!");
+  for (int n = 1; n <= 3; ++n) v.Draw_RGB_frame(n, *box.hDC());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(Last_Report().contains("Draw_Current_RGB_frame rotate size mismatch!"));
+  EXPECT_EQ(Event_Log().count("Draw_Current_RGB_frame rotate size mismatch!"), 1);
   EXPECT_EQ(box.hDC()->GetPixel(10, 10), 0x00FF00u) << "the box was drawn into";
-  v.Draw_RGB_Field(1, *box.hDC());
-  EXPECT_EQ(dialogs_.Last(), "Draw_Current_Field rotate size mismatch!");
+  for (int f = 1; f <= 4; ++f) v.Draw_RGB_Field(f, *box.hDC());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(Last_Report().contains("Draw_Current_Field rotate size mismatch!"));
+  EXPECT_EQ(Event_Log().count("Draw_Current_Field rotate size mismatch!"), 1);
   EXPECT_EQ(box.hDC()->GetPixel(10, 10), 0x00FF00u);
+  // The next file is reported again.
+  v.Close_File();
+  Open(v, s, "h2.qd3");
+  v.Draw_RGB_frame(1, *box.hDC());
+  EXPECT_EQ(Event_Log().count("Draw_Current_RGB_frame rotate size mismatch!"), 2);
 }
 
-TEST_F(QD3DrawTest, LargerFramesRemakeTheFieldPictureOnce) {
-  // The header says 48 x 64, the pictures are 48 x 80.
+TEST_F(QD3DrawTest, FieldOfRawPixelsTooFewForThePictureIsReportedOnceWithoutABox) {
+  // The area of a raw kind holds fewer bytes than a 48 x 64 picture needs.
   QByteArray recs;
-  for (int n = 1; n <= 2; ++n) recs += Record(4000, Capture_Mill_Of(n), Frame_Jpeg(n, 48, 80));
+  for (int n = 1; n <= 3; ++n) recs += Record(4000, Capture_Mill_Of(n), Frame_Jpeg(n, 48, 64));
   const QString path = Hand_Made(
-      QStringLiteral("m.qd3"),
+      QStringLiteral("raw.qd3"),
       [](Cls_XML_header& h) {
-        h.Frames_no(2);
-        h.L_RGB_Sample_Size(4056);
+        h.RGB_fourcc(QStringLiteral("MJPG"));
         h.RGB_interlaced(true);
+        h.Frames_no(3);
+        h.L_RGB_Sample_Size(4056);
       },
       recs);
   cls_VideoFile_handler v;
+  v.File_name(path);
+  v.Open_RGB_File();
+  cDIBSection box;
+  box.Create(48, 64);
+  for (int f = 1; f <= 6; ++f) v.Draw_RGB_Field(f, *box.hDC());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_TRUE(Last_Report().contains("Draw_RFB_field deinterlaceFrame2 size mismatch!"));
+  EXPECT_TRUE(Last_Report().contains("Draw_RGB_Field of Class Module cls_VideoFile_handler"));
+  EXPECT_EQ(Event_Log().count("Draw_RFB_field deinterlaceFrame2 size mismatch!"), 1);
+}
+
+TEST_F(QD3DrawTest, LargerFramesRemakeTheFieldPictureOnce) {
+  // A heat of 48 x 64 pictures leaves its field picture; the next heat's
+  // pictures are as wide but taller, so opening keeps the pictures.
+  cls_VideoFile_handler v;
+  HeatSpec small = Interlaced();
+  Open(v, small, "small.qd3");
+  v.Close_File();
+  HeatSpec tall = Interlaced();
+  tall.height = 80;
+  const QString path = Write_Heat("tall.qd3", tall);
   int mismatches = 0;
   QObject::connect(&v, &cls_VideoFile_handler::MismatchSize, [&] { ++mismatches; });
   v.File_name(path);
   v.Open_RGB_File();
+  ASSERT_EQ(v.Field_Picture()->Height(), 64);
   cDIBSection box;
   box.Create(48, 80);
   v.Draw_RGB_Field(1, *box.hDC());
@@ -138,6 +170,7 @@ TEST_F(QD3DrawTest, LargerFramesRemakeTheFieldPictureOnce) {
   v.Draw_RGB_Field(3, *box.hDC());
   EXPECT_EQ(mismatches, 1);
   EXPECT_NEAR(Grey(box.hDC(), 20, 70), Odd_Grey(2), 8);
+  EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(QD3DrawTest, UnreadableFrameDrawsNothing) {

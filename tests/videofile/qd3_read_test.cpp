@@ -223,22 +223,23 @@ TEST_F(QD3ReadTest, TopDelimiterFromTheHeader) {
 }
 
 // A capture that ended without finishing its segment: the records are on
-// disk but the header does not count them.
-TEST_F(QD3ReadTest, RecordsTheHeaderDoesNotCountAreReadable) {
+// disk but the header does not count them. A header that counts more than
+// the file holds is cut to its whole records.
+TEST_F(QD3ReadTest, FrameCountIsTheWholeRecordsInTheFile) {
   struct Case {
     double tail;  // part of record 151 present
-    int32_t frames;
-  } cases[] = {{0.0, 150}, {0.5, 150}, {0.6, 151}};
+    int32_t header_frames;
+  } cases[] = {{0.0, 100}, {0.5, 100}, {0.6, 100}, {0.6, 500}};
   const QByteArray jpeg = Frame_Jpeg(1, 48, 64);
   QByteArray recs;
   for (int n = 1; n <= 151; ++n) recs += Record(kRoom, Capture_Mill_Of(n), jpeg);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tail);
+    SCOPED_TRACE(testing::Message() << c.tail << " " << c.header_frames);
     const qsizetype keep = 150 * kSample + static_cast<qsizetype>(c.tail * kSample);
     const QString path = Hand_Made(
         QStringLiteral("cut.qd3"),
-        [](Cls_XML_header& h) {
-          h.Frames_no(100);
+        [&](Cls_XML_header& h) {
+          h.Frames_no(c.header_frames);
           h.L_RGB_Sample_Size(kSample);
         },
         recs.left(keep));
@@ -246,13 +247,13 @@ TEST_F(QD3ReadTest, RecordsTheHeaderDoesNotCountAreReadable) {
     v.File_name(path);
     v.Open_RGB_File();
     ASSERT_TRUE(v.File_open());
-    EXPECT_EQ(v.num_Frames(), c.frames);
-    EXPECT_EQ(v.Num_Header_RGB_frames(), 100);
-    EXPECT_EQ(v.Num_Calculated_RGB_frames(), c.frames);
+    EXPECT_EQ(v.num_Frames(), 150);
+    EXPECT_EQ(v.Num_Header_RGB_frames(), c.header_frames);
+    EXPECT_EQ(v.Num_Calculated_RGB_frames(), 150);
     EXPECT_TRUE(v.RGB_Numsamples_error());
     EXPECT_FALSE(v.RGB_samplesize_error());
-    EXPECT_TRUE(
-        Event_Log().contains(QStringLiteral(" frame records in the file, header says 100")));
+    EXPECT_TRUE(Event_Log().contains(
+        QStringLiteral(" 150 frame records in the file, header says %1").arg(c.header_frames)));
     v.Read_RGB_sample(150, true);
     EXPECT_FALSE(g_RGB_Read_Error);
     EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(150));
