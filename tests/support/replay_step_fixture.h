@@ -18,6 +18,7 @@ struct Step_Heat {
   int32_t width = 48;
   int32_t height = 64;
   int16_t fps = 25;  // 40 or less: the slider counts fields
+  bool interlaced = false;
   int32_t start_mill = 5000;
   int32_t start_events = 100;
   std::vector<int32_t> mills;   // one per frame
@@ -47,6 +48,7 @@ inline bool Write_Step_Heat(const QString& path, const Step_Heat& s) {
   v.Cropped_X(s.width);
   v.Cropped_Y(s.height);
   v.Initial_Quality(90);
+  v.RGB_interlaced(s.interlaced);
   v.Create_QD3_header();
   v.Running_Fps(s.fps);
   v.Start_PC_mill(1, s.start_mill);
