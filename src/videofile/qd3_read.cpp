@@ -32,6 +32,10 @@ void Trace(const QString& text) {
 // How far the record check looks into a file; opening never reads more.
 constexpr int64_t kMeasureBytes = 1000000;
 constexpr int32_t kMaxRecord = cls_VideoFile_handler::kMaxRecordRoom + qd3::kRecordOverhead;
+// Records whose capture deltas give the frame period of a heat whose header
+// has no usable rate: enough for a steady median, few enough that opening
+// stays quick.
+constexpr int32_t kTimebaseRecords = 64;
 
 struct Measured {
   int64_t first = -1;  // 0-based offset of the first record mark
@@ -99,6 +103,8 @@ void cls_VideoFile_handler::Reset_Reader_State() {
   m_Read_Has_Times = false;
   m_Displayed_Frame = m_Current_Field = m_Field_To_Show = 0;
   m_Player_Effective_Time = 0;
+  m_Timebase = Frame_Timebase();
+  m_Timebase_Known = false;
   // The held record's times belong to the file they were read from.
   QD3SampleRecord& r = m_RGB_Read_UDT;
   r.Capture_Mill = r.Capture_Delta = r.Capture_Local = r.Quality = r.JPEG_Size = 0;
@@ -205,14 +211,18 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   m_RGB_JPEG_Quality =
       static_cast<int16_t>(std::clamp(vb::Val(h.RGB_JPEG_Quality()), -32768.0, 32767.0));
   m_num_Frames = m_Num_RGB_Frames;
-  if (h.RGB_interlaced()) {
-    m_Num_fields = 2 * m_num_Frames;
-    m_Frame_Mill = 40;
-    m_Field_Mill = 20;
-  } else {
-    m_Num_fields = m_num_Frames;
-    m_Frame_Mill = 20;
+  // A header without the measured rate still opens: the records tell it.
+  QString header_fps;
+  try {
+    header_fps = h.RGB_fps();
+  } catch (const vb::Error&) {
   }
+  m_Timebase = Frame_Timebase::Derive(header_fps, h.RGB_interlaced(),
+                                      Record_Capture_Deltas(kTimebaseRecords));
+  m_Timebase_Known = true;
+  if (!m_Timebase.Note().isEmpty())
+    Module_eventlog::Log_Event(u' ' + m_Timebase.Note() + QStringLiteral(": ") + m_File_Name);
+  m_Num_fields = m_Timebase.Pictures(m_num_Frames);
   // The file is usable only when its first and last records read; the reader
   // then holds the last frame's record.
   if (m_Num_RGB_Frames > 1) {
@@ -299,6 +309,20 @@ void cls_VideoFile_handler::Find_RGB_Sample_Size() {
               m_File_Name);
         }
       });
+}
+
+std::vector<int32_t> cls_VideoFile_handler::Record_Capture_Deltas(int32_t count) {
+  std::vector<int32_t> deltas;
+  if (m_File_Num == 0 || m_RGB_Sample_Size <= qd3::kRecordOverhead) return deltas;
+  const int32_t n = std::min(count, m_Num_RGB_Frames);
+  uint8_t fixed[qd3::kFixedBlockSize];
+  for (int32_t frame = 1; frame <= n; ++frame) {
+    const int64_t at = RGB_video_adress(frame) - 1;
+    if (m_File.Read_At(at, fixed, qd3::kFixedBlockSize) < qd3::kFixedBlockSize) break;
+    // The delta follows the mark, the header length and the tick.
+    if (qd3::IsMark(fixed, "RGBS")) deltas.push_back(qd3::GetI32(fixed + 10));
+  }
+  return deltas;
 }
 
 void cls_VideoFile_handler::Analyze_Sample_Length(const QString& file_name) {
