@@ -80,24 +80,31 @@ TEST_F(FrameRateHeats, EveryPictureGetsALaterTimeNearTheMomentItWasTaken) {
   }
 }
 
-TEST_F(FrameRateHeats, WriteBenchmarkHeatStepsFramesAndBothMethodsAgree) {
-  const kvheat::Heat heat = kvheat::Benchmark_Heat(50, 48, 64);
-  Frm_kanot_2& w = Open(heat, QStringLiteral("0"));
-  EXPECT_FALSE(w.Field_Mode);
-  EXPECT_EQ(w.Label_video_field->text(), QStringLiteral("Video frame"));
-  ASSERT_EQ(w.Slider_play->maximum(), 50);
-  int previous = INT32_MIN;
-  for (int p = 1; p <= 50; ++p) {
-    w.Set_Timing_Frametimestamp();
-    Show(w, p);
-    const int by_stamp = w.Current_Time;
-    w.Set_Timing_Framecount();
-    Show(w, p);
-    EXPECT_GT(by_stamp, previous) << p;
-    EXPECT_LE(std::abs(w.Current_Time - by_stamp), 20) << p;
-    previous = by_stamp;
+TEST_F(FrameRateHeats, WriteBenchmarkHeatsStepTheirPicturesAndBothMethodsAgree) {
+  constexpr int kPictureMill = 20;  // a field at 25 fps, a frame at 50
+  for (const Rate r : {Rate{50, false}, Rate{25, true}}) {
+    SCOPED_TRACE(r.fps);
+    const kvheat::Heat heat = kvheat::Benchmark_Heat(50, 48, 64, r.fps);
+    Frm_kanot_2& w = Open(heat, QStringLiteral("0"));
+    EXPECT_EQ(w.Field_Mode, r.interlaced);
+    const int pictures = r.interlaced ? 100 : 50;
+    ASSERT_EQ(w.Slider_play->maximum(), pictures);
+    int previous = INT32_MIN;
+    for (int p = 1; p <= pictures; ++p) {
+      w.Set_Timing_Frametimestamp();
+      Show(w, p);
+      const int by_stamp = w.Current_Time;
+      w.Set_Timing_Framecount();
+      Show(w, p);
+      EXPECT_GT(by_stamp, previous) << p;
+      EXPECT_LE(std::abs(w.Current_Time - by_stamp), kPictureMill) << p;
+      previous = by_stamp;
+    }
+    EXPECT_EQ(w.Lbl_elapsed_time->text(),
+              r.interlaced ? QStringLiteral(" 00:02,02") : QStringLiteral(" 00:01,00"));
+    TearDown();
+    SetUp();
   }
-  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:01,00"));
 }
 
 }  // namespace

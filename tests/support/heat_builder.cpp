@@ -135,7 +135,7 @@ Heat Benchmark_Heat(int frames, int32_t width, int32_t height, int16_t fps) {
   h.height = height;
   h.frames = frames;
   h.fps = fps;
-  h.first_mill = 20;
+  h.first_mill = static_cast<int32_t>(vb::RoundHalfEven(Period(h)));
   h.quality = 80;
   h.initial_quality = 80;
   h.jpeg_quality = 80;

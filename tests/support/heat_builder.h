@@ -87,9 +87,9 @@ struct Heat {
 };
 
 // The heat the write benchmark makes: a camera of `fps` frames a second
-// (interlaced as a capture marks it), frames exactly one period apart from
-// tick 20 and counted from 1, the heat not started, finish-line pictures
-// (a new one every 25 frames).
+// (interlaced as a capture marks it), frame n taken exactly n periods after
+// tick 0 and counted as event n, the heat not started (its start at tick 0,
+// event 0), finish-line pictures (a new one every 25 frames).
 Heat Benchmark_Heat(int frames, int32_t width, int32_t height, int16_t fps = 50);
 
 // The number of frames, and the stamps of frame n (from 1), of a heat.
