@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_scene.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
 
 namespace {
@@ -38,38 +38,23 @@ int g_Frames = 30000;
 QString g_Large, g_Small;
 std::vector<std::vector<uint8_t>> g_Jpegs;
 
+// The heat: finish-line pictures of a 50 fps camera, kPictures of them
+// appended in turn.
+kvheat::Heat Heat_Of(int frames) {
+  kvheat::Heat h = kvheat::Benchmark_Heat(frames, kWidth, kHeight);
+  h.paint = kvheat::Finish_Scene();
+  h.distinct = kPictures;
+  return h;
+}
+
 void Make_Pictures() {
-  cDIBSection dib;
-  dib.Create(kWidth, kHeight);
-  mIntelJPEGLibrary codec;
-  std::vector<uint8_t> out(cls_VideoFile_handler::kJpegBufferSize);
-  for (int p = 0; p < kPictures; ++p) {
-    bench::Paint_Scene(dib, p);
-    int32_t size = static_cast<int32_t>(out.size());
-    codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
-    g_Jpegs.emplace_back(out.begin(), out.begin() + size);
-  }
+  const kvheat::Heat h = Heat_Of(kPictures);
+  for (int p = 1; p <= kPictures; ++p) g_Jpegs.push_back(kvheat::Frame_Jpeg(h, p));
 }
 
 void Write_Heat(const QString& path, int frames) {
-  QFile::remove(path);
-  size_t largest = 0;
-  for (const auto& j : g_Jpegs) largest = std::max(largest, j.size());
-  cls_VideoFile_handler v;
-  v.File_name(path);
-  v.Create_File();
-  v.Cropped_X(kWidth);
-  v.Cropped_Y(kHeight);
-  v.Create_QD3_header();
-  v.Set_JPG_Maxsize(static_cast<int32_t>(largest + largest / 8));
-  v.Write_XML_Header();
-  v.Position_at_End();
-  for (int f = 1; f <= frames; ++f) {
-    const auto& j = g_Jpegs[static_cast<size_t>(f % kPictures)];
-    v.Append_Compressed_RGB_Frame(36000000 + 20 * f, 20 * f, 20, 80, static_cast<int32_t>(j.size()),
-                                  j.data(), f);
-  }
-  v.Close_File();
+  if (!kvheat::Write(path, Heat_Of(frames)))
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
 double Seconds_Since(std::chrono::steady_clock::time_point t0) {

@@ -3,11 +3,13 @@
 // TurboJPEG encode of the same picture, the append should add under 10 %.
 //
 //   bench_qd3_write [--out PATH] [--frames N] [--width W] [--height H]
-//                   [google benchmark flags]
+//                   [--fps F] [--benchmark_...]
 //
 // First writes a heat of N frames of a W x H picture to PATH (kept for other
 // tools to check) and prints its frames per second and MB/s, then runs the
-// benchmarks for 440 x 1080 and 1920 x 1080.
+// benchmarks for 440 x 1080 and 1920 x 1080. The heat is the one a camera of
+// F frames a second would give (50 by default: progressive; 45 and below:
+// interlaced, as a capture marks it), its header holding that rate.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -18,13 +20,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/bench_scene.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "support/heat_builder.h"
 #include "videofile/jpeg_room.h"
 #include "videofile/video_file_handler.h"
 
@@ -35,44 +39,37 @@ struct Options {
   int frames = 500;
   int width = 440;
   int height = 1080;
+  int fps = 50;
 };
 
 QString Temp_Heat(const char* name) {
   return QDir::tempPath() + u'/' + QLatin1String(name);
 }
 
-// One heat file being written the capture window's way.
+// One heat file being written the capture window's way; Start begins it
+// afresh.
 class Heat {
  public:
-  Heat(const QString& path, int w, int h, int32_t room) : path_(path), w_(w), h_(h), room_(room) {
+  Heat(const QString& path, const kvheat::Heat& heat, int32_t room)
+      : path_(path), heat_(heat), room_(room) {
     Start();
   }
-  ~Heat() { v_.Close_File(); }
   void Start() {
-    v_.Close_File();
-    QFile::remove(path_);
-    v_.File_name(path_);
-    v_.Create_File();
-    v_.Cropped_X(w_);
-    v_.Cropped_Y(h_);
-    v_.Create_QD3_header();
-    v_.Set_JPG_Maxsize(room_);
-    v_.Write_XML_Header();
-    v_.Position_at_End();
-    if (v_.File_num() == 0) std::fprintf(stderr, "cannot write %s\n", qPrintable(path_));
+    writer_.reset();
+    writer_ = std::make_unique<kvheat::Writer>(path_, heat_, room_);
+    if (!writer_->Ok()) std::fprintf(stderr, "cannot write %s\n", qPrintable(path_));
   }
   bool Append(int frame, const uint8_t* jpeg, int32_t size) {
-    return v_.Append_Compressed_RGB_Frame(36000000 + 20 * frame, 20 * frame, 20, 80, size, jpeg,
-                                          frame);
+    return writer_->Append(frame, jpeg, size);
   }
-  int32_t Record_Size() const { return room_ + 56; }
-  void Finish() { v_.Close_File(); }
+  int32_t Record_Size() const { return writer_->Record_Size(); }
+  void Finish() { writer_->Finish(); }
 
  private:
-  cls_VideoFile_handler v_;
   QString path_;
-  int w_, h_;
+  kvheat::Heat heat_;
   int32_t room_;
+  std::unique_ptr<kvheat::Writer> writer_;
 };
 
 // The room the capture would lock at heat start for this picture.
@@ -83,12 +80,14 @@ int32_t Room_For(cDIBSection& dib, mIntelJPEGLibrary& codec, std::vector<uint8_t
 }
 
 void Write_Heat(const Options& o) {
+  const kvheat::Heat spec =
+      kvheat::Benchmark_Heat(o.frames, o.width, o.height, static_cast<int16_t>(o.fps));
   cDIBSection dib;
   dib.Create(o.width, o.height);
-  bench::Paint_Scene(dib, 0);
+  spec.paint(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
-  Heat heat(o.out, o.width, o.height, Room_For(dib, codec, jpeg));
+  Heat heat(o.out, spec, Room_For(dib, codec, jpeg));
   int written = 0;
   double encode_s = 0, append_s = 0;
   using Clock = std::chrono::steady_clock;
@@ -96,7 +95,7 @@ void Write_Heat(const Options& o) {
     return std::chrono::duration<double>(b - a).count();
   };
   for (int f = 1; f <= o.frames; ++f) {
-    if (f % 25 == 0) bench::Paint_Scene(dib, f);  // a new picture now and then, not timed
+    if (f % 25 == 0) spec.paint(dib, f);  // a new picture now and then, not timed
     const auto t0 = Clock::now();
     int32_t size = static_cast<int32_t>(jpeg.size());
     codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
@@ -111,8 +110,9 @@ void Write_Heat(const Options& o) {
   const double finish_s = seconds(c0, Clock::now());  // header rewrite and data sync
   const double s = encode_s + append_s + finish_s;
   const double mb = double(written) * heat.Record_Size() / 1e6;
-  std::printf("heat %s: %d of %d frames, %dx%d, record %d bytes\n", qPrintable(o.out), written,
-              o.frames, o.width, o.height, heat.Record_Size());
+  std::printf("heat %s: %d of %d frames, %dx%d at %d fps %s, record %d bytes\n", qPrintable(o.out),
+              written, o.frames, o.width, o.height, o.fps,
+              kvheat::Interlaced(spec) ? "interlaced" : "progressive", heat.Record_Size());
   std::printf(
       "  %.1f frames/s, %.1f MB/s; per frame: encode %.3f ms, append %.3f ms (+%.1f %%);"
       " segment end %.1f ms\n",
@@ -125,7 +125,7 @@ void BM_BareTurboJpegEncode(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  bench::Paint_Scene(dib, 1);
+  kvheat::Finish_Scene()(dib, 1);
   tjhandle tj = tjInitCompress();
   std::vector<uint8_t> out(tjBufSize(w, h, TJSAMP_420));
   for (auto _ : state) {
@@ -163,10 +163,11 @@ void BM_EncodeAndAppend(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  bench::Paint_Scene(dib, 1);
+  kvheat::Finish_Scene()(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
-  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
+  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), kvheat::Benchmark_Heat(0, w, h),
+            Room_For(dib, codec, jpeg));
   int frame = 0;
   for (auto _ : state) {
     int32_t size = static_cast<int32_t>(jpeg.size());
@@ -183,10 +184,11 @@ void BM_AppendOnly(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
-  bench::Paint_Scene(dib, 1);
+  kvheat::Finish_Scene()(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
-  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
+  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), kvheat::Benchmark_Heat(0, w, h),
+            Room_For(dib, codec, jpeg));
   int32_t size = static_cast<int32_t>(jpeg.size());
   codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
   int frame = 0;
@@ -198,17 +200,27 @@ void BM_AppendOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendOnly)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+const char kUsage[] =
+    "usage: bench_qd3_write [--out PATH] [--frames N] [--width W] [--height H] [--fps F]\n"
+    "                       [--benchmark_...]\n"
+    "  Writes a heat of N frames (500) of W x H pictures (440 x 1080) to PATH\n"
+    "  (bench_qd3_write.qd3 in the temporary folder), as a camera of F frames a\n"
+    "  second (50; 45 and below are interlaced) gives it, then runs the benchmarks.\n"
+    "  Options beginning --benchmark_ go to Google Benchmark.\n";
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Our own flags are taken out before the benchmark library sees the rest.
+// Our options, taken out of the command line; the benchmark library's are
+// kept for it. Nothing for --help (`help` then set) or for an option
+// neither knows (named in `bad`).
+std::optional<Options> Parse(int argc, char** argv, std::vector<char*>& rest, bool& help,
+                             std::string& bad) {
   Options o;
-  std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--out" && has_value) {
+    if (a == "--help" || a == "-h") {
+      help = true;
+      return std::nullopt;
+    } else if (a == "--out" && has_value) {
       o.out = QString::fromLocal8Bit(argv[++i]);
     } else if (a == "--frames" && has_value) {
       o.frames = std::max(1, std::atoi(argv[++i]));
@@ -216,10 +228,34 @@ int main(int argc, char** argv) {
       o.width = std::max(8, std::atoi(argv[++i]));
     } else if (a == "--height" && has_value) {
       o.height = std::max(8, std::atoi(argv[++i]));
-    } else {
+    } else if (a == "--fps" && has_value) {
+      o.fps = std::clamp(std::atoi(argv[++i]), 1, 250);
+    } else if (a.rfind("--benchmark_", 0) == 0) {
       rest.push_back(argv[i]);
+    } else {
+      bad = a;
+      return std::nullopt;
     }
   }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Usage and nothing written for --help or anything unknown.
+  std::vector<char*> rest{argv[0]};
+  bool help = false;
+  std::string bad;
+  const std::optional<Options> parsed = Parse(argc, argv, rest, help, bad);
+  if (!parsed) {
+    if (!help)
+      std::fprintf(stderr, "bench_qd3_write: unknown option or missing value: %s\n", bad.c_str());
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
+  Options o = *parsed;
   int app_argc = 1;
   QApplication app(app_argc, argv);
   if (o.out.isEmpty()) o.out = Temp_Heat("bench_qd3_write.qd3");

@@ -20,12 +20,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/bench_scene.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
 #include "replay/frame_race_time.h"
 #include "replay/slider_picture.h"
+#include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
 
 namespace {
@@ -34,43 +34,16 @@ constexpr int kFrames = 500;
 constexpr int kSteps = 1000;
 constexpr int kWindowHeight = 1000;
 
-// An interlaced heat written the capture window's way; distinct pictures
-// repeat every 25 frames (each record is decoded on its own all the same).
+// A 25 fps interlaced heat written the capture window's way; distinct
+// pictures repeat every 25 frames (each record is decoded on its own all
+// the same).
 QString Write_Heat(int w, int h) {
   const QString path =
       QDir::tempPath() + QStringLiteral("/bench_replay_step_%1x%2.qd3").arg(w).arg(h);
-  QFile::remove(path);
-  std::vector<std::vector<uint8_t>> jpegs;
-  mIntelJPEGLibrary codec;
-  cDIBSection dib;
-  dib.Create(w, h);
-  int32_t largest = 0;
-  for (int n = 0; n < 25; ++n) {
-    bench::Paint_Scene(dib, n);
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-    int32_t size = static_cast<int32_t>(out.size());
-    codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
-    out.resize(static_cast<size_t>(size));
-    largest = std::max(largest, size);
-    jpegs.push_back(std::move(out));
-  }
-  cls_VideoFile_handler v;
-  v.File_name(path);
-  if (!v.Create_File()) return {};
-  v.Cropped_X(w);
-  v.Cropped_Y(h);
-  v.RGB_interlaced(true);
-  v.Create_QD3_header();
-  v.Set_JPG_Maxsize(largest + 4096);
-  v.Write_XML_Header();
-  v.Position_at_End();
-  for (int n = 1; n <= kFrames; ++n) {
-    const auto& j = jpegs[static_cast<size_t>(n % 25)];
-    v.Append_Compressed_RGB_Frame(36000000 + 40 * n, 100000 + 40 * n, 40, 80,
-                                  static_cast<int32_t>(j.size()), j.data(), n);
-  }
-  v.Close_File();
-  return path;
+  kvheat::Heat heat = kvheat::Benchmark_Heat(kFrames, w, h, 25);
+  heat.paint = kvheat::Finish_Scene();
+  heat.distinct = 25;
+  return kvheat::Write(path, heat) ? path : QString();
 }
 
 void BM_Slider_Steps(benchmark::State& state) {
@@ -94,15 +67,16 @@ void BM_Slider_Steps(benchmark::State& state) {
   Module_Kavelund::Overlay_Changed();
   Frame_Race_Time time;
   Replay_Scale::Slider_Picture picture;
+  const Frame_Timebase timebase = file.Timebase();
   const QString delay = QStringLiteral("200");
   const int32_t fields = std::min(2 * file.QD3_Num_fields(), kSteps);
   for (auto _ : state) {
     for (int32_t field = 1; field <= kSteps; ++field) {
-      picture.Draw(file, true, (field - 1) % fields + 1, box, w, h);
+      picture.Draw(file, timebase.By_Field(), (field - 1) % fields + 1, box, w, h);
       Replay_Overlay::Blit_Overlay(box, 0, 0, window.width(), window.height());
       // The stamps as the window reads them: header values and the sample's.
       Sample_Stamps s;
-      s.measured_fps = file.Measured_fps();
+      s.timebase = timebase;
       s.start_events = file.Start_HDMI_events(1);
       s.start_mill = file.RGB_startmill();
       s.capture_mill = file.QD3_Capture_mill();

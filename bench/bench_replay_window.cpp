@@ -18,45 +18,30 @@
 
 #include "core/globals.h"
 #include "core/settings_store.h"
-#include "imaging/dib_section.h"
-#include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_state.h"
 #include "replay/single_instance.h"
+#include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
 
 namespace {
 
+// A 25 fps interlaced heat with a goal line and three lanes.
 QString Write_Heat(const QString& path, int frames) {
-  cls_VideoFile_handler v;
-  v.File_name(path);
-  v.Create_File();
-  v.Cropped_X(440);
-  v.Cropped_Y(1080);
-  v.Initial_Quality(80);
-  v.RGB_interlaced(true);
-  v.Create_QD3_header();
-  v.Set_Goal_Line(200, 60, 200, 1000);
-  v.Lane_count(3);
-  for (int16_t i = 1; i <= 3; ++i) v.File_Lane_Pos(i, 120, 200 * i + 100);
-  v.Show_goalline(Truth(true));
-  v.Lanes_Visible(Truth(true));
-  v.Running_Fps(25);
-  v.Write_XML_Header();
-  cDIBSection picture;
-  picture.Create(440, 1080);
-  picture.RandomiseBits(false);
-  mIntelJPEGLibrary jpeg;
-  std::vector<uint8_t> buffer(2000000);
-  int32_t size = int32_t(buffer.size());
-  jpeg.Save_JPG_To_Memory(picture, buffer.data(), size, 85);
-  v.Set_JPG_Maxsize(size + 1000);
-  v.Position_at_End();
-  for (int f = 1; f <= frames; ++f)
-    v.Append_Compressed_RGB_Frame(36000000 + 40 * f, 40 * f, 40, 85, size, buffer.data(), f);
-  v.Close_File();
+  kvheat::Heat heat = kvheat::Benchmark_Heat(frames, 440, 1080, 25);
+  heat.paint = kvheat::Finish_Scene();
+  heat.distinct = 1;
+  heat.jpeg_quality = 85;
+  heat.header = [](cls_VideoFile_handler& v) {
+    v.Set_Goal_Line(200, 60, 200, 1000);
+    v.Lane_count(3);
+    for (int16_t i = 1; i <= 3; ++i) v.File_Lane_Pos(i, 120, 200 * i + 100);
+    v.Show_goalline(Truth(true));
+    v.Lanes_Visible(Truth(true));
+  };
+  kvheat::Write(path, heat);
   return path;
 }
 

@@ -11,6 +11,13 @@ int32_t Checked(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+// A time in whole ms, halves to even.
+int32_t Whole(double ms) {
+  const double r = vb::RoundHalfEven(ms);
+  if (!(r >= INT32_MIN && r <= INT32_MAX)) vb::Raise(6, vb::Describe(6));
+  return static_cast<int32_t>(r);
+}
+
 }  // namespace
 
 namespace Replay_Timing {
@@ -23,14 +30,6 @@ QString Timing_Setting_Text(Timing_Method method) {
 Timing_Method Timing_Method_From_Setting(const QString& text) {
   return text == QLatin1String("frametimestamp") ? Timing_Method::Frametimestamp
                                                  : Timing_Method::Framecount;
-}
-
-int16_t Mill_Per_Event(int16_t measured_fps) {
-  return measured_fps >= 30 ? 20 : 40;
-}
-
-int32_t Round_To_Frame_Step(int32_t elapsed_mill) {
-  return Checked(40 * static_cast<int64_t>(vb::RoundHalfEven(elapsed_mill / 40.0)));
 }
 
 int32_t Video_Delay_Mill(const QString& text) {
@@ -58,30 +57,35 @@ void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   m_Start_Events = s.start_events;
   m_Capture_Events = s.capture_events;
   m_Elapsed_Events = Checked(static_cast<int64_t>(m_Capture_Events) - m_Start_Events);
-  m_Events_Mill = Checked(static_cast<int64_t>(m_Elapsed_Events) * m_Mill_Per_Event);
+  m_Events_Mill = Whole(m_Elapsed_Events * m_Mill_Per_Event);
   m_Start_Mill = s.start_mill;
   m_Capture_Mill = s.capture_mill;
   m_Capture_Local = s.capture_local;
   // Millisecond stamps are timer ticks: a heat may span the 32-bit wrap.
   m_Elapsed_Mill =
       kv::TickDiff(static_cast<uint32_t>(m_Capture_Mill), static_cast<uint32_t>(m_Start_Mill));
-  m_Elapsed_Rounded_Mill = Replay_Timing::Round_To_Frame_Step(m_Elapsed_Mill);
+  m_Elapsed_Rounded_Mill = Whole(s.timebase.On_Frame_Grid(m_Elapsed_Mill));
   m_Rounding_Mill = Checked(static_cast<int64_t>(m_Elapsed_Rounded_Mill) - m_Elapsed_Mill);
 }
 
 void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Method method,
                              const QString& video_delay, bool marathon) {
-  m_Mill_Per_Event = Replay_Timing::Mill_Per_Event(s.measured_fps);
+  const Frame_Timebase& tb = s.timebase;
+  m_Mill_Per_Event = tb.Frame_Mill();
   // Until this run succeeds the time on record is no picture's time.
   m_Current_Time_Valid = false;
   Calculate_Timings(s);
-  m_Frame_Time =
-      method == Replay_Timing::Timing_Method::Framecount ? m_Events_Mill : m_Elapsed_Rounded_Mill;
+  // The frame's time unrounded, so that a second field a fractional period
+  // later rounds once.
+  double frame_time = method == Replay_Timing::Timing_Method::Framecount
+                          ? m_Elapsed_Events * tb.Frame_Mill()
+                          : tb.On_Frame_Grid(m_Elapsed_Mill);
   if (s.field_to_show == 2) {
     // The second field was taken half a frame later.
-    m_Frame_Time = Checked(static_cast<int64_t>(m_Frame_Time) + 20);
-    m_Capture_Local = Checked(static_cast<int64_t>(m_Capture_Local) + 20);
+    frame_time += tb.Field_Mill();
+    m_Capture_Local = Whole(m_Capture_Local + tb.Field_Mill());
   }
+  m_Frame_Time = Whole(frame_time);
   QString elapsed;
   if (marathon) {
     elapsed = Non_dependant::Display_Mill_Time(m_Capture_Local, false);

@@ -1,13 +1,16 @@
 #pragma once
 // The race time of the picture on screen: the time since the heat's start at
 // which the camera took it, by the capture event counter ("Frame count") or
-// by the capture millisecond stamp rounded to whole 40 ms steps ("Frame
+// by the capture millisecond stamp rounded to whole frame periods ("Frame
 // timestamp"), with the second-field and video-delay corrections, and the
-// texts of the time labels. No window: the replay window feeds it the stamps
-// of the sample it drew and shows what comes out.
+// texts of the time labels. The periods are the file's time base, so every
+// picture's time falls on a whole picture period. No window: the replay
+// window feeds it the stamps of the sample it drew and shows what comes out.
 #include <QString>
 #include <cstdint>
 #include <functional>
+
+#include "videofile/frame_timebase.h"
 
 namespace Replay_Timing {
 
@@ -19,12 +22,6 @@ QString Timing_Setting_Text(Timing_Method method);
 // other text selects the frame count.
 Timing_Method Timing_Method_From_Setting(const QString& text);
 
-// Milliseconds per capture event: 20 at 30 measured frames a second or more,
-// else 40.
-int16_t Mill_Per_Event(int16_t measured_fps);
-// A stamp difference rounded to a multiple of 40 ms, halves to even
-// (20 gives 0, 60 gives 80, -60 gives -80).
-int32_t Round_To_Frame_Step(int32_t elapsed_mill);
 // The video delay box's text as milliseconds: a decimal number, halves to
 // even; raises 13 for a text that is no number and 6 out of range.
 int32_t Video_Delay_Mill(const QString& text);
@@ -38,7 +35,7 @@ QString Delta_Text(int32_t frame_time, int32_t delta_reference);
 // The stamps of the sample last drawn, as the video file object and its
 // header give them.
 struct Sample_Stamps {
-  int16_t measured_fps = 0;
+  Frame_Timebase timebase;     // of the open file
   int32_t start_events = 0;    // capture event counter at heat 1's start
   int32_t capture_events = 0;  // of the sample
   int32_t start_mill = 0;      // capture ms stamp of heat 1's start
@@ -63,8 +60,7 @@ Marathon_Settime_Hooks& Marathon_Settime_Neighbours();
 class Frame_Race_Time {
  public:
   // Fills m_Start_Events to m_Rounding_Mill from the stamps, with the
-  // current m_Mill_Per_Event. Raises 6 when the frame-count time does not
-  // fit 32 bits.
+  // current m_Mill_Per_Event. Raises 6 when a time does not fit 32 bits.
   void Calculate_Timings(const Sample_Stamps& s);
 
   // The whole computation of the picture on screen: method, second field,
@@ -85,7 +81,8 @@ class Frame_Race_Time {
   // A file closed or opened: no picture, no time.
   void Invalidate() { m_Current_Time_Valid = false; }
 
-  int16_t m_Mill_Per_Event = 40;
+  // Ms per capture event: the file's frame period, set by Update.
+  double m_Mill_Per_Event = 40;
   int32_t m_Start_Events = 0;
   int32_t m_Capture_Events = 0;
   int32_t m_Elapsed_Events = 0;

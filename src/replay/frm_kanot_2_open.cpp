@@ -154,16 +154,16 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
     g_Video_Width = rotated ? g_File_Frame_Height : g_File_Frame_Width;
     g_Video_Height = rotated ? g_File_Frame_Width : g_File_Frame_Height;
     Replay_Overlay::Create_obj_Graphics();
-    Field_Mode = Replay_Rules::Field_Mode_For(file.Measured_fps());
+    const Frame_Timebase timebase = file.Timebase();
+    Field_Mode = timebase.By_Field();
 
     {
       const QSignalBlocker block(Slider_play);
       Slider_play->setMinimum(1);
     }
     Set_Picture_Size();
-    const Replay_Rules::Slider_Range range =
-        Replay_Rules::Slider_Range_For(Field_Mode, file.Num_fields(), file.QD3_Num_fields(),
-                                       file.QD3_Num_Frames(), Slider_play->minimum());
+    const Replay_Rules::Slider_Range range = Replay_Rules::Slider_Range_For(
+        timebase, file.QD3_Num_fields(), file.QD3_Num_Frames(), Slider_play->minimum());
     if (range.changed) {
       const QSignalBlocker block(Slider_play);
       Slider_play->setMaximum(range.maximum);

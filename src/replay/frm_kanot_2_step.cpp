@@ -144,10 +144,9 @@ void Frm_kanot_2::itemLocalheatstart_Click() {
 
 namespace {
 
-
-Sample_Stamps Stamps_Of(cls_VideoFile_handler& file, int16_t measured_fps) {
+Sample_Stamps Stamps_Of(cls_VideoFile_handler& file) {
   Sample_Stamps s;
-  s.measured_fps = measured_fps;
+  s.timebase = file.Timebase();
   s.start_events = file.Start_HDMI_events(1);
   s.capture_events = file.Capture_HDMI_events();
   s.start_mill = file.RGB_startmill();
@@ -162,19 +161,18 @@ Sample_Stamps Stamps_Of(cls_VideoFile_handler& file, int16_t measured_fps) {
 void Frm_kanot_2::Calculate_Timings() {
   if (!File_Shown()) return;
   cls_VideoFile_handler& file = *g_Replay_File;
-  Race_Time.Calculate_Timings(Stamps_Of(file, file.Measured_fps()));
+  Race_Time.Calculate_Timings(Stamps_Of(file));
 }
 
 void Frm_kanot_2::Update_Frame_Time() {
   if (!File_Shown()) return;
   cls_VideoFile_handler& file = *g_Replay_File;
-  const int16_t fps = file.Measured_fps();
   const bool done = kv::Trap(kv::OfForm(QStringLiteral("Update_Frame_Time"), kForm), [&] {
     const auto method = item_timing_framecount->isChecked()
                             ? Replay_Timing::Timing_Method::Framecount
                             : Replay_Timing::Timing_Method::Frametimestamp;
-    Race_Time.Update(Stamps_Of(file, fps), method,
-                     Form_Kavelund_settings::Instance().Video_Delay_Text(), g_Marathon_Mode);
+    Race_Time.Update(Stamps_Of(file), method, Form_Kavelund_settings::Instance().Video_Delay_Text(),
+                     g_Marathon_Mode);
     Lbl_elapsed_time->setText(Race_Time.Elapsed_Text());
     Lbl_delta_time->setText(Race_Time.Delta_Label_Text());
   });
@@ -210,12 +208,13 @@ QString Frm_kanot_2::Sample_Data_Text() {
   cls_VideoFile_handler& f = *g_Replay_File;
   const Frame_Race_Time& t = Race_Time;
   const int32_t start_events = f.Start_HDMI_events(1);
-  const int32_t field_add = f.QD3_Displayed_Field() == 2 ? 20 : 0;
+  const Frame_Timebase tb = f.Timebase();
+  const double field_add = f.QD3_Displayed_Field() == 2 ? tb.Field_Mill() : 0;
   const QStringList lines = {
       QStringLiteral("Creation date = ") + f.Creation_date(),
       QStringLiteral("Last capture = ") + T(vb::CLng(f.Last_Capture_time())),
       QStringLiteral("Quality = ") + N(f.QD3_Compression_Quality()),
-      QStringLiteral("fps = ") + N(f.Measured_fps()) +
+      QStringLiteral("fps = ") + N(tb.Rate()) +
           (Field_Mode ? QStringLiteral(" Interlaced") : QStringLiteral(" Progressive")),
       QStringLiteral("JPG size = ") + N(f.QD3_JPEG_Size()),
       QStringLiteral("Start HDMI events = ") + N(start_events),

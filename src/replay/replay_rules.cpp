@@ -32,22 +32,19 @@ QString File_Size_Text(int16_t segments, int64_t size_bytes) {
   return QString::number(segments) + u'/' + size + QStringLiteral(" MB");
 }
 
-bool Field_Mode_For(int16_t measured_fps) {
-  return measured_fps <= 40;
-}
-
-Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_num_fields,
-                              int32_t qd3_num_frames, int32_t slider_minimum) {
+Slider_Range Slider_Range_For(const Frame_Timebase& timebase, int32_t frames_in_use,
+                              int32_t header_frames, int32_t slider_minimum) {
   Slider_Range r;
-  if (field_mode) {
-    if (num_fields > slider_minimum) {
+  if (timebase.By_Field()) {
+    const int32_t fields = timebase.Pictures(frames_in_use);
+    if (fields > slider_minimum) {
       r.changed = true;
-      r.maximum = vb::CLng(2.0 * double(qd3_num_fields));
+      r.maximum = fields;
       r.label = QStringLiteral("Video field");
     }
   } else {
     r.changed = true;
-    r.maximum = qd3_num_frames;
+    r.maximum = header_frames;
     r.label = QStringLiteral("Video frame");
   }
   return r;

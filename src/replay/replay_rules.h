@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "videofile/frame_timebase.h"
+
 namespace Replay_Rules {
 
 // Shown pixels per video pixel for this inner height: below 1 when the
@@ -18,18 +20,17 @@ QString Frame_Size_Text(int32_t width, int32_t height, bool rotated);
 // "segments/size MB": size in MB to one decimal (half to even), in the
 // system's decimal separator.
 QString File_Size_Text(int16_t segments, int64_t size_bytes);
-// Field stepping for files captured at 40 frames a second or less.
-bool Field_Mode_For(int16_t measured_fps);
 
 struct Slider_Range {
   bool changed = false;  // false: keep the maximum and label as they are
   int32_t maximum = 0;
   QString label;
 };
-// The slider's range after an open. In field mode the maximum is twice the
-// QD3 frame count; a long interlaced heat passes 32767 fields.
-Slider_Range Slider_Range_For(bool field_mode, int32_t num_fields, int32_t qd3_num_fields,
-                              int32_t qd3_num_frames, int32_t slider_minimum);
+// The slider's range after an open: the fields of the frames in use when
+// the time base steps by field (a long interlaced heat passes 32767), else
+// the header's frame count.
+Slider_Range Slider_Range_For(const Frame_Timebase& timebase, int32_t frames_in_use,
+                              int32_t header_frames, int32_t slider_minimum);
 
 // The number after "/" in an X-Stretch caption ("1/1.5" gives 1.5), at most 2.
 float X_Stretch_From_Caption(const QString& caption);

@@ -79,8 +79,8 @@ void cls_VideoFile_handler::Draw_RGB_Field(int32_t field, kv::DeviceContext& box
         }
         image_ops::deinterlaceFrame2(std::span<const uint8_t>(m_RGB_Pixel_Address, need),
                                      target.Bits(), target.Width(), target.Height(), parity);
-        m_Player_Effective_Time =
-            static_cast<float>(field - (m_First_Frame == 0 ? 1 : m_First_Frame)) * m_Field_Mill;
+        m_Player_Effective_Time = static_cast<float>(
+            (field - (m_First_Frame == 0 ? 1 : m_First_Frame)) * m_Timebase.Field_Mill());
         Draw_Current_Field(box);
         if (refresh) refresh();
       });
@@ -101,8 +101,8 @@ void cls_VideoFile_handler::Draw_RGB_frame(int32_t frame, kv::DeviceContext& box
   Read_RGB_sample(frame, true);
   m_Displayed_Frame = frame;
   m_Field_To_Show = 99;
-  m_Player_Effective_Time =
-      static_cast<float>(m_Current_Frame - (m_First_Frame == 0 ? 1 : m_First_Frame)) * m_Frame_Mill;
+  m_Player_Effective_Time = static_cast<float>(
+      (m_Current_Frame - (m_First_Frame == 0 ? 1 : m_First_Frame)) * m_Timebase.Frame_Mill());
   Draw_Current_RGB_frame(box, refresh);
 }
 

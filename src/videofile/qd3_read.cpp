@@ -36,6 +36,10 @@ constexpr int32_t kMaxRecord = cls_VideoFile_handler::kMaxRecordRoom + qd3::kRec
 // Record slots at the start of the file that may confirm the header's sample
 // size: one damaged record must not cost a heat its size.
 constexpr int kConfirmSlots = 3;
+// Records whose capture deltas give the frame period of a heat whose header
+// has no usable rate: enough for a steady median, few enough that opening
+// stays quick.
+constexpr int32_t kTimebaseRecords = 64;
 
 struct Measured {
   int64_t first = -1;  // 0-based offset of the first record mark
@@ -133,6 +137,8 @@ void cls_VideoFile_handler::Reset_Reader_State() {
   m_Draw_Reports.clear();
   // Sized again for the next file's records.
   m_Read_Buffer.clear();
+  m_Timebase = Frame_Timebase();
+  m_Timebase_Known = false;
   // The held record's times belong to the file they were read from.
   Forget_Read_Record(0);
 }
@@ -239,14 +245,18 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     m_RGB_Numsamples_error = true;
   }
   m_num_Frames = m_Num_RGB_Frames;
-  if (interlaced) {
-    m_Num_fields = 2 * m_num_Frames;
-    m_Frame_Mill = 40;
-    m_Field_Mill = 20;
-  } else {
-    m_Num_fields = m_num_Frames;
-    m_Frame_Mill = 20;
+  // A header without the measured rate still opens: the records tell it.
+  QString header_fps;
+  try {
+    header_fps = h.RGB_fps();
+  } catch (const vb::Error&) {
   }
+  m_Timebase = Frame_Timebase::Derive(header_fps, h.RGB_interlaced(),
+                                      Record_Capture_Deltas(kTimebaseRecords));
+  m_Timebase_Known = true;
+  if (!m_Timebase.Note().isEmpty())
+    Module_eventlog::Log_Event(u' ' + m_Timebase.Note() + QStringLiteral(": ") + m_File_Name);
+  m_Num_fields = m_Timebase.Pictures(m_num_Frames);
   // Pictures and the record buffer are made for frames the file holds, so
   // neither can be larger than the file makes possible; a file without
   // frames gets none.
@@ -376,6 +386,20 @@ void cls_VideoFile_handler::Find_RGB_Sample_Size() {
               m_File_Name);
         }
       });
+}
+
+std::vector<int32_t> cls_VideoFile_handler::Record_Capture_Deltas(int32_t count) {
+  std::vector<int32_t> deltas;
+  if (m_File_Num == 0 || m_RGB_Sample_Size <= qd3::kRecordOverhead) return deltas;
+  const int32_t n = std::min(count, m_Num_RGB_Frames);
+  uint8_t fixed[qd3::kFixedBlockSize];
+  for (int32_t frame = 1; frame <= n; ++frame) {
+    const int64_t at = RGB_video_adress(frame) - 1;
+    if (m_File.Read_At(at, fixed, qd3::kFixedBlockSize) < qd3::kFixedBlockSize) break;
+    // The delta follows the mark, the header length and the tick.
+    if (qd3::IsMark(fixed, "RGBS")) deltas.push_back(qd3::GetI32(fixed + 10));
+  }
+  return deltas;
 }
 
 void cls_VideoFile_handler::Analyze_Sample_Length(const QString& file_name) {

@@ -41,25 +41,35 @@ void cls_VideoFile_handler::RGB_JPEG_codec(const QString& v) {
   XML_Header().RGB_JPEG_codec(v);
 }
 
+Frame_Timebase cls_VideoFile_handler::Timebase() {
+  if (m_Timebase_Known) return m_Timebase;
+  // No heat read: what the header says, with no records to go by.
+  QString fps;
+  bool interlaced = false;
+  try {
+    fps = XML_Header().RGB_fps();
+    interlaced = XML_Header().RGB_interlaced();
+  } catch (const vb::Error&) {
+  }
+  return Frame_Timebase::Derive(fps, interlaced);
+}
+
+// The play loop's pace: one whole frame of the file's time base.
 int16_t cls_VideoFile_handler::mill_per_Frame() {
-  const int16_t duration = vb::CInt(static_cast<double>(m_Frame_Mill));
   const QString& k = m_file_suffix;
+  const bool rated = k == QLatin1String("sdv") || k == QLatin1String("qd1") ||
+                     k == QLatin1String("qd2") || k == QLatin1String("qd3");
+  if (k == QLatin1String("qd4")) return 20;
+  if (!rated && !m_Timebase_Known) return 0;
+  const int16_t duration = vb::CInt(vb::RoundHalfEven(Timebase().Frame_Mill()));
   if (k == QLatin1String("avi") || k == QLatin1String("AVI"))
     return static_cast<int16_t>(vb::RoundHalfEven(duration / 2.0));
-  if (k == QLatin1String("sdv") || k == QLatin1String("qd1") || k == QLatin1String("qd2") ||
-      k == QLatin1String("qd3")) {
-    const QString text = XML_Header().RGB_fps().trimmed();
-    bool ok = false;
-    const double fps = text.toDouble(&ok);
-    if (!ok) vb::Raise(vb::kTypeMismatch, vb::Describe(vb::kTypeMismatch) + u' ' + text);
-    return fps > 30 ? 20 : 40;
-  }
-  if (k == QLatin1String("qd4")) return 20;
   return duration;
 }
 
+// The heat's length in whole seconds, at its own frame rate.
 int16_t cls_VideoFile_handler::Seconds() {
-  return vb::CInt(vb::RoundHalfEven(XML_Header().G_Frames_no() / 25.0));
+  return vb::CInt(vb::RoundHalfEven(XML_Header().G_Frames_no() * Timebase().Frame_Mill() / 1000.0));
 }
 
 void cls_VideoFile_handler::Golfing(Truth v) {

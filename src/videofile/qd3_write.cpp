@@ -645,7 +645,8 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_num_Frames = 0;
   m_Width = m_Height = 0;
   m_Frame_Rate = 0;
-  m_Frame_Mill = 0;
+  m_Timebase = Frame_Timebase();
+  m_Timebase_Known = false;
   m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;

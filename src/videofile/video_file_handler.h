@@ -16,6 +16,7 @@
 #include "videofile/binary_file.h"
 #include "videofile/frame_buffer.h"
 #include "videofile/older_formats.h"
+#include "videofile/frame_timebase.h"
 #include "videofile/qd3_format.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -297,6 +298,8 @@ class cls_VideoFile_handler : public QObject {
   const cDIBSection* Rotated_Picture() const { return obj_DIB_Rotate_Target.get(); }
 
   // ---- Frame time base and per-frame time stamps ----
+  // The open heat's time base; without one, what the header alone gives.
+  Frame_Timebase Timebase();
   // Values of the record held (read last); 0 when it had no time stamps.
   int16_t QD3_Capture_Delta() const;
   int32_t QD3_Capture_local() const { return m_RGB_Read_UDT.Capture_Local; }
@@ -589,6 +592,9 @@ class cls_VideoFile_handler : public QObject {
   void Read_RGB_sample_Now(int32_t frame, bool decompress);
   // No record is held for `frame`: its times read as zero.
   void Forget_Read_Record(int32_t frame);
+  // The capture deltas of the first `count` records (fewer in a shorter
+  // file); a record that does not read is left out.
+  std::vector<int32_t> Record_Capture_Deltas(int32_t count);
   void Draw_Corrupted_Frame();
   // The frame picture becomes the corrupted-frame picture of a damaged record.
   void Show_Damaged_Frame();
@@ -674,8 +680,12 @@ class cls_VideoFile_handler : public QObject {
   int16_t m_RGB_JPEG_Quality = 0;
   bool m_Display_Rotated = false;
   int32_t m_Num_fields = 0;
+  // Derived when a heat is opened; none before that and after closing.
+  Frame_Timebase m_Timebase;
+  // Milliseconds per frame and field of the DV kinds, set by their opening.
   int32_t m_Frame_Mill = 0;
   int32_t m_Field_Mill = 0;
+  bool m_Timebase_Known = false;
   QD3SampleRecord m_RGB_Read_UDT;
   std::vector<uint8_t> m_Read_Buffer;
   bool m_Read_Has_Times = false;

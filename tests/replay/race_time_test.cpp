@@ -11,9 +11,10 @@ using Replay_Timing::Timing_Method;
 
 namespace {
 
+// A 25 fps interlaced heat: 40 ms frames, 20 ms fields.
 Sample_Stamps Stamps(int32_t stamp_difference, int32_t field = 1) {
   Sample_Stamps s;
-  s.measured_fps = 50;
+  s.timebase = Frame_Timebase::Derive(QStringLiteral("25"), true);
   s.start_mill = 5000000;
   s.capture_mill = 5000000 + stamp_difference;
   s.capture_local = 36000000;
@@ -37,36 +38,58 @@ TEST(RaceTime, TimeStampMethodRoundsToWholeFrameStepsHalvesToEven) {
   }
 }
 
-TEST(RaceTime, FrameCountMethodUsesTwentyOrFortyMillisecondsPerEvent) {
+TEST(RaceTime, EachMethodStepsByTheFilesOwnFramePeriod) {
   struct Case {
-    int16_t fps;
-    int32_t events, race_time;
+    const char* fps;
+    bool interlaced;
+    int32_t events, stamp_difference;
+    int32_t by_count, by_stamp;
   };
   const std::vector<Case> cases = {
-      {29, 1, 40}, {29, 3, 120}, {30, 1, 20}, {30, 3, 60}, {50, 7, 140}};
+      {"25", true, 3, 118, 120, 120},  {"25", true, 7, 285, 280, 280},
+      {"30", false, 3, 99, 100, 100},  {"30", false, 4, 135, 133, 133},
+      {"50", false, 7, 141, 140, 140}, {"50", false, 1, 9, 20, 0},
+      {"60", false, 3, 51, 50, 50},    {"60", false, 5, 82, 83, 83},
+  };
   for (const Case& c : cases) {
-    Sample_Stamps s = Stamps(0);
-    s.measured_fps = c.fps;
+    SCOPED_TRACE(std::string(c.fps) + (c.interlaced ? "i " : "p ") + std::to_string(c.events));
+    Sample_Stamps s = Stamps(c.stamp_difference);
+    s.timebase = Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced);
     s.start_events = 1000;
     s.capture_events = 1000 + c.events;
-    Frame_Race_Time t;
-    t.Update(s, Timing_Method::Framecount, QStringLiteral("0"), false);
-    EXPECT_EQ(t.m_Frame_Time, c.race_time) << "fps " << c.fps << " events " << c.events;
-    EXPECT_EQ(t.m_Events_Mill, c.race_time);
+    Frame_Race_Time count, stamp;
+    count.Update(s, Timing_Method::Framecount, QStringLiteral("0"), false);
+    stamp.Update(s, Timing_Method::Frametimestamp, QStringLiteral("0"), false);
+    EXPECT_EQ(count.m_Frame_Time, c.by_count);
+    EXPECT_EQ(count.m_Events_Mill, c.by_count);
+    EXPECT_EQ(stamp.m_Frame_Time, c.by_stamp);
+    EXPECT_EQ(stamp.m_Rounding_Mill, c.by_stamp - c.stamp_difference);
   }
 }
 
-TEST(RaceTime, SecondFieldIsTwentyLaterInBothMethodsAfterRounding) {
-  for (Timing_Method m : {Timing_Method::Framecount, Timing_Method::Frametimestamp}) {
-    Sample_Stamps s = Stamps(100);
-    s.start_events = 10;
-    s.capture_events = 12;
-    Frame_Race_Time first, second;
-    first.Update(s, m, QStringLiteral("200"), false);
-    s.field_to_show = 2;
-    second.Update(s, m, QStringLiteral("200"), false);
-    EXPECT_EQ(second.m_Frame_Time - first.m_Frame_Time, 20);
-    EXPECT_EQ(second.m_Capture_Local, 36000020);
+TEST(RaceTime, SecondFieldIsHalfAFrameLaterInBothMethodsRoundedOnce) {
+  struct Case {
+    const char* fps;
+    int32_t events, stamp_difference;
+    int32_t first_field, second_field, local_step;
+  };
+  // 25 fps: 20 ms more in both methods. 30 fps: frame 2 lies at 66.7 ms and
+  // its second field at 83.3 ms, not at 67 + 17.
+  for (const Case& c : {Case{"25", 2, 100, 80, 100, 20}, Case{"30", 2, 70, 67, 83, 17}}) {
+    for (Timing_Method m : {Timing_Method::Framecount, Timing_Method::Frametimestamp}) {
+      SCOPED_TRACE(c.fps);
+      Sample_Stamps s = Stamps(c.stamp_difference);
+      s.timebase = Frame_Timebase::Derive(QString::fromLatin1(c.fps), true);
+      s.start_events = 10;
+      s.capture_events = 10 + c.events;
+      Frame_Race_Time first, second;
+      first.Update(s, m, QStringLiteral("200"), false);
+      s.field_to_show = 2;
+      second.Update(s, m, QStringLiteral("200"), false);
+      EXPECT_EQ(first.m_Frame_Time, c.first_field - 200);
+      EXPECT_EQ(second.m_Frame_Time, c.second_field - 200);
+      EXPECT_EQ(second.m_Capture_Local - first.m_Capture_Local, c.local_step);
+    }
   }
 }
 

@@ -29,22 +29,22 @@ TEST(ReplayRules, SizeLabels) {
   EXPECT_EQ(File_Size_Text(1, 262144), "1/0" + sep + "2 MB");
 }
 
-TEST(ReplayRules, SteppingModeAndSliderRange) {
-  EXPECT_TRUE(Field_Mode_For(40));
-  EXPECT_FALSE(Field_Mode_For(41));
-  EXPECT_TRUE(Field_Mode_For(0));
-
-  Slider_Range r = Slider_Range_For(true, 600, 300, 300, 1);
+TEST(ReplayRules, SliderStepsFieldsOfInterlacedFilesAndFramesOfOthers) {
+  const Frame_Timebase interlaced = Frame_Timebase::Derive("25", true);
+  const Frame_Timebase progressive = Frame_Timebase::Derive("25", false);
+  Slider_Range r = Slider_Range_For(interlaced, 300, 300, 1);
   EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.maximum, 600);
   EXPECT_EQ(r.label, "Video field");
   // Too few fields: maximum and label stay as they were.
-  EXPECT_FALSE(Slider_Range_For(true, 1, 1, 1, 1).changed);
-  r = Slider_Range_For(false, 0, 0, 123, 1);
+  EXPECT_FALSE(Slider_Range_For(interlaced, 0, 0, 1).changed);
+  // A progressive file steps frames, up to the header's count, at any rate.
+  r = Slider_Range_For(progressive, 120, 123, 1);
+  EXPECT_TRUE(r.changed);
   EXPECT_EQ(r.maximum, 123);
   EXPECT_EQ(r.label, "Video frame");
   // A long interlaced heat: more fields than 16 bits hold.
-  EXPECT_EQ(Slider_Range_For(true, 40000, 20000, 20000, 1).maximum, 40000);
+  EXPECT_EQ(Slider_Range_For(interlaced, 20000, 20000, 1).maximum, 40000);
 }
 
 TEST(ReplayRules, StretchCaptions) {

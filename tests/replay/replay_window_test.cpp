@@ -215,7 +215,10 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
   EXPECT_EQ(w.Picture_large->width(), width1);
 
   // Stretched too wide for the screen: scaled down until the window fits.
-  w.Handle_Open_File(Heat("wide.qd3", Heat_Spec{1920, 1080}));
+  Heat_Spec wide;
+  wide.width = 1920;
+  wide.height = 1080;
+  w.Handle_Open_File(Heat("wide.qd3", wide));
   w.Item_extension[2]->trigger();
   const QRect area = w.screen()->availableGeometry();
   EXPECT_LE(w.frameGeometry().right(), area.right());

@@ -33,11 +33,7 @@ class SliderDisplay : public kvtest::ReplayWindow {
   Frm_kanot_2& Open(const Step_Heat& spec, const QString& delay = QStringLiteral("200")) {
     const QString path = dir.path() + QStringLiteral("/step_heat_%1.qd3").arg(++heats_);
     EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
-    Frm_kanot_2& w = Shown_Window();
-    Form_Kavelund_settings::Instance().Text_video_delay->setText(delay);
-    w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
-    return w;
+    return Window_Showing(path, delay);
   }
 
   int heats_ = 0;
@@ -70,29 +66,6 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
   Step(w, 3);
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0003"));
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,12"));
-}
-
-TEST_F(SliderDisplay, FrameCountHeatStepsByTheFrameRatesEventTime) {
-  struct Case {
-    int16_t fps;
-    int step_ms;
-  };
-  for (const Case& c : {Case{29, 40}, Case{30, 20}}) {
-    Step_Heat spec;
-    spec.fps = c.fps;
-    spec.mills = {5000, 5040, 5080};
-    spec.events = {103, 104, 106};
-    Frm_kanot_2& w = Open(spec, QStringLiteral("0"));
-    w.item_timing_framecount->trigger();  // shows position 1 again
-    // First field of frame 1: 3 events after the start.
-    EXPECT_EQ(w.Current_Time, 3 * c.step_ms) << c.fps;
-    Step(w, 5);  // first field of frame 3: 6 events
-    EXPECT_EQ(w.Current_Time, 6 * c.step_ms) << c.fps;
-    Step(w, 6);  // its second field
-    EXPECT_EQ(w.Current_Time, 6 * c.step_ms + 20) << c.fps;
-    TearDown();
-    SetUp();
-  }
 }
 
 TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {

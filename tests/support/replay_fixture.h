@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <vector>
@@ -13,28 +14,34 @@
 #include "core/globals.h"
 #include "core/kavelund_globals.h"
 #include "core/neighbour_hooks.h"
+#include "core/settings_window.h"
 #include "core/startup_window.h"
 #include "core/window_utils.h"
-#include "imaging/dib_section.h"
-#include "imaging/jpeg_codec.h"
 #include "overlay_scene.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_neighbours.h"
 #include "replay/replay_state.h"
 #include "replay/single_instance.h"
 #include "support/fakes.h"
+#include "support/heat_builder.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
 
-// What a test heat holds besides its frames.
-struct Heat_Spec {
-  int32_t width = 440;  // stored frame size
-  int32_t height = 1080;
-  bool rotated = false;
-  int frames = 3;
-  int16_t fps = 25;
+// A heat of the window tests: 440 x 1080, three frames of one flat colour,
+// and a goal line, lanes and display flags in its header.
+struct Heat_Spec : kvheat::Heat {
+  Heat_Spec() {
+    width = 440;
+    height = 1080;
+    frames = 3;
+    initial_quality = 80;
+    jpeg_quality = 90;
+    distinct = 1;
+    first_mill = 1040;
+    first_event = 101;
+  }
   QColor colour = QColor(0, 90, 0);  // every frame is this flat colour
   Goal_Line_Coords goal{200, 60, 200, 1000};
   std::vector<std::pair<int32_t, int32_t>> lanes{{120, 300}, {120, 500}, {120, 700}};
@@ -43,49 +50,25 @@ struct Heat_Spec {
   bool lanes_visible = true;
 };
 
-// Writes a heat the way the capture station does: new file, header, one
-// segment of frames, close (which brings the counters up to date).
 inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
-  cls_VideoFile_handler v;
-  v.File_name(path);
-  if (!v.Create_File()) return false;
-  v.Cropped_X(s.width);
-  v.Cropped_Y(s.height);
-  v.Initial_Quality(80);
-  v.RGB_Rotated(Truth(s.rotated));
-  v.Create_QD3_header();
-  v.Set_Goal_Line(s.goal.x1, s.goal.y1, s.goal.x2, s.goal.y2);
-  v.Lane_count(int16_t(s.lanes.size()));
-  for (size_t i = 0; i < s.lanes.size(); ++i)
-    v.File_Lane_Pos(int16_t(i + 1), s.lanes[i].first, s.lanes[i].second);
-  v.Running_Fps(s.fps);
-  v.Show_goalline(Truth(s.show_goal_line));
-  v.Lanes_Visible(Truth(s.lanes_visible));
-  v.Heat_ID(1, QStringLiteral("H12"));
-  if (s.marathon) {
-    QString xml = v.XML_Header().XML_string();
-    xml.replace(QStringLiteral("<marathon_mode>n</marathon_mode>"),
-                QStringLiteral("<marathon_mode>y</marathon_mode>"));
-    v.XML_Header().XML_string(xml);
-  }
-  v.Write_XML_Header();
-  if (s.frames > 0) {
-    cDIBSection picture;
-    picture.Create(s.width, s.height);
-    picture.Fill_with_RGB(s.colour.red() + 256 * s.colour.green() + 65536 * s.colour.blue());
-    mIntelJPEGLibrary jpeg;
-    std::vector<uint8_t> buffer(2000000);
-    int32_t size = int32_t(buffer.size());
-    jpeg.Save_JPG_To_Memory(picture, buffer.data(), size, 90);
-    v.Set_JPG_Maxsize(size + 1000);
-    v.Position_at_End();
-    for (int f = 1; f <= s.frames; ++f)
-      if (!v.Append_Compressed_RGB_Frame(36000000 + 40 * f, 1000 + 40 * f, 40, 90, size,
-                                         buffer.data(), 100 + f))
-        return false;
-  }
-  v.Close_File();
-  return true;
+  kvheat::Heat heat = s;
+  heat.paint = kvheat::Flat(s.colour.red() + 256 * s.colour.green() + 65536 * s.colour.blue());
+  heat.header = [&s](cls_VideoFile_handler& v) {
+    v.Set_Goal_Line(s.goal.x1, s.goal.y1, s.goal.x2, s.goal.y2);
+    v.Lane_count(int16_t(s.lanes.size()));
+    for (size_t i = 0; i < s.lanes.size(); ++i)
+      v.File_Lane_Pos(int16_t(i + 1), s.lanes[i].first, s.lanes[i].second);
+    v.Show_goalline(Truth(s.show_goal_line));
+    v.Lanes_Visible(Truth(s.lanes_visible));
+    v.Heat_ID(1, QStringLiteral("H12"));
+    if (s.marathon) {
+      QString xml = v.XML_Header().XML_string();
+      xml.replace(QStringLiteral("<marathon_mode>n</marathon_mode>"),
+                  QStringLiteral("<marathon_mode>y</marathon_mode>"));
+      v.XML_Header().XML_string(xml);
+    }
+  };
+  return kvheat::Write(path, heat);
 }
 
 class ReplayWindow : public ::testing::Test {
@@ -137,6 +120,15 @@ class ReplayWindow : public ::testing::Test {
     Frm_kanot_2& w = Frm_kanot_2::Instance();
     kv::Neighbours().show_main_window();
     QCoreApplication::processEvents();
+    return w;
+  }
+
+  // The shown window with this video delay, the heat at `path` opened in it.
+  Frm_kanot_2& Window_Showing(const QString& path, const QString& delay) {
+    Frm_kanot_2& w = Shown_Window();
+    Form_Kavelund_settings::Instance().Text_video_delay->setText(delay);
+    w.Handle_Open_File(path);
+    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
     return w;
   }
 

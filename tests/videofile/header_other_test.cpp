@@ -167,7 +167,7 @@ TEST_F(HeaderOtherTest, RaceTimeFromTheHeldRecordAndHeatStart) {
 }
 
 TEST_F(HeaderOtherTest, MembersThatRewriteTheHeader) {
-  const QString path = Write_Heat(QStringLiteral("w.qd3"), {});
+  const QString path = Write_Heat(QStringLiteral("w.qd3"));
   cls_VideoFile_handler v;
   v.File_name(path);
   v.Open_RGB_File();

@@ -51,7 +51,7 @@ class QD3DamageTest : public ReadTest {
 TEST_F(QD3DamageTest, RecordsOfALargeJpegRoomOpenAndShowTheirFrames) {
   for (int frames : {1, 2}) {
     SCOPED_TRACE(frames);
-    HeatSpec s;
+    kvheat::Heat s = Read_Heat();
     s.frames = frames;
     s.room = 2000000;
     cls_VideoFile_handler v;
@@ -73,7 +73,7 @@ TEST_F(QD3DamageTest, RecordsOfALargeJpegRoomOpenAndShowTheirFrames) {
 // crashes, and when the file opens every frame but the damaged one shows its
 // own picture and times.
 TEST_F(QD3DamageTest, OneFlippedByteNeverCrashesNorShiftsFrames) {
-  HeatSpec s;
+  kvheat::Heat s = Read_Heat();
   s.frames = 30;
   s.room = 40000;
   const int32_t sample = s.room + kv::qd3::kRecordOverhead;

@@ -5,13 +5,13 @@ using namespace qd3read;
 
 class QD3DrawTest : public ReadTest {
  protected:
-  void Open(cls_VideoFile_handler& v, const HeatSpec& s, const char* name = "h.qd3") {
+  void Open(cls_VideoFile_handler& v, const kvheat::Heat& s, const char* name = "h.qd3") {
     v.File_name(Write_Heat(QString::fromLatin1(name), s));
     v.Open_RGB_File();
     ASSERT_TRUE(v.File_open());
   }
-  static HeatSpec Interlaced() {
-    HeatSpec s;
+  static kvheat::Heat Interlaced() {
+    kvheat::Heat s = Read_Heat();
     s.interlaced = true;
     return s;
   }
@@ -77,7 +77,7 @@ TEST_F(QD3DrawTest, WholeFrameIsStretchedOverTheBoxAndFieldPixelsStay) {
 }
 
 TEST_F(QD3DrawTest, TurnedCameraDrawsTurned) {
-  HeatSpec s = Interlaced();
+  kvheat::Heat s = Interlaced();
   s.rotated = true;
   cls_VideoFile_handler v;
   Open(v, s);
@@ -95,7 +95,7 @@ TEST_F(QD3DrawTest, TurnedCameraDrawsTurned) {
 }
 
 TEST_F(QD3DrawTest, TurnedPictureOfAnotherRowSizeIsReportedOnceWithoutABox) {
-  HeatSpec s = Interlaced();
+  kvheat::Heat s = Interlaced();
   s.rotated = true;
   s.width = 41;  // 124-byte rows; turned, 192-byte rows: the bytes differ
   cls_VideoFile_handler v;
@@ -149,10 +149,10 @@ TEST_F(QD3DrawTest, LargerFramesRemakeTheFieldPictureOnce) {
   // A heat of 48 x 64 pictures leaves its field picture; the next heat's
   // pictures are as wide but taller, so opening keeps the pictures.
   cls_VideoFile_handler v;
-  HeatSpec small = Interlaced();
+  kvheat::Heat small = Interlaced();
   Open(v, small, "small.qd3");
   v.Close_File();
-  HeatSpec tall = Interlaced();
+  kvheat::Heat tall = Interlaced();
   tall.height = 80;
   const QString path = Write_Heat("tall.qd3", tall);
   int mismatches = 0;

@@ -20,7 +20,7 @@ class QD3ReadTest : public ReadTest {};
 TEST_F(QD3ReadTest, OpensWrittenHeatAndHoldsLastRecord) {
   for (bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced);
-    HeatSpec s;
+    kvheat::Heat s = Read_Heat();
     s.interlaced = interlaced;
     const QString path = Write_Heat(interlaced ? "i.qd3" : "p.qd3", s);
     cls_VideoFile_handler v;
@@ -47,13 +47,13 @@ TEST_F(QD3ReadTest, OpensWrittenHeatAndHoldsLastRecord) {
 
 TEST_F(QD3ReadTest, ReadsTimesAndPictureOfAFrame) {
   cls_VideoFile_handler v;
-  v.File_name(Write_Heat("h.qd3", {}));
+  v.File_name(Write_Heat("h.qd3"));
   v.Open_RGB_File();
   v.Read_RGB_sample(3, true);
   ASSERT_FALSE(g_RGB_Read_Error);
   EXPECT_EQ(v.Current_Frame(), 3);
   EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(3));
-  EXPECT_EQ(v.QD3_Capture_local(), 36000003);
+  EXPECT_EQ(v.QD3_Capture_local(), kvheat::Local_Of(Read_Heat(), 3));
   EXPECT_EQ(v.QD3_Capture_Delta(), 40);
   EXPECT_EQ(v.QD3_Compression_Quality(), 90);
   EXPECT_EQ(v.Capture_HDMI_events(), 3);
@@ -65,7 +65,7 @@ TEST_F(QD3ReadTest, ReadsTimesAndPictureOfAFrame) {
 
 TEST_F(QD3ReadTest, FrameZeroReadsFrameOneAndLogsIt) {
   cls_VideoFile_handler v;
-  const QString path = Write_Heat("h.qd3", {});
+  const QString path = Write_Heat("h.qd3");
   v.File_name(path);
   v.Open_RGB_File();
   v.Read_RGB_sample(0, true);
@@ -76,7 +76,7 @@ TEST_F(QD3ReadTest, FrameZeroReadsFrameOneAndLogsIt) {
 
 TEST_F(QD3ReadTest, DecodesAFrameOnceUntilAnotherIsRead) {
   cls_VideoFile_handler v;
-  v.File_name(Write_Heat("h.qd3", {}));
+  v.File_name(Write_Heat("h.qd3"));
   v.Open_RGB_File();
   v.Read_RGB_sample(2, true);
   v.NonInt_HDC()->SetPixelV(0, 30, 0x0000FF);
@@ -91,7 +91,7 @@ TEST_F(QD3ReadTest, DecodesAFrameOnceUntilAnotherIsRead) {
 }
 
 TEST_F(QD3ReadTest, BrokenJpegShowsTheFailurePictureAndKeepsTheTimes) {
-  const QString path = Write_Heat("h.qd3", {});
+  const QString path = Write_Heat("h.qd3");
   // The JPEG of frame 2 loses its start: no decoder can read it.
   Patch(path, Record_Offset(2, kRoom) + kv::qd3::kAreaOffset, QByteArray(64, '\x11'));
   cls_VideoFile_handler v;
@@ -104,7 +104,7 @@ TEST_F(QD3ReadTest, BrokenJpegShowsTheFailurePictureAndKeepsTheTimes) {
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(v.NonInt_HDC()->GetPixel(pic->Width() - 1, pic->Height() - 1), 0xFF0000u);
   // The text lies at 10..500 x 100..400: a larger frame shows it whole.
-  HeatSpec big;
+  kvheat::Heat big = Read_Heat();
   big.width = 520;
   big.height = 420;
   big.frames = 2;
@@ -130,7 +130,7 @@ TEST_F(QD3ReadTest, BrokenJpegShowsTheFailurePictureAndKeepsTheTimes) {
 }
 
 TEST_F(QD3ReadTest, RecordWithoutStartMarkGivesNoTimes) {
-  const QString path = Write_Heat("h.qd3", {});
+  const QString path = Write_Heat("h.qd3");
   Patch(path, Record_Offset(3, kRoom), "XXXX");
   cls_VideoFile_handler v;
   v.File_name(path);
@@ -295,7 +295,7 @@ TEST_F(QD3ReadTest, SampleSizeMeasuredWhenTheHeaderHasNone) {
 }
 
 TEST_F(QD3ReadTest, AFailedOpenLeavesNothingOfTheFileBefore) {
-  const QString good = Write_Heat("good.qd3", {});
+  const QString good = Write_Heat("good.qd3");
   const QByteArray garbage(40000, 'x');
   struct Case {
     const char* name;
@@ -358,7 +358,7 @@ TEST_F(QD3ReadTest, AFailedOpenLeavesNothingOfTheFileBefore) {
 }
 
 TEST_F(QD3ReadTest, DamagedRecordIsReportedWithItsPosition) {
-  const QString path = Write_Heat("h.qd3", {});
+  const QString path = Write_Heat("h.qd3");
   // Record 2 claims a JPEG larger than its area.
   QByteArray size(4, '\0');
   kv::qd3::PutI32(reinterpret_cast<uint8_t*>(size.data()), kRoom + 1);
@@ -391,7 +391,7 @@ TEST_F(QD3ReadTest, OpeningADirectoryShowsTheSystemMessage) {
 }
 
 TEST_F(QD3ReadTest, ReadOnlyHeatOpensForViewingOnly) {
-  const QString path = Write_Heat("ro.qd3", {});
+  const QString path = Write_Heat("ro.qd3");
   QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   if (::access(path.toLocal8Bit().constData(), W_OK) == 0)
     GTEST_SKIP() << "running with rights that ignore file permissions";
@@ -407,7 +407,7 @@ TEST_F(QD3ReadTest, ReadOnlyHeatOpensForViewingOnly) {
 }
 
 TEST_F(QD3ReadTest, ReadOnlyFileRefusesEveryWrite) {
-  const QString path = Write_Heat("ro.qd3", {});
+  const QString path = Write_Heat("ro.qd3");
   const QByteArray before = Read(path);
   kv::BinaryFile f;
   f.Open(path, kv::BinaryFile::Mode::kOpenReadOnly);
@@ -424,7 +424,7 @@ TEST_F(QD3ReadTest, ReadOnlyFileRefusesEveryWrite) {
 }
 
 TEST_F(QD3ReadTest, ClosingClearsTheFileValuesAndKeepsTheHeader) {
-  HeatSpec s;
+  kvheat::Heat s = Read_Heat();
   s.interlaced = true;
   cls_VideoFile_handler v;
   v.File_name(Write_Heat("h.qd3", s));

@@ -15,6 +15,7 @@
 #include "core/error_form.h"
 #include "core/error_handler.h"
 #include "support/fakes.h"
+#include "support/heat_builder.h"
 #include "support/temp_data_folder.h"
 #include "videofile/frame_buffer.h"
 #include "videofile/qd3_format.h"
@@ -98,12 +99,11 @@ class HeatFileTest : public ::testing::Test {
   // The capture window's road for a new heat: name, create, capture
   // settings, fresh header; the file is closed afterwards.
   bool NewHeat(cls_VideoFile_handler& v, const QString& name, int32_t w = 440, int32_t h = 1080) {
-    v.File_name(Path(name));
-    if (!v.Create_File()) return false;
-    v.Cropped_X(w);
-    v.Cropped_Y(h);
-    v.Initial_Quality(g_JPEG_Quality);
-    return v.Create_QD3_header();
+    kvheat::Heat heat;
+    heat.width = w;
+    heat.height = h;
+    heat.initial_quality = g_JPEG_Quality;
+    return kvheat::Create(v, Path(name), heat);
   }
 
   // A segment start on an existing heat: open it and go to its end.

@@ -45,7 +45,7 @@ TEST_F(StatisticsTest, TenMillionBytesOfAPalHeat) {
   EXPECT_EQ(l[9], "Fourcc : IJL");
   EXPECT_EQ(l[10], "Codec : Intel");
   EXPECT_EQ(l[11], "Base Quality : 90");
-  EXPECT_EQ(l[16], "Measured fps : 50");
+  EXPECT_EQ(l[16], "Measured fps : 25");
   EXPECT_EQ(l[17], "Interlaced : False");
   EXPECT_EQ(l[22], "Comment : ");
 }
@@ -75,7 +75,7 @@ TEST_F(StatisticsTest, NoFileNameGivesNothingAndNoFramesRaise) {
 
 TEST_F(StatisticsTest, FileDates) {
   cls_VideoFile_handler v;
-  v.File_name(Write_Heat(QStringLiteral("d.qd3"), {}));
+  v.File_name(Write_Heat(QStringLiteral("d.qd3")));
   EXPECT_FALSE(v.DateLastModified().isEmpty());
   EXPECT_FALSE(v.DateCreated().isEmpty());
   v.File_name(Path(QStringLiteral("gone.qd3")));

@@ -2,6 +2,7 @@
 // the per-frame values of the record held.
 #include "core/vb.h"
 #include "support/qd3_read_fixture.h"
+#include "videofile/frame_timebase.h"
 
 using namespace qd3read;
 
@@ -15,37 +16,145 @@ class TimebaseTest : public ReadTest {
   }
 };
 
-TEST_F(TimebaseTest, MillisecondsPerFrameFollowTheRateAndTheKind) {
+TEST(FrameTimebase, HeaderRateAndInterlaceFlagGiveThePeriods) {
+  struct Case {
+    const char* fps;
+    bool interlaced;
+    double frame_mill;
+    bool by_field;
+    double picture_mill;
+  };
+  const Case cases[] = {
+      {"25", true, 40, true, 20},
+      {"25", false, 40, false, 40},
+      {"30", false, 100 / 3.0, false, 100 / 3.0},
+      {"30", true, 100 / 3.0, true, 50 / 3.0},
+      {"50", false, 20, false, 20},
+      {"60", false, 50 / 3.0, false, 50 / 3.0},
+      // A camera measured at 41 to 45 is interlaced, and so stepped by field.
+      {"43", true, 1000 / 43.0, true, 500 / 43.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fps) + (c.interlaced ? "i" : "p"));
+    // Records that say otherwise do not move a usable header rate.
+    const Frame_Timebase tb =
+        Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced, {90, 90, 90});
+    EXPECT_DOUBLE_EQ(tb.Frame_Mill(), c.frame_mill);
+    EXPECT_EQ(tb.By_Field(), c.by_field);
+    EXPECT_DOUBLE_EQ(tb.Picture_Mill(), c.picture_mill);
+    EXPECT_EQ(tb.Pictures(300), c.by_field ? 600 : 300);
+    EXPECT_EQ(tb.Origin(), Frame_Timebase::Source::Header);
+    EXPECT_TRUE(tb.Note().isEmpty());
+  }
+  // The capture's own rule for the flag it writes.
+  for (auto [fps, interlaced] :
+       {std::pair{25, true}, {30, true}, {45, true}, {46, false}, {50, false}})
+    EXPECT_EQ(Frame_Timebase::Capture_Interlaced(int16_t(fps)), interlaced) << fps;
+}
+
+TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
+  struct Case {
+    const char* fps;
+    std::vector<int32_t> deltas;
+    double frame_mill;
+    Frame_Timebase::Source source;
+  };
+  using S = Frame_Timebase::Source;
+  const Case cases[] = {
+      {"0", {20, 20, 20, 20}, 20, S::Records},
+      {"1000", {17, 17, 16, 17, 17, 16}, 50 / 3.0, S::Records},  // 16.7 ms: 60 fps
+      {"000", {33, 33, 34, 33, 33, 34}, 100 / 3.0, S::Records},
+      // One stall and one frame without a delta leave the median alone.
+      {"n/a", {40, 41, 39, 1200, 0, 40, 40}, 40, S::Records},
+      {"", {40, 40}, 40, S::Records},
+      {"5", {33, 34, 33}, 100 / 3.0, S::Records},
+      // A period that is no whole rate stays as measured.
+      {"0", {47, 47, 47}, 47, S::Records},
+      // Nothing to go by: the common 25 frames a second.
+      {"0", {}, 40, S::Assumed},
+      {"0", {40}, 40, S::Assumed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.fps + '"');
+    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), false, c.deltas);
+    EXPECT_NEAR(tb.Frame_Mill(), c.frame_mill, 1e-9);
+    EXPECT_EQ(tb.Origin(), c.source);
+    EXPECT_TRUE(tb.Note().startsWith(QStringLiteral("Frame rate \"%1\" in the header is not usable")
+                                         .arg(QString::fromLatin1(c.fps))))
+        << tb.Note().toStdString();
+  }
+}
+
+TEST_F(TimebaseTest, HeatWithoutAUsableRateOpensWithTheRecordsPeriodAndLogsIt) {
+  struct Case {
+    const char* name;
+    const char* replace;  // the header's rate element becomes this
+  };
+  for (const Case& c : {Case{"zero", "<RGB_fps>0</RGB_fps>"},
+                        Case{"absurd", "<RGB_fps>1000</RGB_fps>"}, Case{"missing", ""}}) {
+    SCOPED_TRACE(c.name);
+    kvheat::Heat s = Read_Heat();
+    s.fps = 50;
+    s.frames = 8;
+    s.header = [&c](cls_VideoFile_handler& v) {
+      QString xml = v.XML_Header().XML_string();
+      xml.replace(QStringLiteral("<RGB_fps>50</RGB_fps>"), QString::fromLatin1(c.replace));
+      v.XML_Header().XML_string(xml);
+    };
+    const QString path = Write_Heat(QString::fromLatin1(c.name) + QStringLiteral(".qd3"), s);
+    cls_VideoFile_handler v;
+    v.File_name(path);
+    v.Open_RGB_File();
+    ASSERT_TRUE(v.File_open());
+    const Frame_Timebase tb = v.Timebase();
+    EXPECT_DOUBLE_EQ(tb.Frame_Mill(), 20);
+    EXPECT_EQ(tb.Origin(), Frame_Timebase::Source::Records);
+    EXPECT_EQ(v.Num_fields(), 8);
+    EXPECT_EQ(v.mill_per_Frame(), 20);
+    EXPECT_TRUE(Event_Log().contains(tb.Note() + QStringLiteral(": ") + path));
+  }
+  // A usable rate logs nothing.
+  const QString good = Write_Heat(QStringLiteral("good.qd3"));
+  cls_VideoFile_handler v;
+  v.File_name(good);
+  v.Open_RGB_File();
+  EXPECT_FALSE(Event_Log().contains(good));
+}
+
+TEST_F(TimebaseTest, PlayPaceIsOneWholeFrameOfTheTimeBase) {
   struct Case {
     const char* name;
     const char* fps;
     int16_t ms;
-  } cases[] = {{"a.qd3", "30", 40}, {"a.qd3", "30.5", 20}, {"a.qd3", "25", 40},
-               {"a.qd3", "50", 20}, {"a.qd2", "31", 20},   {"a.sdv", "29", 40},
-               {"a.qd4", "25", 20}, {"a.dv", "50", 0},     {"a.QD3", "25", 0}};
+  } cases[] = {{"a.qd3", "25", 40},  {"a.qd3", "30", 33},   {"a.qd3", "50", 20},
+               {"a.qd3", "60", 17},  {"a.qd3", "fast", 40}, {"a.qd2", "31", 32},
+               {"a.sdv", "000", 40}, {"a.qd4", "25", 20},   {"a.dv", "50", 0},
+               {"a.QD3", "25", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ' ' + c.fps);
     cls_VideoFile_handler v;
     Prepare(v, QString::fromLatin1(c.name));
     v.XML_Header().RGB_fps(QString::fromLatin1(c.fps));
-    // A fresh object has no frame duration: the kinds without a rate rule give it.
+    // Without a heat read, the kinds that keep a rate in their header pace
+    // by it; the others have no time base yet.
     EXPECT_EQ(v.mill_per_Frame(), c.ms);
   }
-  cls_VideoFile_handler v;
-  Prepare(v, QStringLiteral("a.qd3"));
-  v.XML_Header().RGB_fps(QStringLiteral("fast"));
-  EXPECT_THROW(v.mill_per_Frame(), vb::Error);
 }
 
-TEST_F(TimebaseTest, UpperCaseSuffixGivesTheOpenedFrameDuration) {
-  HeatSpec s;
+TEST_F(TimebaseTest, OpenedHeatKeepsItsTimeBaseWhateverTheHeaderSaysLater) {
+  kvheat::Heat s = Read_Heat();
+  s.fps = 50;
+  s.frames = 50;
   const QString path = Write_Heat(QStringLiteral("heat.QD3"), s);
   cls_VideoFile_handler v;
   v.File_name(path);
   v.Open_RGB_File();
   ASSERT_TRUE(v.File_open());
   v.XML_Header().RGB_fps(QStringLiteral("25"));
-  EXPECT_EQ(v.mill_per_Frame(), 20);  // not the 40 of the rate rule
+  EXPECT_EQ(v.mill_per_Frame(), 20);  // also for a suffix in capitals
+  EXPECT_EQ(v.Seconds(), 1);          // 50 frames of 20 ms
+  v.Close_File();
+  EXPECT_EQ(v.mill_per_Frame(), 0);
 }
 
 TEST_F(TimebaseTest, MeasuredRateAndSeconds) {

@@ -1,0 +1,60 @@
+#pragma once
+// The time base of a heat file: how far apart its camera frames were taken,
+// whether each record holds two fields, and so how long one picture of the
+// replay slider lasts and to which step a race time rounds. Derived once per
+// file from what the capture wrote into the header (measured rate, interlace
+// flag), or from the capture deltas of its first records where the header
+// has no usable rate. The capture header, the open, the slider, the race
+// time, the clip length and the play pace all read this one answer. Plain:
+// no file, no window.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class Frame_Timebase {
+ public:
+  enum class Source { Header, Records, Assumed };
+
+  // Up to this measured rate a camera sends two fields per frame (25 and 30
+  // frames a second); above it whole frames.
+  static constexpr int16_t kMax_Interlaced_Fps = 45;
+  // The interlace flag a capture writes into a new heat file's header.
+  static bool Capture_Interlaced(int16_t measured_fps);
+
+  // `header_fps` is the header's measured rate as stored (empty when the
+  // element is missing); `capture_deltas` the ms between camera frames of
+  // the first records, as many as were read. The header's rate is taken
+  // when it is a camera's rate at all (10 to 250 a second); else the
+  // records' median period; with neither, 25 frames a second.
+  static Frame_Timebase Derive(const QString& header_fps, bool interlaced,
+                               const std::vector<int32_t>& capture_deltas = {});
+
+  // Ms between two camera frames; may hold a fraction (33.3 at 30 fps).
+  double Frame_Mill() const { return m_Frame_Mill; }
+  // Ms between the two fields of a frame.
+  double Field_Mill() const { return m_Frame_Mill / 2; }
+  bool Interlaced() const { return m_Interlaced; }
+  // The slider steps fields of an interlaced file and frames of any other;
+  // a progressive picture is never shown by field.
+  bool By_Field() const { return m_Interlaced; }
+  // What one slider step lasts, and the step race times fall on.
+  double Picture_Mill() const { return m_Interlaced ? Field_Mill() : m_Frame_Mill; }
+  // Slider positions of a heat of this many frames.
+  int32_t Pictures(int32_t frames) const;
+  // Whole frames a second, as a header stores a rate.
+  int16_t Rate() const;
+  Source Origin() const { return m_Source; }
+  // Why the header's rate was not taken; empty when it was.
+  const QString& Note() const { return m_Note; }
+
+  // A stamp difference put on the grid of whole frame periods, halves to
+  // even: the frame's race time by its time stamp, before any rounding to
+  // whole ms.
+  double On_Frame_Grid(int32_t elapsed_mill) const;
+
+ private:
+  double m_Frame_Mill = 40;
+  bool m_Interlaced = true;
+  Source m_Source = Source::Assumed;
+  QString m_Note;
+};
