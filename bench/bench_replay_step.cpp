@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/bench_scene.h"
+#include "bench/bench_heat.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
@@ -34,52 +34,16 @@ constexpr int kFrames = 500;
 constexpr int kSteps = 1000;
 constexpr int kWindowHeight = 1000;
 
-// An interlaced heat written the capture window's way; distinct pictures
-// repeat every 25 frames (each record is decoded on its own all the same).
-QString Write_Heat(int w, int h) {
-  const QString path =
-      QDir::tempPath() + QStringLiteral("/bench_replay_step_%1x%2.qd3").arg(w).arg(h);
-  QFile::remove(path);
-  std::vector<std::vector<uint8_t>> jpegs;
-  mIntelJPEGLibrary codec;
-  cDIBSection dib;
-  dib.Create(w, h);
-  int32_t largest = 0;
-  for (int n = 0; n < 25; ++n) {
-    bench::Paint_Scene(dib, n);
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
-    int32_t size = static_cast<int32_t>(out.size());
-    codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
-    out.resize(static_cast<size_t>(size));
-    largest = std::max(largest, size);
-    jpegs.push_back(std::move(out));
-  }
-  cls_VideoFile_handler v;
-  v.File_name(path);
-  if (!v.Create_File()) return {};
-  v.Cropped_X(w);
-  v.Cropped_Y(h);
-  v.RGB_interlaced(true);
-  v.Create_QD3_header();
-  v.Set_JPG_Maxsize(largest + 4096);
-  v.Write_XML_Header();
-  v.Position_at_End();
-  for (int n = 1; n <= kFrames; ++n) {
-    const auto& j = jpegs[static_cast<size_t>(n % 25)];
-    v.Append_Compressed_RGB_Frame(36000000 + 40 * n, 100000 + 40 * n, 40, 80,
-                                  static_cast<int32_t>(j.size()), j.data(), n);
-  }
-  v.Close_File();
-  return path;
-}
-
 void BM_Slider_Steps(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const QString path = Write_Heat(w, h);
+  bench::Heat_Spec spec;
+  spec.width = w;
+  spec.height = h;
+  spec.frames = kFrames;
+  const QString path = bench::Write_Heat(
+      QDir::tempPath() + QStringLiteral("/bench_replay_step_%1x%2.qd3").arg(w).arg(h), spec);
   cls_VideoFile_handler file;
-  file.File_name(path);
-  file.Open_RGB_File();
-  if (!file.File_open()) {
+  if (!bench::Open_Heat(file, path)) {
     state.SkipWithError("heat did not open");
     return;
   }

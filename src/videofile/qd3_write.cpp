@@ -165,25 +165,28 @@ void cls_VideoFile_handler::Write_QD3_header() {
   m_File_Written = false;
 }
 
-void cls_VideoFile_handler::Write_XML_Header() {
-  kvvf::Guarded(kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")),
-                [&] {
-                  if (!Has_XML_header()) {
-                    Trace(QStringLiteral("*Has_XML_header = False"));
-                    return;
-                  }
-                  Cls_XML_header& h = XML_Header();
-                  h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
-                  h.Update_Program(g_Product_Name);
-                  if (m_File_Num == 0) Open_For_Update();
-                  if (Suffix_Is("qd3")) {
-                    Write_QD3_header();
-                  } else {
-                    // The older kinds keep their document elsewhere in the
-                    // file; their writer is not part of this object yet.
-                    Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
-                  }
-                });
+bool cls_VideoFile_handler::Write_XML_Header() {
+  bool written = false;
+  const bool ran = kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")), [&] {
+        if (!Has_XML_header()) {
+          Trace(QStringLiteral("*Has_XML_header = False"));
+          return;
+        }
+        Cls_XML_header& h = XML_Header();
+        h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
+        h.Update_Program(g_Product_Name);
+        if (m_File_Num == 0) Open_For_Update();
+        if (Suffix_Is("qd3")) {
+          Write_QD3_header();
+          written = true;
+        } else {
+          // The older kinds keep their document elsewhere in the
+          // file; their writer is not part of this object yet.
+          Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
+        }
+      });
+  return ran && written;
 }
 
 void cls_VideoFile_handler::Initiate_QD3_File() {

@@ -64,7 +64,9 @@ class cls_VideoFile_handler : public QObject {
   // same heat can be created again. The caller stops the creation.
   bool Create_QD3_header();
   void Write_QD3_header();
-  void Write_XML_Header();
+  // False when the header did not reach the disk (reported); the document
+  // in memory then holds what the file does not.
+  bool Write_XML_Header();
   void Initiate_QD3_File();
   int16_t File_num() const { return m_File_Num; }
   bool File_Initiated() const { return m_File_Initiated; }

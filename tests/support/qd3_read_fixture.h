@@ -17,6 +17,7 @@
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "support/fakes.h"
+#include "support/file_bytes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
@@ -142,14 +143,9 @@ class ReadTest : public ::testing::Test {
   }
 
   static void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    kvtest::Write_File(path, bytes);
   }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  static QByteArray Read(const QString& path) { return kvtest::File_Bytes(path); }
   // Overwrites bytes of a file at an offset.
   static void Patch(const QString& path, qint64 at, const QByteArray& bytes) {
     QFile f(path);
