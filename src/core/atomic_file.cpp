@@ -59,7 +59,19 @@ void SyncFolder(const QString& file) {
   ::close(fd);
 }
 
+// Root passes every access check, so the mode bits are read as well.
+bool GrantsNoWrite(mode_t mode) {
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
+
+bool IsReadOnlyFile(const QString& path) {
+  const QByteArray name = QFile::encodeName(FinalPath(path));
+  struct stat st = {};
+  if (::stat(name.constData(), &st) != 0) return false;
+  return GrantsNoWrite(st.st_mode) || ::access(name.constData(), W_OK) != 0;
+}
 
 bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error) {
   auto fail = [error](const QString& why) {
@@ -72,9 +84,7 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error
   const bool replacing = ::stat(target.constData(), &old) == 0;
   if (replacing) {
     if (!S_ISREG(old.st_mode)) return fail(QStringLiteral("not a regular file"));
-    // Root passes every access check, so the mode bits are read here.
-    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-      return fail(QStringLiteral("the file is read-only"));
+    if (GrantsNoWrite(old.st_mode)) return fail(QStringLiteral("the file is read-only"));
     if (::access(target.constData(), W_OK) != 0) return fail(SystemError(errno));
   } else if (errno != ENOENT) {
     return fail(SystemError(errno));

@@ -13,6 +13,10 @@ namespace kv {
 // unchanged. A link is followed: its target gets the new content.
 bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// True when the file exists and may not be written: no write permission for
+// anyone (read-only for root too, as above) or none for this process.
+bool IsReadOnlyFile(const QString& path);
+
 // An exclusive advisory lock for one read-modify-write of the file at path,
 // held until destroyed. It follows the file across atomic saves, so writers
 // that each take it (in any process) never lose one another's changes. A

@@ -10,11 +10,16 @@ struct LaneResult {
   int16_t lane = 0;
   // A race time in milliseconds, or one of the codes below.
   int32_t time = 0;
+  // Tick when the result was attached; orders equal times.
   uint32_t click_time = 0;
-  int16_t goal_field = 0;
+  // Slider position of the finish picture: 32-bit, as a field-mode heat
+  // passes 32767 fields.
+  int32_t goal_field = 0;
 };
 
 namespace Lane_Result_Code {
+// Times below this are finish times.
+inline constexpr int32_t kFinishLimit = 10000000;
 inline constexpr int32_t kNoTime = 999999999;
 inline constexpr int32_t kDisqualified = 100000001;
 inline constexpr int32_t kDidNotStart = 100000002;

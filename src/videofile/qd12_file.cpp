@@ -245,7 +245,7 @@ void cls_VideoFile_handler::Write_QDX_header_len() {
 
 // The document and its length are written in one write, so the file never
 // holds a length that does not belong to its text.
-void cls_VideoFile_handler::Write_QDX_XML_Header() {
+bool cls_VideoFile_handler::Write_QDX_XML_Header() {
   Cls_XML_header& h = XML_Header();
   if (!h.Has_XML())
     vb::Raise(vb::kInvalidCall,
@@ -258,7 +258,7 @@ void cls_VideoFile_handler::Write_QDX_XML_Header() {
     Number_Open_File();
   }
   const Close_At_End closer{this, opened_here};
-  if (Refused_Read_Only()) return;
+  if (Refused_Read_Only()) return false;
   older::QdxHeader header = m_QDX_Header;
   // A file opened here keeps its own first-frame position.
   if (opened_here &&
@@ -271,6 +271,7 @@ void cls_VideoFile_handler::Write_QDX_XML_Header() {
   std::memcpy(m_QDX_Header.data(), block.data(), older::kQdxHeaderSize);
   m_XML_Pos = older::kQdxHeaderSize + 1;
   m_Pos_After_XML = m_XML_Pos + document.size() + older::kQdxXmlPadding;
+  return true;
 }
 
 void cls_VideoFile_handler::Initiate_QDX_File() {

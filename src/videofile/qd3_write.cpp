@@ -165,29 +165,32 @@ void cls_VideoFile_handler::Write_QD3_header() {
   m_File_Written = false;
 }
 
-void cls_VideoFile_handler::Write_XML_Header() {
-  kvvf::Guarded(kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")),
-                [&] {
-                  if (!Has_XML_header()) {
-                    Trace(QStringLiteral("*Has_XML_header = False"));
-                    return;
-                  }
-                  Cls_XML_header& h = XML_Header();
-                  h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
-                  h.Update_Program(g_Product_Name);
-                  if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
-                    Write_QDX_XML_Header();
-                    return;
-                  }
-                  if (m_File_Num == 0) Open_For_Update();
-                  if (Suffix_Is("qd3")) {
-                    Write_QD3_header();
-                  } else {
-                    // An AVI file keeps its document in a chunk this
-                    // object has not located.
-                    Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
-                  }
-                });
+bool cls_VideoFile_handler::Write_XML_Header() {
+  bool written = false;
+  const bool ran = kvvf::Guarded(
+      kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")), [&] {
+        if (!Has_XML_header()) {
+          Trace(QStringLiteral("*Has_XML_header = False"));
+          return;
+        }
+        Cls_XML_header& h = XML_Header();
+        h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
+        h.Update_Program(g_Product_Name);
+        if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
+          written = Write_QDX_XML_Header();
+          return;
+        }
+        if (m_File_Num == 0) Open_For_Update();
+        if (Suffix_Is("qd3")) {
+          Write_QD3_header();
+          written = true;
+        } else {
+          // An AVI file keeps its document in a chunk this object has not
+          // located.
+          Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
+        }
+      });
+  return ran && written;
 }
 
 void cls_VideoFile_handler::Initiate_QD3_File() {

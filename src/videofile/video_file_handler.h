@@ -67,7 +67,9 @@ class cls_VideoFile_handler : public QObject {
   // same heat can be created again. The caller stops the creation.
   bool Create_QD3_header();
   void Write_QD3_header();
-  void Write_XML_Header();
+  // False when the header did not reach the disk (reported); the document
+  // in memory then holds what the file does not.
+  bool Write_XML_Header();
   void Initiate_QD3_File();
   int16_t File_num() const { return m_File_Num; }
   bool File_Initiated() const { return m_File_Initiated; }
@@ -749,7 +751,8 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_DV_Offset = -1;
   // QD1 and QD2.
   void Read_QDX_Header_Now();
-  void Write_QDX_XML_Header();
+  // False when the file is read-only (refused with a message).
+  bool Write_QDX_XML_Header();
   void Finish_QDX_Append();
   int64_t Qdx_Header_Length() const;
   std::array<kv::older::StreamInfo, kv::older::kMaxStreams> m_Stream_Info{};

@@ -18,6 +18,7 @@
 #include "imaging/jpeg_codec.h"
 #include "support/fakes.h"
 #include "support/heat_builder.h"
+#include "support/file_bytes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
@@ -80,10 +81,7 @@ class ReadTest : public ::testing::Test {
   static void Write(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(kvheat::Write_Bytes(path, bytes));
   }
-  static QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  static QByteArray Read(const QString& path) { return kvtest::File_Bytes(path); }
   // Overwrites bytes of a file at an offset.
   static void Patch(const QString& path, qint64 at, const QByteArray& bytes) {
     QFile f(path);

@@ -16,6 +16,7 @@
 #include "core/error_handler.h"
 #include "support/fakes.h"
 #include "support/heat_builder.h"
+#include "support/file_bytes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/frame_buffer.h"
 #include "videofile/qd3_format.h"
@@ -25,14 +26,10 @@
 namespace qd3test {
 
 inline QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return kvtest::File_Bytes(path);
 }
-
 inline void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
+  kvtest::Write_File(path, bytes);
 }
 
 inline int32_t I32(const QByteArray& b, qsizetype at) {

@@ -1,0 +1,146 @@
+#include "results/export_common.h"
+
+#include <QDir>
+#include <QStringList>
+#include <exception>
+
+#include "core/atomic_file.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "results/csv_export.h"
+#include "results/error_reason.h"
+#include "results/results_state.h"
+#include "results/xml_export.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvres {
+namespace {
+
+const QString kCanoe = QStringLiteral("Canoe");
+
+}  // namespace
+
+QString Export_Message(const QString& path) {
+  return QStringLiteral("Exported results to file:\r\n") + path;
+}
+
+bool Check_Export_Folder(QString* message) {
+  if (Module_dependant::FolderExists(g_Export_Folder)) return true;
+  if (message) *message = kExportFolderNotFound;
+  return false;
+}
+
+QString Load_Export_Folder() {
+  g_Export_Folder = Non_dependant::Read_Ini_String(kCanoe, QStringLiteral("export_folder"),
+                                                   g_Ini_File_Path, QDir::homePath());
+  Module_dependant::Trace_Text(QStringLiteral("*Temp_folder = ") + g_Export_Folder);
+  return g_Export_Folder;
+}
+
+bool Choose_Export_Folder(const QString& chosen) {
+  if (chosen.isEmpty()) return false;
+  g_Export_Folder = chosen;
+  Non_dependant::Write_Ini_String(kCanoe, QStringLiteral("export_folder"), chosen, g_Ini_File_Path);
+  Load_Export_Folder();
+  return true;
+}
+
+Export_Format Load_Export_format() {
+  const QString text = Non_dependant::Read_Ini_String(kCanoe, QStringLiteral("expformat"),
+                                                      g_Ini_File_Path, QStringLiteral("1"));
+  if (text.trimmed() == QLatin1String("2")) return Export_Format::kXml;
+  if (text.trimmed() != QLatin1String("1"))
+    Module_eventlog::Log_Event(QStringLiteral(" [Canoe] expformat \"") + text +
+                               QStringLiteral("\" is no export format; CSV is used"));
+  return Export_Format::kCsv;
+}
+
+void Store_Export_format(Export_Format format) {
+  Non_dependant::Write_Ini_String(kCanoe, QStringLiteral("expformat"),
+                                  QString::number(static_cast<int16_t>(format)), g_Ini_File_Path);
+}
+
+Export_Heat_Info Heat_Info_From_File(cls_VideoFile_handler& file) {
+  Export_Heat_Info info;
+  info.backoffice_host =
+      g_Computer_Name.isEmpty() ? Non_dependant::Get_Computer_Name() : g_Computer_Name;
+  info.file_open = file.File_open();
+  info.last_capture_time = QStringLiteral("0");
+  if (!info.file_open) return info;
+  info.event_name = file.Event_name();
+  info.creation_date = file.Creation_date();
+  info.start_local_mill = file.Start_local_Mill_Time(1);
+  info.last_capture_time = file.Last_Capture_time();
+  info.capture_host = file.Computer_name();
+  info.heat_id = file.Heat_ID(1);
+  info.heat_comment = file.Heat_comment(1);
+  return info;
+}
+
+QString Time_Of_Day_Text(int32_t ms) {
+  // The sign column goes; what is left is "h:mm:ss,cc" or "mm:ss,cc".
+  QStringList parts =
+      Non_dependant::Display_Mill_Time(ms, false).mid(1).section(u',', 0, 0).split(u':');
+  if (parts.size() == 2) parts.prepend(QStringLiteral("0"));
+  return QStringLiteral("%1:%2:%3")
+      .arg(parts[0].toInt(), 2, 10, QLatin1Char('0'))
+      .arg(parts[1], parts[2]);
+}
+
+QString Full_Year_Date(const QString& date) {
+  // Two digits and a separator: a year of this century written short.
+  const bool short_year =
+      date.size() > 2 && date[0].isDigit() && date[1].isDigit() && !date[2].isDigit();
+  return short_year ? QStringLiteral("20") + date : date;
+}
+
+QString Export_Delta(const Result_Row& row) {
+  return row.place == 1 ? QString() : row.delta_text;
+}
+
+Export_Target Export_Path(const QString& standard_name, const QString& alternative_name,
+                          const QString& suffix, bool clean) {
+  if (!Module_dependant::FolderExists(g_Export_Folder)) return {{}, kCantFindExportFolder};
+  QString name = standard_name;
+  if (!alternative_name.isEmpty()) {
+    if (alternative_name.contains(u'/') || alternative_name.contains(u'\\') ||
+        alternative_name.contains(QLatin1String("..")))
+      return {{},
+              QStringLiteral("The file name \"%1\" may not name a folder; nothing was exported!")
+                  .arg(alternative_name)};
+    name = alternative_name;
+  }
+  if (clean)
+    for (QChar c : {u':', u'-', u','}) name.replace(c, u'_');
+  const QString path = QDir(g_Export_Folder).filePath(name + suffix);
+  if (kv::IsReadOnlyFile(path)) return {{}, kWriteProtectedExists};
+  return {path, {}};
+}
+
+Export_Outcome Exported(const QString& path) {
+  g_Export_File_Path = path;
+  return {true, Export_Message(path), path};
+}
+
+Export_Outcome Export_Results(Export_Format format, const Result_List& list,
+                              cls_VideoFile_handler& file, QString& alternative_name) {
+  const QString alternative = alternative_name;
+  alternative_name.clear();
+  QString message;
+  if (!Check_Export_Folder(&message)) return Not_Exported(message);
+  Export_Heat_Info info;
+  try {
+    info = Heat_Info_From_File(file);
+  } catch (const std::exception& e) {
+    return Not_Exported(QStringLiteral("The heat file's values could not be read: ") +
+                        Error_Reason(e));
+  }
+  return format == Export_Format::kXml ? Export_New_XML_File(list, info, alternative)
+                                       : Export_CSV_file(list, info, alternative);
+}
+
+}  // namespace kvres

@@ -1,0 +1,241 @@
+// The CSV and XML result exports: their bytes and structure, their names,
+// and every refusal leaving the export folder as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <pugixml.hpp>
+
+#include "core/globals.h"
+#include "results/csv_export.h"
+#include "results/results_state.h"
+#include "results/xml_export.h"
+#include "support/fakes.h"
+#include "support/file_bytes.h"
+#include "support/temp_data_folder.h"
+#include "videofile/video_file_handler.h"
+
+using kvres::Export_Outcome;
+namespace Code = Lane_Result_Code;
+
+namespace {
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvres::Reset_Results_State();
+    g_Export_Folder = out_.path();
+    g_Event_Name = QStringLiteral("Settings event");
+    kvres::Active_Heat heat{};
+    for (int16_t lane = 0; lane < 16; ++lane) heat[size_t(lane) + 1] = {lane, Code::kNoTime, 0, 0};
+    heat[4] = {3, 62340, 1, 0};
+    heat[2] = {1, 63100, 2, 0};
+    heat[6] = {5, 65000, 3, 0};
+    heat[5] = {4, Code::kDisqualified, 4, 0};
+    kvres::Sort_By_Time(heat);
+    list_ = kvres::Fill_Results(heat, 0, QStringLiteral("12"));
+
+    info_.file_open = true;
+    info_.event_name = QStringLiteral("Regatta Växjö");
+    info_.creation_date = QStringLiteral("20-08-18 10:15:30");
+    info_.start_local_mill = 9 * 3600000 + 5 * 60000 + 3250;  // before 10:00
+    info_.last_capture_time = QStringLiteral("36930990");
+    info_.capture_host = QStringLiteral("CAPTURE-PC");
+    info_.heat_id = QStringLiteral("12");
+    info_.heat_comment = QStringLiteral("Final A");
+    info_.backoffice_host = QStringLiteral("JURY-PC");
+  }
+  void TearDown() override { kvres::Reset_Results_State(); }
+
+  QString Out(const QString& name) const { return QDir(out_.path()).filePath(name); }
+  QStringList Folder() const {
+    return QDir(out_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+
+  kvtest::TempDataFolder data_;
+  kvtest::FakeClock clock_;  // now: 2020-08-18 15:38:49
+  kvtest::FakeDialogs dialogs_;
+  QTemporaryDir out_;
+  kvres::Result_List list_;
+  kvres::Export_Heat_Info info_;
+};
+
+}  // namespace
+
+TEST_F(ExportTest, CsvBytesEqualTheGoldenFile) {
+  const Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
+  ASSERT_TRUE(out.exported) << out.message.toStdString();
+  EXPECT_EQ(out.path, Out("KV_Result_Heat12.csv"));
+  EXPECT_EQ(kvtest::File_Bytes(out.path),
+            kvtest::File_Bytes(KV_TEST_SOURCE_DIR "/results/fixtures/KV_Result_Heat12.csv"));
+  EXPECT_EQ(out.message, "Exported results to file:\r\n" + out.path);
+  EXPECT_EQ(g_Export_File_Path, out.path);
+  EXPECT_EQ(g_Event_Name, "Regatta Växjö") << "the file's event name is taken over";
+}
+
+TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
+  const QString existing = Out("KV_Result_Heat12.csv");
+  kvtest::Write_File(existing, "earlier");
+  ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0444), 0);
+  const QStringList before = Folder();
+
+  struct Case {
+    const char* what;
+    QString folder;
+    bool rows;
+    QString alternative;
+    QString message;
+  } cases[] = {
+      {"missing folder", Out("gone"), true, {}, "Can't find export folder!"},
+      {"no rows", out_.path(), false, {}, "Nothing to export!"},
+      {"write-protected file", out_.path(), true, {}, "A write-protected file already exists!"},
+      {"name that climbs out", out_.path(), true, "../final", "may not name a folder"},
+      {"name with a folder", out_.path(), true, "sub/final", "may not name a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Export_Folder = c.folder;
+    const Export_Outcome out =
+        kvres::Export_CSV_file(c.rows ? list_ : kvres::Result_List{}, info_, c.alternative);
+    EXPECT_FALSE(out.exported);
+    EXPECT_TRUE(out.message.contains(c.message)) << out.message.toStdString();
+    EXPECT_EQ(Folder(), before);
+    EXPECT_EQ(kvtest::File_Bytes(existing), "earlier");
+  }
+  EXPECT_TRUE(g_Export_File_Path.isEmpty());
+}
+
+TEST_F(ExportTest, CsvNameIsCleanedButNeverItsFolder) {
+  ASSERT_TRUE(QDir(out_.path()).mkdir("res-2020"));
+  g_Export_Folder = Out("res-2020");
+  struct Case {
+    QString heat_label;
+    QString alternative;
+    QString file;
+  } cases[] = {
+      {"12", "final-A", "final_A.csv"},
+      {"12", "final A", "final A.csv"},
+      {"A-1, B:2", {}, "KV_Result_HeatA_1_ B_2.csv"},
+  };
+  for (const Case& c : cases) {
+    list_.heat_label = c.heat_label;
+    const Export_Outcome out = kvres::Export_CSV_file(list_, info_, c.alternative);
+    ASSERT_TRUE(out.exported) << out.message.toStdString();
+    EXPECT_EQ(out.path, Out("res-2020/" + c.file));
+    EXPECT_TRUE(QFile::exists(out.path));
+  }
+}
+
+TEST_F(ExportTest, FailedCsvLeavesTheEarlierExportWhole) {
+  ASSERT_TRUE(kvres::Export_CSV_file(list_, info_, {}).exported);
+  const QByteArray earlier = kvtest::File_Bytes(Out("KV_Result_Heat12.csv"));
+  info_.last_capture_time = QStringLiteral("not a time");
+  const Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
+  EXPECT_FALSE(out.exported);
+  EXPECT_TRUE(out.message.startsWith("The results could not be exported"))
+      << out.message.toStdString();
+  EXPECT_EQ(kvtest::File_Bytes(Out("KV_Result_Heat12.csv")), earlier);
+  EXPECT_EQ(Folder(), QStringList{"KV_Result_Heat12.csv"});
+}
+
+TEST_F(ExportTest, XmlParsesToTheRaceWithItsCompetitors) {
+  g_Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
+  g_Version = QStringLiteral("6.1.59");
+  const Export_Outcome out = kvres::Export_New_XML_File(list_, info_, {});
+  ASSERT_TRUE(out.exported) << out.message.toStdString();
+  EXPECT_EQ(out.path, Out("KV_Result_Heat12.xml"));
+
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(QFile::encodeName(out.path).constData(),
+                            pugi::parse_default | pugi::parse_comments));
+  const pugi::xml_node info = doc.child("race").child("raceinfo");
+  const std::pair<const char*, const char*> fields[] = {
+      {"initiated_at", "2020-08-18 15:38:49"},
+      {"videofile_initiated_at", "2020-08-18 10:15:30"},
+      {"heat_started_at", "09:05:03"},
+      {"last_capture_at", "10:15:30"},
+      {"lastfile", "True"},
+      {"event", "Regatta Växjö"},
+      {"racetype", "course"},
+      {"capturehost", "CAPTURE-PC"},
+      {"backofficehost", "JURY-PC"},
+  };
+  for (const auto& [name, text] : fields) EXPECT_STREQ(info.child_value(name), text) << name;
+
+  const pugi::xml_node heat = doc.child("race").child("heats").child("heat");
+  EXPECT_STREQ(heat.attribute("id").value(), "12");
+  EXPECT_STREQ(heat.attribute("name").value(), "Final A");
+  EXPECT_STREQ(heat.attribute("start_time").value(), "09:05:03");
+  const pugi::xml_node result = doc.child("race").child("results").child("result");
+  EXPECT_STREQ(result.attribute("id").value(), "12");
+  struct Competitor {
+    const char* nbr;
+    const char* elapsed;
+    const char* delta;  // nullptr: no element
+    const char* place;
+  } expected[] = {
+      {"3", "01:02,34", nullptr, "1"},
+      {"1", "01:03,10", "+0,76", "2"},
+      {"5", "01:05,00", "+2,66", "3"},
+      {"4", "DSQ", nullptr, nullptr},
+  };
+  pugi::xml_node c = result.child("competitor");
+  for (const Competitor& e : expected) {
+    SCOPED_TRACE(e.nbr);
+    ASSERT_TRUE(c);
+    EXPECT_STREQ(c.attribute("nbr").value(), e.nbr);
+    EXPECT_STREQ(c.child_value("elapsed_time"), e.elapsed);
+    EXPECT_EQ(bool(c.child("delta_time")), e.delta != nullptr);
+    if (e.delta) EXPECT_STREQ(c.child_value("delta_time"), e.delta);
+    EXPECT_EQ(bool(c.child("place")), e.place != nullptr);
+    if (e.place) EXPECT_STREQ(c.child_value("place"), e.place);
+    EXPECT_FALSE(c.child("video_file"));
+    c = c.next_sibling("competitor");
+  }
+  EXPECT_FALSE(c);
+  const pugi::xml_node comment = doc.child("race").next_sibling();
+  ASSERT_EQ(comment.type(), pugi::node_comment);
+  EXPECT_STREQ(comment.value(),
+               "XML file containing Kavelund result data for course race. Produced by : "
+               "Kavelund_HDMI, Full version 6.1.59 Compiled at : 2020-08-18 15:38");
+}
+
+TEST_F(ExportTest, XmlRefusalsAndFailedSaveShowNoSuccess) {
+  info_.heat_id.clear();
+  Export_Outcome out = kvres::Export_New_XML_File(list_, info_, {});
+  EXPECT_FALSE(out.exported);
+  EXPECT_TRUE(out.message.contains("no heat ID")) << out.message.toStdString();
+  EXPECT_TRUE(Folder().isEmpty());
+
+  info_.heat_id = QStringLiteral("12");
+  ASSERT_TRUE(QDir(out_.path()).mkdir("KV_Result_Heat12.xml"));  // in the way of the file
+  out = kvres::Export_New_XML_File(list_, info_, {});
+  EXPECT_FALSE(out.exported);
+  EXPECT_TRUE(out.message.startsWith("Check export folder, getting error: "));
+  EXPECT_FALSE(out.message.contains("Exported"));
+  EXPECT_TRUE(g_Export_File_Path.isEmpty());
+}
+
+TEST_F(ExportTest, ExportCommandUsesTheAlternativeNameOnceInEitherFormat) {
+  cls_VideoFile_handler no_file;
+  QString alternative = QStringLiteral("final A");
+  Export_Outcome out =
+      kvres::Export_Results(kvres::Export_Format::kXml, list_, no_file, alternative);
+  ASSERT_TRUE(out.exported) << out.message.toStdString();
+  EXPECT_EQ(out.path, Out("final A.xml"));
+  EXPECT_TRUE(alternative.isEmpty());
+
+  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, no_file, alternative);
+  ASSERT_TRUE(out.exported) << out.message.toStdString();
+  EXPECT_EQ(out.path, Out("KV_Result_Heat12.csv"));
+  EXPECT_TRUE(kvtest::File_Bytes(out.path).startsWith("Settings event;12;"))
+      << "no file: the settings' event";
+
+  alternative = QStringLiteral("later");
+  g_Export_Folder = Out("gone");
+  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, no_file, alternative);
+  EXPECT_EQ(out.message, "Result export folder not found!");
+  EXPECT_TRUE(alternative.isEmpty());
+}
