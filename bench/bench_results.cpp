@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/heat_builder.h"
 #include "results/lane_results.h"
+#include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
 
 namespace {

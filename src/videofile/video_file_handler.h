@@ -15,8 +15,8 @@
 
 #include "videofile/binary_file.h"
 #include "videofile/frame_buffer.h"
-#include "videofile/older_formats.h"
 #include "videofile/frame_timebase.h"
+#include "videofile/older_formats.h"
 #include "videofile/qd3_format.h"
 #include "videoheader/cls_xml_header.h"
 
