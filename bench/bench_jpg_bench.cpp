@@ -39,6 +39,7 @@ void BM_JPG_Bench(benchmark::State& state) {
     int32_t height = static_cast<int32_t>(state.range(1));
     benchmark::DoNotOptimize(bench.JPG_Bench(width, height));
   }
+  state.counters["jpeg_bytes"] = bench.Last_JPEG_Size();
 }
 BENCHMARK(BM_JPG_Bench)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "capture/class_jpg_bench.h"
+#include "capture/form_select_video.h"
 #include "capture/header_round_trip.h"
 #include "core/desktop_hooks.h"
 #include "core/kavelund_init.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   Module_Kavelund::Install_Initialization_Hook();
   Non_dependant::Install_Keep_Awake();
   Class_JPG_Bench::Install_Hook();
+  Form_select_Video::Install_Hook();
   kv::Install_Header_Round_Trip_Hook();
   if (!Form_Kavelund_Full_Startup::Start(QCoreApplication::arguments())) return 0;
   // Exit (the program's shut-down) ends this loop.

@@ -1,72 +1,115 @@
 #include "capture/class_jpg_bench.h"
 
-#include <vector>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <algorithm>
 
 #include "core/neighbour_hooks.h"
 #include "core/time_utils.h"
+#include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
+#include "platform/synthetic_camera.h"
 
 namespace {
 constexpr int32_t kRuns = 10;
 constexpr int32_t kQuality = 80;
 constexpr int32_t kBufferSize = 100000;
+// The scene with every boat near the finish line: hulls, lane lines and the
+// frame code all in the picture.
+constexpr int64_t kSceneFrame = 75;
+
+uint32_t Tick() {
+  return static_cast<uint32_t>(Non_dependant::Get_Time_ms());
+}
 }  // namespace
 
 Class_JPG_Bench::Class_JPG_Bench()
-    : m_Picture(std::make_unique<cDIBSection>()), m_Codec(std::make_unique<mIntelJPEGLibrary>()) {}
+    : m_Picture(std::make_unique<cDIBSection>()),
+      m_Codec(std::make_unique<mIntelJPEGLibrary>()),
+      m_Buffer(kBufferSize) {}
 
 Class_JPG_Bench::~Class_JPG_Bench() = default;
 
-void Class_JPG_Bench::Prepare_Picture(int32_t width, int32_t height) {
+void Class_JPG_Bench::Make_Picture(int32_t width, int32_t height) {
   m_Picture->Create(width, height);
-  // Water with slow swells and a few boats with sharp edges: a picture that
-  // compresses like a finish-line frame, neither like noise nor a flat field.
-  uint8_t* bits = m_Picture->DIBSectionBitsPtr();
-  const int32_t stride = m_Picture->BytesPerScanLine();
-  for (int32_t y = 0; y < height; ++y) {
-    uint8_t* row = bits + static_cast<size_t>(y) * stride;
-    const int swell_y = (y % 48) < 24 ? y % 24 : 23 - y % 24;
-    for (int32_t x = 0; x < width; ++x) {
-      const int swell_x = (x % 64) < 32 ? (x % 32) / 4 : (31 - x % 32) / 4;
-      const int swell = swell_y / 2 + swell_x;
-      uint8_t b = static_cast<uint8_t>(150 + swell + (y * 60) / height);
-      uint8_t g = static_cast<uint8_t>(100 + swell / 2 + (x * 40) / width);
-      uint8_t r = static_cast<uint8_t>(40 + swell / 3);
-      const bool boat = ((y / 120) % 3 == 1) && ((x + y / 4) % 240) < 70;
-      if (boat) {
-        b = 30;
-        g = 60;
-        r = 220;
-      }
-      row[x * 3] = b;
-      row[x * 3 + 1] = g;
-      row[x * 3 + 2] = r;
-    }
+  Fill_DIB();
+}
+
+void Class_JPG_Bench::Fill_DIB() {
+  if (!m_Picture->DIBSectionBitsPtr()) return;
+  kv::SyntheticScene::Render(m_Picture->DIBSectionBitsPtr(), m_Picture->Width(),
+                             m_Picture->Height(), m_Picture->BytesPerScanLine(), kSceneFrame);
+}
+
+void Class_JPG_Bench::Fill_Picture() {
+  if (m_Picture_Object.isNull()) {
+    const int width = m_Picture->Width() > 0 ? m_Picture->Width() : 640;
+    const int height = m_Picture->Height() > 0 ? m_Picture->Height() : 480;
+    m_Picture_Object = QImage(width, height, QImage::Format_RGB888);
+    m_Picture_Object.fill(Qt::white);
+  }
+  QRandomGenerator& random = *QRandomGenerator::global();
+  QPainter painter(&m_Picture_Object);
+  for (int i = 0; i < 500; ++i) {
+    painter.setPen(QPen(QColor::fromRgb(random.generate() & 0xFFFFFF), random.bounded(1, 32)));
+    const QPointF centre(random.bounded(m_Picture_Object.width()),
+                         random.bounded(m_Picture_Object.height()));
+    const double radius = random.bounded(200);
+    painter.drawEllipse(centre, radius, radius);
   }
 }
 
-int16_t Class_JPG_Bench::JPG_Bench(int32_t& width, int32_t& height) {
-  Prepare_Picture(width, height);
-  std::vector<uint8_t> buffer(kBufferSize);
-  bool reported = false;
-  m_Last_Size = 0;
-  const int32_t start = Non_dependant::Get_Time_ms();
-  for (int32_t i = 0; i < kRuns; ++i) {
-    int32_t size = kBufferSize;
-    try {
-      if (m_Codec->Save_JPG_To_Memory(*m_Picture, buffer.data(), size, kQuality))
-        m_Last_Size = size;
-    } catch (...) {
-      if (!reported) kv::MsgBox(QStringLiteral("JPEG comp error!"));
-      reported = true;
+void Class_JPG_Bench::Compress() {
+  int32_t size = kBufferSize;
+  try {
+    if (m_Codec->Save_JPG_To_Memory(*m_Picture, m_Buffer.data(), size, kQuality)) {
+      m_Last_Size = size;
+      return;
     }
+  } catch (...) {
   }
-  const int32_t elapsed = kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
-                                       static_cast<uint32_t>(start));
-  return static_cast<int16_t>(std::min(elapsed / kRuns, 32767));
+  if (!m_Error_Shown) kv::MsgBox(QStringLiteral("JPEG comp error!"));
+  m_Error_Shown = true;
+}
+
+int16_t Class_JPG_Bench::Compress_DIB() {
+  const uint32_t start = Tick();
+  for (int32_t i = 0; i < kRuns; ++i) Compress();
+  const int32_t elapsed = kv::TickDiff(Tick(), start);
+  return static_cast<int16_t>(std::clamp(elapsed / kRuns, 0, 32767));
+}
+
+int16_t Class_JPG_Bench::Compress_DIB_Once() {
+  Compress();
+  return 0;
+}
+
+int16_t Class_JPG_Bench::JPG_Bench(int32_t& width, int32_t& height) {
+  m_Error_Shown = false;
+  m_Last_Size = 0;
+  Make_Picture(width, height);
+  return Compress_DIB();
+}
+
+QString Class_JPG_Bench::JPG_Bench_Loop(const QString& parameters) {
+  const QStringList items = parameters.split(u',');
+  if (items.size() < 3) vb::Raise(vb::kSubscript);
+  const int32_t width = vb::CLng(items[0]);
+  const int32_t height = vb::CLng(items[1]);
+  const int16_t count = vb::CInt(items[2]);
+  m_Error_Shown = false;
+  m_Last_Size = 0;
+  Make_Picture(width, height);
+  const uint32_t start = Tick();
+  for (int16_t i = 0; i < count; ++i) Compress_DIB_Once();
+  const int32_t elapsed = kv::TickDiff(Tick(), start);
+  return QStringLiteral("Image size = ") + items[0] + u'*' + items[1] + QStringLiteral(", ") +
+         items[2] + QStringLiteral(" compressions in ") + QString::number(elapsed) +
+         QStringLiteral(" ms");
 }
 
 void Class_JPG_Bench::Install_Hook() {

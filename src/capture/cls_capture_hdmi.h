@@ -73,6 +73,21 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   QString MinInterval() const { return m_MinInterval; }
   bool SourcePropFound() const { return m_SourcePropFound; }
 
+  // ---- The saved source ----
+  // Reads the saved source from the settings, finds the first of sources
+  // 1 .. 10 with its friendly name (exact; a missing number ends the search)
+  // and configures it: frame intervals, the 25 fps limit when the settings
+  // ask for it, the saved format. Not found: a message and false. A step of
+  // the configuration that fails is reported through the error handler and
+  // gives false too, so no capture starts on a half-configured source.
+  bool Set_Source_from_Saved();
+  // Whether a source with the saved name exists (it stays selected);
+  // configures nothing and shows nothing. A failing query raises.
+  bool Find_Friendly_Name();
+  // The source the last lookup found and the format last configured.
+  QString Current_FriendlyName() const;
+  QString Current_PropertyString() const;
+
   // ---- Crop and the frame path ----
   void Do_CROP(bool v) { m_Do_CROP = v; }
   void Capture_Rotate_RGB(bool v) { m_Capture_Rotate_RGB = v; }
@@ -172,6 +187,12 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
 
  private:
   void Advise();
+  // Raises with the component's reason when a step of the source lookup failed.
+  void Must(bool done, const QString& step);
+  // The number of the first source named as saved (0: none); *last_name is
+  // the name the component gave last.
+  int Select_Saved_Source(QString* last_name);
+  void Configure_Found_Source(int n, const QString& name);
   void Set_Up_Crop(int32_t crop_x, int32_t crop_y);
   // Counters and limit to their starting values, unlocked (a new crop).
   void Reset_Compression_Counters();

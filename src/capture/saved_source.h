@@ -1,0 +1,32 @@
+#pragma once
+// The capture source the operator chose, as the settings keep it (camera by
+// friendly name, format by its number), and what the last lookup found.
+#include <QString>
+#include <optional>
+
+#include "platform/media_type.h"
+
+// Friendly name of the source the last lookup found; empty until one did.
+inline QString g_Current_Friendly_Name;
+// Text of the format the last successful configuration set ("1920*1080/25").
+inline QString g_Current_Property_String;
+
+namespace kv {
+
+// Sources are looked for under the numbers 1 to this; a missing number ends
+// the search earlier.
+inline constexpr int kMaxVideoSources = 10;
+
+// Reads [capturesettings] friendlyname and videoproperty into
+// g_Capture_Friendly_Name and g_Capture_Video_Property ("noname" and "-1"
+// when nothing is saved).
+void Read_Saved_Source();
+
+}  // namespace kv
+
+namespace Module_HDMI_Support {
+// The text of a format ("1920*1080/25"); "Corrupt data!" when the source gave
+// none. A format whose text cannot be made is reported through the error
+// handler and gives the empty text.
+QString Process_AMT(const std::optional<kv::VideoFormat>& format);
+}  // namespace Module_HDMI_Support
