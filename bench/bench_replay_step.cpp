@@ -114,6 +114,7 @@ void BM_Slider_Steps(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kSteps);
+  state.counters["ahead"] = file.Frames_Decoded_Ahead();
   file.Close_File();
   QFile::remove(path);
 }

@@ -75,6 +75,20 @@ bool mIntelJPEGLibrary::Load_JPG_From_Memory(cDIBSection& target, const uint8_t*
   return true;
 }
 
+bool mIntelJPEGLibrary::Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels,
+                                       int32_t width, int32_t height, int32_t pitch,
+                                       bool bottom_up) {
+  if (!m_Decoder) m_Decoder = tjInitDecompress();
+  if (!m_Decoder || !jpeg || length <= 0 || !pixels) return false;
+  int w = 0, h = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(m_Decoder, jpeg, static_cast<unsigned long>(length), &w, &h, &subsamp,
+                          &colorspace) != 0 ||
+      w != width || h != height)
+    return false;
+  return tjDecompress2(m_Decoder, jpeg, static_cast<unsigned long>(length), pixels, width, pitch,
+                       height, TJPF_BGR, bottom_up ? TJFLAG_BOTTOMUP : 0) == 0;
+}
+
 bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
                                            int32_t& size, int32_t quality) {
   if (!m_Encoder) m_Encoder = tjInitCompress();

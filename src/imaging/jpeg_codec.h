@@ -25,6 +25,14 @@ class mIntelJPEGLibrary {
   // target is then left as it was.
   bool Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg, int32_t length);
 
+  // Decodes a JPEG of exactly width x height into `pixels`, rows `pitch`
+  // bytes apart, the bottom line first in memory when `bottom_up`; the same
+  // pixels Load_JPG_From_Memory gives. Tells nothing (callers on other
+  // threads, callers with a fallback): false on any failure, the pixels
+  // then undefined.
+  bool Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels, int32_t width,
+                      int32_t height, int32_t pitch, bool bottom_up);
+
   // Encodes `source` into `buffer`, which has room for `size` bytes; on
   // success `size` becomes the JPEG's byte count. Raises 26001 on failure
   // (too little room included), with `size` and the bytes past the room

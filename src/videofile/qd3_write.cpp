@@ -13,6 +13,7 @@
 #include "imaging/jpeg_codec.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
+#include "videofile/decode_ahead.h"
 #include "videofile/handler_guard.h"
 #include "videofile/jpeg_room.h"
 #include "videofile/video_file_handler.h"
@@ -552,4 +553,6 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;
+  // Nothing is decoded ahead from a closed file.
+  if (m_Ahead) m_Ahead->Use({});
 }
