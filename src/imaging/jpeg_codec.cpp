@@ -91,19 +91,44 @@ bool mIntelJPEGLibrary::Decode_Quietly(const uint8_t* jpeg, int32_t length, uint
 
 bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
                                            int32_t& size, int32_t quality) {
+  return Save_Pixels_To_Memory(source.DIBSectionBitsPtr(), source.Width(), source.Height(),
+                               source.BytesPerScanLine(), buffer, size, quality);
+}
+
+bool mIntelJPEGLibrary::Save_Pixels_To_Memory(const uint8_t* pixels, int32_t width, int32_t height,
+                                              int32_t pitch, uint8_t* buffer, int32_t& size,
+                                              int32_t quality) {
+  if (!pixels || !buffer || size <= 0) {
+    if (!m_Encoder) m_Encoder = tjInitCompress();
+    if (!m_Encoder)
+      vb::Raise(vb::kCodec, QStringLiteral("Failed to initialise the IJL library: -1"),
+                Source_Text());
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  }
+  const int32_t got = Encode_Pixels(pixels, width, height, pitch, quality, buffer, size);
+  if (got < 0) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  size = got;
+  return true;
+}
+
+int64_t mIntelJPEGLibrary::Worst_Case_Size(int32_t width, int32_t height) {
+  return static_cast<int64_t>(tjBufSize(width, height, kSubsampling));
+}
+
+int32_t mIntelJPEGLibrary::Encode_Pixels(const uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t pitch, int32_t quality, uint8_t* buffer,
+                                         int32_t room) {
   if (!m_Encoder) m_Encoder = tjInitCompress();
   if (!m_Encoder)
     vb::Raise(vb::kCodec, QStringLiteral("Failed to initialise the IJL library: -1"),
               Source_Text());
-  const int w = source.Width(), h = source.Height();
-  if (!source.DIBSectionBitsPtr() || !buffer || size <= 0)
+  if (!pixels || !buffer || room <= 0 || width <= 0 || height <= 0)
     vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
-
   // The codec writes the worst case's worth of room without looking at ours,
   // so a smaller room is served through our own worst-case buffer.
-  const unsigned long worst = tjBufSize(w, h, kSubsampling);
+  const unsigned long worst = tjBufSize(width, height, kSubsampling);
   unsigned char* out = buffer;
-  unsigned long out_size = static_cast<unsigned long>(size);
+  unsigned long out_size = static_cast<unsigned long>(room);
   if (out_size < worst) {
     if (m_Scratch_Size < worst) {
       if (m_Scratch) tjFree(m_Scratch);
@@ -115,16 +140,14 @@ bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* b
     out = m_Scratch;
     out_size = m_Scratch_Size;
   }
-  const int rc =
-      tjCompress2(m_Encoder, source.DIBSectionBitsPtr(), w, source.BytesPerScanLine(), h, TJPF_BGR,
-                  &out, &out_size, kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+  const int rc = tjCompress2(m_Encoder, pixels, width, pitch, height, TJPF_BGR, &out, &out_size,
+                             kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
   if (rc != 0)
     vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
+  const auto got = static_cast<int32_t>(out_size);
   if (out != buffer) {
-    if (out_size > static_cast<unsigned long>(size))
-      vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+    if (out_size > static_cast<unsigned long>(room)) return -got;
     std::memcpy(buffer, out, out_size);
   }
-  size = static_cast<int32_t>(out_size);
-  return true;
+  return got;
 }

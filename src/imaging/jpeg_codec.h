@@ -40,6 +40,21 @@ class mIntelJPEGLibrary {
   bool Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer, int32_t& size,
                           int32_t quality);
 
+  // As Save_JPG_To_Memory, from width x height pixels laid out as a picture
+  // buffer holds them (rows `pitch` bytes apart, the bottom line first).
+  bool Save_Pixels_To_Memory(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                             uint8_t* buffer, int32_t& size, int32_t quality);
+  // Encodes width x height pixels laid out as a picture buffer holds them
+  // (rows `pitch` bytes apart, the bottom line first) into `buffer`, which
+  // has `room` bytes: straight into it when the room is at least
+  // Worst_Case_Size, else through our own buffer with one copy. Gives the
+  // JPEG's byte count, or minus that count when it is larger than the room
+  // (the buffer then untouched). Raises 26001 when the codec fails.
+  int32_t Encode_Pixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                        int32_t quality, uint8_t* buffer, int32_t room);
+  // The most bytes the codec may write for a picture of this size.
+  static int64_t Worst_Case_Size(int32_t width, int32_t height);
+
  private:
   void Report_Read_Failure(const QString& message, const QString& detail);
 

@@ -129,21 +129,36 @@ void Decode_Ahead::Want(const std::vector<int32_t>& frames) {
   changed_.notify_all();
 }
 
-Decode_Ahead::Slot* Decode_Ahead::Next_Job(int32_t& frame) {
+Decode_Ahead::Slot* Decode_Ahead::Find_Job(int32_t& frame) {
   if (quit_ || !file_.Is_Open()) return nullptr;
   for (int32_t f : wanted_) {
     const bool held = std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) {
       return s.frame == f && s.state != State::kFree;
     });
     if (held) continue;
-    Slot* s = Free_Slot();
-    if (!s) return nullptr;
-    s->state = State::kWork;
-    s->frame = f;
     frame = f;
-    return s;
+    return Free_Slot();
   }
   return nullptr;
+}
+
+Decode_Ahead::Slot* Decode_Ahead::Next_Job(int32_t& frame) {
+  Slot* s = Find_Job(frame);
+  if (s) {
+    s->state = State::kWork;
+    s->frame = frame;
+  }
+  return s;
+}
+
+void Decode_Ahead::Settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] {
+    int32_t frame = 0;
+    return (!thread_.joinable() || !Find_Job(frame)) &&
+           std::none_of(slots_.begin(), slots_.end(),
+                        [](const Slot& s) { return s.state == State::kWork; });
+  });
 }
 
 bool Decode_Ahead::Decode(Slot& slot, int32_t frame, mIntelJPEGLibrary& codec,

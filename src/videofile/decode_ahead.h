@@ -70,8 +70,10 @@ class Decode_Ahead {
   // classic way, which tells).
   bool Decode_Into_Spare(const uint8_t* jpeg, int32_t size, cDIBSection& picture);
 
-  // Decodes done on the thread and taken by the reader (for tests).
+  // Decodes done ahead and taken by the reader.
   int32_t Taken() const;
+  // Waits until every wanted frame is decoded (or nothing more can start).
+  void Settle();
 
  private:
   enum class State { kFree, kWork, kReady, kFailed };
@@ -85,8 +87,9 @@ class Decode_Ahead {
   };
 
   void Run();
-  // A wanted frame without a picture and a free slot for it; marks the slot
-  // at work. nullptr when there is nothing to do. Under the lock.
+  // A wanted frame without a picture and a free slot for it; nullptr when
+  // there is nothing to do. Under the lock; Next_Job marks the slot at work.
+  Slot* Find_Job(int32_t& frame);
   Slot* Next_Job(int32_t& frame);
   // Reads and decodes `frame` into the slot; the lock is not held.
   bool Decode(Slot& slot, int32_t frame, mIntelJPEGLibrary& codec, std::vector<uint8_t>& record);

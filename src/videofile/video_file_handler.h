@@ -485,6 +485,7 @@ class cls_VideoFile_handler : public QObject {
   void Finish_QD3_Segment();
   void Load_QD3_Header_From_File();
   bool Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n, int16_t quality);
+  const cDIBSection& Crop_Picture() const;
   void Write_Record();
   void Report_Refused_Frame(const QString& what);
   bool Suffix_Is(const char* suffix) const;
