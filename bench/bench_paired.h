@@ -9,13 +9,16 @@
 
 namespace bench {
 
-// `subject` is what is measured, `bare` what it is measured against.
-template <typename A, typename B>
-void Paired(benchmark::State& state, A subject, B bare) {
+// `subject` is what is measured, `bare` what it is measured against;
+// `between` runs untimed before each round (a scratch file started afresh).
+template <typename A, typename B, typename C = void (*)()>
+void Paired(
+    benchmark::State& state, A subject, B bare, C between = [] {}) {
   using Clock = std::chrono::steady_clock;
   Clock::duration ta{}, tb{};
   bool subject_first = true;
   for (auto _ : state) {
+    between();
     const auto t0 = Clock::now();
     if (subject_first)
       subject();

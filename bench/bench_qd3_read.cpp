@@ -1,13 +1,14 @@
 // The replay station's road through a heat: open the file, then read,
 // decode and draw frames in random order. Compared with the bare TurboJPEG
-// decode of the same pictures, a drawn frame should cost under 10 % more,
-// and opening should not grow with the number of frames.
+// decode of the same pictures, timed alternately in one loop, a frame read,
+// decoded and drawn into a box of its size should cost under 5 % more
+// ("ratio"); and opening should not grow with the number of frames.
 //
 //   bench_qd3_read [--frames N] [google benchmark flags]
 //
-// The set-up writes two heats of 440 x 1080 frames through the writing path
-// (N frames, default 30000, about 1 GB; and 300 frames) and removes them at
-// the end.
+// The set-up writes three heats through the writing path and removes them
+// at the end: N frames of 440 x 1080 (default 30000, about 1 GB), 300 of
+// them, and N / 20 frames of 1920 x 1080.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -18,10 +19,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "bench/bench_scene.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
@@ -32,40 +35,42 @@ namespace {
 
 constexpr int kWidth = 440;
 constexpr int kHeight = 1080;
+constexpr int kWide = 1920;
 constexpr int kPictures = 16;  // distinct pictures, appended in turn
 
 int g_Frames = 30000;
-QString g_Large, g_Small;
-std::vector<std::vector<uint8_t>> g_Jpegs;
+QString g_Large, g_Small, g_Wide;
+std::map<int, std::vector<std::vector<uint8_t>>> g_Jpegs;  // by width
 
-void Make_Pictures() {
+void Make_Pictures(int width) {
   cDIBSection dib;
-  dib.Create(kWidth, kHeight);
+  dib.Create(width, kHeight);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> out(cls_VideoFile_handler::kJpegBufferSize);
   for (int p = 0; p < kPictures; ++p) {
     bench::Paint_Scene(dib, p);
     int32_t size = static_cast<int32_t>(out.size());
     codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
-    g_Jpegs.emplace_back(out.begin(), out.begin() + size);
+    g_Jpegs[width].emplace_back(out.begin(), out.begin() + size);
   }
 }
 
-void Write_Heat(const QString& path, int frames) {
+void Write_Heat(const QString& path, int width, int frames) {
   QFile::remove(path);
+  const auto& jpegs = g_Jpegs[width];
   size_t largest = 0;
-  for (const auto& j : g_Jpegs) largest = std::max(largest, j.size());
+  for (const auto& j : jpegs) largest = std::max(largest, j.size());
   cls_VideoFile_handler v;
   v.File_name(path);
   v.Create_File();
-  v.Cropped_X(kWidth);
+  v.Cropped_X(width);
   v.Cropped_Y(kHeight);
   v.Create_QD3_header();
   v.Set_JPG_Maxsize(static_cast<int32_t>(largest + largest / 8));
   v.Write_XML_Header();
   v.Position_at_End();
   for (int f = 1; f <= frames; ++f) {
-    const auto& j = g_Jpegs[static_cast<size_t>(f % kPictures)];
+    const auto& j = jpegs[static_cast<size_t>(f % kPictures)];
     v.Append_Compressed_RGB_Frame(36000000 + 20 * f, 20 * f, 20, 80, static_cast<int32_t>(j.size()),
                                   j.data(), f);
   }
@@ -93,47 +98,53 @@ void BM_Open(benchmark::State& state, const QString* path) {
 BENCHMARK_CAPTURE(BM_Open, heat_300, &g_Small)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, heat_large, &g_Large)->Unit(benchmark::kMillisecond);
 
-// Bare TurboJPEG: the same pictures decoded bottom-up into one buffer.
-void BM_BareTurboJpegDecode(benchmark::State& state) {
+// A random frame of a heat read, decoded and drawn into a box of the
+// picture's size (with fields: both fields of that frame drawn), against the
+// bare decode of the same frame's JPEG into the same kind of picture buffer,
+// alternately.
+void BM_RandomFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const bool fields = state.range(1) != 0;
+  cls_VideoFile_handler v;
+  v.File_name(width == kWide ? g_Wide : g_Large);
+  v.Open_RGB_File();
+  cDIBSection box, bare_target;
+  box.Create(width, kHeight);
+  bare_target.Create(width, kHeight);
   tjhandle tj = tjInitDecompress();
-  const int stride = (kWidth * 3 + 3) & ~3;
-  std::vector<uint8_t> out(static_cast<size_t>(stride) * kHeight);
-  std::mt19937 rng(7);
-  for (auto _ : state) {
-    const auto& j = g_Jpegs[rng() % kPictures];
-    tjDecompress2(tj, j.data(), j.size(), out.data(), kWidth, stride, kHeight, TJPF_BGR,
-                  TJFLAG_BOTTOMUP);
-    benchmark::DoNotOptimize(out.data());
-  }
+  std::mt19937 rng(11);
+  const int frames = v.num_Frames();
+  const auto& jpegs = g_Jpegs[width];
+  int n = 1;
+  bench::Paired(
+      state,
+      [&] {
+        if (!fields) {
+          v.Draw_RGB_frame(n, *box.hDC());
+        } else {
+          v.Draw_RGB_Field(2 * n - 1, *box.hDC());
+          v.Draw_RGB_Field(2 * n, *box.hDC());
+        }
+        if (g_RGB_Read_Error) state.SkipWithError("read failed");
+      },
+      [&] {
+        const auto& j = jpegs[static_cast<size_t>(n % kPictures)];
+        int jw, jh, ss, cs;
+        tjDecompressHeader3(tj, j.data(), j.size(), &jw, &jh, &ss, &cs);
+        tjDecompress2(tj, j.data(), j.size(), bare_target.DIBSectionBitsPtr(), jw,
+                      bare_target.BytesPerScanLine(), jh, TJPF_BGR, TJFLAG_BOTTOMUP);
+      },
+      [&] { n = 1 + static_cast<int>(rng() % static_cast<unsigned>(frames)); });
   tjDestroy(tj);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareTurboJpegDecode)->Unit(benchmark::kMillisecond);
-
-// A random frame of the large heat read, decoded and drawn into a box of the
-// picture's size; also the second field of that frame.
-void BM_RandomFrame(benchmark::State& state) {
-  cls_VideoFile_handler v;
-  v.File_name(g_Large);
-  v.Open_RGB_File();
-  cDIBSection box;
-  box.Create(kWidth, kHeight);
-  std::mt19937 rng(11);
-  const int frames = v.num_Frames();
-  for (auto _ : state) {
-    const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(frames));
-    if (state.range(0) == 0) {
-      v.Draw_RGB_frame(n, *box.hDC());
-    } else {
-      v.Draw_RGB_Field(2 * n - 1, *box.hDC());
-      v.Draw_RGB_Field(2 * n, *box.hDC());
-    }
-    if (g_RGB_Read_Error) state.SkipWithError("read failed");
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RandomFrame)->Arg(0)->ArgName("fields")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomFrame)->Arg(1)->ArgName("fields")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomFrame)
+    ->ArgNames({"width", "fields"})
+    ->Args({kWidth, 0})
+    ->Args({kWidth, 1})
+    ->Args({kWide, 0})
+    ->Args({kWide, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The road: 1000 random frames, timed as a whole.
 void Report_Thousand_Frames() {
@@ -171,10 +182,13 @@ int main(int argc, char** argv) {
   g_Compiled = true;
   g_Large = QDir::tempPath() + QStringLiteral("/bench_qd3_read_large.qd3");
   g_Small = QDir::tempPath() + QStringLiteral("/bench_qd3_read_small.qd3");
-  Make_Pictures();
+  g_Wide = QDir::tempPath() + QStringLiteral("/bench_qd3_read_wide.qd3");
+  Make_Pictures(kWidth);
+  Make_Pictures(kWide);
   const auto t0 = std::chrono::steady_clock::now();
-  Write_Heat(g_Large, g_Frames);
-  Write_Heat(g_Small, 300);
+  Write_Heat(g_Large, kWidth, g_Frames);
+  Write_Heat(g_Small, kWidth, 300);
+  Write_Heat(g_Wide, kWide, std::max(2, g_Frames / 20));
   std::printf("set-up: heats written in %.1f s\n", Seconds_Since(t0));
   Report_Thousand_Frames();
   benchmark::Initialize(&n, args.data());
@@ -182,5 +196,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   QFile::remove(g_Large);
   QFile::remove(g_Small);
+  QFile::remove(g_Wide);
   return 0;
 }
