@@ -362,9 +362,11 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
                                                 kv::DeviceContext* box) {
   if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   const int32_t s = m_RGB_Sample_Size;
-  if (s <= qd3::kRecordOverhead || static_cast<size_t>(s) > m_Read_Buffer.size())
+  if (s <= qd3::kRecordOverhead || s > kMaxRecord)
     vb::Raise(vb::kInvalidCall, QStringLiteral("No valid sample size to read with"));
   const int64_t at = RGB_video_adress(frame) - 1;
+  // The buffer may hold the image the last record gave back.
+  m_Read_Buffer.resize(static_cast<size_t>(s));
   uint8_t* buf = m_Read_Buffer.data();
   // A position before the records or past the end holds no record.
   int64_t got = at >= qd3::kHeaderSize ? m_File.Read_At(at, buf, s) : 0;
@@ -384,7 +386,7 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
   // A record cut short by the end of the file is read as far as it goes;
   // the rest counts as zeros, so its picture fails to decode.
   if (got < s) std::memset(buf + got, 0, static_cast<size_t>(s - got));
-  if (!m_RGB_Read_UDT.Parse(buf, s))
+  if (!m_RGB_Read_UDT.Parse_Taking(m_Read_Buffer))
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("Frame record %1 of %2 is damaged (area %3, JPEG size %4, record %5)")
                   .arg(frame)
