@@ -160,25 +160,14 @@ TEST_F(DecodeAheadTest, QuickStepsWithFramesDecodedAheadShowWhatAPlainReaderShow
     const int position = walk[i];
     const bool fields = (i / 37) % 3 != 2;  // now and then whole frames
     const bool stretched = i % 5 != 0;
-    kv::DeviceContext& pa = stretched ? box_a : *same_a.hDC();
-    kv::DeviceContext& pb = stretched ? box_b : *same_b.hDC();
-    if (fields) {
-      if (stretched) {
-        plain.Draw_RGB_Field_Stretched(position, pa, 48, 64);
-        ahead.Draw_RGB_Field_Stretched(position, pb, 48, 64);
-      } else {
-        plain.Draw_RGB_Field(position, pa);
-        ahead.Draw_RGB_Field(position, pb);
-      }
-    } else {
-      if (stretched) {
-        plain.Draw_RGB_frame_Stretched(position, pa, 48, 64);
-        ahead.Draw_RGB_frame_Stretched(position, pb, 48, 64);
-      } else {
-        plain.Draw_RGB_frame(position, pa);
-        ahead.Draw_RGB_frame(position, pb);
-      }
-    }
+    auto draw = [&](cls_VideoFile_handler& v, kv::DeviceContext& box) {
+      if (fields && stretched) v.Draw_RGB_Field_Stretched(position, box, 48, 64);
+      if (fields && !stretched) v.Draw_RGB_Field(position, box);
+      if (!fields && stretched) v.Draw_RGB_frame_Stretched(position, box, 48, 64);
+      if (!fields && !stretched) v.Draw_RGB_frame(position, box);
+    };
+    draw(plain, stretched ? box_a : *same_a.hDC());
+    draw(ahead, stretched ? box_b : *same_b.hDC());
     const int frame = fields ? (position + 1) / 2 : position;
     const int way_now = position >= last ? 1 : -1;
     last = position;
