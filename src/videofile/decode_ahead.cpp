@@ -109,6 +109,10 @@ Decode_Ahead::Slot* Decode_Ahead::Free_Slot() {
   return nullptr;
 }
 
+void Decode_Ahead::Got(int32_t frame) {
+  wanted_.erase(std::remove(wanted_.begin(), wanted_.end(), frame), wanted_.end());
+}
+
 void Decode_Ahead::Keep(const std::array<const uint8_t*, 2>& bits) {
   std::lock_guard<std::mutex> lock(mutex_);
   kept_ = bits;
@@ -246,12 +250,16 @@ bool Decode_Ahead::Take(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSe
     const bool swapped = same && picture.Swap_Pixels(*s.picture);
     s.state = State::kFree;
     s.frame = 0;
-    if (swapped) ++taken_;
+    if (swapped) {
+      ++taken_;
+      Got(frame);
+    }
     return swapped;
   }
 }
 
-bool Decode_Ahead::Decode_Into_Spare(const uint8_t* jpeg, int32_t size, cDIBSection& picture) {
+bool Decode_Ahead::Decode_Into_Spare(int32_t frame, const uint8_t* jpeg, int32_t size,
+                                     cDIBSection& picture) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (quit_ || picture.Width() <= 0 || picture.Height() <= 0) return false;
   if (!Resize(lock, picture.Width(), picture.Height())) return false;
@@ -262,8 +270,10 @@ bool Decode_Ahead::Decode_Into_Spare(const uint8_t* jpeg, int32_t size, cDIBSect
     s = Free_Slot();
   }
   if (!s) return false;
+  // Marked with its frame while it is decoded, so the thread passes over it.
   s->state = State::kWork;
-  s->frame = 0;
+  s->frame = frame;
+  s->started = std::chrono::steady_clock::now();
   lock.unlock();
   cDIBSection& pic = *s->picture;
   using Clock = std::chrono::steady_clock;
@@ -275,6 +285,8 @@ bool Decode_Ahead::Decode_Into_Spare(const uint8_t* jpeg, int32_t size, cDIBSect
   here_ms_ = here_ms_ == 0 ? ms : 0.8 * here_ms_ + 0.2 * ms;
   const bool swapped = ok && picture.Swap_Pixels(pic);
   s->state = State::kFree;
+  s->frame = 0;
+  if (swapped) Got(frame);
   changed_.notify_all();
   return swapped;
 }

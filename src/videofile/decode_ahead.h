@@ -63,12 +63,13 @@ class Decode_Ahead {
   // neither idles while frames are wanted), or waits as long as waiting is
   // quicker than decoding here; false when it is not.
   bool Take(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSection& picture);
-  // Decodes the JPEG into a spare picture and exchanges its pixels with
-  // `picture`'s, whose old pixels are left untouched. False, with `picture`
-  // unchanged, when the JPEG is not of the heat's frame size, no spare is
-  // free or the decode fails (nothing is told: the caller decodes the
-  // classic way, which tells).
-  bool Decode_Into_Spare(const uint8_t* jpeg, int32_t size, cDIBSection& picture);
+  // Decodes the JPEG (of `frame`, 0 for none) into a spare picture and
+  // exchanges its pixels with `picture`'s, whose old pixels are left
+  // untouched; meanwhile the thread does not decode that frame too. False,
+  // with `picture` unchanged, when the JPEG is not of the picture's size, no
+  // spare is free or the decode fails (nothing is told: the caller decodes
+  // the classic way, which tells).
+  bool Decode_Into_Spare(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSection& picture);
 
   // Decodes done ahead and taken by the reader.
   int32_t Taken() const;
@@ -97,6 +98,8 @@ class Decode_Ahead {
   void Run_Job(std::unique_lock<std::mutex>& lock, Slot& slot, int32_t frame, bool here);
   bool Is_Kept(const Slot& slot) const;
   bool Is_Wanted(int32_t frame) const;
+  // The reader holds the frame now: no longer wanted. Under the lock.
+  void Got(int32_t frame);
   void Wait_Idle(std::unique_lock<std::mutex>& lock);
   // Makes pictures (on the reader's thread) until `count` slots have one.
   void Make_Slots(int count);

@@ -442,7 +442,10 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
   const std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
   m_Deferred_Jpeg.clear();
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
-  if (Frame_Is_Kept() && Ahead().Decode_Into_Spare(jpeg, size, target)) return true;
+  // Into a spare while the frame's pixels are still wanted, or while frames
+  // are decoded ahead (which then pass over this one).
+  if ((m_Ahead || Frame_Is_Kept()) && Ahead().Decode_Into_Spare(frame, jpeg, size, target))
+    return true;
   Before_Frame_Change();
   return m_JPEG->Load_JPG_From_Memory(target, jpeg, size);
 }

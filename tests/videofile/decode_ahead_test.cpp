@@ -81,7 +81,7 @@ TEST_F(DecodeAheadTest, PixelsTheReaderKeepsAreNeverDecodedInto) {
   // The reader still makes a field from these pixels when they leave.
   ahead.Keep({old_bits, nullptr});
   const QByteArray one = Frame_Jpeg(1, 48, 64);
-  ASSERT_TRUE(ahead.Decode_Into_Spare(Bytes(one), static_cast<int32_t>(one.size()), picture));
+  ASSERT_TRUE(ahead.Decode_Into_Spare(1, Bytes(one), static_cast<int32_t>(one.size()), picture));
   EXPECT_EQ(Pixels(picture), Decoded(1));
   EXPECT_NE(picture.DIBSectionBitsPtr(), old_bits);
   for (int round = 0; round < 3; ++round) {
@@ -93,8 +93,9 @@ TEST_F(DecodeAheadTest, PixelsTheReaderKeepsAreNeverDecodedInto) {
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(old_bits), kept.size()), kept);
   // Bytes that are no JPEG of the size leave the picture as it was.
   const QByteArray other = Jpeg(40, 64, 10, 20);
-  EXPECT_FALSE(ahead.Decode_Into_Spare(Bytes(other), static_cast<int32_t>(other.size()), picture));
-  EXPECT_FALSE(ahead.Decode_Into_Spare(Bytes(kept), 500, picture));
+  EXPECT_FALSE(
+      ahead.Decode_Into_Spare(1, Bytes(other), static_cast<int32_t>(other.size()), picture));
+  EXPECT_FALSE(ahead.Decode_Into_Spare(1, Bytes(kept), 500, picture));
   EXPECT_EQ(Pixels(picture), Decoded(1));
 }
 
