@@ -88,6 +88,8 @@ bool Decode_Ahead::Is_Wanted(int32_t frame) const {
 }
 
 void Decode_Ahead::Make_Slots(int count) {
+  const int64_t bytes = int64_t((width_ * 3 + 3) & ~3) * height_;
+  if (bytes > 0) count = std::min<int64_t>(count, std::max<int64_t>(3, kSlotBytes / bytes));
   for (Slot& s : slots_) {
     if (count <= 0) return;
     if (!s.picture && width_ > 0 && height_ > 0) {
@@ -126,7 +128,6 @@ void Decode_Ahead::Want(const std::vector<int32_t>& frames) {
     wanted_.clear();
     for (int32_t f : frames)
       if (f >= 1 && f <= heat_.frames && !Is_Wanted(f)) wanted_.push_back(f);
-    // Room for the wished frames, a spare and the pixels the reader keeps.
     Make_Slots(std::min<int>(kSlots, int(wanted_.size()) + 3));
     if (!thread_.joinable() && !wanted_.empty()) thread_ = std::thread([this] { Run(); });
   }

@@ -112,7 +112,10 @@ class Decode_Ahead {
   const bool thread_wanted_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  static constexpr int kSlots = 5;
+  // Room for three wished frames, a spare and the pixels the reader keeps
+  // (a field and a turned frame still to be made); fewer for large pictures.
+  static constexpr int kSlots = 6;
+  static constexpr int64_t kSlotBytes = 96 << 20;
   std::array<Slot, kSlots> slots_;
   int32_t width_ = 0;  // of the slots' pictures
   int32_t height_ = 0;
