@@ -144,6 +144,7 @@ BENCHMARK(BM_RandomFrame)
     ->Args({kWidth, 1})
     ->Args({kWide, 0})
     ->Args({kWide, 1})
+    ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 
 // The road: 1000 random frames, timed as a whole.

@@ -161,14 +161,15 @@ void Finish_Run(benchmark::State& state, Heat& heat) {
 
 // The direct road (the capture window's): the adapter encodes into the
 // capture's buffer and the JPEG is appended as one record; against the bare
-// encode, alternately.
+// encode, alternately. The capture keeps a buffer of the codec's worst case,
+// which the codec writes into as the bare encode does.
 void BM_Direct_Append(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
   bench::Paint_Scene(dib, 1);
   mIntelJPEGLibrary codec;
-  std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
+  std::vector<uint8_t> jpeg(static_cast<size_t>(mIntelJPEGLibrary::Worst_Case_Size(w, h)));
   Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), w, h, Room_For(dib, codec, jpeg));
   Bare_Encoder bare(dib);
   int frame = 0;
@@ -182,7 +183,11 @@ void BM_Direct_Append(benchmark::State& state) {
       [&] { bare(); }, [&] { Keep_Small(heat, frame + 1, 300); });
   Finish_Run(state, heat);
 }
-BENCHMARK(BM_Direct_Append)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct_Append)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The capture engine's RAM buffer as the buffered road reads it: every
 // frame number gives the same picture.
@@ -219,7 +224,11 @@ void BM_Buffered_Append(benchmark::State& state) {
   g_Frame_Buffers = nullptr;
   Finish_Run(state, heat);
 }
-BENCHMARK(BM_Buffered_Append)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Buffered_Append)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The append alone: one copy into the record and one write.
 void BM_AppendOnly(benchmark::State& state) {
