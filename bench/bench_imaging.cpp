@@ -4,12 +4,12 @@
 #include <turbojpeg.h>
 
 #include <QGuiApplication>
-#include <chrono>
 #include <cmath>
 #include <map>
 #include <random>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/image_ops.h"
@@ -131,38 +131,6 @@ void BM_Decode_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode_Bare)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-// Adapter and bare codec alternate inside one loop, so a busy machine slows
-// both alike; the counter is the adapter's extra time in percent.
-template <typename A, typename B>
-void Paired(benchmark::State& state, A adapter, B bare) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration ta{}, tb{};
-  bool adapter_first = true;
-  // Each takes the first place every other round, so neither always meets
-  // the caches the other has just filled.
-  for (auto _ : state) {
-    if (adapter_first) {
-      auto t0 = Clock::now();
-      adapter();
-      auto t1 = Clock::now();
-      bare();
-      auto t2 = Clock::now();
-      ta += t1 - t0;
-      tb += t2 - t1;
-    } else {
-      auto t0 = Clock::now();
-      bare();
-      auto t1 = Clock::now();
-      adapter();
-      auto t2 = Clock::now();
-      tb += t1 - t0;
-      ta += t2 - t1;
-    }
-    adapter_first = !adapter_first;
-  }
-  state.counters["overhead_%"] = (double(ta.count()) / double(tb.count()) - 1.0) * 100.0;
-}
-
 void BM_Encode_Overhead(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   Fixture& f = Scene(w, h);
@@ -170,7 +138,7 @@ void BM_Encode_Overhead(benchmark::State& state) {
   std::vector<uint8_t> room(kRecordRoom);
   tjhandle tj = tjInitCompress();
   std::vector<uint8_t> out(tjBufSize(w, h, TJSAMP_420));
-  Paired(
+  bench::Paired(
       state,
       [&] {
         int32_t size = kRecordRoom;
@@ -198,7 +166,7 @@ void BM_Decode_Overhead(benchmark::State& state) {
   // is not the adapter's doing.
   cDIBSection bare_target;
   bare_target.Create(w, h);
-  Paired(
+  bench::Paired(
       state, [&] { codec.Load_JPG_From_Memory(target, f.jpeg.data(), int32_t(f.jpeg.size())); },
       [&] {
         int jw, jh, ss, cs;

@@ -1,13 +1,14 @@
 // The replay station's road through a heat: open the file, then read,
 // decode and draw frames in random order. Compared with the bare TurboJPEG
-// decode of the same pictures, a drawn frame should cost under 10 % more,
-// and opening should not grow with the number of frames.
+// decode of the same pictures, timed alternately in one loop, a frame read,
+// decoded and drawn into a box of its size should cost under 5 % more
+// ("ratio"); and opening should not grow with the number of frames.
 //
 //   bench_qd3_read [--frames N] [google benchmark flags]
 //
-// The set-up writes two heats of 440 x 1080 frames through the writing path
-// (N frames, default 30000, about 1 GB; and 300 frames) and removes them at
-// the end.
+// The set-up writes three heats through the writing path and removes them
+// at the end: N frames of 440 x 1080 (default 30000, about 1 GB), 300 of
+// them, and N / 20 frames of 1920 x 1080.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -18,10 +19,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -32,28 +35,29 @@ namespace {
 
 constexpr int kWidth = 440;
 constexpr int kHeight = 1080;
+constexpr int kWide = 1920;
 constexpr int kPictures = 16;  // distinct pictures, appended in turn
 
 int g_Frames = 30000;
-QString g_Large, g_Small;
-std::vector<std::vector<uint8_t>> g_Jpegs;
+QString g_Large, g_Small, g_Wide;
+std::map<int, std::vector<std::vector<uint8_t>>> g_Jpegs;  // by width
 
 // The heat: finish-line pictures of a 50 fps camera, kPictures of them
 // appended in turn.
-kvheat::Heat Heat_Of(int frames) {
-  kvheat::Heat h = kvheat::Benchmark_Heat(frames, kWidth, kHeight);
+kvheat::Heat Heat_Of(int width, int frames) {
+  kvheat::Heat h = kvheat::Benchmark_Heat(frames, width, kHeight);
   h.paint = kvheat::Finish_Scene();
   h.distinct = kPictures;
   return h;
 }
 
-void Make_Pictures() {
-  const kvheat::Heat h = Heat_Of(kPictures);
-  for (int p = 1; p <= kPictures; ++p) g_Jpegs.push_back(kvheat::Frame_Jpeg(h, p));
+void Make_Pictures(int width) {
+  const kvheat::Heat h = Heat_Of(width, kPictures);
+  for (int p = 1; p <= kPictures; ++p) g_Jpegs[width].push_back(kvheat::Frame_Jpeg(h, p));
 }
 
-void Write_Heat(const QString& path, int frames) {
-  if (!kvheat::Write(path, Heat_Of(frames)))
+void Write_Heat(const QString& path, int width, int frames) {
+  if (!kvheat::Write(path, Heat_Of(width, frames)))
     std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
@@ -78,47 +82,54 @@ void BM_Open(benchmark::State& state, const QString* path) {
 BENCHMARK_CAPTURE(BM_Open, heat_300, &g_Small)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, heat_large, &g_Large)->Unit(benchmark::kMillisecond);
 
-// Bare TurboJPEG: the same pictures decoded bottom-up into one buffer.
-void BM_BareTurboJpegDecode(benchmark::State& state) {
+// A random frame of a heat read, decoded and drawn into a box of the
+// picture's size (with fields: both fields of that frame drawn), against the
+// bare decode of the same frame's JPEG into the same kind of picture buffer,
+// alternately.
+void BM_RandomFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const bool fields = state.range(1) != 0;
+  cls_VideoFile_handler v;
+  v.File_name(width == kWide ? g_Wide : g_Large);
+  v.Open_RGB_File();
+  cDIBSection box, bare_target;
+  box.Create(width, kHeight);
+  bare_target.Create(width, kHeight);
   tjhandle tj = tjInitDecompress();
-  const int stride = (kWidth * 3 + 3) & ~3;
-  std::vector<uint8_t> out(static_cast<size_t>(stride) * kHeight);
-  std::mt19937 rng(7);
-  for (auto _ : state) {
-    const auto& j = g_Jpegs[rng() % kPictures];
-    tjDecompress2(tj, j.data(), j.size(), out.data(), kWidth, stride, kHeight, TJPF_BGR,
-                  TJFLAG_BOTTOMUP);
-    benchmark::DoNotOptimize(out.data());
-  }
+  std::mt19937 rng(11);
+  const int frames = v.num_Frames();
+  const auto& jpegs = g_Jpegs[width];
+  int n = 1;
+  bench::Paired(
+      state,
+      [&] {
+        if (!fields) {
+          v.Draw_RGB_frame(n, *box.hDC());
+        } else {
+          v.Draw_RGB_Field(2 * n - 1, *box.hDC());
+          v.Draw_RGB_Field(2 * n, *box.hDC());
+        }
+        if (g_RGB_Read_Error) state.SkipWithError("read failed");
+      },
+      [&] {
+        const auto& j = jpegs[static_cast<size_t>(n % kPictures)];
+        int jw, jh, ss, cs;
+        tjDecompressHeader3(tj, j.data(), j.size(), &jw, &jh, &ss, &cs);
+        tjDecompress2(tj, j.data(), j.size(), bare_target.DIBSectionBitsPtr(), jw,
+                      bare_target.BytesPerScanLine(), jh, TJPF_BGR, TJFLAG_BOTTOMUP);
+      },
+      [&] { n = 1 + static_cast<int>(rng() % static_cast<unsigned>(frames)); });
   tjDestroy(tj);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareTurboJpegDecode)->Unit(benchmark::kMillisecond);
-
-// A random frame of the large heat read, decoded and drawn into a box of the
-// picture's size; also the second field of that frame.
-void BM_RandomFrame(benchmark::State& state) {
-  cls_VideoFile_handler v;
-  v.File_name(g_Large);
-  v.Open_RGB_File();
-  cDIBSection box;
-  box.Create(kWidth, kHeight);
-  std::mt19937 rng(11);
-  const int frames = v.num_Frames();
-  for (auto _ : state) {
-    const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(frames));
-    if (state.range(0) == 0) {
-      v.Draw_RGB_frame(n, *box.hDC());
-    } else {
-      v.Draw_RGB_Field(2 * n - 1, *box.hDC());
-      v.Draw_RGB_Field(2 * n, *box.hDC());
-    }
-    if (g_RGB_Read_Error) state.SkipWithError("read failed");
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RandomFrame)->Arg(0)->ArgName("fields")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomFrame)->Arg(1)->ArgName("fields")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomFrame)
+    ->ArgNames({"width", "fields"})
+    ->Args({kWidth, 0})
+    ->Args({kWidth, 1})
+    ->Args({kWide, 0})
+    ->Args({kWide, 1})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The road: 1000 random frames, timed as a whole.
 void Report_Thousand_Frames() {
@@ -156,10 +167,13 @@ int main(int argc, char** argv) {
   g_Compiled = true;
   g_Large = QDir::tempPath() + QStringLiteral("/bench_qd3_read_large.qd3");
   g_Small = QDir::tempPath() + QStringLiteral("/bench_qd3_read_small.qd3");
-  Make_Pictures();
+  g_Wide = QDir::tempPath() + QStringLiteral("/bench_qd3_read_wide.qd3");
+  Make_Pictures(kWidth);
+  Make_Pictures(kWide);
   const auto t0 = std::chrono::steady_clock::now();
-  Write_Heat(g_Large, g_Frames);
-  Write_Heat(g_Small, 300);
+  Write_Heat(g_Large, kWidth, g_Frames);
+  Write_Heat(g_Small, kWidth, 300);
+  Write_Heat(g_Wide, kWide, std::max(2, g_Frames / 20));
   std::printf("set-up: heats written in %.1f s\n", Seconds_Since(t0));
   Report_Thousand_Frames();
   benchmark::Initialize(&n, args.data());
@@ -167,5 +181,6 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   QFile::remove(g_Large);
   QFile::remove(g_Small);
+  QFile::remove(g_Wide);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The capture station's per-frame road into a heat file: encode the cropped
-// picture to JPEG and append it as one record. Compared with the bare
-// TurboJPEG encode of the same picture, the append should add under 10 %.
+// picture to JPEG and append it as one record, directly (the JPEG handed
+// over) or buffered (the frame taken from the RAM buffer). Compared with the
+// bare TurboJPEG encode of the same picture, timed alternately in one loop,
+// either road should add under 5 % ("ratio").
 //
 //   bench_qd3_write [--out PATH] [--frames N] [--width W] [--height H]
 //                   [--fps F] [--benchmark_...]
@@ -25,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "support/heat_builder.h"
+#include "videofile/frame_buffer.h"
 #include "videofile/jpeg_room.h"
 #include "videofile/video_file_handler.h"
 
@@ -64,6 +68,7 @@ class Heat {
   }
   int32_t Record_Size() const { return writer_->Record_Size(); }
   void Finish() { writer_->Finish(); }
+  cls_VideoFile_handler& Handler() { return writer_->File(); }
 
  private:
   QString path_;
@@ -121,34 +126,30 @@ void Write_Heat(const Options& o) {
 }
 
 // Bare TurboJPEG: the same picture, the same settings, no file.
-void BM_BareTurboJpegEncode(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  cDIBSection dib;
-  dib.Create(w, h);
-  kvheat::Finish_Scene()(dib, 1);
-  tjhandle tj = tjInitCompress();
-  std::vector<uint8_t> out(tjBufSize(w, h, TJSAMP_420));
-  for (auto _ : state) {
-    unsigned char* p = out.data();
-    unsigned long size = out.size();
-    tjCompress2(tj, dib.DIBSectionBitsPtr(), w, dib.BytesPerScanLine(), h, TJPF_BGR, &p, &size,
-                TJSAMP_420, 80, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+class Bare_Encoder {
+ public:
+  Bare_Encoder(const cDIBSection& dib)
+      : dib_(dib), tj_(tjInitCompress()), out_(tjBufSize(dib.Width(), dib.Height(), TJSAMP_420)) {}
+  ~Bare_Encoder() { tjDestroy(tj_); }
+  Bare_Encoder(const Bare_Encoder&) = delete;
+  Bare_Encoder& operator=(const Bare_Encoder&) = delete;
+  void operator()() {
+    unsigned char* p = out_.data();
+    unsigned long size = out_.size();
+    tjCompress2(tj_, dib_.DIBSectionBitsPtr(), dib_.Width(), dib_.BytesPerScanLine(), dib_.Height(),
+                TJPF_BGR, &p, &size, TJSAMP_420, 80, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
     benchmark::DoNotOptimize(size);
   }
-  tjDestroy(tj);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_BareTurboJpegEncode)
-    ->Args({440, 1080})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond);
+
+ private:
+  const cDIBSection& dib_;
+  tjhandle tj_;
+  std::vector<uint8_t> out_;
+};
 
 // Starts the scratch heat afresh every `every` frames, outside the timing.
-void Keep_Small(benchmark::State& state, Heat& heat, int frame, int every) {
-  if (frame % every != 0) return;
-  state.PauseTiming();
-  heat.Start();
-  state.ResumeTiming();
+void Keep_Small(Heat& heat, int frame, int every) {
+  if (frame % every == 0) heat.Start();
 }
 
 void Finish_Run(benchmark::State& state, Heat& heat) {
@@ -158,26 +159,77 @@ void Finish_Run(benchmark::State& state, Heat& heat) {
   state.SetBytesProcessed(state.iterations() * int64_t(heat.Record_Size()));
 }
 
-// Encode plus one appended record per frame.
-void BM_EncodeAndAppend(benchmark::State& state) {
+// The direct road (the capture window's): the adapter encodes into the
+// capture's buffer and the JPEG is appended as one record; against the bare
+// encode, alternately. The capture keeps a buffer of the codec's worst case,
+// which the codec writes into as the bare encode does.
+void BM_Direct_Append(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   cDIBSection dib;
   dib.Create(w, h);
   kvheat::Finish_Scene()(dib, 1);
   mIntelJPEGLibrary codec;
-  std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
+  std::vector<uint8_t> jpeg(static_cast<size_t>(mIntelJPEGLibrary::Worst_Case_Size(w, h)));
   Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), kvheat::Benchmark_Heat(0, w, h),
             Room_For(dib, codec, jpeg));
+  Bare_Encoder bare(dib);
   int frame = 0;
-  for (auto _ : state) {
-    int32_t size = static_cast<int32_t>(jpeg.size());
-    codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
-    heat.Append(++frame, jpeg.data(), size);
-    Keep_Small(state, heat, frame, 1000);
-  }
+  bench::Paired(
+      state,
+      [&] {
+        int32_t size = static_cast<int32_t>(jpeg.size());
+        codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
+        heat.Append(++frame, jpeg.data(), size);
+      },
+      [&] { bare(); }, [&] { Keep_Small(heat, frame + 1, 300); });
   Finish_Run(state, heat);
 }
-BENCHMARK(BM_EncodeAndAppend)->Args({440, 1080})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct_Append)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The capture engine's RAM buffer as the buffered road reads it: every
+// frame number gives the same picture.
+class One_Picture_Buffer : public kv::RgbFrameBuffer {
+ public:
+  explicit One_Picture_Buffer(const cDIBSection& dib) {
+    frame_.Video_Adress = dib.DIBSectionBitsPtr();
+  }
+  int32_t Count() const override { return 1 << 30; }
+  const kv::BufferedFrame* Item(int32_t n) const override { return n >= 1 ? &frame_ : nullptr; }
+
+ private:
+  kv::BufferedFrame frame_;
+};
+
+// The buffered road: a frame of the RAM buffer encoded under the record's
+// room and appended; against the bare encode of the same pixels, alternately.
+void BM_Buffered_Append(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  cDIBSection dib;
+  dib.Create(w, h);
+  kvheat::Finish_Scene()(dib, 1);
+  One_Picture_Buffer frames(dib);
+  g_Frame_Buffers = &frames;
+  Heat heat(Temp_Heat("bench_qd3_write_run.qd3"), kvheat::Benchmark_Heat(0, w, h), 0);
+  heat.Handler().Initial_Quality(80);
+  heat.Handler().Calculate_Compressed_Size(frames);  // the room, kept for the files after
+  Bare_Encoder bare(dib);
+  int frame = 0;
+  bench::Paired(
+      state, [&] { heat.Handler().Append_RGB_Frame(++frame); }, [&] { bare(); },
+      [&] { Keep_Small(heat, frame + 1, 300); });
+  if (heat.Handler().Refused_Frames_num() > 0) state.SkipWithError("frames were refused");
+  g_Frame_Buffers = nullptr;
+  Finish_Run(state, heat);
+}
+BENCHMARK(BM_Buffered_Append)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 // The append alone: one copy into the record and one write.
 void BM_AppendOnly(benchmark::State& state) {
@@ -194,7 +246,11 @@ void BM_AppendOnly(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     heat.Append(++frame, jpeg.data(), size);
-    Keep_Small(state, heat, frame, 2000);
+    if (frame % 2000 == 0) {
+      state.PauseTiming();
+      heat.Start();
+      state.ResumeTiming();
+    }
   }
   Finish_Run(state, heat);
 }

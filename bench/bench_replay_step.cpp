@@ -1,14 +1,18 @@
 // Stepping through a heat in the replay window: per slider step the field
 // (or frame) is decoded when its frame is not decoded yet, rebuilt to full
-// height, stretched into a window-sized picture, the overlay is laid over it
-// and the race time is computed. The official holds an arrow key down, so
-// the picture has to follow at 200 steps a second or more.
+// height and stretched into a window-sized picture in one pass, the overlay
+// is laid over it and the race time is computed. The official holds an
+// arrow key down, so the picture has to follow: at 1920 x 1080 250 steps a
+// second or more on one core, 400 or more when a second core decodes the
+// next frames ahead.
 //
-//   bench_replay_step [google benchmark flags]
+//   taskset -c N bench_replay_step [google benchmark flags]     (one core)
+//   taskset -c N,M bench_replay_step [google benchmark flags]   (two)
 //
 // Writes two interlaced heats of 500 frames (440 x 1080 and 1920 x 1080)
 // into the temporary folder, then steps 1000 fields through each. The
-// steps per second are the "items_per_second" column.
+// steps per second are the "items_per_second" column; "ahead" counts the
+// frames the second thread had decoded when they were wanted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -88,6 +92,7 @@ void BM_Slider_Steps(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kSteps);
+  state.counters["ahead"] = file.Frames_Decoded_Ahead();
   file.Close_File();
   QFile::remove(path);
 }

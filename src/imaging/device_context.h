@@ -87,6 +87,17 @@ class DeviceContext {
   // Fills the pixels x0..x1 (inclusive) of picture line y, clipped.
   void FillSpan(int y, int x0, int x1, ColorRef color);
 
+  // Where picture line 0 lies in memory and the step to the next line
+  // (negative for bottom-up pictures), for routines that fill a whole
+  // picture in one pass. Writes through it reach the same bytes as SetPixelV.
+  uchar* Line0() { return RowPtr(0); }
+  qsizetype Line_Step() const {
+    return bottom_up_ ? -image_->bytesPerLine() : image_->bytesPerLine();
+  }
+  // The context goes on over other bytes of the same size (pen, brush and
+  // position stay).
+  void Use_Bits(uint8_t* bits) { bits_ = bits; }
+
  private:
   int Row(int y) const { return bottom_up_ ? image_->height() - 1 - y : y; }
   uchar* RowPtr(int y) {

@@ -88,6 +88,20 @@ bool cDIBSection::CreateDIB(int32_t width, int32_t height) {
   return true;
 }
 
+void cDIBSection::View_Bits() {
+  m_View = QImage(m_Bits, Width(), Height(), qsizetype(BytesPerScanLine()), QImage::Format_BGR888);
+  m_DC->Use_Bits(m_Bits);
+}
+
+bool cDIBSection::Swap_Pixels(cDIBSection& other) {
+  if (!m_Bits || !other.m_Bits || Width() != other.Width() || Height() != other.Height())
+    return false;
+  std::swap(m_Bits, other.m_Bits);
+  View_Bits();
+  other.View_Bits();
+  return true;
+}
+
 bool cDIBSection::Create(int32_t width, int32_t height) {
   const bool had_drawdib = m_DrawDib_Open;
   ClearUp();

@@ -41,6 +41,10 @@ class cDIBSection {
   bool Create_For_Overwrite(int32_t width, int32_t height);
   // Allocates the bits and fills the information block; the step under Create.
   bool CreateDIB(int32_t width, int32_t height);
+  // Exchanges the pixels of two pictures of the same size without copying
+  // them; each keeps its own drawing context. False (nothing changes) when
+  // the sizes differ or either is empty.
+  bool Swap_Pixels(cDIBSection& other);
   // A picture of the given image's size holding a copy of it.
   bool CreateFromPicture(const QImage& picture);
   void ClearUp();
@@ -103,6 +107,7 @@ class cDIBSection {
   std::unique_ptr<cDIBSection> Resample_Bilinear(int32_t new_height, int32_t new_width) const;
   bool Write_Bitmap_File(const QString& file_name);
   void Fill_Info(int32_t width, int32_t height);
+  void View_Bits();
 
   std::array<uint8_t, 44> m_Info{};
   uint8_t* m_Bits = nullptr;

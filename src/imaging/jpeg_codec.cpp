@@ -182,3 +182,52 @@ void mIntelJPEGLibrary::Planes_To_Picture(const uint8_t* const planes[3], const 
     vb::Raise(vb::kCodec, QStringLiteral("Failed to convert the picture %1").arg(rc),
               Source_Text());
 }
+
+bool mIntelJPEGLibrary::Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels,
+                                       int32_t width, int32_t height, int32_t pitch,
+                                       bool bottom_up) {
+  if (!m_Decoder) m_Decoder = tjInitDecompress();
+  if (!m_Decoder || !jpeg || length <= 0 || !pixels) return false;
+  int w = 0, h = 0, subsamp = 0, colorspace = 0;
+  if (tjDecompressHeader3(m_Decoder, jpeg, static_cast<unsigned long>(length), &w, &h, &subsamp,
+                          &colorspace) != 0 ||
+      w != width || h != height) {
+    Drop_Decoder();
+    return false;
+  }
+  if (tjDecompress2(m_Decoder, jpeg, static_cast<unsigned long>(length), pixels, width, pitch,
+                    height, TJPF_BGR, bottom_up ? TJFLAG_BOTTOMUP : 0) != 0) {
+    Drop_Decoder();
+    return false;
+  }
+  return true;
+}
+
+bool mIntelJPEGLibrary::Save_Pixels_To_Memory(const uint8_t* pixels, int32_t width, int32_t height,
+                                              int32_t pitch, uint8_t* buffer, int32_t& size,
+                                              int32_t quality) {
+  return Save_Rows_To_Memory(pixels, width, height, pitch, true, buffer, size, quality);
+}
+
+int64_t mIntelJPEGLibrary::Worst_Case_Size(int32_t width, int32_t height) {
+  return static_cast<int64_t>(tjBufSize(width, height, kSubsampling));
+}
+
+int32_t mIntelJPEGLibrary::Encode_Pixels(const uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t pitch, int32_t quality, uint8_t* buffer,
+                                         int32_t room) {
+  void* encoder = Encoder();
+  if (!pixels) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  unsigned long out_size = 0;
+  unsigned char* out = Output_For(width, height, buffer, room, &out_size);
+  const int rc = tjCompress2(encoder, pixels, width, pitch, height, TJPF_BGR, &out, &out_size,
+                             kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+  if (rc != 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
+  const auto got = static_cast<int32_t>(out_size);
+  if (out != buffer) {
+    if (out_size > static_cast<unsigned long>(room)) return -got;
+    std::memcpy(buffer, out, out_size);
+  }
+  return got;
+}

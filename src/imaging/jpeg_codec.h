@@ -32,6 +32,14 @@ class mIntelJPEGLibrary {
   bool Load_JPG_From_Memory(cDIBSection& target, const uint8_t* jpeg, int32_t length,
                             int64_t max_pixels = 0);
 
+  // Decodes a JPEG of exactly width x height into `pixels`, rows `pitch`
+  // bytes apart, the bottom line first in memory when `bottom_up`; the same
+  // pixels Load_JPG_From_Memory gives. Tells nothing (callers on other
+  // threads, callers with a fallback): false on any failure, the pixels
+  // then undefined.
+  bool Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels, int32_t width,
+                      int32_t height, int32_t pitch, bool bottom_up);
+
   // Encodes `source` into `buffer`, which has room for `size` bytes; on
   // success `size` becomes the JPEG's byte count. Raises 26001 on failure
   // (too little room included), with `size` and the bytes past the room
@@ -54,6 +62,20 @@ class mIntelJPEGLibrary {
   // Raises 26001 on failure.
   void Planes_To_Picture(const uint8_t* const planes[3], const int32_t strides[3],
                          cDIBSection& target);
+  // As Save_JPG_To_Memory, from width x height pixels laid out as a picture
+  // buffer holds them (rows `pitch` bytes apart, the bottom line first).
+  bool Save_Pixels_To_Memory(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                             uint8_t* buffer, int32_t& size, int32_t quality);
+  // Encodes width x height pixels laid out as a picture buffer holds them
+  // (rows `pitch` bytes apart, the bottom line first) into `buffer`, which
+  // has `room` bytes: straight into it when the room is at least
+  // Worst_Case_Size, else through our own buffer with one copy. Gives the
+  // JPEG's byte count, or minus that count when it is larger than the room
+  // (the buffer then untouched). Raises 26001 when the codec fails.
+  int32_t Encode_Pixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                        int32_t quality, uint8_t* buffer, int32_t room);
+  // The most bytes the codec may write for a picture of this size.
+  static int64_t Worst_Case_Size(int32_t width, int32_t height);
 
  private:
   void Report_Read_Failure(const QString& message, const QString& detail);

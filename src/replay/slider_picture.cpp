@@ -1,27 +1,33 @@
 #include "replay/slider_picture.h"
 
+#include <cmath>
+#include <vector>
+
 #include "videofile/video_file_handler.h"
 
 namespace Replay_Scale {
 
 void Slider_Picture::Draw(cls_VideoFile_handler& file, bool field_mode, int32_t position,
                           kv::DeviceContext& box, int32_t video_width, int32_t video_height) {
-  kv::DeviceContext* target = &box;
   const bool stretch = video_width > 0 && video_height > 0 &&
                        (box.Width() != video_width || box.Height() != video_height);
-  if (stretch) {
-    if (stage_.width() != video_width || stage_.height() != video_height) {
-      stage_ = QImage(video_width, video_height, QImage::Format_BGR888);
-      stage_.fill(Qt::black);
-      stage_dc_ = std::make_unique<kv::DeviceContext>(&stage_, false);
-    }
-    target = stage_dc_.get();
+  if (field_mode) {
+    if (stretch)
+      file.Draw_RGB_Field_Stretched(position, box, video_width, video_height);
+    else
+      file.Draw_RGB_Field(position, box);
+  } else {
+    if (stretch)
+      file.Draw_RGB_frame_Stretched(position, box, video_width, video_height);
+    else
+      file.Draw_RGB_frame(position, box);
   }
-  if (field_mode)
-    file.Draw_RGB_Field(position, *target);
-  else
-    file.Draw_RGB_frame(position, *target);
-  if (stretch) scaler_.Stretch(*target, box);
+  // The official steps on the way he went: the next frames that way.
+  if (position != last_position_) direction_ = position > last_position_ ? 1 : -1;
+  last_position_ = position;
+  const int32_t frame =
+      field_mode ? static_cast<int32_t>(std::floor(position / 2.0 + 0.5)) : position;
+  file.Decode_Next({frame + direction_, frame + 2 * direction_, frame + 3 * direction_});
 }
 
 }  // namespace Replay_Scale

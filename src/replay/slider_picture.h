@@ -1,15 +1,13 @@
 #pragma once
 // The picture at a slider position drawn into the replay picture box: the
-// video file object draws the field or frame at video size, and when the box
-// is smaller (a 1080-line video in a lower window) one nearest-pixel stretch
-// brings it to the box. The file object keeps the frame it decoded last, so
-// the second field of the same frame costs no second decode.
-#include <QImage>
+// field or frame at video size, stretched nearest-pixel over the box when
+// the box is of another size (a 1080-line video in a lower window), in one
+// pass from the decoded frame. The file object keeps the frame it decoded
+// last, so the second field of the same frame costs no second decode, and
+// the frames the next steps will want are decoded ahead.
 #include <cstdint>
-#include <memory>
 
 #include "imaging/device_context.h"
-#include "replay/picture_scaler.h"
 
 class cls_VideoFile_handler;
 
@@ -23,9 +21,8 @@ class Slider_Picture {
             int32_t video_width, int32_t video_height);
 
  private:
-  QImage stage_;
-  std::unique_ptr<kv::DeviceContext> stage_dc_;
-  Picture_Scaler scaler_;
+  int32_t last_position_ = 0;
+  int32_t direction_ = 1;
 };
 
 }  // namespace Replay_Scale

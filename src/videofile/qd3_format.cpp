@@ -67,13 +67,13 @@ const uint8_t* QD3SampleRecord::Serialise() {
   return p;
 }
 
-bool QD3SampleRecord::Parse(const uint8_t* bytes, qsizetype size) {
-  if (bytes == nullptr || size < kRecordOverhead) return false;
-  if (!IsMark(bytes, "RGBS") || !IsMark(bytes + 38, "RGBE")) return false;
+int32_t QD3SampleRecord::Parse_Fields(const uint8_t* bytes, qsizetype size) {
+  if (bytes == nullptr || size < kRecordOverhead) return -1;
+  if (!IsMark(bytes, "RGBS") || !IsMark(bytes + 38, "RGBE")) return -1;
   const int32_t c = GetI32(bytes + 44);
-  if (GetI16(bytes + 42) != 1 || c <= 0 || c > size - kRecordOverhead) return false;
+  if (GetI16(bytes + 42) != 1 || c <= 0 || c > size - kRecordOverhead) return -1;
   const int32_t jpeg = GetI32(bytes + 30);
-  if (jpeg < 0 || jpeg > c) return false;
+  if (jpeg < 0 || jpeg > c) return -1;
   Header_Length = GetI16(bytes + 4);
   Capture_Mill = GetI32(bytes + 6);
   Capture_Delta = GetI32(bytes + 10);
@@ -85,7 +85,24 @@ bool QD3SampleRecord::Parse(const uint8_t* bytes, qsizetype size) {
   JPEG_Size = jpeg;
   HDMI_Events = GetI32(bytes + 34);
   std::copy_n(bytes + kAreaOffset + c, 4, End_Mark.begin());
+  return c;
+}
+
+bool QD3SampleRecord::Parse(const uint8_t* bytes, qsizetype size) {
+  const int32_t c = Parse_Fields(bytes, size);
+  if (c < 0) return false;
   if (m_Area_Size != c) Size_Area(c);
   std::memcpy(m_Image.data(), bytes, static_cast<size_t>(c) + kRecordOverhead);
+  return true;
+}
+
+bool QD3SampleRecord::Parse_Taking(std::vector<uint8_t>& bytes) {
+  const auto size = static_cast<qsizetype>(bytes.size());
+  if (size < kRecordOverhead || GetI32(bytes.data() + 44) != size - kRecordOverhead)
+    return Parse(bytes.data(), size);
+  const int32_t c = Parse_Fields(bytes.data(), size);
+  if (c < 0) return false;
+  m_Image.swap(bytes);
+  m_Area_Size = c;
   return true;
 }

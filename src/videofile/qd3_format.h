@@ -99,8 +99,15 @@ struct QD3SampleRecord {
   // Loads fields and area from a disk image of at least 56 bytes whose area
   // descriptor names its capacity; false for a truncated or foreign record.
   bool Parse(const uint8_t* bytes, qsizetype size);
+  // As Parse, but a disk image of exactly the record's size is taken over
+  // rather than copied: `bytes` then holds the record's former image.
+  bool Parse_Taking(std::vector<uint8_t>& bytes);
 
  private:
+  // The fields of a disk image; the area's capacity, or -1 when the image
+  // is truncated or foreign (nothing then changes).
+  int32_t Parse_Fields(const uint8_t* bytes, qsizetype size);
+
   int32_t m_Area_Size = 0;
   std::vector<uint8_t> m_Image;
 };

@@ -17,6 +17,7 @@
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "platform/dialog_provider.h"
+#include "videofile/decode_ahead.h"
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
@@ -274,9 +275,12 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   // Only the width decides: the decoder sizes the frame picture itself and
   // field drawing follows it.
   if (obj_DIB_Deint_target[0]->Width() != m_RGB_X) {
+    Forget_Pending_Pictures();
     obj_DIB_Deint_target[0]->Create(m_RGB_X, m_RGB_Y);
     obj_DIB_Deint_source[0]->Create(m_RGB_X, m_RGB_Y);
   }
+  m_Turn_From = Turn_From::kNothing;
+  Keep_Pixels();
   obj_DIB_Rotate_Target->Create(m_RGB_Y, m_RGB_X);
   m_Read_Buffer.resize(static_cast<size_t>(m_RGB_Sample_Size));
   // The file is usable only when its first and last records read; the reader
@@ -431,6 +435,11 @@ void cls_VideoFile_handler::Read_All_RGB_Frames() {
 }
 
 void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
+  Read_Sample(frame, decompress, nullptr);
+}
+
+void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box) {
+  m_Drawn_Straight = false;
   m_RGB_Checksum = 0;
   g_RGB_Read_Error = false;
   Trace(QStringLiteral("*Read_RGB_sample begin , FNum = ") + QString::number(frame));
@@ -443,7 +452,7 @@ void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
   const int64_t p = RGB_video_adress(frame);
   const bool ok = kvvf::Guarded(
       kv::OfClass(QStringLiteral("Read_RGB_sample"), QStringLiteral("Class_RGB_file_handler")),
-      [&] { Read_RGB_sample_Now(frame, decompress); },
+      [&] { Read_RGB_sample_Now(frame, decompress, box); },
       QStringLiteral(" my_fnum = ") + QString::number(frame) +
           QStringLiteral("\r\n My_Video_adress = ") + QString::number(p) + QStringLiteral("\r\n") +
           m_File_Name + QStringLiteral("/End of extra info"));
@@ -463,16 +472,22 @@ void cls_VideoFile_handler::Forget_Read_Record(int32_t frame) {
 }
 
 void cls_VideoFile_handler::Show_Damaged_Frame() {
+  Before_Frame_Change();
+  m_Deferred_Jpeg.clear();
+  m_Drawn_Straight = false;
   Draw_Corrupted_Frame();
   m_RGB_Pixel_Address = obj_DIB_Deint_source[0]->DIBSectionBitsPtr();
 }
 
-void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) {
+void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
+                                                kv::DeviceContext* box) {
   if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   const int32_t s = m_RGB_Sample_Size;
-  if (s <= qd3::kRecordOverhead || static_cast<size_t>(s) > m_Read_Buffer.size())
+  if (s <= qd3::kRecordOverhead || s > kMaxRecord)
     vb::Raise(vb::kInvalidCall, QStringLiteral("No valid sample size to read with"));
   const int64_t at = RGB_video_adress(frame) - 1;
+  // The buffer may hold the image the last record gave back.
+  m_Read_Buffer.resize(static_cast<size_t>(s));
   uint8_t* buf = m_Read_Buffer.data();
   // A position before the records or past the end holds no record.
   int64_t got = at >= qd3::kHeaderSize ? m_File.Read_At(at, buf, s) : 0;
@@ -494,7 +509,7 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) 
   // A record cut short by the end of the file is read as far as it goes;
   // the rest counts as zeros, so its picture fails to decode.
   if (got < s) std::memset(buf + got, 0, static_cast<size_t>(s - got));
-  if (!m_RGB_Read_UDT.Parse(buf, s)) {
+  if (!m_RGB_Read_UDT.Parse_Taking(m_Read_Buffer)) {
     Forget_Read_Record(frame);
     if (decompress) Show_Damaged_Frame();
     vb::Raise(vb::kInvalidCall,
@@ -514,22 +529,53 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress) 
   m_Current_Frame = frame;
   m_Rounded_Capture_Time = Non_dependant::Round_To_Step(r.Capture_Mill, 40) - 10;
   if (!decompress) return;
-  if (m_RGB_fourcc == QLatin1String("IJL") || m_RGB_fourcc == QLatin1String("JPEG")) {
-    cDIBSection& target = *obj_DIB_Deint_source[0];
+  if (Jpeg_Kind()) {
     if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
-    // No frame is larger than the header's picture: a damaged JPEG header
-    // must not size the picture.
-    if (!m_JPEG->Load_JPG_From_Memory(target, area, r.JPEG_Size,
-                                      static_cast<int64_t>(m_RGB_X) * m_RGB_Y)) {
+    if (box && !m_Display_Rotated && Decode_Straight(area, r.JPEG_Size, *box)) {
+      // The box holds the frame; the frame picture follows when looked at.
+      m_Deferred_Jpeg.assign(area, area + r.JPEG_Size);
+      m_Drawn_Straight = true;
+    } else if (!Decode_Into_Frame(frame, area, r.JPEG_Size)) {
       Trace(QStringLiteral("*bres = false, Read_RGB_sample, FNum = ") + QString::number(frame));
       Draw_Corrupted_Frame();
     }
-    m_RGB_Pixel_Address = target.DIBSectionBitsPtr();
+    m_RGB_Pixel_Address = obj_DIB_Deint_source[0]->DIBSectionBitsPtr();
   } else {
     m_RGB_Pixel_Address = area;
   }
   m_Last_RGB_Frame = frame;
   Trace(QStringLiteral("*Read_RGB_sample end , FNum = ") + QString::number(frame));
+}
+
+bool cls_VideoFile_handler::Jpeg_Kind() const {
+  return m_RGB_fourcc == QLatin1String("IJL") || m_RGB_fourcc == QLatin1String("JPEG");
+}
+
+bool cls_VideoFile_handler::Decode_Straight(const uint8_t* jpeg, int32_t size,
+                                            kv::DeviceContext& box) {
+  if (box.Image()->format() != QImage::Format_BGR888) return false;
+  const qsizetype step = box.Line_Step();
+  // The codec writes from the first row in memory, the bottom line of a
+  // bottom-up picture.
+  uint8_t* first = box.Line0() + (step < 0 ? (box.Height() - 1) * step : 0);
+  return m_JPEG->Decode_Quietly(jpeg, size, first, box.Width(), box.Height(),
+                                int32_t(step < 0 ? -step : step), step < 0);
+}
+
+bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size) {
+  cDIBSection& target = *obj_DIB_Deint_source[0];
+  // Whatever way it goes, the frame picture holds this JPEG's decode after.
+  const std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
+  m_Deferred_Jpeg.clear();
+  if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
+  // Into a spare while the frame's pixels are still wanted, or while frames
+  // are decoded ahead (which then pass over this one).
+  if ((m_Ahead || Frame_Is_Kept()) && Ahead().Decode_Into_Spare(frame, jpeg, size, target))
+    return true;
+  Before_Frame_Change();
+  // No frame is larger than the header's picture: a damaged JPEG header
+  // must not size the picture.
+  return m_JPEG->Load_JPG_From_Memory(target, jpeg, size, static_cast<int64_t>(m_RGB_X) * m_RGB_Y);
 }
 
 void cls_VideoFile_handler::Draw_Corrupted_Frame() {

@@ -16,6 +16,7 @@
 #include "imaging/jpeg_codec.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
+#include "videofile/decode_ahead.h"
 #include "videofile/handler_guard.h"
 #include "videofile/jpeg_room.h"
 #include "videofile/video_file_handler.h"
@@ -432,15 +433,21 @@ bool cls_VideoFile_handler::Compress_Frame_From(const kv::RgbFrameBuffer& frames
         if (f == nullptr || f->Video_Adress == nullptr)
           vb::Raise(vb::kSubscript,
                     vb::Describe(vb::kSubscript) + QStringLiteral(": buffered frame %1").arg(n));
-        if (!m_Compress_DIB || m_Compress_DIB->DIBSectionBitsPtr() == nullptr)
-          vb::Raise(vb::kNoObject, QStringLiteral("No picture of the crop size to encode"));
-        std::memcpy(m_Compress_DIB->DIBSectionBitsPtr(), f->Video_Adress,
-                    static_cast<size_t>(m_Compress_DIB->SizeImage()));
+        const cDIBSection& crop = Crop_Picture();
         int32_t room = kJpegBufferSize - 1;
-        m_JPEG->Save_JPG_To_Memory(*m_Compress_DIB, m_JPEG_Buffer.data(), room, quality);
+        m_JPEG->Save_Pixels_To_Memory(f->Video_Adress, crop.Width(), crop.Height(),
+                                      crop.BytesPerScanLine(), m_JPEG_Buffer.data(), room, quality);
         m_JPEG_Size = room;
         m_JPEG_Address = m_JPEG_Buffer.data();
       });
+}
+
+// The crop size comes from the picture Cropped_Y made; buffered frames are
+// encoded where the buffer holds them, never copied into it.
+const cDIBSection& cls_VideoFile_handler::Crop_Picture() const {
+  if (!m_Compress_DIB || m_Compress_DIB->DIBSectionBitsPtr() == nullptr)
+    vb::Raise(vb::kNoObject, QStringLiteral("No picture of the crop size to encode"));
+  return *m_Compress_DIB;
 }
 
 void cls_VideoFile_handler::Compress_Frame(int32_t n, int16_t quality) {
@@ -492,15 +499,32 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
     int16_t q = m_Initial_Quality;
     int32_t s = 0;
     for (;;) {
-      if (!Compress_Frame_From(*g_Frame_Buffers, n, q)) {
+      // Encoded from the buffered frame straight into the record's area
+      // (through the codec's own buffer when the area is smaller than the
+      // codec's worst case); a JPEG larger than the room is not stored.
+      int32_t got = 0;
+      const bool encoded = kvvf::Guarded(
+          kv::OfClass(QStringLiteral("Compress_Frame"), QStringLiteral("Class_RGB_file_handler")),
+          [&] {
+            if (m_JPEG_Codec != QLatin1String("Intel"))
+              vb::Raise(vb::kInvalidCall, QStringLiteral("No encoder for codec ") + m_JPEG_Codec);
+            if (f->Video_Adress == nullptr)
+              vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript) +
+                                            QStringLiteral(": buffered frame %1").arg(n));
+            const cDIBSection& crop = Crop_Picture();
+            got = m_JPEG->Encode_Pixels(f->Video_Adress, crop.Width(), crop.Height(),
+                                        crop.BytesPerScanLine(), q, r.Area(), room);
+          });
+      if (!encoded) {
         // Never a picture left over from another frame under this frame's times.
         Report_Refused_Frame(QStringLiteral("buffered frame %1 could not be encoded").arg(n));
         return;
       }
-      s = m_JPEG_Size;
+      s = got < 0 ? -got : got;
+      m_JPEG_Size = s;
       m_Largest_JPG = std::max(m_Largest_JPG, s);
       m_Smallest_JPG = std::min(m_Smallest_JPG, s);
-      if (s <= room) break;
+      if (got > 0) break;
       const int16_t lower = qd3::Next_Lower_Quality(q);
       if (lower == q) {
         // The quality cannot go lower: the frame does not fit at all.
@@ -519,7 +543,6 @@ bool cls_VideoFile_handler::Append_RGB_Frame(int32_t n) {
     if (q != m_Initial_Quality && m_Reduced_Quality_Count < INT16_MAX) ++m_Reduced_Quality_Count;
     m_Lowest_Quality = std::min(m_Lowest_Quality, q);
     r.JPEG_Size = s;
-    std::memcpy(r.Area(), m_JPEG_Address, static_cast<size_t>(s));
     const bool first = m_RGB_frames_appended == 0;
     if (first) m_Len_Before_First = m_File.Length();
     Write_Record();
@@ -654,4 +677,6 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;
   Reset_Older_State();
+  // Nothing is decoded ahead from a closed file.
+  if (m_Ahead) m_Ahead->Use({});
 }

@@ -1,6 +1,7 @@
 #include "videofile/video_file_handler.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <exception>
 
 #include "core/globals.h"
@@ -9,6 +10,8 @@
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/pixel_map.h"
+#include "videofile/decode_ahead.h"
 #include "videoheader/cls_xml_header.h"
 
 cls_VideoFile_handler::cls_VideoFile_handler(QObject* parent) : QObject(parent) {
@@ -44,6 +47,8 @@ cls_VideoFile_handler::cls_VideoFile_handler(QObject* parent) : QObject(parent) 
 }
 
 cls_VideoFile_handler::~cls_VideoFile_handler() {
+  // The decoding thread ends before anything it might still read goes.
+  m_Ahead.reset();
   try {
     Module_dependant::Trace_Text(QStringLiteral("*cls_AVI_handler Terminate***, M_index = ") +
                                  QString::number(M_index) + QStringLiteral(" M_ID = ") + M_ID);

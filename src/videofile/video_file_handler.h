@@ -22,8 +22,15 @@
 
 class cDIBSection;
 class mIntelJPEGLibrary;
+class QImage;
 namespace kv {
 class DeviceContext;
+}
+namespace kvvf {
+class Decode_Ahead;
+}
+namespace pixel_map {
+class Pixel_Map;
 }
 
 // The QD3 record read just now failed with an error (reported); callers test
@@ -284,6 +291,18 @@ class cls_VideoFile_handler : public QObject {
   void Draw_RGB_frame(int32_t frame, kv::DeviceContext& box,
                       const std::function<void()>& refresh = {});
   void Draw_Current_RGB_frame(kv::DeviceContext& box, const std::function<void()>& refresh = {});
+  // As the two above into a picture of shown_width x shown_height, that
+  // picture then stretched nearest-pixel over the whole box; one pass from
+  // the decoded frame to the box where the sizes allow.
+  void Draw_RGB_Field_Stretched(int32_t field, kv::DeviceContext& box, int32_t shown_width,
+                                int32_t shown_height);
+  void Draw_RGB_frame_Stretched(int32_t frame, kv::DeviceContext& box, int32_t shown_width,
+                                int32_t shown_height);
+  // The frames the display will likely want next, nearest first: decoded
+  // ahead on a second thread where the program may use a second core.
+  void Decode_Next(const std::vector<int32_t>& frames);
+  // How many decodes done ahead were taken (for tests).
+  int32_t Frames_Decoded_Ahead() const;
   kv::DeviceContext* DEint_HDC() const;
   kv::DeviceContext* NonInt_HDC() const;
   kv::DeviceContext* Rotated_HDC() const;
@@ -295,9 +314,9 @@ class cls_VideoFile_handler : public QObject {
   // The open file's header value (the setter above is for new files).
   bool RGB_interlaced();
   void Set_RGB_interlaced(Truth v);
-  const cDIBSection* Frame_Picture() const { return obj_DIB_Deint_source[0].get(); }
-  const cDIBSection* Field_Picture() const { return obj_DIB_Deint_target[0].get(); }
-  const cDIBSection* Rotated_Picture() const { return obj_DIB_Rotate_Target.get(); }
+  const cDIBSection* Frame_Picture() const;
+  const cDIBSection* Field_Picture() const;
+  const cDIBSection* Rotated_Picture() const;
 
   // ---- Frame time base and per-frame time stamps ----
   // The open heat's time base; without one, what the header alone gives.
@@ -581,6 +600,7 @@ class cls_VideoFile_handler : public QObject {
   bool Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n, int16_t quality);
   void Write_New_QD3_header(bool& made_here);
   QString Remove_Unfinished_File();
+  const cDIBSection& Crop_Picture() const;
   void Write_Record();
   void Cut_Partial_Record(int64_t start, int32_t size);
   void Report_Refused_Frame(const QString& what);
@@ -591,19 +611,56 @@ class cls_VideoFile_handler : public QObject {
   bool Suffix_Is(const char* suffix) const;
   void Reset_Reader_State();
   void Open_RGB_File_Now();
-  void Read_RGB_sample_Now(int32_t frame, bool decompress);
   // No record is held for `frame`: its times read as zero.
   void Forget_Read_Record(int32_t frame);
   // The capture deltas of the first `count` records (fewer in a shorter
   // file); a record that does not read is left out.
   std::vector<int32_t> Record_Capture_Deltas(int32_t count);
-  void Draw_Corrupted_Frame();
   // The frame picture becomes the corrupted-frame picture of a damaged record.
   void Show_Damaged_Frame();
   // A drawing refusal: reported the first time for the open file, then
   // only traced, since it would repeat with every frame.
   void Report_Draw_Mismatch(const QString& text, const QString& procedure);
+  void Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box);
+  // With `box`, the JPEG may be decoded straight into it instead (a box of
+  // the frame's size); the frame picture then follows when looked at.
+  void Read_RGB_sample_Now(int32_t frame, bool decompress, kv::DeviceContext* box);
+  // Decodes into a box of the JPEG's size, telling nothing; false when it
+  // could not.
+  bool Decode_Straight(const uint8_t* jpeg, int32_t size, kv::DeviceContext& box);
+  // Decodes into the frame picture: a frame decoded ahead, or a spare
+  // picture while pictures are still to be made from the frame's pixels, or
+  // in place. False when the JPEG could not be decoded.
+  bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size);
+  void Draw_Corrupted_Frame();
   bool Rotate_Into_Target(const cDIBSection& from, const char* procedure);
+  void Show_Field(int32_t field, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
+                  const std::function<void()>& refresh);
+  void Show_Frame(int32_t frame, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
+                  const std::function<void()>& refresh);
+  // Draws the field (or frame) over the box through one map, turned when
+  // the file is; false when the sizes call for the classic drawing.
+  bool Map_Onto_Box(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
+  // The classic drawing into a picture of the shown size, then stretched.
+  void Draw_Staged(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
+  kvvf::Decode_Ahead& Ahead();
+  bool Jpeg_Kind() const;
+
+  // ---- Pictures made when looked at (qd3_pictures.cpp) ----
+  // The display draws straight from the decoded frame; the field picture
+  // and the turned picture are made from it only when something looks at
+  // them, and a frame decoded straight into a box reaches the frame picture
+  // the same way. Before the frame's pixels change, what is still to be
+  // made from them is made.
+  void Make_Frame_Picture();
+  void Make_Field_Picture();
+  void Make_Turned_Picture();
+  void Before_Frame_Change();
+  void Before_Field_Change();
+  // The frame picture's pixels are still the source of another picture.
+  bool Frame_Is_Kept() const;
+  void Keep_Pixels();
+  void Forget_Pending_Pictures();
 
   // Identity and open file.
   int16_t M_index = 0;
@@ -713,6 +770,19 @@ class cls_VideoFile_handler : public QObject {
   int16_t m_DV_Goal_Compensation = 0;
   int16_t m_DV_Camera = 0;
   int32_t m_Flip = 0;
+
+  // Pictures still to be made (qd3_pictures.cpp).
+  enum class Turn_From : uint8_t { kNothing, kField, kFrame };
+  std::vector<uint8_t> m_Deferred_Jpeg;   // the frame picture is this JPEG's decode
+  const uint8_t* m_Field_From = nullptr;  // the field picture is a field of these pixels
+  int32_t m_Field_Parity = 0;
+  Turn_From m_Turn_From = Turn_From::kNothing;
+  const uint8_t* m_Turn_Frame_Bits = nullptr;  // for kFrame: the frame's pixels
+  std::unique_ptr<kvvf::Decode_Ahead> m_Ahead;
+  std::unique_ptr<pixel_map::Pixel_Map> m_Map;
+  std::unique_ptr<QImage> m_Stage;
+  std::unique_ptr<kv::DeviceContext> m_Stage_DC;
+  bool m_Drawn_Straight = false;
 
   // Work pictures.
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Source;

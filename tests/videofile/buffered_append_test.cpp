@@ -128,3 +128,42 @@ TEST_F(BufferedAppend, DamagedHeatIsNotAppendedTo) {
   EXPECT_EQ(v.File_num(), 0);
   EXPECT_EQ(ReadAll(Path("heat.qd3")), b);
 }
+
+TEST_F(BufferedAppend, RecordHoldsTheJpegOfTheBufferedPixelsWhateverTheRoom) {
+  struct Case {
+    int32_t w, h;
+    bool room_above_worst_case;  // encoded straight into the record
+  };
+  for (const Case& c : {Case{32, 32, true}, Case{640, 480, false}}) {
+    SCOPED_TRACE(c.w);
+    TestFrameBuffer frames(c.w, c.h);
+    g_Frame_Buffers = &frames;
+    frames.Add(60, 1);
+    frames.Add(30, 2);
+    const QString name = QStringLiteral("heat%1.qd3").arg(c.w);
+    cls_VideoFile_handler v;
+    ASSERT_TRUE(NewHeat(v, name, c.w, c.h));
+    const int32_t room = v.Calculate_Compressed_Size(frames);
+    ASSERT_EQ(room >= mIntelJPEGLibrary::Worst_Case_Size(c.w, c.h), c.room_above_worst_case);
+    ASSERT_TRUE(v.Append_RGB_Frame(2));
+    ASSERT_TRUE(v.Append_RGB_Frame(1));
+    v.Close_File();
+    const QByteArray b = ReadAll(Path(name));
+    const int32_t s = room + 56;
+    for (int k = 0; k < 2; ++k) {
+      const int n = 2 - k;
+      cDIBSection dib;
+      dib.Create(c.w, c.h);
+      std::memcpy(dib.DIBSectionBitsPtr(), frames.Pixels(n), size_t(dib.SizeImage()));
+      std::vector<uint8_t> out(2000000);
+      int32_t size = int32_t(out.size());
+      mIntelJPEGLibrary codec;
+      codec.Save_JPG_To_Memory(dib, out.data(), size, 80);
+      EXPECT_EQ(I32(b, 32016 + k * s + 30), size) << n;
+      EXPECT_EQ(b.mid(32016 + k * s + 52, size),
+                QByteArray(reinterpret_cast<const char*>(out.data()), size))
+          << n;
+    }
+  }
+  g_Frame_Buffers = &frames_;
+}

@@ -127,3 +127,36 @@ TEST(Qd3JpegRoom, CapacityPicksAndQualitySteps) {
   }
   for (int16_t last : {3, 2, 1}) EXPECT_EQ(qd3::Next_Lower_Quality(last), last);
 }
+
+TEST(Qd3Format, ARecordTakesOverAnImageOfItsOwnSizeAndCopiesOthers) {
+  QD3SampleRecord r;
+  r.Size_Area(100);
+  r.JPEG_Size = 3;
+  r.Capture_Mill = 77;
+  r.Area()[0] = 0xAB;
+  const uint8_t* p = r.Serialise();
+  const std::vector<uint8_t> image(p, p + r.Record_Size());
+  struct Case {
+    size_t extra;  // bytes past the record (a sample size above it)
+    bool taken;
+  };
+  for (const Case& c : {Case{0, true}, Case{7, false}}) {
+    SCOPED_TRACE(c.extra);
+    std::vector<uint8_t> bytes = image;
+    bytes.resize(image.size() + c.extra, 0xEE);
+    QD3SampleRecord back;
+    back.Size_Area(10);
+    ASSERT_TRUE(back.Parse_Taking(bytes));
+    EXPECT_EQ(back.Capture_Mill, 77);
+    EXPECT_EQ(back.Area_Size(), 100);
+    EXPECT_EQ(back.Record_Size(), 156);
+    EXPECT_EQ(back.Area()[0], 0xAB);
+    // Taken over: the bytes given hold the record's former image (66 bytes).
+    EXPECT_EQ(bytes.size(), c.taken ? size_t(66) : image.size() + c.extra);
+  }
+  std::vector<uint8_t> foreign = image;
+  foreign[0] = 'X';
+  QD3SampleRecord back;
+  EXPECT_FALSE(back.Parse_Taking(foreign));
+  EXPECT_EQ(foreign.size(), image.size());
+}
