@@ -183,9 +183,7 @@ void cls_VideoFile_handler::Write_XML_Header() {
                   if (Suffix_Is("qd3")) {
                     Write_QD3_header();
                   } else {
-                    // An AVI file keeps its document in a chunk this
-                    // object has not located.
-                    Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
+                    Write_AVI_XML_Text(h.XML_bytes());
                   }
                 });
 }
