@@ -125,17 +125,21 @@ void cls_VideoFile_handler::read_AVI_XML_string() {
           Refuse(QStringLiteral("No XML chunk header at byte %1 of %2")
                      .arg(m_Avi.pos.QDXM - 1)
                      .arg(m_File_Name));
-        // The writer's size field claims twice the text it holds:
-        // take what the file has.
-        const int64_t want =
-            std::min<int64_t>(static_cast<int64_t>(c.size) + 1, m_File.Length() - c.Data());
-        if (c.size < 0 || want <= 0)
-          Refuse(QStringLiteral("The XML chunk of %1 holds no text").arg(m_File_Name));
+        const int64_t want = Xml_Chunk_Room(c);
+        if (want <= 0) Refuse(QStringLiteral("The XML chunk of %1 holds no text").arg(m_File_Name));
         QByteArray text(want, '\0');
         avi::Read_Exact(m_File, c.Data(), text.data(), want, m_File_Name);
         const qsizetype zero = text.indexOf('\0');
         XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
       });
+}
+
+// The XML chunk's text field. Its writer puts a size field of twice the
+// field's bytes, so the field itself is the limit; what follows it is
+// another chunk.
+int64_t cls_VideoFile_handler::Xml_Chunk_Room(const avi::Chunk& c) const {
+  return std::min<int64_t>({older::kQdxmTextRoom, std::max(0, c.size),
+                            std::max<int64_t>(0, m_File.Length() - c.Data())});
 }
 
 void cls_VideoFile_handler::Write_AVI_XML_Text(const QByteArray& text) {
@@ -146,10 +150,8 @@ void cls_VideoFile_handler::Write_AVI_XML_Text(const QByteArray& text) {
     Refuse(QStringLiteral("The XML chunk of %1 is no longer at byte %2")
                .arg(m_File_Name)
                .arg(m_Avi.pos.QDXM - 1));
-  // The chunk's text field is all the room there is; what follows it is
-  // another chunk. At least one zero byte must end the text.
-  const int64_t room =
-      std::min<int64_t>({older::kQdxmTextRoom, std::max(0, c.size), m_File.Length() - c.Data()});
+  // At least one zero byte must end the text.
+  const int64_t room = Xml_Chunk_Room(c);
   if (text.size() >= room)
     vb::Raise(vb::kOverflow, QStringLiteral("The header document of %1 characters does not fit the "
                                             "%2 bytes of the XML chunk of %3; nothing was written")
@@ -276,20 +278,24 @@ int32_t cls_VideoFile_handler::Index_flag(int32_t Frameno) const {
 
 // ---------------------------------------------------------------- frames
 
+int64_t cls_VideoFile_handler::Index_Base() const {
+  const int64_t movi = m_Avi.info->MovieOffset();
+  if (m_Avi.index_iavs_shift) return movi + 4;
+  if (m_Avi.index_located && !m_Avi.index_movi_relative) return 0;
+  return movi;
+}
+
 bool cls_VideoFile_handler::Read_Avi_Frame(int32_t& n) {
   if (m_File_Name.isEmpty()) return false;
   Need_Open(m_File_Num);
-  const int64_t movi = m_Avi.info->MovieOffset();
   int64_t pos = 0;
   int64_t length = 0;
   if (m_Avi.index_located || m_Avi.index_iavs_shift) {
     n = std::min(n, Frame_Index_Count());
     if (n < 1) vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
     const older::AviIndexEntry& e = m_Avi.frame_index[static_cast<size_t>(n - 1)];
-    pos = static_cast<uint32_t>(e.dwChunkOffset);
     // The chunk lies where the index probe found it.
-    if (m_Avi.index_movi_relative) pos += movi;
-    if (m_Avi.index_iavs_shift) pos += movi + 4;
+    pos = Index_Base() + static_cast<uint32_t>(e.dwChunkOffset);
     length = e.dwChunkLength;
   } else {
     if (n < 0 || n >= static_cast<int32_t>(m_Avi.opendml.size()))
@@ -298,34 +304,42 @@ bool cls_VideoFile_handler::Read_Avi_Frame(int32_t& n) {
     length = m_Avi.opendml[static_cast<size_t>(n)].size;
   }
   if (length == 0) return false;
-  if (length < 0 || pos < 0 || pos + avi::kChunkHeaderSize + length > m_File.Length())
+  auto fits = [this](int64_t at, int64_t size) {
+    return size >= 0 && at >= 0 && at + size <= m_File.Length();
+  };
+  if (!fits(pos, avi::kChunkHeaderSize + length))
     Refuse(QStringLiteral("Frame %1 of %2: a chunk of %3 bytes at byte %4 does not fit the file")
                .arg(n)
                .arg(m_File_Name)
                .arg(length)
                .arg(pos));
   // The whole chunk, header and data, so that it can be put back as it was.
-  m_Chunk_Buffer.assign(static_cast<size_t>(avi::kChunkHeaderSize + length), 0);
-  avi::Read_Exact(m_File, pos, m_Chunk_Buffer.data(), static_cast<int64_t>(m_Chunk_Buffer.size()),
-                  m_File_Name);
+  std::vector<uint8_t> chunk(static_cast<size_t>(avi::kChunkHeaderSize + length));
+  avi::Read_Exact(m_File, pos, chunk.data(), static_cast<int64_t>(chunk.size()), m_File_Name);
+  std::vector<uint8_t> text;
+  int64_t text_at = 0;
+  if (Has_Text_Stream()) {
+    if (n > static_cast<int32_t>(m_Text_Index.size()))
+      vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
+    const older::AviIndexEntry& t = m_Text_Index[static_cast<size_t>(n - 1)];
+    // Text chunks are counted from the same place as the frames.
+    text_at = Index_Base() + static_cast<uint32_t>(t.dwChunkOffset) + avi::kChunkHeaderSize;
+    if (!fits(text_at, t.dwChunkLength))
+      Refuse(QStringLiteral("The text chunk of frame %1 of %2 does not fit the file")
+                 .arg(n)
+                 .arg(m_File_Name));
+    text.resize(static_cast<size_t>(t.dwChunkLength));
+    avi::Read_Exact(m_File, text_at, text.data(), t.dwChunkLength, m_File_Name);
+  }
+  m_Chunk_Buffer = std::move(chunk);
   m_Avi.chunk_pos = pos;
   m_Frame_Bytes = static_cast<int32_t>(length);
   m_Frame_Length = static_cast<int32_t>(length);
   m_Frame_Data = m_Chunk_Buffer.data() + avi::kChunkHeaderSize;
   if (Has_Text_Stream()) {
-    if (n > static_cast<int32_t>(m_Text_Index.size()))
-      vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
-    const older::AviIndexEntry& t = m_Text_Index[static_cast<size_t>(n - 1)];
-    const int64_t at =
-        static_cast<int64_t>(static_cast<uint32_t>(t.dwChunkOffset)) + movi + avi::kChunkHeaderSize;
-    if (t.dwChunkLength < 0 || at + t.dwChunkLength > m_File.Length())
-      Refuse(QStringLiteral("The text chunk of frame %1 of %2 does not fit the file")
-                 .arg(n)
-                 .arg(m_File_Name));
-    m_Text_Buffer.assign(static_cast<size_t>(t.dwChunkLength), 0);
-    avi::Read_Exact(m_File, at, m_Text_Buffer.data(), t.dwChunkLength, m_File_Name);
-    m_Text_Pos = at + 1;
-    m_Text_Chunk_Length = t.dwChunkLength;
+    m_Text_Buffer = std::move(text);
+    m_Text_Pos = text_at + 1;
+    m_Text_Chunk_Length = static_cast<int32_t>(m_Text_Buffer.size());
   }
   m_Frame_In_Store = n;
   m_Player_Time = static_cast<float>(n - 1) * static_cast<float>(m_Frame_Mill);

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/dv_profile.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -18,6 +19,18 @@ namespace {
 // Larger than any standard-definition DV frame, however damaged the file.
 constexpr size_t kMaxFrameBytes = 1 << 20;
 constexpr int kMaxSide = 2048;
+
+// A frame begins with the header block of its first DIF sequence (section
+// type 0, the reserved bit set) and names a DV system whose frame it holds
+// whole. The decoder itself takes any frame of the size it last saw as a
+// damaged frame of that system, and paints what it finds.
+bool Is_Dv_Frame(std::span<const uint8_t> bytes) {
+  constexpr size_t kHeaderBytes = 80 * 5 + 48 + 4;
+  if (bytes.size() < kHeaderBytes || (bytes[0] & 0xF0) != 0x10) return false;
+  const AVDVProfile* system =
+      av_dv_frame_profile(nullptr, bytes.data(), static_cast<unsigned>(bytes.size()));
+  return system != nullptr && static_cast<size_t>(system->frame_size) <= bytes.size();
+}
 
 // A bottom-up 24-bit picture as libswscale sees it: the top line last in
 // memory, so the rows are walked backwards.
@@ -62,7 +75,7 @@ DvDecoder::DvDecoder() = default;
 DvDecoder::~DvDecoder() = default;
 
 bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
-  if (bytes.empty() || bytes.size() > kMaxFrameBytes) return false;
+  if (bytes.size() > kMaxFrameBytes || !Is_Dv_Frame(bytes)) return false;
   if (!m_Codec) {
     auto codec = std::make_unique<Codec>();
     if (!codec->Open()) return false;

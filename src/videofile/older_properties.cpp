@@ -136,8 +136,8 @@ void cls_VideoFile_handler::Rewrite_Text_Buffer(int16_t frame) {
       kv::MsgBox(QStringLiteral("Text buffer overflow at rewrite!"), kv::vbOKOnly);
       return;
     }
-    m_Text_Pos =
-        9 + static_cast<int64_t>(AVI_Info().MovieOffset()) + static_cast<uint32_t>(e.dwChunkOffset);
+    // The data of the frame's text chunk, where the index counts from.
+    m_Text_Pos = 9 + Index_Base() + static_cast<uint32_t>(e.dwChunkOffset);
     m_File.Write_At(m_Text_Pos - 1, m_Text_Buffer.data(),
                     static_cast<int64_t>(m_Text_Buffer.size()));
     m_File_Written = true;

@@ -8,7 +8,6 @@
 #include "core/vb.h"
 #include "imaging/device_context.h"
 #include "platform/dialog_provider.h"
-#include "videofile/cls_avi_info.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 #include "videoheader/xml_document.h"
@@ -145,7 +144,7 @@ void cls_VideoFile_handler::Get_Text_buffer(int32_t frame, int32_t& length,
                .arg(e.dwChunkLength)
                .arg(m_File_Name));
   m_Text_Buffer.assign(static_cast<size_t>(e.dwChunkLength), 0);
-  m_Text_Pos = e.dwChunkOffset + AVI_Info().MovieOffset() + 1;
+  m_Text_Pos = e.dwChunkOffset + Index_Base() + 1;
   m_Text_Chunk_Length = e.dwChunkLength;
   m_File.Read_At(m_Text_Pos - 1, m_Text_Buffer.data(), e.dwChunkLength);
   length = e.dwChunkLength;
@@ -163,7 +162,7 @@ void cls_VideoFile_handler::Put_Text_buffer(const uint8_t* buffer_addr, int32_t 
   }
   Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
-  m_File.Write_At(e.dwChunkOffset + AVI_Info().MovieOffset() + 12, buffer_addr, buffer_length);
+  m_File.Write_At(e.dwChunkOffset + Index_Base() + 12, buffer_addr, buffer_length);
 }
 
 void cls_VideoFile_handler::Fill_PBox(kv::DeviceContext& box) {

@@ -19,6 +19,7 @@
 #include "videofile/older_drawing.h"
 #include "videofile/older_formats.h"
 #include "videofile/qd3_format.h"
+#include "videofile/riff_io.h"
 #include "videoheader/cls_xml_header.h"
 
 class cDIBSection;
@@ -873,6 +874,9 @@ class cls_VideoFile_handler : public QObject {
   kv::older::TraceRecord m_Trace_Current{};
   // AVI containers, drawing of the DV-based kinds, synchronisation, traces.
   bool Read_Avi_Frame(int32_t& n);
+  // Where the index's chunk offsets count from (0-based).
+  int64_t Index_Base() const;
+  int64_t Xml_Chunk_Room(const kv::avi::Chunk& c) const;
   void Write_AVI_XML_Text(const QByteArray& text);
   int64_t Channel_Name_Offset(int16_t channel);
   void Reset_Avi_And_Drawing();
