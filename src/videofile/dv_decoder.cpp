@@ -54,6 +54,7 @@ struct DvDecoder::Codec {
   AVFrame* frame = nullptr;
   SwsContext* sws = nullptr;
   std::vector<uint8_t> padded;
+  bool has_frame = false;  // `frame` holds the frame decoded last
 
   ~Codec() {
     sws_freeContext(sws);
@@ -74,7 +75,11 @@ struct DvDecoder::Codec {
 DvDecoder::DvDecoder() = default;
 DvDecoder::~DvDecoder() = default;
 
-bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
+bool DvDecoder::Decode(std::span<const uint8_t> bytes) {
+  if (m_Codec) {
+    av_frame_unref(m_Codec->frame);
+    m_Codec->has_frame = false;
+  }
   if (bytes.size() > kMaxFrameBytes || !Is_Dv_Frame(bytes)) return false;
   if (!m_Codec) {
     auto codec = std::make_unique<Codec>();
@@ -95,17 +100,36 @@ bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
   if (!sent || avcodec_receive_frame(c.ctx, c.frame) != 0) return false;
   const int w = c.frame->width;
   const int h = c.frame->height;
-  bool drawn = false;
-  if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && picture.Create_For_Overwrite(w, h)) {
-    c.sws = sws_getCachedContext(c.sws, w, h, static_cast<AVPixelFormat>(c.frame->format), w, h,
-                                 AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (c.sws != nullptr) {
-      Rows to = Upright_Rows(picture);
-      drawn = sws_scale(c.sws, c.frame->data, c.frame->linesize, 0, h, to.data, to.stride) == h;
-    }
-  }
-  av_frame_unref(c.frame);
-  return drawn;
+  c.has_frame = w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+  if (!c.has_frame) av_frame_unref(c.frame);
+  return c.has_frame;
+}
+
+int DvDecoder::Width() const {
+  return m_Codec && m_Codec->has_frame ? m_Codec->frame->width : 0;
+}
+
+int DvDecoder::Height() const {
+  return m_Codec && m_Codec->has_frame ? m_Codec->frame->height : 0;
+}
+
+bool DvDecoder::Put_Rows(uint8_t* top_line, int stride) {
+  if (!m_Codec || !m_Codec->has_frame || top_line == nullptr) return false;
+  Codec& c = *m_Codec;
+  const int w = c.frame->width;
+  const int h = c.frame->height;
+  c.sws = sws_getCachedContext(c.sws, w, h, static_cast<AVPixelFormat>(c.frame->format), w, h,
+                               AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (c.sws == nullptr) return false;
+  uint8_t* rows[4] = {top_line, nullptr, nullptr, nullptr};
+  const int strides[4] = {stride, 0, 0, 0};
+  return sws_scale(c.sws, c.frame->data, c.frame->linesize, 0, h, rows, strides) == h;
+}
+
+bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
+  if (!Decode(bytes) || !picture.Create_For_Overwrite(Width(), Height())) return false;
+  Rows to = Upright_Rows(picture);
+  return Put_Rows(to.data[0], to.stride[0]);
 }
 
 std::vector<uint8_t> DvDecoder::Encode(const cDIBSection& picture) {

@@ -69,23 +69,44 @@ std::span<const uint8_t> cls_VideoFile_handler::Current_DV_Bytes() const {
 }
 
 void cls_VideoFile_handler::Decode_DV_Into(std::span<const uint8_t> frame, cDIBSection& picture) {
-  if (m_Draw.decoder->Decode(frame, picture)) return;
-  // Shown at the picture's size, or the open file's picture size when it
-  // has none yet.
+  if (!m_Draw.decoder->Decode(frame, picture)) Show_Corrupted(picture);
+}
+
+void cls_VideoFile_handler::Show_Corrupted(cDIBSection& picture) {
+  // At the picture's size, or the open file's picture size when it has none.
   if (picture.DIBSectionBitsPtr() == nullptr)
     picture.Create(m_Width > 0 ? m_Width : 720, m_Height > 0 ? m_Height : 576);
   Draw_Corrupted_Frame(picture);
 }
 
-cDIBSection& cls_VideoFile_handler::Decoded_Frame() {
-  Decode_DV_Into(Current_DV_Bytes(), *m_Draw.decoded);
-  return *m_Draw.decoded;
-}
-
 void cls_VideoFile_handler::DrawDib(kv::DeviceContext& dc, int32_t left, int32_t top, int32_t width,
                                     int32_t height, int32_t src_left, int32_t src_top,
                                     int32_t src_width, int32_t src_height) {
-  cDIBSection& pic = Decoded_Frame();
+  kv::DvDecoder& decoder = *m_Draw.decoder;
+  cDIBSection& pic = *m_Draw.decoded;
+  if (decoder.Decode(Current_DV_Bytes())) {
+    const int w = decoder.Width();
+    const int h = decoder.Height();
+    if (src_width <= 0) src_width = w;
+    if (src_height <= 0) src_height = h;
+    // The whole frame onto a picture of its own size is converted straight
+    // into that picture's rows.
+    const bool whole = left == 0 && top == 0 && src_left == 0 && src_top == 0 && width == w &&
+                       height == h && src_width == w && src_height == h;
+    if (whole && dc.Width() == w && dc.Height() == h && dc.Bits() != nullptr &&
+        dc.Image()->format() == QImage::Format_BGR888) {
+      const qsizetype stride = dc.Image()->bytesPerLine();
+      uint8_t* top_line = dc.BottomUp() ? dc.Bits() + (h - 1) * stride : dc.Bits();
+      if (decoder.Put_Rows(top_line, static_cast<int>(dc.BottomUp() ? -stride : stride))) return;
+    }
+    if (!pic.Create_For_Overwrite(w, h) ||
+        !decoder.Put_Rows(
+            pic.DIBSectionBitsPtr() + static_cast<int64_t>(h - 1) * pic.BytesPerScanLine(),
+            -pic.BytesPerScanLine()))
+      Show_Corrupted(pic);
+  } else {
+    Show_Corrupted(pic);
+  }
   if (pic.hDC() == nullptr) return;
   dc.StretchBlt(left, top, width, height, *pic.hDC(), src_left, src_top,
                 src_width > 0 ? src_width : pic.Width(),

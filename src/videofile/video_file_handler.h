@@ -883,7 +883,7 @@ class cls_VideoFile_handler : public QObject {
   void Reset_Drawing();
   std::span<const uint8_t> Current_DV_Bytes() const;
   void Decode_DV_Into(std::span<const uint8_t> frame, cDIBSection& picture);
-  cDIBSection& Decoded_Frame();
+  void Show_Corrupted(cDIBSection& picture);
   void DrawDib(kv::DeviceContext& dc, int32_t left, int32_t top, int32_t width, int32_t height,
                int32_t src_left = 0, int32_t src_top = 0, int32_t src_width = 0,
                int32_t src_height = 0);
