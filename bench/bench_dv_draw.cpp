@@ -94,29 +94,36 @@ void BM_BareDvDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BareDvDecode)->Unit(benchmark::kMillisecond);
 
+// The DV file open in a video file object, and a box of the frame's size.
+struct Drawn_File {
+  Drawn_File() {
+    open = v.Open_File(g_File);
+    box.Create(720, 576);
+  }
+  cls_VideoFile_handler v;
+  cDIBSection box;
+  bool open = false;
+};
+
 // Read from the file, decoded, converted to the bottom-up picture and drawn.
 void BM_DvFrameDrawn(benchmark::State& state) {
-  cls_VideoFile_handler v;
-  if (!v.Open_File(g_File)) state.SkipWithError("open failed");
-  cDIBSection box;
-  box.Create(720, 576);
+  Drawn_File f;
+  if (!f.open) state.SkipWithError("open failed");
   int n = 0;
-  for (auto _ : state) v.Draw_Frame(1 + (n++ % kFrames), *box.hDC());
+  for (auto _ : state) f.v.Draw_Frame(1 + (n++ % kFrames), *f.box.hDC());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DvFrameDrawn)->Unit(benchmark::kMillisecond);
 
 // Both fields of a frame, line-doubled from one decode.
 void BM_DvFieldsDrawn(benchmark::State& state) {
-  cls_VideoFile_handler v;
-  if (!v.Open_File(g_File)) state.SkipWithError("open failed");
-  cDIBSection box;
-  box.Create(720, 576);
+  Drawn_File f;
+  if (!f.open) state.SkipWithError("open failed");
   int n = 0;
   for (auto _ : state) {
     const int frame = 1 + (n++ % kFrames);
-    v.Draw_field_3(2 * frame - 1, *box.hDC(), false, 1, false);
-    v.Draw_field_3(2 * frame, *box.hDC(), false, 1, false);
+    f.v.Draw_field_3(2 * frame - 1, *f.box.hDC(), false, 1, false);
+    f.v.Draw_field_3(2 * frame, *f.box.hDC(), false, 1, false);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -129,10 +136,7 @@ void Report_Rates() {
   constexpr int kRounds = 6;
   constexpr int kPerRound = 300;
   BareDecoder bare;
-  cls_VideoFile_handler v;
-  v.Open_File(g_File);
-  cDIBSection box;
-  box.Create(720, 576);
+  Drawn_File f;
   double bare_s = 0, drawn_s = 0;
   auto run_bare = [&] {
     const auto t = Clock::now();
@@ -141,7 +145,7 @@ void Report_Rates() {
   };
   auto run_drawn = [&] {
     const auto t = Clock::now();
-    for (int i = 0; i < kPerRound; ++i) v.Draw_Frame(1 + i % kFrames, *box.hDC());
+    for (int i = 0; i < kPerRound; ++i) f.v.Draw_Frame(1 + i % kFrames, *f.box.hDC());
     drawn_s += std::chrono::duration<double>(Clock::now() - t).count();
   };
   for (int r = 0; r < kRounds; ++r) {

@@ -25,6 +25,13 @@ class AviContainerTest : public qd3read::ReadTest {
     for (const auto& m : dialogs_.messages) texts << m.text;
     return texts;
   }
+  // The frame data Get_Frame gives, as long as it says.
+  static QByteArray Frame(cls_VideoFile_handler& v, int32_t n) {
+    int32_t length = 0;
+    const uint8_t* data = nullptr;
+    v.Get_Frame(n, length, data);
+    return data ? QByteArray(reinterpret_cast<const char*>(data), length) : QByteArray();
+  }
   static QByteArray Names(std::initializer_list<const char*> names) {
     QByteArray b;
     for (const char* n : names) b += QByteArray(n).leftJustified(40, ' ');
@@ -226,13 +233,8 @@ TEST_F(AviContainerTest, FramesAndTextsAreReadWhereTheIndexPoints) {
     EXPECT_TRUE(v.Has_Text_Stream());
     EXPECT_TRUE(v.is_DV());
 
-    int32_t length = 0;
-    const uint8_t* data = nullptr;
     // The open left no frame count, so every request reads frame 1.
-    v.Get_Frame(2, length, data);
-    EXPECT_EQ(length, 144000);
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), length), f1);
+    EXPECT_EQ(Frame(v, 2), f1);
     EXPECT_EQ(v.Frame_in_store(), 1);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(v.text_adress()), v.Text_Length()),
               "first text");
@@ -254,12 +256,7 @@ TEST_F(AviContainerTest, OpenDmlIndexIsFoundAcrossBlockBorders) {
   cls_VideoFile_handler v;
   Open(v, "odml.avi", bytes);
   EXPECT_TRUE(v.Read_OpenDML_Index());
-  int32_t length = 0;
-  const uint8_t* data = nullptr;
-  v.Get_Frame(1, length, data);
-  EXPECT_EQ(length, 6);
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), 6), "abcdef");
+  EXPECT_EQ(Frame(v, 1), "abcdef");
 
   cls_VideoFile_handler none;
   Open(none, "plain.avi", QByteArray(120000, 'x') + "ix00");
