@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/text_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
 
@@ -24,15 +25,7 @@ namespace {
 // Shortest decimal form after rounding half to even to `decimals` places,
 // with the user's decimal separator and no grouping.
 QString Shortest(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double r = vb::RoundHalfEven(v * scale) / scale;
-  QString text = QString::number(r, 'f', decimals);
-  if (text.contains(u'.')) {
-    while (text.endsWith(u'0')) text.chop(1);
-    if (text.endsWith(u'.')) text.chop(1);
-  }
-  text.replace(u'.', QLocale::system().decimalPoint());
-  return text;
+  return Non_dependant::Decimal_Text(v, decimals);
 }
 }  // namespace
 

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSysInfo>
+#include <cmath>
 #include <random>
 
 #include "core/error_handler.h"
@@ -220,6 +222,17 @@ HslColor& RGB_To_HSL(HslColor& out, int32_t colour) {
 
 void PlaySOUND(const QByteArray& wav, bool wait) {
   kv::Sounds().Play(wav, wait);
+}
+
+QString Decimal_Text(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  QString text = QString::number(vb::RoundHalfEven(value * scale) / scale, 'f', decimals);
+  if (text.contains(u'.')) {
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+  }
+  text.replace(u'.', QLocale::system().decimalPoint());
+  return text;
 }
 
 }  // namespace Non_dependant

@@ -51,6 +51,9 @@ int32_t Half_Up(int32_t value);
 int32_t Round_To_Step(int32_t value, int16_t step);  // raises 11 for step 0
 int16_t Random_Int(int16_t n);
 int16_t Random_Between(int16_t low, int16_t high);
+// Rounded half to even to `decimals` places, without trailing zeros, in the
+// user's decimal sign and without grouping ("25", "1.5").
+QString Decimal_Text(double value, int decimals);
 
 HslColor& RGB_To_HSL(HslColor& out, int32_t colour);
 

@@ -55,6 +55,9 @@ class DeviceContext {
   int Height() const { return image_->height(); }
   bool BottomUp() const { return bottom_up_; }
   QImage* Image() const { return image_; }
+  // The pixel bytes a view context writes to (rows of Image()'s stride and
+  // format, bottom line first when BottomUp()); nullptr for other contexts.
+  uint8_t* Bits() const { return bits_; }
 
   // kInvalidColor outside the picture.
   ColorRef GetPixel(int x, int y) const;

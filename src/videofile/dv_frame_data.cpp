@@ -14,9 +14,9 @@ using kv::older::Kind;
 namespace older = kv::older;
 
 void cls_VideoFile_handler::Get_Current_Trace_data(int32_t Frameno) {
-  // A frame outside the trace array copies nothing.
-  if (Frameno < 0 || Frameno >= static_cast<int32_t>(m_Trace_Array.size())) return;
-  m_Trace_Current = m_Trace_Array[static_cast<size_t>(Frameno)];
+  // A frame outside the trace array copies nothing; frame 1 is the first record.
+  if (Frameno < 1 || Frameno > static_cast<int32_t>(m_Trace_Array.size())) return;
+  m_Trace_Current = m_Trace_Array[static_cast<size_t>(Frameno - 1)];
 }
 
 void cls_VideoFile_handler::xWrite_DV_frame() {

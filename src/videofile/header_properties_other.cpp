@@ -227,10 +227,10 @@ void cls_VideoFile_handler::Set_Specific_Top_Frame(int16_t field) {
   Write_XML_Header();
 }
 bool cls_VideoFile_handler::Has_DV_Header() {
-  // An AVI file has one only where its chunk walk met "OVHD"; that walk is
-  // not part of this object yet, so AVI files answer no.
+  // An AVI file has one where its chunk walk met "OVHD".
   const QString& k = m_file_suffix;
-  return k == QLatin1String("sdv") || k == QLatin1String("qd1") || k == QLatin1String("qd2");
+  return k == QLatin1String("sdv") || k == QLatin1String("qd1") || k == QLatin1String("qd2") ||
+         ((k == QLatin1String("avi") || k == QLatin1String("AVI")) && Chunk_Positions().OVHD > 0);
 }
 bool cls_VideoFile_handler::is_Kavelund() {
   return XML_Header().is_Kavelund();

@@ -288,6 +288,7 @@ void cls_VideoFile_handler::Reset_Older_State() {
   m_File_Bytes.clear();
   m_File_Bytes.shrink_to_fit();
   m_QD4_Frame_Pos = 0;
+  Reset_Avi_And_Drawing();
 }
 
 // ---------------------------------------------------------------- reading
@@ -307,6 +308,8 @@ QVariant cls_VideoFile_handler::Read_Frame(int32_t wanted_frameno, int16_t Strea
 
 void cls_VideoFile_handler::Read_Frame_Now(int32_t n, int16_t s) {
   n = std::max(std::min(n, m_num_Frames), 1);
+  // Set again once the frame is in; a failed read leaves no frame to draw.
+  m_Frame_Data = nullptr;
   const Kind kind = older::Kind_Of(m_file_suffix);
   auto fill_store = [this] {
     if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
@@ -354,8 +357,8 @@ void cls_VideoFile_handler::Read_Frame_Now(int32_t n, int16_t s) {
       m_First_Frame = older::I16(m_DV_Header, older::kDvHeaderSelStartOffset);
       break;
     case Kind::kAvi:
-      // AVI frames are found through the AVI index, which is not kept here.
-      return;
+      if (!Read_Avi_Frame(n)) return;
+      break;
     default:
       break;
   }

@@ -579,7 +579,10 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
 }
 
 void cls_VideoFile_handler::Draw_Corrupted_Frame() {
-  cDIBSection& pic = *obj_DIB_Deint_source[0];
+  Draw_Corrupted_Frame(*obj_DIB_Deint_source[0]);
+}
+
+void cls_VideoFile_handler::Draw_Corrupted_Frame(cDIBSection& pic) {
   if (pic.DIBSectionBitsPtr() == nullptr) return;
   pic.Fill_with_RGB(255 * 65536);
   kv::DeviceContext* dc = pic.hDC();

@@ -21,11 +21,7 @@ QString True_False(bool v) {
 
 // Megabytes to one decimal, half to even; a whole number shows no decimals.
 QString Megabytes(int64_t length) {
-  const double mb = vb::RoundHalfEven(static_cast<double>(length) / 1048576.0 * 10.0) / 10.0;
-  if (mb == std::floor(mb)) return QString::number(static_cast<int64_t>(mb));
-  QString text = QString::number(mb, 'f', 1);
-  text.replace(u'.', QLocale::system().decimalPoint());
-  return text;
+  return Non_dependant::Decimal_Text(static_cast<double>(length) / 1048576.0, 1);
 }
 
 QFileInfo Existing(const QString& path) {

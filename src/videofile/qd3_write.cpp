@@ -186,9 +186,7 @@ bool cls_VideoFile_handler::Write_XML_Header() {
           Write_QD3_header();
           written = true;
         } else {
-          // An AVI file keeps its document in a chunk this object has not
-          // located.
-          Trace(QStringLiteral("*Write_XML_Header: no writer for ") + m_file_suffix);
+          written = Write_AVI_XML_Text(h.XML_bytes());
         }
       });
   return ran && written;

@@ -122,7 +122,7 @@ void cls_VideoFile_handler::Rewrite_DV_Extra_data() {
 }
 
 // ---------------------------------------------------------------- AVI text stream
-// The text index is filled by an AVI index reader; until one has run there
+// The text index is filled by the AVI index reader; until it has run there
 // is no text stream and these members do nothing.
 
 int16_t cls_VideoFile_handler::Text_Length() const {
@@ -144,7 +144,7 @@ void cls_VideoFile_handler::Get_Text_buffer(int32_t frame, int32_t& length,
                .arg(e.dwChunkLength)
                .arg(m_File_Name));
   m_Text_Buffer.assign(static_cast<size_t>(e.dwChunkLength), 0);
-  m_Text_Pos = e.dwChunkOffset + m_Movie_Offset + 1;
+  m_Text_Pos = e.dwChunkOffset + Index_Base() + 1;
   m_Text_Chunk_Length = e.dwChunkLength;
   m_File.Read_At(m_Text_Pos - 1, m_Text_Buffer.data(), e.dwChunkLength);
   length = e.dwChunkLength;
@@ -162,7 +162,7 @@ void cls_VideoFile_handler::Put_Text_buffer(const uint8_t* buffer_addr, int32_t 
   }
   Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
-  m_File.Write_At(e.dwChunkOffset + m_Movie_Offset + 12, buffer_addr, buffer_length);
+  m_File.Write_At(e.dwChunkOffset + Index_Base() + 12, buffer_addr, buffer_length);
 }
 
 void cls_VideoFile_handler::Fill_PBox(kv::DeviceContext& box) {

@@ -123,9 +123,9 @@ bool cls_VideoFile_handler::Suffix_Is(const char* suffix) const {
 
 bool cls_VideoFile_handler::Has_XML_header() {
   m_file_suffix = Non_dependant::File_Suffix(m_File_Name);
-  // The AVI header chunk is located by the AVI reader; until it has found
-  // one an AVI file has no header to write.
-  return Suffix_Is("qd1") || Suffix_Is("qd2") || Suffix_Is("qd3");
+  // An AVI file has one where the chunk walk found its XML chunk.
+  return Suffix_Is("qd1") || Suffix_Is("qd2") || Suffix_Is("qd3") ||
+         (Suffix_Is("avi") && Chunk_Positions().QDXM > 0);
 }
 
 bool cls_VideoFile_handler::Has_XML() {

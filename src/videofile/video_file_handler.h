@@ -11,16 +11,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "videofile/avi_container.h"
 #include "videofile/binary_file.h"
 #include "videofile/frame_buffer.h"
 #include "videofile/frame_timebase.h"
+#include "videofile/older_drawing.h"
 #include "videofile/older_formats.h"
 #include "videofile/qd3_format.h"
+#include "videofile/riff_io.h"
 #include "videoheader/cls_xml_header.h"
 
 class cDIBSection;
+class clsAVIInfo;
 class mIntelJPEGLibrary;
 class QImage;
 namespace kv {
@@ -579,6 +584,103 @@ class cls_VideoFile_handler : public QObject {
   void find_DV_offset(const QString& file_name);
   void Parse_DV_header();
 
+  // ---- AVI and DV containers: chunks and indexes ----
+  // DV-based: the suffix (exactly) qd1, qd2 or sdv, or a DV codec of the AVI
+  // information.
+  bool is_DV();
+  // Notes where the known top-level chunks begin and reads the XML chunk;
+  // a damaged file ends the walk silently.
+  void Parse_Chunks();
+  void read_AVI_XML_string();
+  // Reads the idx1 chunk into the frame and text indexes; false (with a
+  // message where the index is damaged or holds no frame) when not read.
+  bool Get_AVI_indexes(const QString& file_name);
+  bool Read_OpenDML_Index();
+  void Get_Frame(int32_t Frameno, int32_t& Frame_Length, const uint8_t*& frame_Adress);
+  int32_t Index_flag(int32_t Frameno) const;
+  int32_t Frame_Index_Count() const;
+  void Read_Headers();
+  void get_AVI_strh(int32_t& Length, const uint8_t*& strh_addr) const;
+  void get_AVI_strf(int32_t& Length, const uint8_t*& strf_addr) const;
+  const uint8_t* AVI_Chunk_addr() const;
+  const uint8_t* AVIINFO_addr() const;
+  // Writes the AVI header record back with the frame duration of fps.
+  void Force_Framerate(int32_t fps);
+  // "" when the file has no such channel.
+  QString Data_Channel_Name(int16_t channel);
+  void Write_channel_name(int16_t channel, const QString& ch_in_name);
+  int64_t JUNK_pos() const;
+  const kv::avi::ChunkPositions& Chunk_Positions() const;
+  clsAVIInfo& AVI_Info();
+
+  // ---- Drawing frames of DV and AVI files ----
+  // The frame read last is decoded each time it is drawn; one that cannot
+  // be read or decoded shows the corrupted-frame picture.
+  void Read_ff();
+  void Store_OL_Source();
+  void Refresh_field(kv::DeviceContext& p_box, bool Rotate);
+  void Refresh_frame(int16_t Index, kv::DeviceContext& p_box);
+  void Blit_Frame(kv::DeviceContext& hDC, int32_t Width, int32_t Height);
+  void Draw_Panned_frame(int32_t Frameno, kv::DeviceContext& pBox, int32_t PanX, int32_t PanY);
+  void Draw_Frame(int32_t Frameno, kv::DeviceContext& p_box, bool mirror = false,
+                  int16_t Stream_Number = 1, kv::DeviceContext* To_DC = nullptr,
+                  bool Rotate = false);
+  void Restore_target(int32_t Frameno);
+  void Store_frame(int32_t Frameno, const QString& dib);
+  void Reset_Overlay(kv::DeviceContext& p_box);
+  void Draw_field_3(int32_t FieldNo, kv::DeviceContext& p_box, bool Reversed, int16_t Stream_Number,
+                    bool Rotate);
+  void Draw_Field(int32_t FieldNo, kv::DeviceContext& p_box, bool Reversed, int16_t Stream_Number);
+  // 0 none, 2 lighter, 3 darker, 4 moving parts over the first frame.
+  void Overlay(int16_t ol);
+  void Blend_faktor(int16_t BF);
+  void Tolerances(int16_t Hue_t, int16_t Saturation_t, int16_t Luminance_t);
+  void A_Blend(kv::DeviceContext& p_box);
+
+  // ---- Stream synchronisation ----
+  int16_t Synch_time(float time);
+  QVariant Synch_percentage(int16_t percent);
+  int16_t Synch_model(int16_t model_Frame) const;
+  void Video_Offset(int16_t Of) { m_Video_Offset = Of; }
+  int16_t Video_Offset() const { return m_Video_Offset; }
+  int32_t Effective_time() const;
+  QString Formatted_Time() const;
+  void set_Synchtype(int16_t sType) { m_Synch_Type = sType; }
+  int16_t Synch_type() const { return m_Synch_Type; }
+
+  // ---- Benchmarks: one step each ----
+  void Bench_Prepare();
+  void Benchmark_Decomp_Once();
+  void Benchmark_Deint_Once();
+  void Benchmark_Rotate_Once();
+  void benchmark_getfile();
+
+  // ---- File information text of older files ----
+  QString Property_String();
+  void Rewrite_Text_Buffer(int16_t frame);
+
+  // ---- Trace drawings in DV frames ----
+  // Trace records lie inside the picture data of a DV frame: the members
+  // that write them raise an error until writing was allowed here.
+  void Allow_Trace_Writes(bool allowed);
+  int16_t Trace_X(int16_t channel) const;
+  int16_t Trace_Y(int16_t channel) const;
+  int32_t Trace_Color(int16_t channel);
+  void Trace_Color(int16_t channel, int32_t colour);
+  QString Trace_Name(int16_t channel);
+  void Trace_Name(int16_t channel, const QString& name);
+  void Trace_Bezier(int16_t channel, Truth v);
+  bool Trace_Bezier(int16_t channel);
+  int16_t Trace_Thickness(int16_t channel);
+  void Trace_Thickness(int16_t channel, int16_t width);
+  void Update_Trace_Data(int16_t channel, int16_t x, int16_t y);
+  void Clear_Trace_Data();
+  void Rewrite_DV_frame();
+  void Read_Trace_Array();
+  void Read_Trace_Data();
+  void Trace_Array_Coords(int16_t channel, int32_t field, int16_t& x, int16_t& y) const;
+  void Clear_all_Traces();
+
   // The header record of the file; made on first use.
   Cls_XML_header& XML_Header();
 
@@ -856,12 +958,40 @@ class cls_VideoFile_handler : public QObject {
   std::vector<kv::older::AviIndexEntry> m_Text_Index;
   std::vector<uint8_t> m_Text_Buffer;
   int64_t m_Text_Pos = 0;
-  // Where the AVI movie list begins; set by an AVI information reader.
-  int64_t m_Movie_Offset = 0;
   int32_t m_Text_Chunk_Length = 0;
   int16_t m_Golf_Header = 0;
   std::array<uint8_t, kv::older::kRiffHeaderSize> m_RIFF_Header{};
   // Trace records of the frames, and the one of the frame read last.
-  std::vector<kv::older::TraceRecord> m_Trace_Array{1};
+  std::vector<kv::older::TraceRecord> m_Trace_Array;
   kv::older::TraceRecord m_Trace_Current{};
+  // AVI containers, drawing of the DV-based kinds, synchronisation, traces.
+  bool Read_Avi_Frame(int32_t& n);
+  // Where the index's chunk offsets count from (0-based).
+  int64_t Index_Base() const;
+  int64_t Xml_Chunk_Room(const kv::avi::Chunk& c) const;
+  // False when the file is read-only (refused with a message).
+  bool Write_AVI_XML_Text(const QByteArray& text);
+  int64_t Channel_Name_Offset(int16_t channel);
+  void Reset_Avi_And_Drawing();
+  void Reset_Drawing();
+  std::span<const uint8_t> Current_DV_Bytes() const;
+  void Decode_DV_Into(std::span<const uint8_t> frame, cDIBSection& picture);
+  void Show_Corrupted(cDIBSection& picture);
+  void DrawDib(kv::DeviceContext& dc, int32_t left, int32_t top, int32_t width, int32_t height,
+               int32_t src_left = 0, int32_t src_top = 0, int32_t src_width = 0,
+               int32_t src_height = 0);
+  void DrawDib_Into(cDIBSection& picture);
+  void Size_Overlay_Pictures(int32_t width, int32_t height);
+  void Blend_Overlay(const cDIBSection& source, cDIBSection& target);
+  void Remember_Field(int32_t field, int16_t stream, int32_t frame, int32_t parity);
+  void Draw_Corrupted_Frame(cDIBSection& picture);
+  void Refuse_Unallowed_Trace_Write() const;
+  std::span<uint8_t> Frame_Trace_Record();
+  void Put_Trace_Into_Frame();
+  kv::avi::Container m_Avi;
+  kv::older::Drawing m_Draw;
+  int16_t m_Video_Offset = 0;
+  int16_t m_Synch_Type = 0;
+  kv::older::TraceRecord m_Trace_Read{};
+  bool m_Trace_Writes_Allowed = false;
 };

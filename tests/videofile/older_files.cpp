@@ -10,6 +10,10 @@ extern "C" {
 namespace olderfiles {
 
 QByteArray Dv_Frame(bool lines525, uint8_t luma) {
+  return Dv_Frame_Of(lines525, [luma](int, int) { return luma; });
+}
+
+QByteArray Dv_Frame_Of(bool lines525, const std::function<uint8_t(int, int)>& luma) {
   QByteArray out;
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVVIDEO);
   if (codec == nullptr) return out;
@@ -26,11 +30,11 @@ QByteArray Dv_Frame(bool lines525, uint8_t luma) {
     f->width = c->width;
     f->height = c->height;
     if (av_frame_get_buffer(f, 0) == 0) {
-      for (int plane = 0; plane < 3; ++plane) {
-        const int rows =
-            plane == 0 || !lines525 ? (plane == 0 ? c->height : c->height / 2) : c->height;
-        std::memset(f->data[plane], plane == 0 ? luma : 128,
-                    static_cast<size_t>(f->linesize[plane]) * rows);
+      for (int y = 0; y < c->height; ++y)
+        for (int x = 0; x < c->width; ++x) f->data[0][y * f->linesize[0] + x] = luma(x, y);
+      for (int plane = 1; plane < 3; ++plane) {
+        const int rows = lines525 ? c->height : c->height / 2;
+        std::memset(f->data[plane], 128, static_cast<size_t>(f->linesize[plane]) * rows);
       }
       f->pts = 0;
       if (avcodec_send_frame(c, f) == 0 && avcodec_send_frame(c, nullptr) == 0 &&

@@ -20,6 +20,8 @@ namespace olderfiles {
 // One DV frame encoded by libavcodec: 525-line (720 x 480) or 625-line
 // (720 x 576), flat grey of the given luma.
 QByteArray Dv_Frame(bool lines525, uint8_t luma);
+// The same with the luma of each pixel (x, y from the top left) given.
+QByteArray Dv_Frame_Of(bool lines525, const std::function<uint8_t(int, int)>& luma);
 
 inline void Put32(QByteArray& b, qsizetype at, int32_t v) {
   kv::qd3::PutI32(reinterpret_cast<uint8_t*>(b.data()) + at, v);
