@@ -144,7 +144,6 @@ void Frm_kanot_2::itemLocalheatstart_Click() {
 
 namespace {
 
-
 Sample_Stamps Stamps_Of(cls_VideoFile_handler& file, int16_t measured_fps) {
   Sample_Stamps s;
   s.measured_fps = measured_fps;

@@ -19,7 +19,8 @@ class TempDataFolder {
     old_folder_ = g_AppData_Folder;
     old_ini_ = g_Ini_File_Path;
     g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
-    g_Ini_File_Path = g_AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
+    g_Ini_File_Path =
+        g_AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
   }
   ~TempDataFolder() {
     qputenv("XDG_DATA_HOME", old_xdg_);
