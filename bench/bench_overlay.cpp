@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/overlay.h"
 
@@ -15,21 +14,21 @@ namespace {
 // A heat as the replay window shows it: goal line, eight markers with times,
 // the top delimiter and a lap stamp, on a 1920 x 1080 overlay.
 void Draw_Scene(bool fill_everything) {
-  g_Video_Width = 1920;
-  g_Video_Height = 1080;
+  g_Current_File.Video_Width = 1920;
+  g_Current_File.Video_Height = 1080;
   Replay_Overlay::Create_obj_Graphics();
-  g_Lane_Objects.Clear();
+  g_View.Lane_Objects.Clear();
   for (int i = 0; i < 8; ++i) {
     Cls_lane lane;
     lane.Lane_number(int16_t(i + 1));
     lane.Lane_pos_X(900);
     lane.Lane_pos_Y(100 + 120 * i);
     lane.time(i % 3 == 0 ? 0 : 61234 + 100 * i);
-    g_Lane_Objects.Add(lane);
+    g_View.Lane_Objects.Add(lane);
   }
-  g_Lane_Count = 8;
-  g_Goal_Line_Source = 10;
-  g_File_Goal_Line = {960, 0, 1000, 1079};
+  g_View.Lane_Count = 8;
+  g_Current_File.Goal_Line_Source = 10;
+  g_View.File_Goal_Line = {960, 0, 1000, 1079};
   Overlay_Hooks& hooks = Overlay_Neighbours();
   hooks.file_open = [] { return true; };
   hooks.auto_detect = [] { return true; };

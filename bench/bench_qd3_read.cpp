@@ -128,7 +128,7 @@ void BM_RandomFrame(benchmark::State& state) {
       v.Draw_RGB_Field(2 * n - 1, *box.hDC());
       v.Draw_RGB_Field(2 * n, *box.hDC());
     }
-    if (g_RGB_Read_Error) state.SkipWithError("read failed");
+    if (g_Current_File.RGB_Read_Error) state.SkipWithError("read failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(args.size());
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  g_Compiled = true;
+  g_Program.Compiled = true;
   g_Large = QDir::tempPath() + QStringLiteral("/bench_qd3_read_large.qd3");
   g_Small = QDir::tempPath() + QStringLiteral("/bench_qd3_read_small.qd3");
   Make_Pictures();

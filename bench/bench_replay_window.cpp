@@ -64,10 +64,10 @@ Frm_kanot_2& Window_With_Heat() {
   static QTemporaryDir dir;
   static bool ready = false;
   if (!ready) {
-    g_AppData_Folder = dir.path();
-    g_Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
-    g_Product_Name = kProductName;
-    g_Version = kVersion;
+    g_Program.AppData_Folder = dir.path();
+    g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
+    g_Program.Product_Name = kProductName;
+    g_Program.Version = kVersion;
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
     Frm_kanot_2::Install();
     Frm_kanot_2::Load();

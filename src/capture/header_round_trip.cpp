@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/neighbour_hooks.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "videofile/video_file_handler.h"
 
@@ -16,8 +17,8 @@ bool Header_Round_Trip(const QString& path) {
   file.File_name(path);
   // The picture size the capture would give the file: a header without one
   // cannot be opened again.
-  file.Cropped_X(g_Crop_X);
-  file.Cropped_Y(g_Crop_Y);
+  file.Cropped_X(kv::Station().Crop_X);
+  file.Cropped_Y(kv::Station().Crop_Y);
   if (!file.Create_File()) return false;
   file.Create_QD3_header();
   file.SpecApp(QStringLiteral("kanot"));

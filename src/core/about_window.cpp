@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/neighbour_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -230,17 +230,17 @@ void frmAbout::appdata(const QString& folder) {
 
 void frmAbout::Form_Load() {
   kv::Trap(kv::OfSub(QStringLiteral("Form_Load"), kForm), [this] {
-    setWindowTitle(QStringLiteral("About ") + g_Product_Name);
+    setWindowTitle(QStringLiteral("About ") + g_Program.Product_Name);
     for (QLabel* l : {Lblversion, Lbl_filedate, Lbl_AppFlags, Lbl_OrvoGraphics, Lbl_orvocap,
                       Label_phidget_version})
       l->clear();
-    Set_Fitted(Lbl_AppFlags, g_AppCompatFlags);
+    Set_Fitted(Lbl_AppFlags, g_Program.AppCompatFlags);
     Lblversion->setText(QStringLiteral("Version ") + kVersion + QStringLiteral(", Compile date: ") +
                         kCompileDate);
     Set_Fitted(Lbldisclaimer, kDisclaimer);
     Display_Controlbox();
-    Lbldescription->setText(g_Product_Name);
-    if (g_Compiled) {
+    Lbldescription->setText(g_Program.Product_Name);
+    if (g_Program.Compiled) {
       Set_Fitted(Lbl_filedate, QStringLiteral(".exe Filedate = ") + Non_dependant::FileDate());
     } else {
       Lbl_filedate->setText(Non_dependant::Date_Text());
@@ -252,13 +252,13 @@ void frmAbout::Form_Load() {
 }
 
 void frmAbout::Display_Controlbox() {
-  if (!g_Control_Box_Opened)
+  if (!g_Capture.Control_Box_Opened)
     Set_Fitted(Label_ControlBox,
                QStringLiteral("No Control Box opened yet (Opened by Capture form)"));
-  else if (!g_Control_Box_Attached)
+  else if (!g_Capture.Control_Box_Attached)
     Set_Fitted(Label_ControlBox, QStringLiteral("No Control Box attached"));
   else
-    Set_Fitted(Label_ControlBox, QStringLiteral("Phidget serial: ") + g_Phidget_Serial);
+    Set_Fitted(Label_ControlBox, QStringLiteral("Phidget serial: ") + g_Capture.Phidget_Serial);
 }
 
 void frmAbout::Display_OrvoGraphics() {
@@ -363,7 +363,7 @@ void Do_about() {
     about.Description(QStringLiteral("Kavelund, full version"));
     about.Display_Phidgets();
     about.Load_Product_Picture(QStringLiteral("KAVELUND_LOGGA"));
-    about.appdata(g_AppData_Folder);
+    about.appdata(g_Program.AppData_Folder);
     about.show();
     about.raise();
     about.activateWindow();

@@ -113,8 +113,8 @@ void JPEG_bench_to_mess() {
     QStringList lines;
     lines << QStringLiteral("JPG compression benchmark at: ") +
                  Non_dependant::General_Date_Text(kv::SystemClock().Now());
-    lines << QStringLiteral("Computer name = ") + g_Computer_Name;
-    lines << QStringLiteral("CPU info: ") + g_CPU_Info + u' ';
+    lines << QStringLiteral("Computer name = ") + g_Program.Computer_Name;
+    lines << QStringLiteral("CPU info: ") + g_Program.CPU_Info + u' ';
     lines << QString();
     {
       // One benchmark object for every size, released with the report.
@@ -125,14 +125,14 @@ void JPEG_bench_to_mess() {
                      QStringLiteral("ms");
     }
     lines << QStringLiteral("---Report end---");
-    g_JPEG_Report = lines.join(QStringLiteral("\r\n"));
+    g_Program.JPEG_Report = lines.join(QStringLiteral("\r\n"));
   });
 }
 
 QString JPEG_Report_Display_Text() {
   // The note is added to what is shown only: the stored report also becomes
   // the first comment of every new video file and must not grow.
-  return g_JPEG_Report +
+  return g_Program.JPEG_Report +
          QStringLiteral(
              "\r\n\r\nThis data is also in the Clipboard!\r\n(To be pasted into report "
              "or mail...)");
@@ -140,12 +140,12 @@ QString JPEG_Report_Display_Text() {
 
 void JPEG_BENCH_to_MSGBOX() {
   kv::Trap(kv::OfSub(QStringLiteral("JPEG_BENCH_to_MSGBOX"), kStartup), [] {
-    const qsizetype end = g_JPEG_Report.indexOf(kReportEnd);
+    const qsizetype end = g_Program.JPEG_Report.indexOf(kReportEnd);
     if (end < 0)
       vb::Raise(vb::kInvalidCall, QStringLiteral("No JPEG benchmark report has been made"));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       clipboard->clear();
-      clipboard->setText(g_JPEG_Report.left(end));
+      clipboard->setText(g_Program.JPEG_Report.left(end));
     }
     kv::MsgBox(JPEG_Report_Display_Text(), kv::vbOKOnly,
                QStringLiteral("Kavelund HDMI JPEG compression timings"));

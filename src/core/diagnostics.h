@@ -41,7 +41,7 @@ class Class_disk_mem_perf {
 
 namespace Module_Kavelund {
 // Times the JPEG compression at the capture crops and keeps the report in
-// g_JPEG_Report.
+// g_Program.JPEG_Report.
 void JPEG_bench_to_mess();
 // The report as shown: the stored report and the clipboard note.
 QString JPEG_Report_Display_Text();

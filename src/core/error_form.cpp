@@ -184,11 +184,12 @@ void QDX_Error_Initialize() {
   const QString product = Product_Name();
   g_form->setWindowTitle(product + QStringLiteral(" error"));
   g_form->Label1->setText(product + QStringLiteral(" error report"));
-  g_form->Label_PC_info->setText(g_Computer_Name + u' ' + g_CPU_Info + QStringLiteral(" Ram: ") +
-                                 g_Total_Memory);
-  const QString os = g_OS_Caption.isEmpty() ? QSysInfo::prettyProductName() : g_OS_Caption;
-  g_form->Label_Windows_Version->setText(os + QStringLiteral("\nCPU = ") + g_CPU_Bitness +
-                                         QStringLiteral(" OS = ") + g_OS_Bitness);
+  g_form->Label_PC_info->setText(g_Program.Computer_Name + u' ' + g_Program.CPU_Info +
+                                 QStringLiteral(" Ram: ") + g_Program.Total_Memory);
+  const QString os =
+      g_Program.OS_Caption.isEmpty() ? QSysInfo::prettyProductName() : g_Program.OS_Caption;
+  g_form->Label_Windows_Version->setText(os + QStringLiteral("\nCPU = ") + g_Program.CPU_Bitness +
+                                         QStringLiteral(" OS = ") + g_Program.OS_Bitness);
 }
 
 void MakeTopMost(QWidget* window) {

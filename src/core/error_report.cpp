@@ -25,9 +25,9 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 QString Setting(const QString& key) {
   // Before the settings file is known there is no contact to read, and the
   // error path must not raise a message of its own.
-  if (g_Ini_File_Path.isEmpty()) return {};
-  const QString value =
-      Non_dependant::Read_Ini_String(QStringLiteral("settings"), key, g_Ini_File_Path, QString());
+  if (g_Program.Ini_File_Path.isEmpty()) return {};
+  const QString value = Non_dependant::Read_Ini_String(QStringLiteral("settings"), key,
+                                                       g_Program.Ini_File_Path, QString());
   return value == QLatin1String("N/A") ? QString() : value;
 }
 
@@ -52,12 +52,13 @@ Support_Contact Read_Support_Contact() {
 }
 
 QString Product_Name() {
-  return Or(g_Product_Name, kProductName);
+  return Or(g_Program.Product_Name, kProductName);
 }
 
 int32_t Program_Runtime_ms() {
-  if (g_Init_Start_Tick != 0)
-    return kv::TickDiff(kv::SystemClock().TickMs(), static_cast<uint32_t>(g_Init_Start_Tick));
+  if (g_Program.Init_Start_Tick != 0)
+    return kv::TickDiff(kv::SystemClock().TickMs(),
+                        static_cast<uint32_t>(g_Program.Init_Start_Tick));
   const auto elapsed = std::chrono::steady_clock::now() - kProcessStart;
   return static_cast<int32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -68,10 +69,11 @@ QStringList Build_Report_Lines(const QString& description, int16_t number, int32
   const QString app_path =
       QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
   // The operating system's name stands where the report says "Windows version".
-  const QString os = Or(g_OS_Caption, QSysInfo::prettyProductName());
+  const QString os = Or(g_Program.OS_Caption, QSysInfo::prettyProductName());
   return {
       Non_dependant::Now_Text() + u' ' + Product_Name() + QStringLiteral(", Program version ") +
-          Version_Text() + QStringLiteral(" rm") + QString::number(g_Goal_Line_Source) + u' ' +
+          Version_Text() + QStringLiteral(" rm") +
+          QString::number(g_Current_File.Goal_Line_Source) + u' ' +
           QStringLiteral("Compile date: ") + kCompileDate + QStringLiteral(" Filedate: ") +
           Non_dependant::FileDate(),
       QStringLiteral("error description: ") + QString::number(number) + QStringLiteral(", ") +
@@ -82,9 +84,10 @@ QStringList Build_Report_Lines(const QString& description, int16_t number, int32
       QStringLiteral("App.path = ") + app_path,
       QStringLiteral("Program runtime = ") +
           Non_dependant::Display_Mill_Time(Program_Runtime_ms(), false),
-      QStringLiteral("PC name = ") + Or(g_Computer_Name, Non_dependant::Get_Computer_Name()) +
-          QStringLiteral(", Windows version: ") + os + QStringLiteral(" CPU = ") + g_CPU_Bitness +
-          QStringLiteral(" OS = ") + g_OS_Bitness,
+      QStringLiteral("PC name = ") +
+          Or(g_Program.Computer_Name, Non_dependant::Get_Computer_Name()) +
+          QStringLiteral(", Windows version: ") + os + QStringLiteral(" CPU = ") +
+          g_Program.CPU_Bitness + QStringLiteral(" OS = ") + g_Program.OS_Bitness,
   };
 }
 
@@ -108,12 +111,12 @@ QString Log_Block(const QStringList& lines, const QString& comment) {
 }
 
 QString Error_Log_Path() {
-  return g_AppData_Folder + QStringLiteral("/Kavelund_errlog.txt");
+  return g_Program.AppData_Folder + QStringLiteral("/Kavelund_errlog.txt");
 }
 
 void Append_Error_Log(const QStringList& lines, const QString& comment) {
   // Without a data folder the path would fall back to the file-system root.
-  if (g_AppData_Folder.isEmpty() || !QDir(g_AppData_Folder).exists())
+  if (g_Program.AppData_Folder.isEmpty() || !QDir(g_Program.AppData_Folder).exists())
     vb::Raise(vb::kPathNotFound, vb::Describe(vb::kPathNotFound));
   QFile f(Error_Log_Path());
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append))

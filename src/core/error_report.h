@@ -19,7 +19,7 @@ struct Support_Contact {
 };
 Support_Contact Read_Support_Contact();
 
-// g_Product_Name, or the built-in name before initialisation has set it.
+// g_Program.Product_Name, or the built-in name before initialisation has set it.
 QString Product_Name();
 
 // Milliseconds since the program started: from the initialisation's start

@@ -11,7 +11,7 @@ namespace Module_Kavelund {
 // handler run while it waits) and any call after it ended early return at once.
 void Kavelund_Initialization();
 
-// g_Compiled = not a development run.
+// g_Program.Compiled = not a development run.
 void Test_Compiled();
 // Message when the capture component cannot be created; start-up goes on.
 void Verify_OrvoCap5();
@@ -21,7 +21,7 @@ bool Verify_Phidgets();
 void Check_Bitness();
 void Get_CPU_Info();
 void Get_Total_Physical_Memory();
-// g_JPEG_Quality from [settings] initial_q when it is one of 70, 80, 85, 90.
+// kv::Station().JPEG_Quality from [settings] initial_q when it is one of 70, 80, 85, 90.
 void Load_JPEG_Quality();
 void Load_Event_name();
 

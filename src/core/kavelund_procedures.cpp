@@ -50,8 +50,9 @@ void SetFormFullScreen(QWidget* window) {
 
 void PlayPOP(bool wait) {
   kv::Trap(kv::OfModule(QStringLiteral("PlayPOP"), QStringLiteral("Module_Kavelund")), [&] {
-    if (g_Pop_Sound.isEmpty()) g_Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
-    kv::Sounds().Play(g_Pop_Sound, wait);
+    if (g_Program.Pop_Sound.isEmpty())
+      g_Program.Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
+    kv::Sounds().Play(g_Program.Pop_Sound, wait);
   });
 }
 
@@ -63,7 +64,7 @@ void Show_Marathon_Forms(bool visible) {
 
 QString Get_Program_Uptime() {
   const int32_t elapsed = kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
-                                       static_cast<uint32_t>(g_Init_Start_Tick));
+                                       static_cast<uint32_t>(g_Program.Init_Start_Tick));
   return Non_dependant::Display_Mill_Time(elapsed, false);
 }
 

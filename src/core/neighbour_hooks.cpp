@@ -4,9 +4,10 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/control_box.h"
 #include "platform/dialog_provider.h"
@@ -40,7 +41,7 @@ NeighbourHooks StandIns() {
     Non_dependant::Write_Ini_String(
         QStringLiteral("Settings"), QStringLiteral("timing"),
         frametimestamp ? QStringLiteral("frametimestamp") : QStringLiteral("framecount"),
-        g_Ini_File_Path);
+        g_Program.Ini_File_Path);
   };
   h.name_replay_file_object = [](const QString&) {};
   h.jpeg_library_usable = [] { return true; };
@@ -52,7 +53,7 @@ NeighbourHooks StandIns() {
   };
   h.end_program = [](int code) { std::exit(code); };
   h.load_main_window = [] {
-    if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+    if (g_Program.Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
     Module_Kavelund::Load_Event_name();
   };
   h.show_main_window = [] { Not_Built(QStringLiteral("The replay window")); };
@@ -91,13 +92,13 @@ NeighbourHooks& Storage() {
 CaptureCropOrder Build_Capture_Crop_Order(bool rotate) {
   CaptureCropOrder order;
   order.rotate = rotate;
-  order.crop_x = g_Crop_X;
-  order.crop_y = g_Crop_Y;
+  order.crop_x = kv::Station().Crop_X;
+  order.crop_y = kv::Station().Crop_Y;
   order.cropping = true;
-  if (g_Rotated_Camera) {
+  if (kv::Station().Rotated_Camera) {
     order.has_offsets = true;
-    order.offset_x = vb::CInt((1920 - g_Crop_X) / 2.0);
-    order.offset_y = vb::CInt((1080 - g_Crop_Y) / 2.0);
+    order.offset_x = vb::CInt((1920 - kv::Station().Crop_X) / 2.0);
+    order.offset_y = vb::CInt((1080 - kv::Station().Crop_Y) / 2.0);
   }
   return order;
 }

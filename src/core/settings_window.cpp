@@ -18,10 +18,11 @@
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/dialog_provider.h"
 
@@ -37,12 +38,12 @@ QPointer<Form_Kavelund_settings> g_form;
 
 QString Read(const char* key, const char* default_text) {
   return Non_dependant::Read_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key),
-                                        g_Ini_File_Path, QString::fromLatin1(default_text));
+                                        g_Program.Ini_File_Path, QString::fromLatin1(default_text));
 }
 
 void Write(const char* key, const QString& value) {
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key), value,
-                                  g_Ini_File_Path);
+                                  g_Program.Ini_File_Path);
 }
 
 void Log_Bad_Setting(const char* key, const QString& value, const QString& used) {
@@ -203,14 +204,15 @@ void Form_Kavelund_settings::Mark_Crop(int index) {
 
 void Form_Kavelund_settings::Apply_Crop(const kv::CropSize& crop) {
   auto& hooks = kv::Neighbours();
-  g_Rotated_Camera = crop.NeedsTurnedCamera();
-  Label_ROTATED->setVisible(g_Rotated_Camera);
-  g_Crop_X = crop.CameraX();
-  g_Crop_Y = crop.CameraY();
-  g_Video_Width = crop.width;
-  g_Video_Height = crop.height;
-  hooks.set_capture_rotate(g_Rotated_Camera);
-  hooks.set_display_crop(static_cast<int16_t>(g_Video_Width), static_cast<int16_t>(g_Video_Height));
+  kv::Station().Rotated_Camera = crop.NeedsTurnedCamera();
+  Label_ROTATED->setVisible(kv::Station().Rotated_Camera);
+  kv::Station().Crop_X = crop.CameraX();
+  kv::Station().Crop_Y = crop.CameraY();
+  g_Current_File.Video_Width = crop.width;
+  g_Current_File.Video_Height = crop.height;
+  hooks.set_capture_rotate(kv::Station().Rotated_Camera);
+  hooks.set_display_crop(static_cast<int16_t>(g_Current_File.Video_Width),
+                         static_cast<int16_t>(g_Current_File.Video_Height));
   Create_obj_Capture();
   kv::Trap(
       kv::OfForm(QStringLiteral("Set_OBJ_Capture_Crop"), QStringLiteral("Form_capture_multi_file")),
@@ -237,7 +239,7 @@ void Form_Kavelund_settings::Option_crop_Click(int index) {
     Apply_Crop(crop);
     // The rotate flag stays what this crop needs: a later crop order must
     // not reach a turned camera with rotation off.
-    Set_Capture_Rotated(g_Rotated_Camera);
+    Set_Capture_Rotated(kv::Station().Rotated_Camera);
     m_Current_Crop_Index = static_cast<int16_t>(index);
   });
   if (!ok) Mark_Crop(m_Current_Crop_Index);
@@ -248,7 +250,7 @@ void Form_Kavelund_settings::Option_mode_Click(int index) {
     if (index < 0 || index > 1) vb::Raise(vb::kSubscript);
     const QString caption = Option_mode[static_cast<size_t>(index)]->text();
     Write("operatingmode", caption);
-    g_Marathon_Mode = caption == QLatin1String("Marathon");
+    kv::Station().Marathon_Mode = caption == QLatin1String("Marathon");
   });
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/error_trap.h"
 #include "core/event_log.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_procedures.h"
 #include "core/neighbour_hooks.h"
 #include "core/time_utils.h"
@@ -28,8 +28,8 @@ void Trace(const QString& text) {
 // "Kavelund_HDMI," of "Kavelund_HDMI, Full version": the name up to and
 // including its first comma (the whole name when it has none).
 QString Short_Product_Name() {
-  const qsizetype comma = g_Product_Name.indexOf(u',');
-  return comma < 0 ? g_Product_Name : g_Product_Name.left(comma + 1);
+  const qsizetype comma = g_Program.Product_Name.indexOf(u',');
+  return comma < 0 ? g_Program.Product_Name : g_Program.Product_Name.left(comma + 1);
 }
 
 void Forced_Shutdown() {
@@ -74,7 +74,7 @@ void Orderly_Shutdown() {
   Step(QStringLiteral("releasing the capture object"),
        [] { kv::Neighbours().terminate_capture_object(); });
   Step(QStringLiteral("stopping the capture"), [] {
-    if (g_Capturing) {
+    if (g_Capture.Capturing) {
       Trace(QStringLiteral("*Kavelund_exit Stop_All_Captures"));
       Stop_All_Captures();
       for (int i = 0; i < 50; ++i) {
@@ -89,7 +89,7 @@ void Orderly_Shutdown() {
   Step(QStringLiteral("giving back the taskbar"), [] {
     Non_dependant::Do_Sleep(500, true);
     Trace(QStringLiteral("*Kavelund_exit, after Do_sleep"));
-    if (g_Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
+    if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
   });
   Trace(QStringLiteral("********Kavelund_exit end*********"));
   kv::Neighbours().quit_program(0);
@@ -102,7 +102,7 @@ void Stop_All_Captures() {
     Trace(QStringLiteral("***Stop_all_captures***"));
   } catch (...) {
   }
-  g_Capturing = false;
+  g_Capture.Capturing = false;
   try {
     kv::Neighbours().stop_capture();
   } catch (...) {
@@ -123,21 +123,22 @@ void Kavelund_exit() {
   kv::Trap(kLocation, [&] {
     mTrace::Trace_Activate();
     Module_eventlog::Log_Event(
-        QStringLiteral("Init. files = ") + QString::number(g_Init_Files_Count) +
-        QStringLiteral(" Started heats = ") + QString::number(g_Started_Heats_Count) +
-        QStringLiteral(" Captured segments = ") + QString::number(g_Captured_Segments_Count));
+        QStringLiteral("Init. files = ") + QString::number(g_Capture.Init_Files_Count) +
+        QStringLiteral(" Started heats = ") + QString::number(g_Capture.Started_Heats_Count) +
+        QStringLiteral(" Captured segments = ") +
+        QString::number(g_Capture.Captured_Segments_Count));
     Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Computer Uptime = ") +
                                Non_dependant::Tick_Count_Text());
     Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Program Uptime = ") +
                                Get_Program_Uptime());
     Trace(QStringLiteral("*Kavelund_exit start"));
-    g_Program_Ending = true;
-    if (g_Compiled) {
+    g_Program.Program_Ending = true;
+    if (g_Program.Compiled) {
       const int answer = kv::MsgBox(
           QStringLiteral("Exiting ") + Short_Product_Name() + QStringLiteral(" are you sure?"),
           kv::vbOKCancel | kv::vbDefaultButton2, QStringLiteral("Kavelund Exit"));
       if (answer != kv::vbOK) {
-        g_Program_Ending = false;
+        g_Program.Program_Ending = false;
         return;
       }
     }
@@ -145,7 +146,7 @@ void Kavelund_exit() {
   });
   if (!confirmed) {
     // Cancelled, or failed before the operator could confirm: keep running.
-    g_Program_Ending = false;
+    g_Program.Program_Ending = false;
     return;
   }
   Orderly_Shutdown();

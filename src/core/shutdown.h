@@ -8,7 +8,7 @@ namespace Module_Kavelund {
 // the program ends with status 0. With F held: a forced end after the
 // capture file has been closed.
 void Kavelund_exit();
-// Clears g_Capturing and stops the capture window's camera; never fails.
+// Clears g_Capture.Capturing and stops the capture window's camera; never fails.
 void Stop_All_Captures();
 // Stop_All_Captures, then about a second of waiting with events running.
 void Stop_Captures_and_Wait();

@@ -18,12 +18,13 @@
 #include "core/about_window.h"
 #include "core/diagnostics.h"
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/settings_window.h"
 #include "core/shutdown.h"
+#include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
@@ -54,11 +55,11 @@ QFont Bold_Font(const QString& family, double points) {
 }  // namespace
 
 Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
-  g_Command_Line = arguments.mid(1).join(u' ');
+  g_Program.Command_Line = arguments.mid(1).join(u' ');
   if (!g_form) g_form = new Form_Kavelund_Full_Startup();
   g_form->Form_Load();
   if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended ||
-      g_Program_Ending) {
+      g_Program.Program_Ending) {
     delete g_form.data();
     return nullptr;
   }
@@ -220,8 +221,8 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   item_new_startup = add(Menu_debug, "New Startup", "item_new_startup",
                          [] { kv::Neighbours().show_marathon_startup(); });
   item_marathon = add(Menu_debug, "Marathon", "item_marathon", [this] {
-    g_Marathon_Mode = item_marathon->isChecked();
-    if (g_Marathon_Mode) kv::Neighbours().main_window_marathon_options();
+    kv::Station().Marathon_Mode = item_marathon->isChecked();
+    if (kv::Station().Marathon_Mode) kv::Neighbours().main_window_marathon_options();
   });
   item_marathon->setCheckable(true);
   item_marathon_register =
@@ -255,14 +256,14 @@ void Form_Kavelund_Full_Startup::menu_form_Opening() {
 }
 
 void Form_Kavelund_Full_Startup::Form_Load() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] {
     Trace(QStringLiteral("Form_Load, begin"));
     Non_dependant::Mark_Loaded(this);
     kv::Neighbours().load_main_window();
     if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended) return;
-    g_Direct_Write = true;
-    if (g_Compiled)
+    g_Capture.Direct_Write = true;
+    if (g_Program.Compiled)
       Menu_debug->menuAction()->setVisible(false);
     else
       Shape_circle->show();
@@ -271,9 +272,9 @@ void Form_Kavelund_Full_Startup::Form_Load() {
         !Non_dependant::TaskBar_State_Text().contains(QLatin1String("is in auto-hide")))
       kv::MsgBox(QStringLiteral("Taskbar in auto-hide mode is recommended!"), kv::vbOKOnly,
                  QStringLiteral("TaskBar mode"));
-    g_Window_Frame_X = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    g_Program.Window_Frame_X = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     Non_dependant::Remove_Close_Menu(this);
-    if (g_Compiled) Module_Kavelund::JPEG_bench_to_mess();
+    if (g_Program.Compiled) Module_Kavelund::JPEG_bench_to_mess();
   });
 }
 
@@ -288,14 +289,14 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
       return;
     }
     // A saved source has a property number of 0 or more; "-1" means none.
-    if (vb::CDbl(g_Capture_Video_Property) >= 0) {
+    if (vb::CDbl(kv::Station().Capture_Video_Property) >= 0) {
       kv::Neighbours().show_capture_window();
       Unload();
       Trace(QStringLiteral("*Command_go_Click, end"));
       return;
     }
     Trace(QStringLiteral("*Command_go_Click 2"));
-    Trace(QStringLiteral("*m_saved_Video_prop_num = ") + g_Capture_Video_Property);
+    Trace(QStringLiteral("*m_saved_Video_prop_num = ") + kv::Station().Capture_Video_Property);
     kv::Neighbours().show_select_video();
     kv::MsgBox(QStringLiteral("Please select Video Source & Property on the form shown!\r\nThen "
                               "restart program!"),
@@ -307,7 +308,7 @@ void Form_Kavelund_Full_Startup::Option_capture_type_Click(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Option_capture_type_Click"), kForm), [this, index] {
     Frame_camera_options->setEnabled(index == 1);
     Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("capture_type"),
-                                    QString::number(index), g_Ini_File_Path);
+                                    QString::number(index), g_Program.Ini_File_Path);
   });
 }
 
@@ -318,13 +319,13 @@ void Form_Kavelund_Full_Startup::Command_custom_Click() {
   const QString crop = answer.value_or(QString());
   Option_crop[5]->setText(crop);
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("customcrop"), crop,
-                                  g_Ini_File_Path);
+                                  g_Program.Ini_File_Path);
 }
 
 void Form_Kavelund_Full_Startup::Option_quality_Click(int index) {
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("initial_q"),
                                   Option_quality[static_cast<size_t>(index)]->text(),
-                                  g_Ini_File_Path);
+                                  g_Program.Ini_File_Path);
   Module_Kavelund::Load_JPEG_Quality();
 }
 

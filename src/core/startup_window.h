@@ -14,13 +14,6 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 
-// The desktop's window frame width in pixels (the main window docks the
-// results window with it).
-inline int32_t g_Window_Frame_X = 0;
-// The command line after the program name, as one text (the main window opens
-// the file it names).
-inline QString g_Command_Line;
-
 class Form_Kavelund_Full_Startup : public QWidget {
   Q_OBJECT
  public:

@@ -122,7 +122,7 @@ void Taskbar_Visible(int16_t show) {
     if (show != 0) {
       kv::Desktop().SetTaskbarVisible(true);
     } else if (kv::Desktop().SetTaskbarVisible(false)) {
-      g_Taskbar_Hidden = true;
+      g_Program.Taskbar_Hidden = true;
     }
   });
 }

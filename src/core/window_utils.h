@@ -30,7 +30,7 @@ void Remove_Close_Menu(QWidget* window);
 // Takes away (true) or gives back (false) the close box and desktop closes.
 void Set_Close_Blocked(QWidget* window, bool blocked);
 // Non-zero shows the taskbar, 0 hides it. Linux desktops offer no common way
-// to do either, so on them this changes nothing and g_Taskbar_Hidden stays as
+// to do either, so on them this changes nothing and g_Program.Taskbar_Hidden stays as
 // it was; it becomes true only when the taskbar really was hidden.
 void Taskbar_Visible(int16_t show);
 QString TaskBar_State_Text();

@@ -5,7 +5,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "imaging/api_draw.h"
 #include "imaging/overlay_text.h"
@@ -78,28 +78,29 @@ void Clear_Graphics() {
     Overlay_Changed();
     modAPIDraw::Draw_Rectangle(
         g_Obj_Graphics.hDC(), {0, 0}, {g_Obj_Graphics.Width(), g_Obj_Graphics.Height()},
-        g_Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_Overlay_Key_Color);
+        g_View.Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_View.Overlay_Key_Color);
   });
 }
 
 void Draw_Goal_line() {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Goal_line"), kModuleForm), [] {
-    if (!g_Show_Goal_Line) return;
+    if (!g_View.Show_Goal_Line) return;
     Overlay_Changed();
-    const Goal_Line_Coords& g = g_Goal_Line_Source == 1 ? g_Preview_Goal_Line : g_File_Goal_Line;
+    const Goal_Line_Coords& g =
+        g_Current_File.Goal_Line_Source == 1 ? g_View.Preview_Goal_Line : g_View.File_Goal_Line;
     const Tolvi_WuLines::Wu_Point p1{To_I16(g.x1), To_I16(g.y1)};
     const Tolvi_WuLines::Wu_Point p2{To_I16(g.x2), To_I16(g.y2)};
     Tolvi_WuLines::Draw_Wu_Line(g_Obj_Graphics.hDC(), p1, p2,
-                                Wu_Colour(g_Invert_Goal_Line ? kDark : kWhite), 2, false);
+                                Wu_Colour(g_View.Invert_Goal_Line ? kDark : kWhite), 2, false);
     Draw_Selection_Boxes();
   });
 }
 
 void Draw_Selection_Boxes() {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Selection_Boxes"), kModuleForm), [] {
-    if (g_Goal_Line_Source != 1) return;
+    if (g_Current_File.Goal_Line_Source != 1) return;
     Overlay_Changed();
-    const Goal_Line_Coords& g = g_Preview_Goal_Line;
+    const Goal_Line_Coords& g = g_View.Preview_Goal_Line;
     for (const auto& [x, y] : {std::pair{g.x1, g.y1}, std::pair{g.x2, g.y2}}) {
       modAPIDraw::Draw_Rectangle(g_Obj_Graphics.hDC(), {x - kHandle / 2, y - kHandle / 2},
                                  {x - kHandle / 2 + kHandle, y - kHandle / 2 + kHandle}, kBlack, 0,
@@ -110,11 +111,11 @@ void Draw_Selection_Boxes() {
 
 void Draw_lanes(bool flipped) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_lanes"), kModuleForm), [&] {
-    if (g_Marathon_Mode || !g_Show_Lanes) return;
-    if (g_Lane_Objects.Empty()) return;
+    if (kv::Station().Marathon_Mode || !g_View.Show_Lanes) return;
+    if (g_View.Lane_Objects.Empty()) return;
     Overlay_Changed();
-    for (int i = 1; i <= g_Lane_Count; ++i)
-      g_Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
+    for (int i = 1; i <= g_View.Lane_Count; ++i)
+      g_View.Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
   });
 }
 
@@ -132,8 +133,8 @@ namespace Replay_Overlay {
 
 void Create_obj_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("arrange_picture"), QStringLiteral("Frm_kanot_2")), [] {
-    if (g_Video_Width <= 0) return;
-    Module_Kavelund::Create_Overlay(g_Video_Width, g_Video_Height);
+    if (g_Current_File.Video_Width <= 0) return;
+    Module_Kavelund::Create_Overlay(g_Current_File.Video_Width, g_Current_File.Video_Height);
   });
 }
 
@@ -198,7 +199,7 @@ void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
   const kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
   if (!overlay) return;
   kv::Transparent_Layer& layer = Layer();
-  const kv::ColorRef key = kv::ColorRef(g_Overlay_Key_Color);
+  const kv::ColorRef key = kv::ColorRef(g_View.Overlay_Key_Color);
   if (g_layer_generation != g_overlay_generation || !layer.Built_For(*overlay, key)) {
     layer.Build(*overlay, key);
     g_layer_generation = g_overlay_generation;

@@ -15,16 +15,6 @@
 
 // The overlay picture, shared by the replay window and the live preview.
 extern cDIBSection g_Obj_Graphics;
-// Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
-inline int32_t g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
-
-// Display options the replay window keeps (check boxes, file header flags).
-inline bool g_Show_Goal_Line = true;
-inline bool g_Invert_Goal_Line = false;
-inline bool g_Show_Lanes = true;
-// How many markers are drawn, counted from the first of g_Lane_Objects;
-// callers keep it within the collection.
-inline int16_t g_Lane_Count = 0;
 
 namespace Module_Kavelund {
 
@@ -33,9 +23,9 @@ void Clear_Graphics();
 // The goal line (from the settings while the live preview shows, else from
 // the open file) and, in the live preview, its end handles.
 void Draw_Goal_line();
-// The two 12 x 12 end handles; only while g_Goal_Line_Source is 1.
+// The two 12 x 12 end handles; only while g_Current_File.Goal_Line_Source is 1.
 void Draw_Selection_Boxes();
-// The first g_Lane_Count markers; none in marathon mode or with lanes hidden.
+// The first g_View.Lane_Count markers; none in marathon mode or with lanes hidden.
 void Draw_lanes(bool flipped);
 // The top delimiter of automatic detection at row y, 5 % to 95 % of the width.
 // Errors go to the caller.
@@ -86,7 +76,7 @@ Overlay_Hooks& Overlay_Neighbours();
 // same names forward here.
 namespace Replay_Overlay {
 
-// Re-creates the overlay at g_Video_Width x g_Video_Height (nothing while
+// Re-creates the overlay at g_Current_File.Video_Width x g_Current_File.Video_Height (nothing while
 // the width is 0).
 void Create_obj_Graphics();
 // Redraws the whole overlay (goal line and lanes unless skip_lines, top

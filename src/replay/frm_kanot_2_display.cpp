@@ -9,7 +9,6 @@
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
 #include "core/time_utils.h"
 #include "core/window_utils.h"
 #include "imaging/overlay.h"
@@ -39,7 +38,7 @@ void Frm_kanot_2::Slider_play_Scroll() {
   }
   kv::Trap(QStringLiteral("Slider_play_Scroll of Form ") + kForm, [&] {
     Slider_play->setSingleStep(Non_dependant::Ctrl_Down() ? 4 : 1);
-    if (display_busy_ || g_Capturing || !file.File_open()) return;
+    if (display_busy_ || g_Capture.Capturing || !file.File_open()) return;
     display_busy_ = true;
     // Cleared on every way out, so a failed display does not block the next.
     struct Busy_Reset {
@@ -47,9 +46,9 @@ void Frm_kanot_2::Slider_play_Scroll() {
       ~Busy_Reset() { flag = false; }
     } reset{display_busy_};
     const int32_t position = Slider_play->value();
-    Step_Picture.Draw(file, Field_Mode, position, *Picture_large->DC(), g_Video_Width,
-                      g_Video_Height);
-    if (g_RGB_Read_Error) {
+    Step_Picture.Draw(file, Field_Mode, position, *Picture_large->DC(), g_Current_File.Video_Width,
+                      g_Current_File.Video_Height);
+    if (g_Current_File.RGB_Read_Error) {
       // Reported by the reader; the picture shown has no time to attach.
       Race_Time.Invalidate();
       return;
@@ -87,7 +86,7 @@ void Frm_kanot_2::Refresh_picture() {
 }
 
 void Frm_kanot_2::Set_Focus() {
-  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !g_Replay_Activated) return;
+  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !g_View.Replay_Activated) return;
   SliderPlay_Focus();
 }
 
@@ -108,16 +107,16 @@ void Frm_kanot_2::New_Graphics() {
 }
 
 void Frm_kanot_2::Chk_Show_lanemarks_Click() {
-  g_Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
+  g_View.Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
 }
 
 void Frm_kanot_2::Chk_Show_Goalline_Click() {
-  g_Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
+  g_View.Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
 }
 
 void Frm_kanot_2::Chk_invert_goalline_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Chk_invert_goalline_Click"), kForm), [this] {
-    g_Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
+    g_View.Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
     SliderPlay_Focus();
   });
 }

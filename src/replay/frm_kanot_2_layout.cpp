@@ -12,12 +12,14 @@
 #include <QScreen>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_procedures.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "core/window_utils.h"
+#include "imaging/view_options.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_neighbours.h"
@@ -61,7 +63,7 @@ void Frm_kanot_2::resizeEvent(QResizeEvent* event) {
 
 void Frm_kanot_2::Form_Resize() {
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, begin"));
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   if (Skip_Next_Resize) {
     Skip_Next_Resize = false;
     return;
@@ -70,18 +72,18 @@ void Frm_kanot_2::Form_Resize() {
     if (isMinimized()) {
       if (QWidget* results = Replay_Neighbours().results_window())
         if (results->isVisible()) results->hide();
-      if (g_Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
+      if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
     }
-    if (!g_Marathon_File && !g_Marathon_Mode) Dock_Results();
+    if (!g_Current_File.Marathon_File && !kv::Station().Marathon_Mode) Dock_Results();
     const int32_t inner = vb::CInt(double(Inner_Height()));
-    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
+    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Current_File.Video_Height));
     if (X_Stretch == 0) X_Stretch = 1;
-    Picture_large->resize(int(g_Video_Width * Picture_Scale * X_Stretch),
-                          int(g_Video_Height * Picture_Scale));
+    Picture_large->resize(int(g_Current_File.Video_Width * Picture_Scale * X_Stretch),
+                          int(g_Current_File.Video_Height * Picture_Scale));
     Arrange_Frames();
     if (File_Shown()) {
       Slider_play_Scroll();
-      if (!g_Marathon_Mode) Draw_Scale_Text();
+      if (!kv::Station().Marathon_Mode) Draw_Scale_Text();
     }
   });
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));
@@ -96,7 +98,7 @@ void Frm_kanot_2::Draw_Scale_Text() {
 }
 
 void Frm_kanot_2::Dock_Results() {
-  if (g_Marathon_File || g_Marathon_Mode) return;
+  if (g_Current_File.Marathon_File || kv::Station().Marathon_Mode) return;
   QWidget* results = Replay_Neighbours().results_window();
   if (!results) return;
   if (!isMinimized() && !isMaximized()) {
@@ -113,18 +115,18 @@ void Frm_kanot_2::Dock_Results() {
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
-  if (g_Max_Picture_Height == 0) return;
-  if (g_File_Frame_Width == 0) {
-    g_File_Frame_Width = int16_t(g_Crop_X);
-    g_File_Frame_Height = int16_t(g_Crop_Y);
+  if (g_View.Max_Picture_Height == 0) return;
+  if (g_Current_File.File_Frame_Width == 0) {
+    g_Current_File.File_Frame_Width = int16_t(kv::Station().Crop_X);
+    g_Current_File.File_Frame_Height = int16_t(kv::Station().Crop_Y);
   }
-  if (g_Video_Height > g_Max_Picture_Height) {
+  if (g_Current_File.Video_Height > g_View.Max_Picture_Height) {
     resize(width(), Screen_Height(this));
     const int inner = Inner_Height();
-    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Video_Height));
-    Picture_large->resize(int(g_Video_Width * Picture_Scale), inner);
+    Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Current_File.Video_Height));
+    Picture_large->resize(int(g_Current_File.Video_Width * Picture_Scale), inner);
   } else {
-    Picture_large->resize(g_Video_Width + 4, g_Video_Height + 4);
+    Picture_large->resize(g_Current_File.Video_Width + 4, g_Current_File.Video_Height + 4);
     Picture_Scale = 1;
     const int bottom =
         std::max(Picture_large->geometry().bottom(), Frame_Controls->geometry().bottom()) + 1;
@@ -187,7 +189,7 @@ void Frm_kanot_2::Update_Form_Caption() {
 
 void Frm_kanot_2::Set_Captions() {
   kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm), [] {
-    const QString name = File_Shown() ? g_Replay_File->Event_name() : g_Event_Name;
+    const QString name = File_Shown() ? g_Replay_File->Event_name() : kv::Station().Event_Name;
     Replay_Neighbours().set_event_caption(name);
   });
 }
@@ -195,7 +197,7 @@ void Frm_kanot_2::Set_Captions() {
 void Frm_kanot_2::Load_logo() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
     Picture_logo->clear();
-    QString ini = g_Ini_File_Path;
+    QString ini = g_Program.Ini_File_Path;
     const QString logo = Non_dependant::Read_Ini_String(
         QStringLiteral("Canoe"), QStringLiteral("event_logo"), ini, QString());
     if (logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo)) return;

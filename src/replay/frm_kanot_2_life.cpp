@@ -14,13 +14,14 @@
 
 #include "core/error_form.h"
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/kavelund_procedures.h"
 #include "core/mouse_wheel.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/startup_window.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -42,7 +43,7 @@ const QString kForm = QStringLiteral("Frm_kanot_2");
 
 void Frm_kanot_2::Form_Load() {
   Module_dependant::Trace_Text(QStringLiteral("Frm_kanot2 Form_Load start"));
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   // The instance check comes first: a refused copy ends before it reads or
   // writes anything of the copy that runs.
   if (!Replay_Instance::Claim()) {
@@ -55,22 +56,22 @@ void Frm_kanot_2::Form_Load() {
 
 void Frm_kanot_2::Form_Load_Steps() {
   Shape_circle->setVisible(!Non_dependant::In_IDE());
-  if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
-  if (g_Program_Ending) return;
+  if (g_Program.Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+  if (g_Program.Program_Ending) return;
   menu_extras->menuAction()->setVisible(Non_dependant::In_IDE());
-  Label_Program_version->setText(g_Version);
+  Label_Program_version->setText(g_Program.Version);
   Goal_Line = Class_line();
   item_dock_results->setChecked(true);
-  g_Video_Width = 400;
-  g_Video_Height = 800;
-  g_Dragged_Lane = -1;
+  g_Current_File.Video_Width = 400;
+  g_Current_File.Video_Height = 800;
+  g_View.Dragged_Lane = -1;
   File_Rotated = true;
   Set_Picture_Size();
   Arrange_Layout(File_Rotated);
-  g_Start_Tick = Non_dependant::Get_Time_ms();
+  g_Program.Start_Tick = Non_dependant::Get_Time_ms();
   mTrace::Trace_Items({QStringLiteral("*Frm_Kanot, Form_load_2 start *")});
   mTrace::Trace_Items({QStringLiteral("Kavelund ") + kVersion});
-  if (g_Program_Ending) {
+  if (g_Program.Program_Ending) {
     mTrace::Trace_Items({QStringLiteral("*Frm_Kanot_2, Form_load start ending = true")});
     return;
   }
@@ -93,30 +94,30 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module_dependant::Get_Form_Pos(kForm, left, top, width, height, false);
   move(left / 15, top / 15);
 
-  g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
+  g_View.Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
   Redraw_Overlay = true;
 
   const QString stamp = QStringLiteral("-11.22.33");
   const QFontMetricsF fm(Pict_heat_time->font());
   Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
   Get_stored_length();
-  g_Preview_Goal_Line = {100, 100, 505, 100};
+  g_View.Preview_Goal_Line = {100, 100, 505, 100};
   Module_Kavelund::Load_Event_name();
   Module_Kavelund::Load_Lane_Settings();
   Update_Form_Caption();
   menu_debug->menuAction()->setVisible(Non_dependant::In_IDE());
   Module_dependant::Trace_Text(QStringLiteral("*Calling Arrange_Frames"));
-  g_Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
+  g_Program.Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
   menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
   Replay_Neighbours().make_print_footer();
   Load_logo();
-  if (g_Marathon_Mode) Marathon_Options();
+  if (kv::Station().Marathon_Mode) Marathon_Options();
   Check_Screen_Height();
   P_Large_refresh();
   modCloseBtn::Disable_Close_Button(this, false);
 
-  QString path = g_Ini_File_Path;
-  g_Last_Captured_File = Non_dependant::Read_Ini_String(
+  QString path = g_Program.Ini_File_Path;
+  g_Capture.Last_Captured_File = Non_dependant::Read_Ini_String(
       QStringLiteral("Canoe"), QStringLiteral("last_captured_file"), path, QString());
   Slider_play->setTickInterval(3);
   Slider_play->setGeometry(1, Slider_play->y(), Frm_play->width() - 4, 20);
@@ -126,8 +127,8 @@ void Frm_kanot_2::Form_Load_Steps() {
 
   // The command-line file opens last, so that the steps above do not empty
   // the labels it fills.
-  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Command_Line);
-  Command_Line = g_Command_Line;
+  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Program.Command_Line);
+  Command_Line = g_Program.Command_Line;
   if (!Command_Line.isEmpty()) Start_Association();
   Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot, Frm_load end"));
 }
@@ -139,21 +140,21 @@ void Frm_kanot_2::Start_Association() {
 }
 
 void Frm_kanot_2::Form_Activate() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_method->setVisible(Non_dependant::In_IDE());
-    if (!g_Marathon_Mode && g_Max_Picture_Height == 0) {
+    if (!kv::Station().Marathon_Mode && g_View.Max_Picture_Height == 0) {
       const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
       const int screen_height = screen ? screen->availableGeometry().height() : 768;
       resize(width(), screen_height);
-      g_Max_Picture_Height = vb::CInt(double(Inner_Height()));
+      g_View.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).
       Skip_Next_Resize = false;
       Form_Resize();
     }
     Set_Focus();
-    g_Replay_Activated = true;
+    g_View.Replay_Activated = true;
   });
 }
 
@@ -190,7 +191,7 @@ void Frm_kanot_2::changeEvent(QEvent* event) {
 }
 
 void Frm_kanot_2::Activate_Marathon() {
-  if (!g_Marathon_Mode) return;
+  if (!kv::Station().Marathon_Mode) return;
   if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
   Module_Kavelund::Show_Marathon_Forms(true);
 }
@@ -212,8 +213,8 @@ void Frm_kanot_2::item_video_capture_Click() {
 }
 
 void Frm_kanot_2::Load_Options_from_ini() {
-  g_Options_Loading = true;
-  QString path = g_Ini_File_Path;
+  g_View.Options_Loading = true;
+  QString path = g_Program.Ini_File_Path;
   auto read = [&path](const char* key, const char* fallback) {
     return Non_dependant::Checked_To_Value(Non_dependant::Read_Ini_String(
         QStringLiteral("Canoe"), QString::fromLatin1(key), path, QString::fromLatin1(fallback)));
@@ -221,7 +222,7 @@ void Frm_kanot_2::Load_Options_from_ini() {
   Chk_Show_lanemarks->setChecked(read("ShowLanes", "Checked") == 1);
   Chk_Flip_Lanemarks->setChecked(read("FlipLanes", "UnChecked") == 1);
   Chk_Show_Goalline->setChecked(read("ShowGoalline", "Checked") == 1);
-  g_Options_Loading = false;
+  g_View.Options_Loading = false;
 }
 
 void Frm_kanot_2::MouseWheel(int, int rotation, int, int) {

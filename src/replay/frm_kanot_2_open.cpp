@@ -7,8 +7,9 @@
 #include <QSlider>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -52,7 +53,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
 
     QString name = file_name;
     if (name.isEmpty()) {
-      QString ini = g_Ini_File_Path;
+      QString ini = g_Program.Ini_File_Path;
       const QString folder = Non_dependant::Read_Ini_String(
           QStringLiteral("Canoe"), QStringLiteral("last_dir"), ini, QString());
       name = kv::Dialogs().OpenFileName(QStringLiteral("Open"), folder,
@@ -67,7 +68,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     }
     Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"),
                                     Non_dependant::ParsePath(Current_File, 16, true),
-                                    g_Ini_File_Path);
+                                    g_Program.Ini_File_Path);
     Open_multi_file(Current_File);
 
     cls_VideoFile_handler& file = Replay_File();
@@ -80,30 +81,30 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     }
     if (!file.File_open()) return;
 
-    g_Goal_Line_Source = 10;
+    g_Current_File.Goal_Line_Source = 10;
     const int16_t lanes = file.Lane_count();
-    if (lanes > 0) g_Lane_Count = lanes;
+    if (lanes > 0) g_View.Lane_Count = lanes;
     if (file.XML_Header().Marathon_mode() == QStringLiteral("y")) {
-      g_Marathon_File = true;
+      g_Current_File.Marathon_File = true;
     } else {
-      g_Marathon_File = false;
+      g_Current_File.Marathon_File = false;
       Load_Lanes_from_File();
     }
     Redraw_Overlay = true;
     Delta_Reference = 0;
     Set_Focus();
     File_Rotated = file.RGB_Rotated();
-    g_Show_Goal_Line = file.Show_goalline();
-    Chk_Show_Goalline->setChecked(g_Show_Goal_Line);
+    g_View.Show_Goal_Line = file.Show_goalline();
+    Chk_Show_Goalline->setChecked(g_View.Show_Goal_Line);
     Chk_Flip_Lanemarks->setChecked(file.Lanes_flipped());
-    g_Show_Lanes = file.Lanes_Visible();
-    Chk_Show_lanemarks->setChecked(g_Show_Lanes);
+    g_View.Show_Lanes = file.Lanes_Visible();
+    Chk_Show_lanemarks->setChecked(g_View.Show_Lanes);
     Label_heatID->setText(file.Heat_ID(1));
     Label_heatID->setToolTip(file.File_name());
     const int32_t start = file.Start_local_Mill_Time(1);
     Label_start_time->setText(Non_dependant::Display_Mill_Time(start, false).left(9));
     Replay_Neighbours().original_start_time(start);
-    if (!g_Marathon_File) {
+    if (!g_Current_File.Marathon_File) {
       Replay_Neighbours().complete_result_array();
       Set_Captions();
     }
@@ -114,7 +115,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Replay_Neighbours().goto_field(0);
     Lbl_delta_time_Click();
     if (item_use_size->isChecked()) {
-      QString ini = g_Ini_File_Path;
+      QString ini = g_Program.Ini_File_Path;
       const auto place = Replay_Rules::Parse_Form_Place(Non_dependant::Read_Ini_String(
           QStringLiteral("settings"), QStringLiteral("lastformpos"), ini, QStringLiteral("N/A")));
       if (place) {
@@ -124,7 +125,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     }
     Initialize_Obj_Line();
     Form_Resize();
-    if (g_Marathon_Mode) {
+    if (kv::Station().Marathon_Mode) {
       if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
     }
   });
@@ -135,7 +136,7 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
     if (file_name.isEmpty()) return;
     cls_VideoFile_handler& file = Replay_File();
     file.Close_File();
-    g_File_Goal_Line = {};
+    g_View.File_Goal_Line = {};
     file.Set_Screen_HDC(Picture_large->DC());
     file.File_name(file_name);
     file.Open_RGB_File();
@@ -148,11 +149,13 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     file.Get_Goalline(x1, y1, x2, y2);
     Module_Kavelund::Take_File_Goal_Line(x1, y1, x2, y2);
-    g_File_Frame_Width = file.Width();
-    g_File_Frame_Height = file.Height();
+    g_Current_File.File_Frame_Width = file.Width();
+    g_Current_File.File_Frame_Height = file.Height();
     const bool rotated = file.RGB_Rotated();
-    g_Video_Width = rotated ? g_File_Frame_Height : g_File_Frame_Width;
-    g_Video_Height = rotated ? g_File_Frame_Width : g_File_Frame_Height;
+    g_Current_File.Video_Width =
+        rotated ? g_Current_File.File_Frame_Height : g_Current_File.File_Frame_Width;
+    g_Current_File.Video_Height =
+        rotated ? g_Current_File.File_Frame_Width : g_Current_File.File_Frame_Height;
     Replay_Overlay::Create_obj_Graphics();
     Field_Mode = Replay_Rules::Field_Mode_For(file.Measured_fps());
 
@@ -170,7 +173,8 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
       Label_video_field->setText(range.label);
     }
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
-    Lbl_Frame_size->setText(Replay_Rules::Frame_Size_Text(g_Video_Width, g_Video_Height, rotated));
+    Lbl_Frame_size->setText(Replay_Rules::Frame_Size_Text(g_Current_File.Video_Width,
+                                                          g_Current_File.Video_Height, rotated));
     Set_Focus();
     Update_Form_Caption();
     Lbl_filesize->setText(Replay_Rules::File_Size_Text(file.Segments_Num(), file.File_size()));
@@ -224,20 +228,20 @@ void Frm_kanot_2::item_open_Click() {
 
 void Frm_kanot_2::item_open_last_Click() {
   Module_dependant::Trace_Text(QStringLiteral("*FK2 item_open_last_Click"));
-  if (g_Last_Captured_File != QStringLiteral("N/A"))
-    Handle_Open_File(g_Last_Captured_File);
+  if (g_Capture.Last_Captured_File != QStringLiteral("N/A"))
+    Handle_Open_File(g_Capture.Last_Captured_File);
   else
     kv::MsgBox(QStringLiteral("Sorry, no last capture info stored!"), kv::vbOKOnly);
 }
 
 void Frm_kanot_2::Open_last_File() {
   Module_dependant::Trace_Text(QStringLiteral("*Open_last_File"));
-  if (!Module_dependant::FileExists(g_Last_Captured_File)) {
+  if (!Module_dependant::FileExists(g_Capture.Last_Captured_File)) {
     kv::MsgBox(QStringLiteral("No last file known!"), kv::vbOKOnly);
-  } else if (Non_dependant::File_Size(g_Last_Captured_File) <= 1048575) {
+  } else if (Non_dependant::File_Size(g_Capture.Last_Captured_File) <= 1048575) {
     kv::MsgBox(QStringLiteral("Empty file!"), kv::vbOKOnly);
   } else {
-    Handle_Open_File(g_Last_Captured_File);
+    Handle_Open_File(g_Capture.Last_Captured_File);
   }
 }
 

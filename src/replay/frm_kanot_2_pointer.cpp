@@ -8,6 +8,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "imaging/lane_settings.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
@@ -108,9 +109,9 @@ void Frm_kanot_2::Zoom_Check_Changed() {
 }
 
 void Frm_kanot_2::DO_RGB_Zoom() {
-  const Replay_Magnifier::Magnifier_Box box =
-      Replay_Magnifier::Box_For(m_Zoom_X, m_Zoom_Y, Picture_large->ScaleWidth(),
-                                Picture_large->ScaleHeight(), Picture_Scale, g_Marathon_Mode);
+  const Replay_Magnifier::Magnifier_Box box = Replay_Magnifier::Box_For(
+      m_Zoom_X, m_Zoom_Y, Picture_large->ScaleWidth(), Picture_large->ScaleHeight(), Picture_Scale,
+      kv::Station().Marathon_Mode);
   // From the pointer handlers this redraws the picture first; inside a
   // display it returns at once.
   Slider_play_Scroll();
@@ -120,7 +121,7 @@ void Frm_kanot_2::DO_RGB_Zoom() {
   const bool rotated = File_Rotated;
   const kv::DeviceContext* source = rotated ? file.Rotated_HDC() : file.NonInt_HDC();
   Replay_Magnifier::Draw(*Picture_large->DC(), box, source, !rotated, g_Obj_Graphics.hDC(),
-                         static_cast<kv::ColorRef>(g_Overlay_Key_Color));
+                         static_cast<kv::ColorRef>(g_View.Overlay_Key_Color));
   P_Large_refresh();
 }
 
@@ -157,11 +158,11 @@ void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, fl
 void Frm_kanot_2::Picture_large_MouseUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseUp"), kForm), [this] {
     Set_Focus();
-    g_Dragged_Lane = -1;
-    g_Selected_Lane_Index = 0;
+    g_View.Dragged_Lane = -1;
+    g_View.Selected_Lane_Index = 0;
     if (!Zoom_On) {
-      g_Selected_Goal_Handle = 0;
-      g_Selected_Lane = -1;
+      g_View.Selected_Goal_Handle = 0;
+      g_View.Selected_Lane = -1;
     }
   });
 }

@@ -13,6 +13,7 @@
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/settings_window.h"
+#include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "replay/frm_kanot_2.h"
@@ -106,7 +107,7 @@ void Frm_kanot_2::Set_Timing_Framecount() {
   Non_dependant::Write_Ini_String(
       QStringLiteral("Settings"), QStringLiteral("timing"),
       Replay_Timing::Timing_Setting_Text(Replay_Timing::Timing_Method::Framecount),
-      g_Ini_File_Path);
+      g_Program.Ini_File_Path);
 }
 
 void Frm_kanot_2::Set_Timing_Frametimestamp() {
@@ -115,7 +116,7 @@ void Frm_kanot_2::Set_Timing_Frametimestamp() {
   Non_dependant::Write_Ini_String(
       QStringLiteral("Settings"), QStringLiteral("timing"),
       Replay_Timing::Timing_Setting_Text(Replay_Timing::Timing_Method::Frametimestamp),
-      g_Ini_File_Path);
+      g_Program.Ini_File_Path);
 }
 
 void Frm_kanot_2::item_timing_framecount_Click() {
@@ -173,7 +174,8 @@ void Frm_kanot_2::Update_Frame_Time() {
                             ? Replay_Timing::Timing_Method::Framecount
                             : Replay_Timing::Timing_Method::Frametimestamp;
     Race_Time.Update(Stamps_Of(file, fps), method,
-                     Form_Kavelund_settings::Instance().Video_Delay_Text(), g_Marathon_Mode);
+                     Form_Kavelund_settings::Instance().Video_Delay_Text(),
+                     kv::Station().Marathon_Mode);
     Lbl_elapsed_time->setText(Race_Time.Elapsed_Text());
     Lbl_delta_time->setText(Race_Time.Delta_Label_Text());
   });

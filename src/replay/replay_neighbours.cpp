@@ -10,7 +10,7 @@ Replay_Hooks Stand_Ins() {
   h.clear_results = [] {};
   h.clear_heat_data = [] {};
   h.clear_lane_results = [] {
-    for (Cls_lane& lane : g_Lane_Objects) lane.time(0);
+    for (Cls_lane& lane : g_View.Lane_Objects) lane.time(0);
   };
   h.complete_result_array = [] {};
   h.original_start_time = [](int32_t) {};

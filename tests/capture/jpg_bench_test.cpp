@@ -41,10 +41,10 @@ TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsTimes) {
   kvtest::FakeDialogs dialogs;
   kv::Reset_Neighbours();
   Class_JPG_Bench::Install_Hook();
-  g_JPEG_Report.clear();
+  g_Program.JPEG_Report.clear();
   Module_Kavelund::JPEG_bench_to_mess();
-  const QStringList lines = g_JPEG_Report.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 10) << g_JPEG_Report.toStdString();
+  const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 10) << g_Program.JPEG_Report.toStdString();
   EXPECT_TRUE(lines[8].startsWith(QStringLiteral("1920*1080 =  ")));
   EXPECT_TRUE(lines[8].endsWith(QStringLiteral("ms")));
   bool number = false;
@@ -52,7 +52,7 @@ TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsTimes) {
   EXPECT_TRUE(number);
   EXPECT_TRUE(dialogs.messages.empty());
   kv::Reset_Neighbours();
-  g_JPEG_Report.clear();
+  g_Program.JPEG_Report.clear();
 }
 
 }  // namespace

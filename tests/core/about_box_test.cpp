@@ -22,7 +22,7 @@ class AboutBoxTest : public StartupRun {
  protected:
   void SetUp() override {
     StartupRun::SetUp();
-    g_Product_Name = kProductName;
+    g_Program.Product_Name = kProductName;
     kv::SetCaptureFactory(
         [] { return std::unique_ptr<kv::CaptureComponent>(new kv::SyntheticCamera()); });
   }
@@ -61,7 +61,7 @@ TEST_F(AboutBoxTest, ShowsTheBuildOurLayersAndTheDataFolderOnTop) {
             QStringLiteral("OrvoCap: ") + kv::SyntheticCamera().BuildText());
   EXPECT_TRUE(
       about->Label_phidget_version->text().contains(QStringLiteral("Phidget21 - Version 2.1.8")));
-  EXPECT_EQ(about->Label_userapp->text(), g_AppData_Folder);
+  EXPECT_EQ(about->Label_userapp->text(), g_Program.AppData_Folder);
   EXPECT_TRUE(about->Lbl_IP->text().isEmpty());
   EXPECT_FALSE(about->Lbldisclaimer->text().isEmpty());
   EXPECT_FALSE(about->Picture_product->pixmap().isNull());
@@ -83,9 +83,9 @@ TEST_F(AboutBoxTest, ControlBoxLineFollowsTheCaptureWindowsState) {
   };
   for (const Case& c : cases) {
     Close_All_Windows();
-    g_Control_Box_Opened = c.opened;
-    g_Control_Box_Attached = c.attached;
-    g_Phidget_Serial = QStringLiteral("123456");
+    g_Capture.Control_Box_Opened = c.opened;
+    g_Capture.Control_Box_Attached = c.attached;
+    g_Capture.Phidget_Serial = QStringLiteral("123456");
     EXPECT_EQ(Open()->Label_ControlBox->text(), QString::fromLatin1(c.text));
   }
 }
@@ -116,7 +116,7 @@ TEST_F(AboutBoxTest, AGraphicsLayerFailureIsReportedAndLeavesItsLabelEmpty) {
 
 TEST_F(AboutBoxTest, OpenedTwiceItIsReusedAndAfterOkItIsLoadedAnew) {
   frmAbout* first = Open();
-  g_Control_Box_Opened = true;
+  g_Capture.Control_Box_Opened = true;
   EXPECT_EQ(Open(), first);
   first->Command_OK->click();
   Flush_Deletes();
@@ -130,7 +130,7 @@ TEST_F(AboutBoxTest, OpenedTwiceItIsReusedAndAfterOkItIsLoadedAnew) {
 TEST_F(AboutBoxTest, ClickingTheFolderOpensItThroughTheDesktop) {
   frmAbout* about = Open();
   Click(about->Label_userapp);
-  EXPECT_EQ(desktop.folders, QStringList{g_AppData_Folder});
+  EXPECT_EQ(desktop.folders, QStringList{g_Program.AppData_Folder});
 }
 
 TEST_F(AboutBoxTest, CtrlUnlocksTheDebugMenuAndTheSpecialsMenu) {

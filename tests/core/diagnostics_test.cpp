@@ -111,10 +111,10 @@ TEST_F(DiagnosticsTest, AppdataDiskTestLeavesItsFileAndReportsAFolderItCannotWri
 }
 
 TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
-  g_Computer_Name = QStringLiteral("FINISH-PC");
-  g_CPU_Info = QStringLiteral("CPU= x86_64 4 core 3.2GHz");
+  g_Program.Computer_Name = QStringLiteral("FINISH-PC");
+  g_Program.CPU_Info = QStringLiteral("CPU= x86_64 4 core 3.2GHz");
   Module_Kavelund::JPEG_bench_to_mess();
-  const QStringList lines = g_JPEG_Report.split(QStringLiteral("\r\n"));
+  const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 10);
   EXPECT_EQ(lines[0], QStringLiteral("JPG compression benchmark at: ") +
                           Non_dependant::General_Date_Text(clock.now));
@@ -133,12 +133,12 @@ TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
 
 TEST_F(DiagnosticsTest, ShowingTheReportCopiesItWithoutLetTheStoredReportGrow) {
   Module_Kavelund::JPEG_bench_to_mess();
-  const QString stored = g_JPEG_Report;
+  const QString stored = g_Program.JPEG_Report;
   const QString copied = stored.left(stored.indexOf(QStringLiteral("---Report")));
   for (int showing = 0; showing < 2; ++showing) {
     QGuiApplication::clipboard()->clear();
     Module_Kavelund::JPEG_BENCH_to_MSGBOX();
-    EXPECT_EQ(g_JPEG_Report, stored);
+    EXPECT_EQ(g_Program.JPEG_Report, stored);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
     EXPECT_EQ(dialogs.messages.back().title,
               QStringLiteral("Kavelund HDMI JPEG compression timings"));
@@ -160,7 +160,7 @@ TEST_F(DiagnosticsTest, NoReportYetIsReportedAndNothingReachesTheClipboard) {
 TEST_F(DiagnosticsTest, NoBenchmarkBelowTheCaptureLayerIsReported) {
   kv::Reset_Neighbours();
   Module_Kavelund::JPEG_bench_to_mess();
-  EXPECT_TRUE(g_JPEG_Report.isEmpty());
+  EXPECT_TRUE(g_Program.JPEG_Report.isEmpty());
   EXPECT_TRUE(Last_Error_Report().contains(
       QStringLiteral("JPEG_bench_to_mess of Sub Form_Kavelund_Full_Startup")));
 }

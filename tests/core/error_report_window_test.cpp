@@ -37,9 +37,9 @@ QString Report(const QDX_error_form::Form* form) {
 }
 
 TEST_F(ErrorWindowTest, TrappedErrorOpensWindowWithSevenLines) {
-  g_Init_Start_Tick = static_cast<int32_t>(clock.tick);
+  g_Program.Init_Start_Tick = static_cast<int32_t>(clock.tick);
   clock.Advance(65430);
-  g_Goal_Line_Source = 10;
+  g_Current_File.Goal_Line_Source = 10;
   Divide_By_Zero(QStringLiteral("Module_test"), 30);
 
   auto* form = Window();
@@ -71,7 +71,7 @@ TEST_F(ErrorWindowTest, TrappedErrorOpensWindowWithSevenLines) {
   // The event log keeps one line for every error.
   EXPECT_TRUE(
       data.Read(QStringLiteral("Kavelund_eventlog.txt")).contains("Error 11 Division by zero"));
-  g_Goal_Line_Source = 0;
+  g_Current_File.Goal_Line_Source = 0;
 }
 
 TEST_F(ErrorWindowTest, ButtonsInOrderAlongTheBottom) {
@@ -91,7 +91,7 @@ TEST_F(ErrorWindowTest, ButtonsInOrderAlongTheBottom) {
 }
 
 TEST_F(ErrorWindowTest, RuntimeCountsFromProgramStartBeforeInitialisation) {
-  g_Init_Start_Tick = 0;
+  g_Program.Init_Start_Tick = 0;
   clock.tick = 4000000000u;  // a tick that would be 46 days as a runtime
   const QStringList lines = QDX_error_form::Build_Report_Lines({}, 1, 0, {}, {});
   const QString runtime = lines[5].mid(QStringLiteral("Program runtime = ").size());
@@ -148,7 +148,7 @@ TEST_F(ErrorWindowTest, ClosedWindowComesBackFreshOnNextError) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Window(), nullptr);
 
-  g_Product_Name = QStringLiteral("Kavelund test");
+  g_Program.Product_Name = QStringLiteral("Kavelund test");
   QDX_error_form::QDX_Error_Handler(QStringLiteral("two"), 5, 1, QStringLiteral("a"), {});
   ASSERT_NE(Window(), nullptr);
   EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Kavelund test error"));
@@ -199,7 +199,7 @@ TEST_F(ErrorWindowTest, SaveAppendsBlocksWithCommentAndAsterisks) {
 
 TEST_F(ErrorWindowTest, SaveWithoutDataFolderReportsLogError) {
   QDX_error_form::QDX_Error_Handler(QStringLiteral("x"), 5, 1, QStringLiteral("a"), {});
-  g_AppData_Folder.clear();
+  g_Program.AppData_Folder.clear();
   QDX_error_form::Save_Log();
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Log error")));
   EXPECT_FALSE(dialogs.Shown(QStringLiteral("appended")));
@@ -225,7 +225,7 @@ TEST_F(ErrorWindowTest, PrintReportToPdf) {
     return p;
   });
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("support_telephone"),
-                                  QStringLiteral("+45 1234 5678"), g_Ini_File_Path);
+                                  QStringLiteral("+45 1234 5678"), g_Program.Ini_File_Path);
   Divide_By_Zero(QStringLiteral("Module_print"), 77);
   Window()->Text_error_comments->setPlainText(QStringLiteral("Operator comment here"));
   Window()->Cmd_print_error->click();
@@ -246,7 +246,7 @@ TEST_F(ErrorWindowTest, PrintReportToPdf) {
 
 TEST_F(ErrorWindowTest, MailLinkCarriesExactSubjectAndBody) {
   Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("support_email"),
-                                  QStringLiteral("support@example.org"), g_Ini_File_Path);
+                                  QStringLiteral("support@example.org"), g_Program.Ini_File_Path);
   QDX_error_form::QDX_Error_Handler(QStringLiteral("bad &cc=x #frag 100% +1"), 5, 1,
                                     QStringLiteral("a&b"), {});
   Window()->Text_error_comments->setPlainText(QStringLiteral("see #2 & %20"));

@@ -92,7 +92,7 @@ TEST_F(Procedures, UptimeCountsFromTheStartOfTheInitialisation) {
   clock.Advance(5000);       // the process ran before the initialisation
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
+  ASSERT_TRUE(g_Program.Initialized);
   clock.Advance(3 * 3600000 + 65430);
   EXPECT_EQ(Get_Program_Uptime(), " 3:01:05,43");
 }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "core/kavelund_init.h"
+#include "core/station_settings.h"
 #include "support/kavelund_start_fixture.h"
 
 namespace {
@@ -43,11 +44,11 @@ TEST_F(SettingsWindow, EachCropSetsTheCaptureCropVideoSizeAndTurnedCamera) {
     SCOPED_TRACE(c.index);
     Crop(c.index)->click();
     EXPECT_TRUE(Crop(c.index)->isChecked());
-    EXPECT_EQ(g_Crop_X, c.crop_x);
-    EXPECT_EQ(g_Crop_Y, c.crop_y);
-    EXPECT_EQ(g_Video_Width, c.video_w);
-    EXPECT_EQ(g_Video_Height, c.video_h);
-    EXPECT_EQ(g_Rotated_Camera, c.turned);
+    EXPECT_EQ(kv::Station().Crop_X, c.crop_x);
+    EXPECT_EQ(kv::Station().Crop_Y, c.crop_y);
+    EXPECT_EQ(g_Current_File.Video_Width, c.video_w);
+    EXPECT_EQ(g_Current_File.Video_Height, c.video_h);
+    EXPECT_EQ(kv::Station().Rotated_Camera, c.turned);
     EXPECT_EQ(Rotated_Label_Shown(), c.turned);
     EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("cropsizeindex")),
               QString::number(c.index));
@@ -74,18 +75,18 @@ TEST_F(SettingsWindow, CustomCropEnteredThenClicked) {
   EXPECT_EQ(dialogs.prompts[0], "Enter crop size!");
   EXPECT_EQ(Crop(7)->text(), "500*1081");
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("customcrop")), "500*1081");
-  EXPECT_FALSE(g_Rotated_Camera);  // takes effect at the click
+  EXPECT_FALSE(kv::Station().Rotated_Camera);  // takes effect at the click
   Crop(7)->click();
-  EXPECT_TRUE(g_Rotated_Camera);
-  EXPECT_EQ(g_Crop_X, 1081);
-  EXPECT_EQ(g_Crop_Y, 500);
+  EXPECT_TRUE(kv::Station().Rotated_Camera);
+  EXPECT_EQ(kv::Station().Crop_X, 1081);
+  EXPECT_EQ(kv::Station().Crop_Y, 500);
 
   dialogs.inputs = {QStringLiteral("500*1080")};
   enter->click();
   Crop(7)->click();
-  EXPECT_FALSE(g_Rotated_Camera);
-  EXPECT_EQ(g_Crop_X, 500);
-  EXPECT_EQ(g_Crop_Y, 1080);
+  EXPECT_FALSE(kv::Station().Rotated_Camera);
+  EXPECT_EQ(kv::Station().Crop_X, 500);
+  EXPECT_EQ(kv::Station().Crop_Y, 1080);
 }
 
 TEST_F(SettingsWindow, BadCustomCropIsReportedAndNothingChanges) {
@@ -104,10 +105,10 @@ TEST_F(SettingsWindow, BadCustomCropIsReportedAndNothingChanges) {
     EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("customcrop")), "N/A");
     // Applying it directly fails before any global moves.
     EXPECT_FALSE(Form().Set_My_Crop(QString::fromLatin1(bad)));
-    EXPECT_EQ(g_Crop_X, 1400);
-    EXPECT_EQ(g_Crop_Y, 400);
-    EXPECT_EQ(g_Video_Width, 400);
-    EXPECT_TRUE(g_Rotated_Camera);
+    EXPECT_EQ(kv::Station().Crop_X, 1400);
+    EXPECT_EQ(kv::Station().Crop_Y, 400);
+    EXPECT_EQ(g_Current_File.Video_Width, 400);
+    EXPECT_TRUE(kv::Station().Rotated_Camera);
     EXPECT_TRUE(Rotated_Label_Shown());
     EXPECT_EQ(kv::Last_Capture_Crop_Order().orders, before.orders);
   }
@@ -122,19 +123,19 @@ TEST_F(SettingsWindow, BadSavedCustomCropLeavesTheChosenCropAlone) {
   Crop(7)->click();
   EXPECT_TRUE(Crop(3)->isChecked());
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("cropsizeindex")), "3");
-  EXPECT_EQ(g_Crop_X, 1400);
+  EXPECT_EQ(kv::Station().Crop_X, 1400);
 }
 
 TEST_F(SettingsWindow, SavedCustomCropIsAppliedAfterARestart) {
   Preset(QStringLiteral("settings"), QStringLiteral("cropsizeindex"), QStringLiteral("7"));
   Preset(QStringLiteral("settings"), QStringLiteral("customcrop"), QStringLiteral("600*1200"));
   Module_Kavelund::Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
+  ASSERT_TRUE(g_Program.Initialized);
   EXPECT_TRUE(Crop(7)->isChecked());
   EXPECT_EQ(Crop(7)->text(), "600*1200");
-  EXPECT_EQ(g_Crop_X, 1200);
-  EXPECT_EQ(g_Crop_Y, 600);
-  EXPECT_TRUE(g_Rotated_Camera);
+  EXPECT_EQ(kv::Station().Crop_X, 1200);
+  EXPECT_EQ(kv::Station().Crop_Y, 600);
+  EXPECT_TRUE(kv::Station().Rotated_Camera);
   EXPECT_EQ(Form().Get_Saved_Settings(),
             "Cropping: 600*1200 (Needs rotated camera!)\r\nOperating mode = Sprint\r\n");
 }
@@ -146,9 +147,9 @@ TEST_F(SettingsWindow, BadSavedValuesFallBackAndTheRestStillLoads) {
   Preset(QStringLiteral("settings"), QStringLiteral("videodelay"), QStringLiteral("40"));
   Form().Load_Kavelund_Settings();
   EXPECT_TRUE(Crop(2)->isChecked());
-  EXPECT_EQ(g_Crop_X, 440);
+  EXPECT_EQ(kv::Station().Crop_X, 440);
   EXPECT_EQ(Crop(7)->text(), "440*1080");
-  EXPECT_TRUE(g_Marathon_Mode);
+  EXPECT_TRUE(kv::Station().Marathon_Mode);
   EXPECT_TRUE(Form().Option_mode[1]->isChecked());
   EXPECT_EQ(Form().Video_Delay_Text(), "40");
   const QStringList lines = Event_Lines();
@@ -159,16 +160,16 @@ TEST_F(SettingsWindow, BadSavedValuesFallBackAndTheRestStillLoads) {
 TEST_F(SettingsWindow, OperatingModeMatchesTheCaptionExactly) {
   Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"), QStringLiteral("marathon"));
   Form().Load_Kavelund_Settings();
-  EXPECT_FALSE(g_Marathon_Mode);
+  EXPECT_FALSE(kv::Station().Marathon_Mode);
   EXPECT_TRUE(Form().Option_mode[0]->isChecked());
   EXPECT_TRUE(Form().Get_Saved_Settings().endsWith("Operating mode = marathon\r\n"));
   Form().Option_mode[1]->click();
-  EXPECT_TRUE(g_Marathon_Mode);
+  EXPECT_TRUE(kv::Station().Marathon_Mode);
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("operatingmode")), "Marathon");
   Form().findChild<QAction*>(QStringLiteral("item_option_click"))->trigger();
-  EXPECT_TRUE(g_Marathon_Mode);
+  EXPECT_TRUE(kv::Station().Marathon_Mode);
   Form().Option_mode[0]->click();
-  EXPECT_FALSE(g_Marathon_Mode);
+  EXPECT_FALSE(kv::Station().Marathon_Mode);
 }
 
 TEST_F(SettingsWindow, QualityChoiceIsStoredAndTakenOver) {
@@ -176,12 +177,12 @@ TEST_F(SettingsWindow, QualityChoiceIsStoredAndTakenOver) {
   kv::Neighbours().select_startup_quality = [&](const QString& q) { chosen << q; };
   Preset(QStringLiteral("settings"), QStringLiteral("initial_q"), QStringLiteral("75"));
   Module_Kavelund::Load_JPEG_Quality();
-  EXPECT_EQ(g_JPEG_Quality, 80);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 80);
   EXPECT_TRUE(Form().Option_quality[1]->isChecked());
   EXPECT_TRUE(chosen.isEmpty());
   Form().Option_quality[3]->click();
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("initial_q")), "90");
-  EXPECT_EQ(g_JPEG_Quality, 90);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 90);
   EXPECT_EQ(chosen, QStringList{QStringLiteral("90")});
 }
 

@@ -13,7 +13,7 @@ class ShutdownTest : public StartupRun {
  protected:
   void SetUp() override {
     StartupRun::SetUp();
-    g_Product_Name = kProductName;
+    g_Program.Product_Name = kProductName;
     ASSERT_NE(Form_Kavelund_Full_Startup::Start({QStringLiteral("kavelund")}), nullptr);
     Neighbour_Window(QStringLiteral("Frm_kanot_2"), false);
     Neighbour_Window(QStringLiteral("Frm_results"), true);
@@ -28,9 +28,9 @@ class ShutdownTest : public StartupRun {
 const char* const kQuestion = "Exiting Kavelund_HDMI, are you sure?";
 
 TEST_F(ShutdownTest, CancelKeepsTheProgramRunningWithTheThreeExitLinesLogged) {
-  g_Init_Files_Count = 2;
-  g_Started_Heats_Count = 3;
-  g_Captured_Segments_Count = 4;
+  g_Capture.Init_Files_Count = 2;
+  g_Capture.Started_Heats_Count = 3;
+  g_Capture.Captured_Segments_Count = 4;
   dialogs.answers = {kv::vbCancel};
   Module_Kavelund::Kavelund_exit();
 
@@ -43,11 +43,12 @@ TEST_F(ShutdownTest, CancelKeepsTheProgramRunningWithTheThreeExitLinesLogged) {
   EXPECT_TRUE(lines[0].endsWith("Init. files = 2 Started heats = 3 Captured segments = 4"));
   EXPECT_TRUE(lines[1].contains("---------- Kavelund Exit, Computer Uptime = "));
   EXPECT_TRUE(lines[2].contains("---------- Kavelund Exit, Program Uptime = "));
-  EXPECT_FALSE(g_Program_Ending);
+  EXPECT_FALSE(g_Program.Program_Ending);
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_TRUE(quits.empty());
   EXPECT_EQ(Non_dependant::Loaded_Forms().size(), 3);
-  g_Init_Files_Count = g_Started_Heats_Count = g_Captured_Segments_Count = 0;
+  g_Capture.Init_Files_Count = g_Capture.Started_Heats_Count = g_Capture.Captured_Segments_Count =
+      0;
 }
 
 TEST_F(ShutdownTest, OkClosesTheCaptureFileReleasesTheCaptureUnloadsEveryWindowAndEndsWithZero) {
@@ -62,18 +63,18 @@ TEST_F(ShutdownTest, OkClosesTheCaptureFileReleasesTheCaptureUnloadsEveryWindowA
   EXPECT_TRUE(Non_dependant::Loaded_Forms().isEmpty());
   EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
   EXPECT_EQ(quits, std::vector<int>{0});
-  EXPECT_TRUE(g_Program_Ending);
+  EXPECT_TRUE(g_Program.Program_Ending);
   EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(ShutdownTest, ExitWhileCapturingStopsTheCaptureAndWaits) {
-  g_Capturing = true;
+  g_Capture.Capturing = true;
   const int64_t slept_before = clock.slept;
   Module_Kavelund::Kavelund_exit();
   EXPECT_EQ(calls, (QStringList{QStringLiteral("close_capture_file"),
                                 QStringLiteral("terminate_capture_object"),
                                 QStringLiteral("stop_capture capturing=0")}));
-  EXPECT_FALSE(g_Capturing);
+  EXPECT_FALSE(g_Capture.Capturing);
   // 1.5 s for the capture, 2 x 3 x 200 ms between windows at most, 0.5 s at the end.
   EXPECT_GE(clock.slept - slept_before, 1500 + 3 * 200 + 500);
   EXPECT_EQ(quits, std::vector<int>{0});
@@ -103,7 +104,7 @@ TEST_F(ShutdownTest, AFailingStepIsReportedAndLoggedAndTheShutdownStillFinishes)
 }
 
 TEST_F(ShutdownTest, TheTaskbarHiddenByTheProgramIsShownAgain) {
-  g_Taskbar_Hidden = true;
+  g_Program.Taskbar_Hidden = true;
   desktop.can_hide_taskbar = true;
   desktop.taskbar_visible = false;
   Module_Kavelund::Kavelund_exit();
@@ -112,7 +113,7 @@ TEST_F(ShutdownTest, TheTaskbarHiddenByTheProgramIsShownAgain) {
 }
 
 TEST_F(ShutdownTest, DevelopmentRunAsksNothing) {
-  g_Compiled = false;
+  g_Program.Compiled = false;
   Module_Kavelund::Kavelund_exit();
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(quits, std::vector<int>{0});
@@ -132,9 +133,9 @@ TEST_F(ShutdownTest, TheRealEndLeavesTheEventLoopWithStatusZero) {
 
 TEST_F(ShutdownTest, StopAllCapturesIgnoresAFailingCaptureWindow) {
   kv::Neighbours().stop_capture = [] { throw std::runtime_error("no capture window"); };
-  g_Capturing = true;
+  g_Capture.Capturing = true;
   EXPECT_NO_THROW(Module_Kavelund::Stop_All_Captures());
-  EXPECT_FALSE(g_Capturing);
+  EXPECT_FALSE(g_Capture.Capturing);
   const int64_t slept_before = clock.slept;
   Module_Kavelund::Stop_Captures_and_Wait();
   EXPECT_GE(clock.slept - slept_before, 1000);

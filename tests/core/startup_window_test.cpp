@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/station_settings.h"
 #include "support/startup_fixture.h"
 
 // Qt lets this test helper mark an event as coming from the desktop.
@@ -32,7 +33,7 @@ TEST_F(StartupWindowTest, StartLoadsMainWindowRunsInitialisationAndShowsTheWindo
   bool initialised_at_main_load = false;
   kv::Neighbours().load_main_window = [&] {
     Module_Kavelund::Kavelund_Initialization();
-    initialised_at_main_load = g_Initialized;
+    initialised_at_main_load = g_Program.Initialized;
     calls << QStringLiteral("load_main_window");
   };
   Form_Kavelund_Full_Startup* form = Start();
@@ -43,14 +44,14 @@ TEST_F(StartupWindowTest, StartLoadsMainWindowRunsInitialisationAndShowsTheWindo
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kavelund Startup"));
   EXPECT_EQ(form->findChild<QPushButton*>(QStringLiteral("Command_go"))->text(), "Go");
   EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "Welcome to Kavelund");
-  EXPECT_TRUE(g_Direct_Write);
-  EXPECT_EQ(g_Command_Line, QStringLiteral("\"/data/heat 1.qd3\""));
+  EXPECT_TRUE(g_Capture.Direct_Write);
+  EXPECT_EQ(g_Program.Command_Line, QStringLiteral("\"/data/heat 1.qd3\""));
   // The delivered program: no Debug menu, no development mark.
   EXPECT_FALSE(form->Menu_debug->menuAction()->isVisible());
   EXPECT_FALSE(form->Shape_circle->isVisible());
   EXPECT_TRUE(form->Option_quality[1]->isChecked());
   // The benchmark report is ready for "JPG_benchmark".
-  EXPECT_TRUE(g_JPEG_Report.startsWith(QStringLiteral("JPG compression benchmark at: ")));
+  EXPECT_TRUE(g_Program.JPEG_Report.startsWith(QStringLiteral("JPG compression benchmark at: ")));
   EXPECT_TRUE(Non_dependant::IsLoaded(QStringLiteral("Form_Kavelund_Full_Startup")));
 
   // No close box: the desktop's close is refused, the window stays.
@@ -62,13 +63,13 @@ TEST_F(StartupWindowTest, StartLoadsMainWindowRunsInitialisationAndShowsTheWindo
 }
 
 TEST_F(StartupWindowTest, DevelopmentRunShowsTheDebugMenuAndMarkAndSkipsTheBenchmark) {
-  kv::Neighbours().load_main_window = [] { g_Compiled = false; };
+  kv::Neighbours().load_main_window = [] { g_Program.Compiled = false; };
   Form_Kavelund_Full_Startup* form = Start();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Menu_debug->menuAction()->isVisible());
   EXPECT_FALSE(form->Shape_circle->isHidden());
   EXPECT_EQ(benches_made, 0);
-  EXPECT_TRUE(g_JPEG_Report.isEmpty());
+  EXPECT_TRUE(g_Program.JPEG_Report.isEmpty());
 }
 
 TEST_F(StartupWindowTest, RefusedSettingsFileEndsTheRunWithoutAWindow) {
@@ -82,13 +83,13 @@ TEST_F(StartupWindowTest, GoWithViewRecordingsStopsCapturesShowsTheMainWindowAnd
   Form_Kavelund_Full_Startup* form = Start();
   ASSERT_NE(form, nullptr);
   calls.clear();
-  g_Capturing = true;
+  g_Capture.Capturing = true;
   form->Option_capture_type[2]->click();
   form->Command_go->click();
   Flush_Deletes();
   EXPECT_EQ(calls, (QStringList{QStringLiteral("stop_capture capturing=0"),
                                 QStringLiteral("show_main_window")}));
-  EXPECT_FALSE(g_Capturing);
+  EXPECT_FALSE(g_Capture.Capturing);
   EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
   EXPECT_FALSE(Non_dependant::IsLoaded(QStringLiteral("Form_Kavelund_Full_Startup")));
 }
@@ -109,11 +110,11 @@ TEST_F(StartupWindowTest, GoWithTheCaptureRoleDependsOnTheSavedSource) {
     SCOPED_TRACE(c.videoproperty ? c.videoproperty : "absent");
     Close_All_Windows();
     Module_Kavelund::Reset_Initialization_For_Tests();
-    g_Product_Name.clear();
+    g_Program.Product_Name.clear();
     if (c.videoproperty)
       Preset("capturesettings", "videoproperty", QString::fromLatin1(c.videoproperty));
     else
-      Non_dependant::Delete_Ini_Key("capturesettings", "videoproperty", g_Ini_File_Path);
+      Non_dependant::Delete_Ini_Key("capturesettings", "videoproperty", g_Program.Ini_File_Path);
     Form_Kavelund_Full_Startup* form = Start();
     ASSERT_NE(form, nullptr);
     calls.clear();
@@ -192,10 +193,10 @@ TEST_F(StartupWindowTest, QualityOptionsFollowAndChangeTheSavedQuality) {
   Form_Kavelund_Full_Startup* form = Start();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Option_quality[3]->isChecked());
-  EXPECT_EQ(g_JPEG_Quality, 90);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 90);
   form->Option_quality[0]->click();
   EXPECT_EQ(Stored("settings", "initial_q"), "70");
-  EXPECT_EQ(g_JPEG_Quality, 70);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 70);
 }
 
 TEST_F(StartupWindowTest, AltWhileOpeningTheFormMenuTogglesTheDebugMenu) {
@@ -218,9 +219,9 @@ TEST_F(StartupWindowTest, DebugItemsReachTheirTools) {
   QString header_test_path;
   kv::Neighbours().qd3_header_test = [&](const QString& path) { header_test_path = path; };
   form->item_marathon->trigger();
-  EXPECT_TRUE(g_Marathon_Mode);
+  EXPECT_TRUE(kv::Station().Marathon_Mode);
   form->item_marathon->trigger();
-  EXPECT_FALSE(g_Marathon_Mode);
+  EXPECT_FALSE(kv::Station().Marathon_Mode);
   EXPECT_EQ(calls, QStringList{QStringLiteral("marathon_options")});
   form->item_qd3_header_test->trigger();
   EXPECT_EQ(header_test_path, data.File(QStringLiteral("testfile.qd3")));

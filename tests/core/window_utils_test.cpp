@@ -110,21 +110,21 @@ TEST(WindowUtils, TopmostKeepsGeometry) {
 
 TEST(WindowUtils, TaskbarThroughDesktopShell) {
   kvtest::FakeDesktopShell desktop;
-  g_Taskbar_Hidden = false;
+  g_Program.Taskbar_Hidden = false;
   Non_dependant::Taskbar_Visible(0);  // the Linux desktop cannot hide it
-  EXPECT_FALSE(g_Taskbar_Hidden);
+  EXPECT_FALSE(g_Program.Taskbar_Hidden);
 
   desktop.can_hide_taskbar = true;
   Non_dependant::Taskbar_Visible(0);
   Non_dependant::Taskbar_Visible(0);
-  EXPECT_TRUE(g_Taskbar_Hidden);
+  EXPECT_TRUE(g_Program.Taskbar_Hidden);
   Non_dependant::Taskbar_Visible(1);
   EXPECT_TRUE(desktop.taskbar_visible);
   Non_dependant::Taskbar_Visible(0);
   Non_dependant::Taskbar_Visible(-1);
   EXPECT_TRUE(desktop.taskbar_visible);
-  EXPECT_TRUE(g_Taskbar_Hidden);  // showing never clears it
-  g_Taskbar_Hidden = false;
+  EXPECT_TRUE(g_Program.Taskbar_Hidden);  // showing never clears it
+  g_Program.Taskbar_Hidden = false;
 
   const std::pair<int, const char*> states[] = {
       {0, "TaskBar not in auto-hide or always-on-top mode"},

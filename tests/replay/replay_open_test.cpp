@@ -48,7 +48,7 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   const Heat_Spec spec;
   const QString path = Heat("heat12.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  ASSERT_GT(g_Max_Picture_Height, 0);
+  ASSERT_GT(g_View.Max_Picture_Height, 0);
   w.Handle_Open_File(path);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
@@ -63,11 +63,11 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   EXPECT_EQ(w.Slider_play->value(), 1);
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
   EXPECT_TRUE(w.Lbl_filesize->text().startsWith("1/"));
-  EXPECT_EQ(g_Goal_Line_Source, 10);
-  EXPECT_EQ(g_File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
-  EXPECT_EQ(g_Lane_Count, 3);
-  ASSERT_EQ(g_Lane_Objects.Count(), 3);
-  EXPECT_EQ(g_Lane_Objects.Item(2).Y(), 500);
+  EXPECT_EQ(g_Current_File.Goal_Line_Source, 10);
+  EXPECT_EQ(g_View.File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
+  EXPECT_EQ(g_View.Lane_Count, 3);
+  ASSERT_EQ(g_View.Lane_Objects.Count(), 3);
+  EXPECT_EQ(g_View.Lane_Objects.Item(2).Y(), 500);
 
   // The picture is fitted to the window's height and carries the overlay.
   const double scale = w.Picture_Scale;
@@ -165,9 +165,9 @@ TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Lbl_Frame_size->text(), "1080*440R");
-  EXPECT_EQ(g_Video_Width, 1080);
-  EXPECT_EQ(g_Video_Height, 440);
-  EXPECT_EQ(g_File_Frame_Width, 440);
+  EXPECT_EQ(g_Current_File.Video_Width, 1080);
+  EXPECT_EQ(g_Current_File.Video_Height, 440);
+  EXPECT_EQ(g_Current_File.File_Frame_Width, 440);
   EXPECT_TRUE(w.File_Rotated);
   EXPECT_EQ(g_Obj_Graphics.Width(), 1080);
   EXPECT_EQ(g_Obj_Graphics.Height(), 440);
@@ -194,10 +194,10 @@ TEST_F(ReplayOpen, FastHeatStepsFramesAndHeaderFlagsSetTheBoxes) {
   EXPECT_EQ(w.Label_video_field->text(), "Video frame");
   EXPECT_EQ(w.Slider_play->maximum(), 4);
   EXPECT_FALSE(w.Chk_Show_Goalline->isChecked());
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_TRUE(w.Chk_Flip_Lanemarks->isChecked());
   EXPECT_FALSE(w.Chk_Show_lanemarks->isChecked());
-  EXPECT_FALSE(g_Show_Lanes);
+  EXPECT_FALSE(g_View.Show_Lanes);
   // No goal line drawn now.
   EXPECT_FALSE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                           int(500 * w.Picture_Scale)));
@@ -221,7 +221,7 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   dialogs.files.push_back(path);
   w.item_open_Click();
   EXPECT_TRUE(Replay_File().File_open());
-  QString ini = g_Ini_File_Path;
+  QString ini = g_Program.Ini_File_Path;
   EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "last_dir", ini, ""), dir.path());
 
   const int before = cleared;
@@ -255,13 +255,13 @@ TEST_F(ReplayOpen, LastHeatMessages) {
   w.item_open_last_Click();
   EXPECT_EQ(dialogs.Last(), "Sorry, no last capture info stored!");
 
-  g_Last_Captured_File = dir.path() + "/none.qd3";
+  g_Capture.Last_Captured_File = dir.path() + "/none.qd3";
   w.Open_last_File();
   EXPECT_EQ(dialogs.Last(), "No last file known!");
 
   // 1048575 bytes count as empty; one more byte opens the file.
   const QString path = Heat("last.qd3");
-  g_Last_Captured_File = path;
+  g_Capture.Last_Captured_File = path;
   QFile f(path);
   const qint64 real = f.size();
   ASSERT_LT(real, 1048575);
@@ -280,11 +280,11 @@ TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
   spec.marathon = true;
   const QString path = Heat("marathon.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  const int settings_lanes = g_Lane_Objects.Count();
+  const int settings_lanes = g_View.Lane_Objects.Count();
   bool filled = false;
   Replay_Neighbours().complete_result_array = [&filled] { filled = true; };
   w.Handle_Open_File(path);
-  EXPECT_TRUE(g_Marathon_File);
-  EXPECT_EQ(g_Lane_Objects.Count(), settings_lanes);
+  EXPECT_TRUE(g_Current_File.Marathon_File);
+  EXPECT_EQ(g_View.Lane_Objects.Count(), settings_lanes);
   EXPECT_FALSE(filled);
 }

@@ -27,9 +27,9 @@ class ReplayStation : public StartupRun {
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_station_") +
                                    QString::number(QCoreApplication::applicationPid()) + u'_' +
                                    QString::fromLatin1(info->name()));
-    g_Max_Picture_Height = 0;
-    g_Replay_Activated = false;
-    g_Marathon_File = false;
+    g_View.Max_Picture_Height = 0;
+    g_View.Replay_Activated = false;
+    g_Current_File.Marathon_File = false;
     // The real replay window in place of the recorders.
     ASSERT_TRUE(Frm_kanot_2::Install());
   }
@@ -62,7 +62,7 @@ TEST_F(ReplayStation, ViewRecordingsShowsTheCommandLineHeat) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
-  EXPECT_GT(g_Max_Picture_Height, 0);
+  EXPECT_GT(g_View.Max_Picture_Height, 0);
   const double s = w.Picture_Scale;
   EXPECT_LT(s, 1.0);
   bool white = false;
@@ -97,7 +97,7 @@ TEST_F(ReplayStation, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   EXPECT_FALSE(Replay_File().File_open());
   EXPECT_EQ(quits, std::vector<int>{0});
   // The window's place is kept for the next run.
-  QString ini = g_Ini_File_Path;
+  QString ini = g_Program.Ini_File_Path;
   EXPECT_NE(Non_dependant::Read_Ini_String("windowpos", "Frm_kanot_2", ini, ""), "N/A");
 }
 

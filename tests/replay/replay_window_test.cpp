@@ -17,6 +17,7 @@
 
 #include "core/mouse_wheel.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"
@@ -73,18 +74,18 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
-  EXPECT_EQ(g_Video_Width, 400);
-  EXPECT_EQ(g_Video_Height, 800);
-  EXPECT_EQ(g_Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
-  EXPECT_EQ(g_Last_Captured_File, "N/A");
-  EXPECT_NE(g_Start_Tick, 0);
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Current_File.Video_Width, 400);
+  EXPECT_EQ(g_Current_File.Video_Height, 800);
+  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
+  EXPECT_EQ(g_Capture.Last_Captured_File, "N/A");
+  EXPECT_NE(g_Program.Start_Tick, 0);
   EXPECT_EQ(w.Chk_Show_lanemarks->text(), "Show lane\nmarkers");
   EXPECT_TRUE(w.item_dock_results->isChecked());
   for (QMenu* hidden : {w.menu_extras, w.menu_debug, w.menu_specials, w.menu_result})
     EXPECT_FALSE(hidden->menuAction()->isVisible()) << hidden->title().toStdString();
   EXPECT_TRUE(w.item_video_capture->isVisible());
-  EXPECT_EQ(g_Max_Picture_Height, 0);
+  EXPECT_EQ(g_View.Max_Picture_Height, 0);
   EXPECT_TRUE(dialogs.messages.empty());
 
   // Ctrl on the Help menu reveals "Specials"; so does the about box's hook.
@@ -98,7 +99,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   ASSERT_TRUE(other.tryLock(0));
   EXPECT_FALSE(Frm_kanot_2::Install());
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
-  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // The window's own load makes the same check first and ends the copy.
   dialogs.messages.clear();
@@ -106,7 +107,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_EQ(ended, std::vector<int>{0});
   EXPECT_FALSE(Frm_kanot_2::Instance().Loaded());
-  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // Once the other copy has gone, this one may run.
   other.unlock();
@@ -143,19 +144,19 @@ TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_TRUE(w.isVisible());
-  EXPECT_GT(g_Max_Picture_Height, 0);
-  EXPECT_TRUE(g_Replay_Activated);
-  const int16_t first = g_Max_Picture_Height;
+  EXPECT_GT(g_View.Max_Picture_Height, 0);
+  EXPECT_TRUE(g_View.Replay_Activated);
+  const int16_t first = g_View.Max_Picture_Height;
   w.Form_Activate();
-  EXPECT_EQ(g_Max_Picture_Height, first);
+  EXPECT_EQ(g_View.Max_Picture_Height, first);
   EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
 }
 
 TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
-  g_Marathon_Mode = true;
+  kv::Station().Marathon_Mode = true;
   Shown_Window();
-  EXPECT_EQ(g_Max_Picture_Height, 0);
-  g_Marathon_Mode = false;
+  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  kv::Station().Marathon_Mode = false;
 }
 
 TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
@@ -248,23 +249,23 @@ TEST_F(ReplayLife, GoallineBoxesRedrawOnMouseRelease) {
   // The keyboard changes the state but draws nothing until the next redraw.
   w.Chk_Show_Goalline->setFocus();
   Space(w.Chk_Show_Goalline);
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Mouse: checked again and redrawn at once, then unchecked and gone.
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_Show_Goal_Line);
+  EXPECT_TRUE(g_View.Show_Goal_Line);
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Inverted: shown dark instead of white.
   Click(w.Chk_Show_Goalline);
   Click(w.Chk_invert_goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_Invert_Goal_Line);
+  EXPECT_TRUE(g_View.Invert_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   bool dark = false;
   for (int dx = -3; dx <= 3; ++dx) {
@@ -283,7 +284,7 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
   auto shown = [&] { return w.Picture_large->Picture().copy(lanes); };
   const QImage with_lanes = shown();
   Click(w.Chk_Show_lanemarks);
-  EXPECT_FALSE(g_Show_Lanes);
+  EXPECT_FALSE(g_View.Show_Lanes);
   EXPECT_NE(shown(), with_lanes);
   Click(w.Chk_Show_lanemarks);
   EXPECT_EQ(shown(), with_lanes);
@@ -297,10 +298,10 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
   w.Slider_play->setValue(3);
   EXPECT_TRUE(w.Lbl_frameno->text().isEmpty());
   w.Handle_Open_File(Heat("heat.qd3"));
-  g_Capturing = true;
+  g_Capture.Capturing = true;
   w.Slider_play->setValue(4);
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
-  g_Capturing = false;
+  g_Capture.Capturing = false;
   w.Slider_play->setValue(5);
   EXPECT_EQ(w.Lbl_frameno->text(), "0005");
 
@@ -335,7 +336,7 @@ TEST_F(ReplayLife, EventLogoFromTheSettingsIsShown) {
   logo.fill(Qt::red);
   const QString path = dir.path() + "/logo.png";
   ASSERT_TRUE(logo.save(path));
-  Non_dependant::Write_Ini_String("Canoe", "event_logo", path, g_Ini_File_Path);
+  Non_dependant::Write_Ini_String("Canoe", "event_logo", path, g_Program.Ini_File_Path);
   Frm_kanot_2& w = Shown_Window();
   ASSERT_FALSE(w.Picture_logo->pixmap().isNull());
   EXPECT_EQ(w.Picture_logo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
@@ -358,7 +359,7 @@ TEST_F(ReplayLife, GoallineBoxWithTheMagnifierOnRedrawsPictureAndMagnifierWithou
 
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   // The goal line also leaves the magnified region (x 200 is 400 there).
   const int zx = int(400 * w.Picture_Scale), zy = int(60 * w.Picture_Scale);
@@ -395,11 +396,11 @@ TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
   ASSERT_LT(w.Picture_Scale, 1.0f);
   EXPECT_GT(blue_in_scale_corner(w), 20);
 
-  g_Marathon_Mode = true;
+  kv::Station().Marathon_Mode = true;
   w.Skip_Next_Resize = false;  // the program's own last size change is consumed
   w.Form_Resize();
   EXPECT_EQ(blue_in_scale_corner(w), 0);
-  g_Marathon_Mode = false;
+  kv::Station().Marathon_Mode = false;
 }
 
 TEST_F(ReplayLife, DebugLayoutItems) {

@@ -45,7 +45,7 @@ class SliderDisplay : public kvtest::ReplayWindow {
   static void Step(Frm_kanot_2& w, int position) { w.Slider_play->setValue(position); }
 
   static QString Timing_Setting() {
-    QString ini = g_Ini_File_Path;
+    QString ini = g_Program.Ini_File_Path;
     return Non_dependant::Read_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"), ini,
                                           QStringLiteral("none"));
   }
@@ -121,7 +121,7 @@ TEST_F(SliderDisplay, StartUpTimingSettingSelectsFrameCountUnlessExactlyFrameTim
   for (const char* stored : {"FrameTimestamp", "frametimestamp"}) {
     Frm_kanot_2& w = Shown_Window();
     Non_dependant::Write_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"),
-                                    QString::fromLatin1(stored), g_Ini_File_Path);
+                                    QString::fromLatin1(stored), g_Program.Ini_File_Path);
     // The initialisation's last step hands the stored choice to the window.
     kv::Neighbours().set_timing_method(QString::fromLatin1(stored) ==
                                        QLatin1String("frametimestamp"));

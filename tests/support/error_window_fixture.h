@@ -21,17 +21,17 @@ class ErrorWindowTest : public ::testing::Test {
     Unload();
     QDX_error_form::Clear_Text_Array();
     QDX_error_form::Set_Exit_Function([this] { ++exits; });
-    saved_product = g_Product_Name;
-    saved_init_tick = g_Init_Start_Tick;
-    g_Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
+    saved_product = g_Program.Product_Name;
+    saved_init_tick = g_Program.Init_Start_Tick;
+    g_Program.Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
   }
   void TearDown() override {
     Unload();
     QDX_error_form::Set_Exit_Function(nullptr);
     QDX_error_form::Set_Before_Exit_Hook(nullptr);
     QDX_error_form::Set_Printer_Factory(nullptr);
-    g_Product_Name = saved_product;
-    g_Init_Start_Tick = saved_init_tick;
+    g_Program.Product_Name = saved_product;
+    g_Program.Init_Start_Tick = saved_init_tick;
   }
   static void Unload() {
     delete QDX_error_form::Loaded_Form();

@@ -9,13 +9,13 @@
 #include <QFile>
 #include <vector>
 
-#include "core/kavelund_globals.h"
 #include "core/kavelund_init.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/settings_window.h"
 #include "core/system_info.h"
 #include "fakes.h"
+#include "fresh_globals.h"
 #include "platform/capture_component.h"
 #include "platform/control_box.h"
 #include "temp_data_folder.h"
@@ -34,16 +34,7 @@ class KavelundStart : public ::testing::Test {
     kv::Neighbours().end_program = [this](int code) { ended.push_back(code); };
     kv::SetSystemInfoRoot(QStringLiteral(KV_TEST_SOURCE_DIR "/core/fixtures/sysroot"));
     Unload_Settings_Window();
-    g_Product_Name.clear();
-    g_Version.clear();
-    g_Pop_Sound.clear();
-    g_JPEG_Quality = 80;
-    g_Marathon_Mode = false;
-    g_Rotated_Camera = false;
-    g_OS_Bitness.clear();
-    g_CPU_Bitness.clear();
-    g_Lane_Line_Length = 200;
-    g_Timing_Correction = 0;
+    Reset_Core_Globals();
   }
   void TearDown() override {
     Unload_Settings_Window();
@@ -56,10 +47,11 @@ class KavelundStart : public ::testing::Test {
 
   // Settings written before the program starts.
   void Preset(const QString& section, const QString& key, const QString& value) {
-    Non_dependant::Write_Ini_String(section, key, value, g_Ini_File_Path);
+    Non_dependant::Write_Ini_String(section, key, value, g_Program.Ini_File_Path);
   }
   QString Stored(const QString& section, const QString& key) {
-    return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, QStringLiteral("N/A"));
+    return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path,
+                                          QStringLiteral("N/A"));
   }
   QStringList Event_Lines() {
     return QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")))

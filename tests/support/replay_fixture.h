@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
 #include "core/neighbour_hooks.h"
 #include "core/startup_window.h"
+#include "core/station_settings.h"
 #include "core/window_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -100,18 +100,8 @@ class ReplayWindow : public ::testing::Test {
                                    QString::number(QCoreApplication::applicationPid()) + u'_' +
                                    QString::fromLatin1(info->name()));
     // The start-up window has run the initialisation already.
-    g_Product_Name = kProductName;
-    g_Version = kVersion;
-    g_Program_Ending = false;
-    g_Marathon_Mode = false;
-    g_Marathon_File = false;
-    g_Capturing = false;
-    g_Max_Picture_Height = 0;
-    g_Replay_Activated = false;
-    g_File_Frame_Width = 0;
-    g_File_Frame_Height = 0;
-    g_Last_Captured_File = QStringLiteral("N/A");
-    g_Command_Line.clear();
+    g_Program.Product_Name = kProductName;
+    g_Program.Version = kVersion;
   }
   void TearDown() override {
     if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
@@ -131,7 +121,7 @@ class ReplayWindow : public ::testing::Test {
 
   // Installed, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
-    g_Command_Line = command_line;
+    g_Program.Command_Line = command_line;
     EXPECT_TRUE(Frm_kanot_2::Install());
     Frm_kanot_2::Load();
     Frm_kanot_2& w = Frm_kanot_2::Instance();

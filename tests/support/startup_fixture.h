@@ -25,21 +25,12 @@ class StartupRun : public KavelundStart {
     Close_All_Windows();
     QDX_error_form::Clear_Text_Array();
     QDX_error_form::Set_Exit_Function([] {});
-    g_Program_Ending = false;
-    g_Capturing = false;
-    g_Taskbar_Hidden = false;
-    g_Compiled = true;
-    g_JPEG_Report.clear();
-    g_Capture_Video_Property.clear();
-    g_Control_Box_Opened = false;
-    g_Control_Box_Attached = false;
-    g_Phidget_Serial.clear();
     auto& hooks = kv::Neighbours();
     hooks.show_main_window = [this] { calls << QStringLiteral("show_main_window"); };
     hooks.show_capture_window = [this] { calls << QStringLiteral("show_capture_window"); };
     hooks.show_select_video = [this] { calls << QStringLiteral("show_select_video"); };
     hooks.stop_capture = [this] {
-      calls << QStringLiteral("stop_capture capturing=") + QString::number(g_Capturing);
+      calls << QStringLiteral("stop_capture capturing=") + QString::number(g_Capture.Capturing);
     };
     hooks.terminate_capture_object = [this] {
       calls << QStringLiteral("terminate_capture_object");
@@ -58,10 +49,7 @@ class StartupRun : public KavelundStart {
   void TearDown() override {
     Close_All_Windows();
     QDX_error_form::Set_Exit_Function(nullptr);
-    g_Program_Ending = false;
-    g_Capturing = false;
-    g_Taskbar_Hidden = false;
-    g_Direct_Write = false;
+    Reset_Core_Globals();
     KavelundStart::TearDown();
   }
 

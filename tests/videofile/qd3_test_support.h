@@ -14,6 +14,7 @@
 
 #include "core/error_form.h"
 #include "core/error_handler.h"
+#include "core/station_settings.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/frame_buffer.h"
@@ -102,7 +103,7 @@ class HeatFileTest : public ::testing::Test {
     if (!v.Create_File()) return false;
     v.Cropped_X(w);
     v.Cropped_Y(h);
-    v.Initial_Quality(g_JPEG_Quality);
+    v.Initial_Quality(kv::Station().JPEG_Quality);
     v.Create_QD3_header();
     return true;
   }
