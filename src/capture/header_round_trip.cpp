@@ -10,15 +10,15 @@
 
 namespace kv {
 
-bool Header_Round_Trip(const QString& path) {
+bool Header_Round_Trip(const QString& path, const Station_Settings& settings) {
   if (QFile::exists(path)) Module_dependant::Kill_File(path);
   cls_VideoFile_handler file;
   file.ID_string(QStringLiteral("obj_QD3_header_test"));
   file.File_name(path);
   // The picture size the capture would give the file: a header without one
   // cannot be opened again.
-  file.Cropped_X(kv::Station().Crop_X);
-  file.Cropped_Y(kv::Station().Crop_Y);
+  file.Cropped_X(settings.Crop_X);
+  file.Cropped_Y(settings.Crop_Y);
   if (!file.Create_File()) return false;
   file.Create_QD3_header();
   file.SpecApp(QStringLiteral("kanot"));
@@ -33,7 +33,7 @@ bool Header_Round_Trip(const QString& path) {
 }
 
 void Install_Header_Round_Trip_Hook() {
-  Neighbours().qd3_header_test = [](const QString& path) { Header_Round_Trip(path); };
+  Neighbours().qd3_header_test = [](const QString& path) { Header_Round_Trip(path, Station()); };
 }
 
 }  // namespace kv

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
 #include "core/station_settings.h"
 #include "core/system_info.h"
 #include "core/text_utils.h"
@@ -136,8 +135,10 @@ void Run() {
     Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("dummyparam"),
                                     QStringLiteral("dummyvalue"), g_Program.Ini_File_Path);
 
-  // The saved crop reaches the capture window from here.
-  Form_Kavelund_settings::Instance().Load_Kavelund_Settings();
+  // The saved crop reaches the capture from here.
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"),
+                      QStringLiteral("Form_Kavelund_settings")),
+           [] { kv::Station().Load(); });
 
   g_Program.App_Title = QCoreApplication::applicationName();
   if (g_Program.App_Title.isEmpty()) g_Program.App_Title = QStringLiteral("Kavelund");
@@ -182,13 +183,7 @@ void Run() {
   g_Program.Initialized = true;
   g_state = InitState::Done;
   Trace(QStringLiteral("Kavelund_Initialization, end"));
-
-  // What the replay window needs once the run is prepared.
-  auto& hooks = kv::Neighbours();
-  hooks.name_replay_file_object(QStringLiteral("obj_QD3_Player"));
-  const QString timing =
-      Read(QStringLiteral("Settings"), QStringLiteral("timing"), QStringLiteral("frametimestamp"));
-  hooks.set_timing_method(timing == QLatin1String("frametimestamp"));
+  kv::Station().Load_Timing();
 }
 
 }  // namespace
@@ -281,21 +276,12 @@ void Get_Total_Physical_Memory() {
 }
 
 void Load_JPEG_Quality() {
-  const QString text =
-      Read(QStringLiteral("settings"), QStringLiteral("initial_q"), QStringLiteral("80"));
-  for (const char* caption : {"70", "80", "85", "90"}) {
-    if (text == QLatin1String(caption)) {
-      kv::Neighbours().select_startup_quality(text);
-      kv::Station().JPEG_Quality = static_cast<int16_t>(text.toInt());
-    }
-  }
+  kv::Station().Load_JPEG_Quality();
 }
 
 void Load_Event_name() {
-  kv::Trap(kv::OfModule(QStringLiteral("Load_Event_name"), kKavelund), [] {
-    kv::Station().Event_Name =
-        Read(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("NOEVENT"));
-  });
+  kv::Trap(kv::OfModule(QStringLiteral("Load_Event_name"), kKavelund),
+           [] { kv::Station().Load_Event_Name(); });
 }
 
 void Install_Initialization_Hook() {

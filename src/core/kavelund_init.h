@@ -21,7 +21,8 @@ bool Verify_Phidgets();
 void Check_Bitness();
 void Get_CPU_Info();
 void Get_Total_Physical_Memory();
-// kv::Station().JPEG_Quality from [settings] initial_q when it is one of 70, 80, 85, 90.
+// The station's JPEG quality from [settings] initial_q when it is one of 70,
+// 80, 85, 90.
 void Load_JPEG_Quality();
 void Load_Event_name();
 

@@ -6,8 +6,6 @@
 
 #include "core/globals.h"
 #include "core/kavelund_init.h"
-#include "core/settings_store.h"
-#include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/control_box.h"
 #include "platform/dialog_provider.h"
@@ -22,13 +20,6 @@ void Not_Built(const QString& what) {
 
 NeighbourHooks StandIns() {
   NeighbourHooks h;
-  h.set_capture_rotate = [](bool rotate) { Pending_Capture_Rotate() = rotate; };
-  h.set_obj_capture_crop = [] {
-    const int32_t orders = Last_Capture_Crop_Order().orders;
-    Last_Capture_Crop_Order() = Build_Capture_Crop_Order(Pending_Capture_Rotate());
-    Last_Capture_Crop_Order().orders = orders + 1;
-  };
-  h.set_display_crop = [](int16_t, int16_t) {};
   h.show_select_video = [] {
     kv::MsgBox(QStringLiteral("The video source selection is not available in this build."),
                vbInformation);
@@ -36,14 +27,6 @@ NeighbourHooks StandIns() {
   h.display_marathon_settings = [] {};
   h.set_marathon_register_visible = [](bool) {};
   h.set_settime_visible = [](bool) {};
-  h.select_startup_quality = [](const QString&) {};
-  h.set_timing_method = [](bool frametimestamp) {
-    Non_dependant::Write_Ini_String(
-        QStringLiteral("Settings"), QStringLiteral("timing"),
-        frametimestamp ? QStringLiteral("frametimestamp") : QStringLiteral("framecount"),
-        g_Program.Ini_File_Path);
-  };
-  h.name_replay_file_object = [](const QString&) {};
   h.jpeg_library_usable = [] { return true; };
   h.xml_library_usable = [] { return true; };
   h.control_box_library_version = [] {
@@ -89,38 +72,12 @@ NeighbourHooks& Storage() {
 
 }  // namespace
 
-CaptureCropOrder Build_Capture_Crop_Order(bool rotate) {
-  CaptureCropOrder order;
-  order.rotate = rotate;
-  order.crop_x = kv::Station().Crop_X;
-  order.crop_y = kv::Station().Crop_Y;
-  order.cropping = true;
-  if (kv::Station().Rotated_Camera) {
-    order.has_offsets = true;
-    order.offset_x = vb::CInt((1920 - kv::Station().Crop_X) / 2.0);
-    order.offset_y = vb::CInt((1080 - kv::Station().Crop_Y) / 2.0);
-  }
-  return order;
-}
-
 NeighbourHooks& Neighbours() {
   return Storage();
 }
 
 void Reset_Neighbours() {
   Storage() = StandIns();
-  Pending_Capture_Rotate() = false;
-  Last_Capture_Crop_Order() = {};
-}
-
-bool& Pending_Capture_Rotate() {
-  static bool rotate = false;
-  return rotate;
-}
-
-CaptureCropOrder& Last_Capture_Crop_Order() {
-  static CaptureCropOrder order;
-  return order;
 }
 
 }  // namespace kv

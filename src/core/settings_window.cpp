@@ -17,11 +17,8 @@
 
 #include "core/core_resources.h"
 #include "core/error_trap.h"
-#include "core/event_log.h"
 #include "core/globals.h"
-#include "core/kavelund_init.h"
 #include "core/neighbour_hooks.h"
-#include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/dialog_provider.h"
@@ -29,27 +26,11 @@
 namespace {
 
 const QString kForm = QStringLiteral("Form_Kavelund_settings");
-const char* const kCropCaptions[8] = {"332*756",  "332*880", "440*1080", "400*1400",
-                                      "600*1600", "756*332", "1080*440", "440*1080"};
-const char* const kQualityCaptions[4] = {"70", "80", "85", "90"};
-constexpr int kDefaultCropIndex = 2;
 
 QPointer<Form_Kavelund_settings> g_form;
 
-QString Read(const char* key, const char* default_text) {
-  return Non_dependant::Read_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key),
-                                        g_Program.Ini_File_Path, QString::fromLatin1(default_text));
-}
-
-void Write(const char* key, const QString& value) {
-  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key), value,
-                                  g_Program.Ini_File_Path);
-}
-
-void Log_Bad_Setting(const char* key, const QString& value, const QString& used) {
-  Module_eventlog::Log_Event(
-      QStringLiteral(" Setting [settings] ") + QString::fromLatin1(key) + QStringLiteral(" = \"") +
-      value + QStringLiteral("\" is not valid, \"") + used + QStringLiteral("\" used"));
+kv::Station_Settings& Settings() {
+  return kv::Station();
 }
 
 }  // namespace
@@ -70,6 +51,9 @@ Form_Kavelund_settings::Form_Kavelund_settings() : QWidget(nullptr) {
   // 6615 x 5550 twips.
   resize(441, 370);
   Build();
+  // The window shows the settings in force, and follows them.
+  Show_Settings();
+  connect(&Settings(), &kv::Station_Settings::Changed, this, [this] { Show_Settings(); });
 }
 
 Form_Kavelund_settings::~Form_Kavelund_settings() {
@@ -104,16 +88,15 @@ void Form_Kavelund_settings::Build() {
   auto* landscape_layout = new QVBoxLayout(landscape);
   auto* custom_layout = new QVBoxLayout(custom);
   crop_group_ = new QButtonGroup(this);
-  for (int i = 0; i < 8; ++i) {
-    auto* option = new QRadioButton(QString::fromLatin1(kCropCaptions[i]));
+  for (int i = 0; i <= kv::kCustomCropIndex; ++i) {
+    auto* option = new QRadioButton(Settings().Crop_Caption(i));
     option->setObjectName(QStringLiteral("Option_crop(%1)").arg(i));
     crop_group_->addButton(option, i);
     (i < 5 ? portrait_layout : i < 7 ? landscape_layout : custom_layout)->addWidget(option);
     connect(option, &QRadioButton::clicked, this, [this, i] { Option_crop_Click(i); });
     Option_crop[static_cast<size_t>(i)] = option;
   }
-  Option_crop[7]->setStyleSheet(QStringLiteral("color: magenta"));
-  Option_crop[kDefaultCropIndex]->setChecked(true);
+  Option_crop[kv::kCustomCropIndex]->setStyleSheet(QStringLiteral("color: magenta"));
   Command_custom = new QPushButton(QStringLiteral("Enter custom crop"), custom);
   Command_custom->setObjectName(QStringLiteral("Command_custom"));
   custom_layout->addWidget(Command_custom);
@@ -136,28 +119,27 @@ void Form_Kavelund_settings::Build() {
   auto* frame_mode = new QGroupBox(QStringLiteral("Operating mode"), this);
   frame_mode->setObjectName(QStringLiteral("Frame_op_MODE"));
   auto* mode_layout = new QVBoxLayout(frame_mode);
-  const char* const modes[2] = {"Sprint", "Marathon"};
   for (int i = 0; i < 2; ++i) {
-    auto* option = new QRadioButton(QString::fromLatin1(modes[i]), frame_mode);
+    auto* option =
+        new QRadioButton(QString::fromLatin1(kv::kOperatingModes[size_t(i)]), frame_mode);
     option->setObjectName(QStringLiteral("Option_mode(%1)").arg(i));
     mode_layout->addWidget(option);
     connect(option, &QRadioButton::clicked, this, [this, i] { Option_mode_Click(i); });
     Option_mode[static_cast<size_t>(i)] = option;
   }
-  Option_mode[0]->setChecked(true);
   row->addWidget(frame_mode);
 
   auto* frame_quality = new QGroupBox(QStringLiteral("Initial JPG quality"), this);
   frame_quality->setObjectName(QStringLiteral("Frame_initial_quality"));
   auto* quality_layout = new QGridLayout(frame_quality);
   for (int i = 0; i < 4; ++i) {
-    auto* option = new QRadioButton(QString::fromLatin1(kQualityCaptions[i]), frame_quality);
+    auto* option =
+        new QRadioButton(QString::fromLatin1(kv::kQualityCaptions[size_t(i)]), frame_quality);
     option->setObjectName(QStringLiteral("Option_quality(%1)").arg(i));
     quality_layout->addWidget(option, i / 2, i % 2);
     connect(option, &QRadioButton::clicked, this, [this, i] { Option_quality_Click(i); });
     Option_quality[static_cast<size_t>(i)] = option;
   }
-  Option_quality[1]->setChecked(true);
   Command_what1 = new QPushButton(QStringLiteral("What is this?"), frame_quality);
   Command_what1->setObjectName(QStringLiteral("Command_what1"));
   quality_layout->addWidget(Command_what1, 2, 0, 1, 2);
@@ -167,7 +149,7 @@ void Form_Kavelund_settings::Build() {
   auto* frame_delay = new QGroupBox(QStringLiteral("Video delay"), this);
   frame_delay->setObjectName(QStringLiteral("Frame_video_pipe"));
   auto* delay_layout = new QVBoxLayout(frame_delay);
-  Text_video_delay = new QLineEdit(QStringLiteral("200"), frame_delay);
+  Text_video_delay = new QLineEdit(frame_delay);
   Text_video_delay->setObjectName(QStringLiteral("Text_video_delay"));
   Text_video_delay->setAlignment(Qt::AlignRight);
   Text_video_delay->setStyleSheet(QStringLiteral("color: blue"));
@@ -197,98 +179,65 @@ bool Form_Kavelund_settings::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form_Kavelund_settings::Mark_Crop(int index) {
+void Form_Kavelund_settings::Show_Settings() {
+  const kv::Station_Settings& settings = Settings();
+  Option_crop[kv::kCustomCropIndex]->setText(settings.Custom_Crop);
   // The options sit in three frames; the group keeps exactly one chosen.
-  Option_crop[static_cast<size_t>(index)]->setChecked(true);
-}
-
-void Form_Kavelund_settings::Apply_Crop(const kv::CropSize& crop) {
-  auto& hooks = kv::Neighbours();
-  kv::Station().Rotated_Camera = crop.NeedsTurnedCamera();
-  Label_ROTATED->setVisible(kv::Station().Rotated_Camera);
-  kv::Station().Crop_X = crop.CameraX();
-  kv::Station().Crop_Y = crop.CameraY();
-  g_Current_File.Video_Width = crop.width;
-  g_Current_File.Video_Height = crop.height;
-  hooks.set_capture_rotate(kv::Station().Rotated_Camera);
-  hooks.set_display_crop(static_cast<int16_t>(g_Current_File.Video_Width),
-                         static_cast<int16_t>(g_Current_File.Video_Height));
-  Create_obj_Capture();
-  kv::Trap(
-      kv::OfForm(QStringLiteral("Set_OBJ_Capture_Crop"), QStringLiteral("Form_capture_multi_file")),
-      [&] { hooks.set_obj_capture_crop(); });
+  Option_crop[size_t(settings.Crop_Index)]->setChecked(true);
+  Label_ROTATED->setVisible(settings.Rotated_Camera);
+  Option_mode[settings.Marathon_Mode ? 1 : 0]->setChecked(true);
+  for (QRadioButton* option : Option_quality)
+    if (option->text() == QString::number(settings.JPEG_Quality)) option->setChecked(true);
+  if (Text_video_delay->text() != settings.Video_Delay)
+    Text_video_delay->setText(settings.Video_Delay);
 }
 
 bool Form_Kavelund_settings::Set_My_Crop(const QString& text) {
   // The whole text is checked before anything is set, so a bad crop leaves
   // the previous one in force everywhere.
   return kv::Trap(kv::OfForm(QStringLiteral("Set_My_Crop"), kForm),
-                  [&] { Apply_Crop(kv::Parse_Crop(text)); });
-}
-
-void Form_Kavelund_settings::Set_Capture_Rotated(bool rotate) {
-  kv::Neighbours().set_capture_rotate(rotate);
+                  [&] { Settings().Apply_Crop(kv::Parse_Crop(text)); });
 }
 
 void Form_Kavelund_settings::Option_crop_Click(int index) {
-  const bool ok = kv::Trap(kv::OfForm(QStringLiteral("Option_crop_Click"), kForm), [&] {
-    if (index < 0 || index > 7) vb::Raise(vb::kSubscript);
-    const kv::CropSize crop = kv::Parse_Crop(Option_crop[static_cast<size_t>(index)]->text());
-    Mark_Crop(index);
-    Write("cropsizeindex", QString::number(index));
-    Apply_Crop(crop);
-    // The rotate flag stays what this crop needs: a later crop order must
-    // not reach a turned camera with rotation off.
-    Set_Capture_Rotated(kv::Station().Rotated_Camera);
-    m_Current_Crop_Index = static_cast<int16_t>(index);
-  });
-  if (!ok) Mark_Crop(m_Current_Crop_Index);
+  const bool ok = kv::Trap(kv::OfForm(QStringLiteral("Option_crop_Click"), kForm),
+                           [&] { Settings().Choose_Crop(index); });
+  if (!ok) Show_Settings();
 }
 
 void Form_Kavelund_settings::Option_mode_Click(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Option_mode_Click"), kForm), [&] {
     if (index < 0 || index > 1) vb::Raise(vb::kSubscript);
-    const QString caption = Option_mode[static_cast<size_t>(index)]->text();
-    Write("operatingmode", caption);
-    kv::Station().Marathon_Mode = caption == QLatin1String("Marathon");
+    Settings().Choose_Mode(Option_mode[static_cast<size_t>(index)]->text());
   });
 }
 
 void Form_Kavelund_settings::Option_quality_Click(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Option_quality_Click"), kForm), [&] {
     if (index < 0 || index > 3) vb::Raise(vb::kSubscript);
-    Write("initial_q", Option_quality[static_cast<size_t>(index)]->text());
-    Module_Kavelund::Load_JPEG_Quality();
+    Settings().Choose_Quality(Option_quality[static_cast<size_t>(index)]->text());
   });
 }
 
 void Form_Kavelund_settings::Command_custom_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_custom_Click"), kForm), [&] {
-    const auto answer =
-        kv::Dialogs().InputBox(QStringLiteral("Enter crop size!"),
-                               QStringLiteral("Custom crop size"), Option_crop[7]->text());
+    const auto answer = kv::Dialogs().InputBox(QStringLiteral("Enter crop size!"),
+                                               QStringLiteral("Custom crop size"),
+                                               Option_crop[kv::kCustomCropIndex]->text());
     // Cancel keeps the custom crop as it was.
     if (!answer) return;
     QString why;
-    if (!kv::Try_Parse_Crop(answer->trimmed(), &why)) {
+    if (!Settings().Set_Custom_Crop(answer->trimmed(), &why))
       kv::MsgBox(why, kv::vbExclamation, QStringLiteral("Custom crop size"));
-      return;
-    }
-    Option_crop[7]->setText(answer->trimmed());
-    Write("customcrop", answer->trimmed());
   });
 }
 
 void Form_Kavelund_settings::Text_video_delay_LostFocus() {
   kv::Trap(kv::OfForm(QStringLiteral("Text_video_delay_LostFocus"), kForm), [&] {
-    const QString text = Text_video_delay->text();
-    if (vb::IsNumeric(text)) {
-      Write("videodelay", text);
-      return;
-    }
+    if (Settings().Set_Video_Delay(Text_video_delay->text())) return;
     QApplication::beep();
-    // The box shows what is stored, so what the main window reads is a number.
-    Text_video_delay->setText(Read("videodelay", "200"));
+    // The box shows the delay in force, so what it shows is a number.
+    Text_video_delay->setText(Settings().Video_Delay);
   });
 }
 
@@ -311,53 +260,10 @@ void Form_Kavelund_settings::Command_settings_Close_Click() {
   hide();
 }
 
-QString Form_Kavelund_settings::Video_Delay_Text() const {
-  return Text_video_delay->text();
-}
-
 void Form_Kavelund_settings::Load_Kavelund_Settings() {
-  kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"), kForm), [&] {
-    // The custom size is loaded before the crop is applied, so a saved custom
-    // crop takes effect with its own size after a restart.
-    QString custom = Read("customcrop", "440*1080");
-    if (!kv::Try_Parse_Crop(custom)) {
-      Log_Bad_Setting("customcrop", custom, QStringLiteral("440*1080"));
-      custom = QStringLiteral("440*1080");
-    }
-    Option_crop[7]->setText(custom);
-
-    const QString index_text = Read("cropsizeindex", "2");
-    bool ok = false;
-    int index = index_text.trimmed().toInt(&ok);
-    if (!ok || index < 0 || index > 7) {
-      Log_Bad_Setting("cropsizeindex", index_text, QStringLiteral("2"));
-      index = kDefaultCropIndex;
-    }
-    m_Saved_Crop_Index = static_cast<int16_t>(index);
-    Option_crop_Click(index);
-    Mark_Crop(m_Current_Crop_Index);
-
-    m_Saved_Mode = Read("operatingmode", "Sprint");
-    for (int i = 0; i < 2; ++i) {
-      if (Option_mode[static_cast<size_t>(i)]->text() == m_Saved_Mode) {
-        Option_mode_Click(i);
-        Option_mode[static_cast<size_t>(i)]->setChecked(true);
-      }
-    }
-
-    QString delay = Read("videodelay", "200");
-    if (!vb::IsNumeric(delay)) {
-      Log_Bad_Setting("videodelay", delay, QStringLiteral("200"));
-      delay = QStringLiteral("200");
-    }
-    Text_video_delay->setText(delay);
-  });
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"), kForm), [] { Settings().Load(); });
 }
 
 QString Form_Kavelund_settings::Get_Saved_Settings() const {
-  const int index = m_Saved_Crop_Index >= 0 && m_Saved_Crop_Index <= 7 ? m_Saved_Crop_Index : 2;
-  return QStringLiteral("Cropping: ") + Option_crop[static_cast<size_t>(index)]->text() +
-         (Label_ROTATED->isHidden() ? QString() : QStringLiteral(" (Needs rotated camera!)")) +
-         QStringLiteral("\r\n") + QStringLiteral("Operating mode = ") + m_Saved_Mode +
-         QStringLiteral("\r\n");
+  return Settings().Saved_Settings_Text();
 }

@@ -37,7 +37,6 @@ namespace {
 const QString kForm = QStringLiteral("Form_Kavelund_Full_Startup");
 const char* const kCropCaptions[6] = {"332*756",  "332*880",  "440*1080",
                                       "400*1400", "600*1600", "440*1080"};
-const char* const kQualityCaptions[4] = {"70", "80", "85", "90"};
 
 QPointer<Form_Kavelund_Full_Startup> g_form;
 
@@ -80,10 +79,9 @@ Form_Kavelund_Full_Startup::Form_Kavelund_Full_Startup()
   Build();
   // 10455 x 7305 twips, fixed single border.
   setFixedSize(697, 487);
-  // The initialisation selects the saved quality here.
-  kv::Neighbours().select_startup_quality = [](const QString& caption) {
-    if (g_form) g_form->Select_Quality(caption);
-  };
+  // The saved quality, read back at the start, is shown here.
+  connect(&kv::Station(), &kv::Station_Settings::Quality_Loaded, this,
+          [this](const QString& caption) { Select_Quality(caption); });
 }
 
 void Form_Kavelund_Full_Startup::Build() {
@@ -175,8 +173,8 @@ void Form_Kavelund_Full_Startup::Build() {
   auto* quality = new QVBoxLayout(Frame_initial_quality);
   auto* quality_group = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
-    auto* option =
-        new QRadioButton(QString::fromLatin1(kQualityCaptions[i]), Frame_initial_quality);
+    auto* option = new QRadioButton(QString::fromLatin1(kv::kQualityCaptions[size_t(i)]),
+                                    Frame_initial_quality);
     option->setObjectName(QStringLiteral("Option_quality(%1)").arg(i));
     quality_group->addButton(option, i);
     quality->addWidget(option);
@@ -323,10 +321,7 @@ void Form_Kavelund_Full_Startup::Command_custom_Click() {
 }
 
 void Form_Kavelund_Full_Startup::Option_quality_Click(int index) {
-  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("initial_q"),
-                                  Option_quality[static_cast<size_t>(index)]->text(),
-                                  g_Program.Ini_File_Path);
-  Module_Kavelund::Load_JPEG_Quality();
+  kv::Station().Choose_Quality(Option_quality[static_cast<size_t>(index)]->text());
 }
 
 void Form_Kavelund_Full_Startup::Select_Quality(const QString& caption) {

@@ -15,16 +15,6 @@ int32_t Checked(int64_t v) {
 
 namespace Replay_Timing {
 
-QString Timing_Setting_Text(Timing_Method method) {
-  return method == Timing_Method::Frametimestamp ? QStringLiteral("frametimestamp")
-                                                 : QStringLiteral("framecount");
-}
-
-Timing_Method Timing_Method_From_Setting(const QString& text) {
-  return text == QLatin1String("frametimestamp") ? Timing_Method::Frametimestamp
-                                                 : Timing_Method::Framecount;
-}
-
 int16_t Mill_Per_Event(int16_t measured_fps) {
   return measured_fps >= 30 ? 20 : 40;
 }

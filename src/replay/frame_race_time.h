@@ -9,15 +9,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/station_settings.h"
+
 namespace Replay_Timing {
 
-enum class Timing_Method { Framecount, Frametimestamp };
-
-// What [Settings] timing holds for the method: "framecount" or "frametimestamp".
-QString Timing_Setting_Text(Timing_Method method);
-// Exactly "frametimestamp" (case as written) selects the time stamps; any
-// other text selects the frame count.
-Timing_Method Timing_Method_From_Setting(const QString& text);
+using Timing_Method = kv::Timing_Method;
 
 // Milliseconds per capture event: 20 at 30 measured frames a second or more,
 // else 40.

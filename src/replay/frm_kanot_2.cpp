@@ -91,7 +91,6 @@ bool Frm_kanot_2::Install() {
   core.show_specials_menu = [] {
     if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->menu_specials->menuAction()->setVisible(true);
   };
-  core.name_replay_file_object = [](const QString& id) { Replay_File().ID_string(id); };
 
   Overlay_Hooks& overlay = Overlay_Neighbours();
   overlay.file_open = [] { return g_Replay_File && g_Replay_File->File_open(); };

@@ -186,6 +186,7 @@ class Frm_kanot_2 : public QMainWindow {
   int32_t Get_Elapsed_Rounded_mill() const { return Race_Time.m_Elapsed_Rounded_Mill; }
   void Set_Timing_Framecount();
   void Set_Timing_Frametimestamp();
+  void Show_Timing_Method(kv::Timing_Method method);
   void item_timing_framecount_Click();
   void item_timing_frametimestamp_Click();
   void itemLocalheatstart_Click();

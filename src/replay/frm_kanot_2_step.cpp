@@ -11,8 +11,6 @@
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/neighbour_hooks.h"
-#include "core/settings_store.h"
-#include "core/settings_window.h"
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
@@ -66,7 +64,6 @@ void Frm_kanot_2::Build_Step_Controls() {
       Checkable_Item(menu_timing, QStringLiteral("Frame count"), "item_timing_framecount");
   item_timing_frametimestamp =
       Checkable_Item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp");
-  item_timing_frametimestamp->setChecked(true);
   // The handlers set both marks themselves.
   connect(item_timing_framecount, &QAction::triggered, this,
           [this] { item_timing_framecount_Click(); });
@@ -90,33 +87,25 @@ void Frm_kanot_2::Build_Step_Controls() {
   connect(item_zoom, &QAction::triggered, this, [this] { Zoom_Check_Changed(); });
   Install_Picture_Pointer();
 
-  kv::Neighbours().set_timing_method = [](bool frametimestamp) {
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
-    if (frametimestamp)
-      w.Set_Timing_Frametimestamp();
-    else
-      w.Set_Timing_Framecount();
-  };
+  // The check marks show the timing method in force.
+  Show_Timing_Method(kv::Station().Timing);
+  connect(&kv::Station(), &kv::Station_Settings::Timing_Changed, this,
+          [this](kv::Timing_Method method) { Show_Timing_Method(method); });
 }
 
 // ---- Timing method ----
 
+void Frm_kanot_2::Show_Timing_Method(kv::Timing_Method method) {
+  item_timing_framecount->setChecked(method == kv::Timing_Method::Framecount);
+  item_timing_frametimestamp->setChecked(method == kv::Timing_Method::Frametimestamp);
+}
+
 void Frm_kanot_2::Set_Timing_Framecount() {
-  item_timing_framecount->setChecked(true);
-  item_timing_frametimestamp->setChecked(false);
-  Non_dependant::Write_Ini_String(
-      QStringLiteral("Settings"), QStringLiteral("timing"),
-      Replay_Timing::Timing_Setting_Text(Replay_Timing::Timing_Method::Framecount),
-      g_Program.Ini_File_Path);
+  kv::Station().Set_Timing(kv::Timing_Method::Framecount);
 }
 
 void Frm_kanot_2::Set_Timing_Frametimestamp() {
-  item_timing_framecount->setChecked(false);
-  item_timing_frametimestamp->setChecked(true);
-  Non_dependant::Write_Ini_String(
-      QStringLiteral("Settings"), QStringLiteral("timing"),
-      Replay_Timing::Timing_Setting_Text(Replay_Timing::Timing_Method::Frametimestamp),
-      g_Program.Ini_File_Path);
+  kv::Station().Set_Timing(kv::Timing_Method::Frametimestamp);
 }
 
 void Frm_kanot_2::item_timing_framecount_Click() {
@@ -170,12 +159,9 @@ void Frm_kanot_2::Update_Frame_Time() {
   cls_VideoFile_handler& file = *g_Replay_File;
   const int16_t fps = file.Measured_fps();
   const bool done = kv::Trap(kv::OfForm(QStringLiteral("Update_Frame_Time"), kForm), [&] {
-    const auto method = item_timing_framecount->isChecked()
-                            ? Replay_Timing::Timing_Method::Framecount
-                            : Replay_Timing::Timing_Method::Frametimestamp;
-    Race_Time.Update(Stamps_Of(file, fps), method,
-                     Form_Kavelund_settings::Instance().Video_Delay_Text(),
-                     kv::Station().Marathon_Mode);
+    const kv::Station_Settings& settings = kv::Station();
+    Race_Time.Update(Stamps_Of(file, fps), settings.Timing, settings.Video_Delay,
+                     settings.Marathon_Mode);
     Lbl_elapsed_time->setText(Race_Time.Elapsed_Text());
     Lbl_delta_time->setText(Race_Time.Delta_Label_Text());
   });

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "core/neighbour_hooks.h"
+#include "core/station_settings.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
@@ -39,7 +40,8 @@ TEST(HeaderRoundTrip, ReplacesTheTestFileWithAHeatThatOpensWithItsEventName) {
 
 TEST(HeaderRoundTrip, AFolderThatCannotHoldTheFileFailsWithTheFilesMessage) {
   kvtest::FakeDialogs dialogs;
-  EXPECT_FALSE(kv::Header_Round_Trip(QStringLiteral("/nonexistent-folder/testfile.qd3")));
+  EXPECT_FALSE(
+      kv::Header_Round_Trip(QStringLiteral("/nonexistent-folder/testfile.qd3"), kv::Station()));
   EXPECT_FALSE(dialogs.messages.empty());
 }
 

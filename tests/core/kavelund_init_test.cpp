@@ -34,6 +34,10 @@ TEST_F(Initialization, FirstStartAnsweredNoEndsWithNothingCreated) {
 
 TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   dialogs.answers = {kv::vbYes};
+  QObject receiver;
+  int crops_announced = 0;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Crop_Changed, &receiver,
+                   [&] { ++crops_announced; });
   Kavelund_Initialization();
   EXPECT_TRUE(ended.empty());
   ASSERT_TRUE(g_Program.Initialized);
@@ -79,11 +83,12 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   EXPECT_EQ(kv::Station().Capture_Video_Property, "-1");
   EXPECT_TRUE(g_Program.Pop_Sound.startsWith("RIFF"));
   EXPECT_EQ(g_Program.Init_Start_Tick, 1000);
-  ASSERT_TRUE(Form_Kavelund_settings::Loaded());
-  EXPECT_FALSE(Form_Kavelund_settings::Instance().isVisible());
-  // The saved crop reached the capture window's stand-in.
-  EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_x, 440);
-  EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_y, 1080);
+  // The saved crop is in force and was announced to the capture; no window
+  // was needed for it.
+  EXPECT_FALSE(Form_Kavelund_settings::Loaded());
+  EXPECT_EQ(crops_announced, 1);
+  EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_x, 440);
+  EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_y, 1080);
 }
 
 TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
@@ -178,7 +183,9 @@ TEST_F(Initialization, StoredSettingsAndTheirFallbacks) {
   Preset(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
          QStringLiteral("Cam 1"));
   QString chosen_quality = QStringLiteral("none");
-  kv::Neighbours().select_startup_quality = [&](const QString& q) { chosen_quality = q; };
+  QObject receiver;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Quality_Loaded, &receiver,
+                   [&](const QString& q) { chosen_quality = q; });
   Kavelund_Initialization();
   ASSERT_TRUE(g_Program.Initialized);
   EXPECT_EQ(kv::Station().Timing_Correction, -40);

@@ -18,6 +18,8 @@ class SettingsWindow : public kvtest::KavelundStart {
     KavelundStart::SetUp();
     // A settings file exists, so no question is asked.
     Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
+    QObject::connect(&kv::Station(), &kv::Station_Settings::Crop_Changed, &receiver_,
+                     [this] { ++crop_orders_; });
   }
   Form_Kavelund_settings& Form() { return Form_Kavelund_settings::Instance(); }
   QRadioButton* Crop(int i) {
@@ -26,6 +28,12 @@ class SettingsWindow : public kvtest::KavelundStart {
   bool Rotated_Label_Shown() {
     return !Form().findChild<QLabel*>(QStringLiteral("Label_ROTATED"))->isHidden();
   }
+  // Crops handed on to the capture since the test began.
+  int Crop_Orders() const { return crop_orders_; }
+
+ private:
+  QObject receiver_;
+  int crop_orders_ = 0;
 };
 
 TEST_F(SettingsWindow, EachCropSetsTheCaptureCropVideoSizeAndTurnedCamera) {
@@ -52,7 +60,7 @@ TEST_F(SettingsWindow, EachCropSetsTheCaptureCropVideoSizeAndTurnedCamera) {
     EXPECT_EQ(Rotated_Label_Shown(), c.turned);
     EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("cropsizeindex")),
               QString::number(c.index));
-    const kv::CaptureCropOrder order = kv::Last_Capture_Crop_Order();
+    const kv::Capture_Crop_Order order = kv::Build_Capture_Crop_Order(kv::Station());
     EXPECT_EQ(order.rotate, c.turned);
     EXPECT_EQ(order.crop_x, c.crop_x);
     EXPECT_EQ(order.crop_y, c.crop_y);
@@ -62,8 +70,6 @@ TEST_F(SettingsWindow, EachCropSetsTheCaptureCropVideoSizeAndTurnedCamera) {
       EXPECT_EQ(order.offset_x, c.offset_x);
       EXPECT_EQ(order.offset_y, c.offset_y);
     }
-    // The flag kept for the next crop order is the one this crop needs.
-    EXPECT_EQ(kv::Pending_Capture_Rotate(), c.turned);
   }
 }
 
@@ -92,7 +98,7 @@ TEST_F(SettingsWindow, CustomCropEnteredThenClicked) {
 TEST_F(SettingsWindow, BadCustomCropIsReportedAndNothingChanges) {
   auto* enter = Form().findChild<QPushButton*>(QStringLiteral("Command_custom"));
   Crop(3)->click();
-  const auto before = kv::Last_Capture_Crop_Order();
+  const int before = Crop_Orders();
   for (const char* bad : {"abc", "440x1080", "440*", "*1080", "0*100", "440*1080*2", "440.5*1080",
                           "2000*1000", "1200*1400", "99999*100"}) {
     SCOPED_TRACE(bad);
@@ -110,7 +116,7 @@ TEST_F(SettingsWindow, BadCustomCropIsReportedAndNothingChanges) {
     EXPECT_EQ(g_Current_File.Video_Width, 400);
     EXPECT_TRUE(kv::Station().Rotated_Camera);
     EXPECT_TRUE(Rotated_Label_Shown());
-    EXPECT_EQ(kv::Last_Capture_Crop_Order().orders, before.orders);
+    EXPECT_EQ(Crop_Orders(), before);
   }
   dialogs.inputs = {std::nullopt};  // Cancel keeps the custom crop
   enter->click();
@@ -119,7 +125,7 @@ TEST_F(SettingsWindow, BadCustomCropIsReportedAndNothingChanges) {
 
 TEST_F(SettingsWindow, BadSavedCustomCropLeavesTheChosenCropAlone) {
   Crop(3)->click();
-  Form().Option_crop[7]->setText(QStringLiteral("12*abc"));
+  kv::Station().Custom_Crop = QStringLiteral("12*abc");
   Crop(7)->click();
   EXPECT_TRUE(Crop(3)->isChecked());
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("cropsizeindex")), "3");
@@ -151,7 +157,8 @@ TEST_F(SettingsWindow, BadSavedValuesFallBackAndTheRestStillLoads) {
   EXPECT_EQ(Crop(7)->text(), "440*1080");
   EXPECT_TRUE(kv::Station().Marathon_Mode);
   EXPECT_TRUE(Form().Option_mode[1]->isChecked());
-  EXPECT_EQ(Form().Video_Delay_Text(), "40");
+  EXPECT_EQ(kv::Station().Video_Delay, "40");
+  EXPECT_EQ(Form().Text_video_delay->text(), "40");
   const QStringList lines = Event_Lines();
   EXPECT_EQ(lines.filter(QStringLiteral("cropsizeindex = \"9\"")).size(), 1);
   EXPECT_EQ(lines.filter(QStringLiteral("customcrop = \"wide\"")).size(), 1);
@@ -174,7 +181,9 @@ TEST_F(SettingsWindow, OperatingModeMatchesTheCaptionExactly) {
 
 TEST_F(SettingsWindow, QualityChoiceIsStoredAndTakenOver) {
   QStringList chosen;
-  kv::Neighbours().select_startup_quality = [&](const QString& q) { chosen << q; };
+  QObject receiver;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Quality_Loaded, &receiver,
+                   [&](const QString& q) { chosen << q; });
   Preset(QStringLiteral("settings"), QStringLiteral("initial_q"), QStringLiteral("75"));
   Module_Kavelund::Load_JPEG_Quality();
   EXPECT_EQ(kv::Station().JPEG_Quality, 80);
@@ -222,8 +231,9 @@ TEST_F(SettingsWindow, ButtonsShowHelpSourceSelectionAndClose) {
   EXPECT_FALSE(Form().isVisible());
 }
 
-TEST_F(SettingsWindow, CloseBoxUnloadsAndTheNextUseStartsFromTheDesign) {
+TEST_F(SettingsWindow, CloseBoxUnloadsAndTheNextUseShowsTheSettingsInForce) {
   Preset(QStringLiteral("settings"), QStringLiteral("customcrop"), QStringLiteral("600*1200"));
+  Preset(QStringLiteral("settings"), QStringLiteral("cropsizeindex"), QStringLiteral("3"));
   Form().Load_Kavelund_Settings();
   EXPECT_EQ(Crop(7)->text(), "600*1200");
   Form().show();
@@ -231,8 +241,10 @@ TEST_F(SettingsWindow, CloseBoxUnloadsAndTheNextUseStartsFromTheDesign) {
   Form().close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(Form_Kavelund_settings::Loaded());
-  EXPECT_EQ(Crop(7)->text(), "440*1080");
-  EXPECT_TRUE(Crop(2)->isChecked());
+  // The settings outlive the window: loaded again, it shows them.
+  EXPECT_EQ(Crop(7)->text(), "600*1200");
+  EXPECT_TRUE(Crop(3)->isChecked());
+  EXPECT_TRUE(Rotated_Label_Shown());
 }
 
 }  // namespace

@@ -157,15 +157,14 @@ TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelayAndFeedsTheSetTimeWindow) {
 }
 
 TEST(RaceTime, StoredTimingTextSelectsTheMethodExactly) {
-  using Replay_Timing::Timing_Method_From_Setting;
+  using kv::Timing_Method_From_Setting;
   EXPECT_EQ(Timing_Method_From_Setting(QStringLiteral("frametimestamp")),
             Timing_Method::Frametimestamp);
   for (const char* other : {"FrameTimestamp", "framecount", "", "N/A", " frametimestamp"})
     EXPECT_EQ(Timing_Method_From_Setting(QString::fromLatin1(other)), Timing_Method::Framecount)
         << other;
-  EXPECT_EQ(Replay_Timing::Timing_Setting_Text(Timing_Method::Framecount),
-            QStringLiteral("framecount"));
-  EXPECT_EQ(Replay_Timing::Timing_Setting_Text(Timing_Method::Frametimestamp),
+  EXPECT_EQ(kv::Timing_Setting_Text(Timing_Method::Framecount), QStringLiteral("framecount"));
+  EXPECT_EQ(kv::Timing_Setting_Text(Timing_Method::Frametimestamp),
             QStringLiteral("frametimestamp"));
 }
 

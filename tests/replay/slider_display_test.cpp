@@ -13,7 +13,7 @@
 
 #include "core/error_form.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "replay/replay_picture.h"
 #include "replay/step_neighbours.h"
@@ -34,7 +34,7 @@ class SliderDisplay : public kvtest::ReplayWindow {
     const QString path = dir.path() + QStringLiteral("/step_heat_%1.qd3").arg(++heats_);
     EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
     Frm_kanot_2& w = Shown_Window();
-    Form_Kavelund_settings::Instance().Text_video_delay->setText(delay);
+    EXPECT_TRUE(kv::Station().Set_Video_Delay(delay));
     w.Handle_Open_File(path);
     EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
     return w;
@@ -122,9 +122,8 @@ TEST_F(SliderDisplay, StartUpTimingSettingSelectsFrameCountUnlessExactlyFrameTim
     Frm_kanot_2& w = Shown_Window();
     Non_dependant::Write_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"),
                                     QString::fromLatin1(stored), g_Program.Ini_File_Path);
-    // The initialisation's last step hands the stored choice to the window.
-    kv::Neighbours().set_timing_method(QString::fromLatin1(stored) ==
-                                       QLatin1String("frametimestamp"));
+    // The initialisation's last step loads the stored choice; the window shows it.
+    kv::Station().Load_Timing();
     const bool exact = QByteArray(stored) == "frametimestamp";
     EXPECT_EQ(w.item_timing_frametimestamp->isChecked(), exact) << stored;
     EXPECT_EQ(w.item_timing_framecount->isChecked(), !exact) << stored;
@@ -157,14 +156,15 @@ TEST_F(SliderDisplay, BadVideoDelayLeavesNoTimeToAttachAndTheNextPictureRecovers
   Step(w, 3);
   ASSERT_TRUE(w.Current_Time_Valid());
   const QString elapsed = w.Lbl_elapsed_time->text();
-  Form_Kavelund_settings::Instance().Text_video_delay->setText(QStringLiteral("abc"));
+  // A delay no setter would take, put in directly.
+  kv::Station().Video_Delay = QStringLiteral("abc");
   Step(w, 5);
   EXPECT_FALSE(w.Current_Time_Valid());
   EXPECT_EQ(w.Lbl_elapsed_time->text(), elapsed);
   EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
       QStringLiteral("Update_Frame_Time of Form Frm_kanot_2")));
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0005"));  // the picture itself is shown
-  Form_Kavelund_settings::Instance().Text_video_delay->setText(QStringLiteral("200"));
+  kv::Station().Video_Delay = QStringLiteral("200");
   Step(w, 6);
   EXPECT_TRUE(w.Current_Time_Valid());
   EXPECT_EQ(w.Current_Time, 80 + 20 - 200);
