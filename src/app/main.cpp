@@ -5,15 +5,18 @@
 #include "core/desktop_hooks.h"
 #include "core/kavelund_init.h"
 #include "core/startup_window.h"
+#include "core/station_settings.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/replay_station.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kavelund"));
   kv::InstallKeyFilter();
+  Replay_Station replay_station(kv::Station());
   // A second copy ends here, before it touches the settings or logs of the first.
-  if (!Frm_kanot_2::Install()) return 0;
+  if (!Frm_kanot_2::Install(replay_station)) return 0;
   Module_Kavelund::Install_Initialization_Hook();
   Non_dependant::Install_Keep_Awake();
   Class_JPG_Bench::Install_Hook();

@@ -151,6 +151,15 @@ void Station_Settings::Set_Timing(Timing_Method method) {
   emit Changed();
 }
 
+QString Station_Settings::Last_Open_Folder() const {
+  return Read("Canoe", "last_dir", "");
+}
+
+void Station_Settings::Set_Last_Open_Folder(const QString& folder) {
+  Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"), folder,
+                                  g_Program.Ini_File_Path);
+}
+
 QString Station_Settings::Saved_Settings_Text() const {
   const int index =
       Saved_Crop_Index >= 0 && Saved_Crop_Index <= kCustomCropIndex ? Saved_Crop_Index : 2;

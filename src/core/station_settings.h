@@ -101,6 +101,10 @@ class Station_Settings : public QObject, public Station_Values {
   // Stores a numeric delay text; false (nothing changes) for any other text.
   bool Set_Video_Delay(const QString& text);
   void Set_Timing(Timing_Method method);
+  // The folder the open dialog starts in ([Canoe] last_dir, "N/A" before
+  // any file was opened), and the folder of a file just opened.
+  QString Last_Open_Folder() const;
+  void Set_Last_Open_Folder(const QString& folder);
 
   // "Cropping: ..." CR LF "Operating mode = ..." CR LF, as last loaded.
   QString Saved_Settings_Text() const;

@@ -39,11 +39,6 @@ QString Delta_Text(int32_t frame_time, int32_t delta_reference) {
 
 }  // namespace Replay_Timing
 
-Marathon_Settime_Hooks& Marathon_Settime_Neighbours() {
-  static Marathon_Settime_Hooks hooks;
-  return hooks;
-}
-
 void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   m_Start_Events = s.start_events;
   m_Capture_Events = s.capture_events;
@@ -75,10 +70,6 @@ void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Metho
   QString elapsed;
   if (marathon) {
     elapsed = Non_dependant::Display_Mill_Time(m_Capture_Local, false);
-    const Marathon_Settime_Hooks& hooks = Marathon_Settime_Neighbours();
-    if (hooks.label_heattime) hooks.label_heattime(elapsed);
-    if (hooks.set_heattime_local_mill) hooks.set_heattime_local_mill(m_Capture_Local);
-    if (hooks.update_elapsed_time) hooks.update_elapsed_time();
   } else {
     m_Frame_Time = vb::CLng(static_cast<double>(m_Frame_Time) - vb::CDbl(video_delay));
     elapsed = Non_dependant::Display_Mill_Time(m_Frame_Time, false);

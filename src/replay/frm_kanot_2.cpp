@@ -1,5 +1,5 @@
-// Frm_kanot_2: the window, its controls and menus, and the members that
-// make it reachable from the layers below.
+// Frm_kanot_2: the window, its controls and all its menus, and the members
+// that make it reachable from the layers below.
 #include "replay/frm_kanot_2.h"
 
 #include <QAction>
@@ -19,11 +19,14 @@
 #include "core/time_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "videofile/video_file_handler.h"
+
+using namespace Frm_kanot_2_Parts;
 
 namespace {
 
@@ -32,27 +35,27 @@ Frm_kanot_2*& The_Window() {
   return window;
 }
 
-const QString kForm = QStringLiteral("Frm_kanot_2");
+// The station the window shows, as Install was given it.
+Replay_Station* g_station = nullptr;
 
-template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
+QAction* Checkable(QAction* action) {
+  action->setCheckable(true);
+  return action;
 }
 
 }  // namespace
 
-Frm_kanot_2::Frm_kanot_2() {
+Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   setObjectName(kForm);
   setAttribute(Qt::WA_QuitOnClose, false);
   Build_Controls();
   Build_Menus();
   Wire_Controls();
-  Build_Step_Controls();
+  Install_Picture_Pointer();
 }
 
 Frm_kanot_2& Frm_kanot_2::Instance() {
-  if (!The_Window()) The_Window() = new Frm_kanot_2();
+  if (!The_Window()) The_Window() = new Frm_kanot_2(*g_station);
   return *The_Window();
 }
 
@@ -68,9 +71,11 @@ void Frm_kanot_2::Load() {
 void Frm_kanot_2::Destroy() {
   delete The_Window();
   The_Window() = nullptr;
+  g_station = nullptr;
 }
 
-bool Frm_kanot_2::Install() {
+bool Frm_kanot_2::Install(Replay_Station& station) {
+  g_station = &station;
   // Before anything reads or writes the settings or logs: a refused copy
   // must leave those of the running copy alone.
   if (!Replay_Instance::Claim()) {
@@ -93,8 +98,8 @@ bool Frm_kanot_2::Install() {
   };
 
   Overlay_Hooks& overlay = Overlay_Neighbours();
-  overlay.file_open = [] { return g_Replay_File && g_Replay_File->File_open(); };
-  overlay.rgb_topdelim_y = [] { return Replay_File().RGB_Topdelim_Y(); };
+  overlay.file_open = [&station] { return station.File_Shown(); };
+  overlay.rgb_topdelim_y = [&station] { return station.File().RGB_Topdelim_Y(); };
   overlay.flip_lanemarks = [] {
     Frm_kanot_2* w = Frm_kanot_2::Existing();
     return w && w->Chk_Flip_Lanemarks->checkState() == Qt::Checked;
@@ -116,6 +121,10 @@ bool Frm_kanot_2::Install() {
   };
   Instance();
   return true;
+}
+
+bool Frm_kanot_2::File_Shown() const {
+  return station_.File_Shown();
 }
 
 void Frm_kanot_2::Build_Controls() {
@@ -238,6 +247,16 @@ void Frm_kanot_2::Build_Menus() {
   item_dock_results->setChecked(true);
   item_timing_method =
       item(menu_settings, QStringLiteral("Timing calculation method"), "item_timing_method", [] {});
+  // Settings > "Timing calculation method"; the check marks show the station
+  // settings' method.
+  menu_timing = Named(new QMenu(QStringLiteral("Timing calculation method"), this), "menu_timing");
+  item_timing_method->setMenu(menu_timing);
+  item_timing_framecount =
+      Checkable(item(menu_timing, QStringLiteral("Frame count"), "item_timing_framecount",
+                     [this] { item_timing_framecount_Click(); }));
+  item_timing_frametimestamp =
+      Checkable(item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp",
+                     [this] { item_timing_frametimestamp_Click(); }));
   item_use_size =
       item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size", [] {});
   item_use_size->setCheckable(true);
@@ -252,10 +271,17 @@ void Frm_kanot_2::Build_Menus() {
   Item_extension[0]->setChecked(true);
 
   menu_zoom = menu(QStringLiteral("Zoom"), "menu_zoom");
-  item_zoom = item(menu_zoom, QStringLiteral("Zoom"), "item_zoom", [] {});
-  item_zoom->setCheckable(true);
+  item_zoom = Checkable(
+      item(menu_zoom, QStringLiteral("Zoom"), "item_zoom", [this] { Zoom_Check_Changed(); }));
+  item_zoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
   menu_extras = menu(QStringLiteral("Extras"), "menu_extras");
+  item_display_sample_data =
+      Checkable(item(menu_extras, QStringLiteral("Display sample data"), "item_display_sample_data",
+                     [this] { Slider_play_Scroll(); }));
+  item_redraw_field = item(menu_extras, QStringLiteral("Redraw_field"), "item_redraw_field",
+                           [this] { Redraw_Field(); });
+
   menu_debug = menu(QStringLiteral("Debug"), "menu_debug");
   item_fullscreen = item(menu_debug, QStringLiteral("Fullscreen"), "item_fullscreen",
                          [this] { item_fullscreen_Click(); });
@@ -273,8 +299,12 @@ void Frm_kanot_2::Build_Menus() {
   item_play_from_current->setCheckable(true);
   item_refresh =
       item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
+  item_auto_for_frame = Checkable(
+      item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame", [] {}));
 
   menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
+  itemLocalheatstart = item(menu_specials, QStringLiteral("Set Local heat start"),
+                            "itemLocalheatstart", [this] { itemLocalheatstart_Click(); });
   menu_result = menu(QStringLiteral("Result"), "menu_result");
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
@@ -289,6 +319,10 @@ void Frm_kanot_2::Wire_Controls() {
   connect(Chk_invert_goalline, &QCheckBox::clicked, this, [this] { Chk_invert_goalline_Click(); });
   connect(Command_resume_capture, &QPushButton::clicked, this,
           [this] { Command_resume_capture_Click(); });
+  // The timing check marks show the method in force.
+  Show_Timing_Method(station_.Settings().Timing);
+  connect(&station_.Settings(), &kv::Station_Settings::Timing_Changed, this,
+          [this](kv::Timing_Method method) { Show_Timing_Method(method); });
 }
 
 bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {

@@ -22,23 +22,20 @@
 #include "imaging/view_options.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
+using namespace Frm_kanot_2_Parts;
 
-const QString kForm = QStringLiteral("Frm_kanot_2");
+namespace {
 
 int Screen_Height(const QWidget* w) {
   const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry().height() : 768;
-}
-
-bool File_Shown() {
-  return g_Replay_File && g_Replay_File->File_open();
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ void Frm_kanot_2::Form_Resize() {
         if (results->isVisible()) results->hide();
       if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
     }
-    if (!g_Current_File.Marathon_File && !kv::Station().Marathon_Mode) Dock_Results();
+    if (!g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode) Dock_Results();
     const int32_t inner = vb::CInt(double(Inner_Height()));
     Picture_Scale = float(Replay_Rules::Picture_Scale_For(inner, g_Current_File.Video_Height));
     if (X_Stretch == 0) X_Stretch = 1;
@@ -83,7 +80,7 @@ void Frm_kanot_2::Form_Resize() {
     Arrange_Frames();
     if (File_Shown()) {
       Slider_play_Scroll();
-      if (!kv::Station().Marathon_Mode) Draw_Scale_Text();
+      if (!station_.Settings().Marathon_Mode) Draw_Scale_Text();
     }
   });
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));
@@ -98,7 +95,7 @@ void Frm_kanot_2::Draw_Scale_Text() {
 }
 
 void Frm_kanot_2::Dock_Results() {
-  if (g_Current_File.Marathon_File || kv::Station().Marathon_Mode) return;
+  if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
   QWidget* results = Replay_Neighbours().results_window();
   if (!results) return;
   if (!isMinimized() && !isMaximized()) {
@@ -117,8 +114,8 @@ void Frm_kanot_2::Dock_Results() {
 void Frm_kanot_2::Set_Picture_Size() {
   if (g_View.Max_Picture_Height == 0) return;
   if (g_Current_File.File_Frame_Width == 0) {
-    g_Current_File.File_Frame_Width = int16_t(kv::Station().Crop_X);
-    g_Current_File.File_Frame_Height = int16_t(kv::Station().Crop_Y);
+    g_Current_File.File_Frame_Width = int16_t(station_.Settings().Crop_X);
+    g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
   if (g_Current_File.Video_Height > g_View.Max_Picture_Height) {
     resize(width(), Screen_Height(this));
@@ -183,15 +180,13 @@ void Frm_kanot_2::item_large_Click() {
 
 void Frm_kanot_2::Update_Form_Caption() {
   QString caption = QStringLiteral("Kavelund Video Replay ");
-  if (File_Shown()) caption += Non_dependant::ParsePath(g_Replay_File->File_name(), 0);
+  if (File_Shown()) caption += Non_dependant::ParsePath(station_.File().File_name(), 0);
   setWindowTitle(caption);
 }
 
 void Frm_kanot_2::Set_Captions() {
-  kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm), [] {
-    const QString name = File_Shown() ? g_Replay_File->Event_name() : kv::Station().Event_Name;
-    Replay_Neighbours().set_event_caption(name);
-  });
+  kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm),
+           [this] { Replay_Neighbours().set_event_caption(station_.Event_Caption()); });
 }
 
 void Frm_kanot_2::Load_logo() {

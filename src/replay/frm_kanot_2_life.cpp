@@ -30,16 +30,15 @@
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-const QString kForm = QStringLiteral("Frm_kanot_2");
-}  // namespace
+using namespace Frm_kanot_2_Parts;
 
 void Frm_kanot_2::Form_Load() {
   Module_dependant::Trace_Text(QStringLiteral("Frm_kanot2 Form_Load start"));
@@ -60,14 +59,13 @@ void Frm_kanot_2::Form_Load_Steps() {
   if (g_Program.Program_Ending) return;
   menu_extras->menuAction()->setVisible(Non_dependant::In_IDE());
   Label_Program_version->setText(g_Program.Version);
-  Goal_Line = Class_line();
   item_dock_results->setChecked(true);
   g_Current_File.Video_Width = 400;
   g_Current_File.Video_Height = 800;
   g_View.Dragged_Lane = -1;
-  File_Rotated = true;
+  station_.File_Rotated(true);
   Set_Picture_Size();
-  Arrange_Layout(File_Rotated);
+  Arrange_Layout(true);
   g_Program.Start_Tick = Non_dependant::Get_Time_ms();
   mTrace::Trace_Items({QStringLiteral("*Frm_Kanot, Form_load_2 start *")});
   mTrace::Trace_Items({QStringLiteral("Kavelund ") + kVersion});
@@ -111,7 +109,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
   Replay_Neighbours().make_print_footer();
   Load_logo();
-  if (kv::Station().Marathon_Mode) Marathon_Options();
+  if (station_.Settings().Marathon_Mode) Marathon_Options();
   Check_Screen_Height();
   P_Large_refresh();
   modCloseBtn::Disable_Close_Button(this, false);
@@ -143,7 +141,7 @@ void Frm_kanot_2::Form_Activate() {
   if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_method->setVisible(Non_dependant::In_IDE());
-    if (!kv::Station().Marathon_Mode && g_View.Max_Picture_Height == 0) {
+    if (!station_.Settings().Marathon_Mode && g_View.Max_Picture_Height == 0) {
       const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
       const int screen_height = screen ? screen->availableGeometry().height() : 768;
       resize(width(), screen_height);
@@ -162,7 +160,7 @@ void Frm_kanot_2::Form_QueryUnload() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
     Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, begin"));
     Timer_keyb_event->stop();
-    Replay_File().Close_File();
+    station_.File().Close_File();
     update();
     Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0),
                                      vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));
@@ -191,7 +189,7 @@ void Frm_kanot_2::changeEvent(QEvent* event) {
 }
 
 void Frm_kanot_2::Activate_Marathon() {
-  if (!kv::Station().Marathon_Mode) return;
+  if (!station_.Settings().Marathon_Mode) return;
   if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
   Module_Kavelund::Show_Marathon_Forms(true);
 }

@@ -12,21 +12,18 @@
 #include "imaging/lane_settings.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/magnifier.h"
 #include "replay/picture_fit.h"
 #include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/step_neighbours.h"
 #include "videofile/video_file_handler.h"
 
+using namespace Frm_kanot_2_Parts;
+
 namespace {
-
-const QString kForm = QStringLiteral("Frm_kanot_2");
-
-bool File_Shown() {
-  return g_Replay_File && g_Replay_File->File_open();
-}
 
 // Button values as the pointer handlers take them: 1 left, 2 right, 4 middle.
 int Button_Value(Qt::MouseButtons buttons) {
@@ -111,14 +108,14 @@ void Frm_kanot_2::Zoom_Check_Changed() {
 void Frm_kanot_2::DO_RGB_Zoom() {
   const Replay_Magnifier::Magnifier_Box box = Replay_Magnifier::Box_For(
       m_Zoom_X, m_Zoom_Y, Picture_large->ScaleWidth(), Picture_large->ScaleHeight(), Picture_Scale,
-      kv::Station().Marathon_Mode);
+      station_.Settings().Marathon_Mode);
   // From the pointer handlers this redraws the picture first; inside a
   // display it returns at once.
   Slider_play_Scroll();
   if (!File_Shown()) return;
-  cls_VideoFile_handler& file = *g_Replay_File;
+  cls_VideoFile_handler& file = station_.File();
   // A turned picture is taken as it is; a whole frame is averaged.
-  const bool rotated = File_Rotated;
+  const bool rotated = station_.File_Rotated();
   const kv::DeviceContext* source = rotated ? file.Rotated_HDC() : file.NonInt_HDC();
   Replay_Magnifier::Draw(*Picture_large->DC(), box, source, !rotated, g_Obj_Graphics.hDC(),
                          static_cast<kv::ColorRef>(g_View.Overlay_Key_Color));
@@ -169,8 +166,8 @@ void Frm_kanot_2::Picture_large_MouseUp(int /*button*/, int /*shift*/, float /*x
 
 void Frm_kanot_2::Test_Pixel(float x, float y) {
   if (!File_Shown()) return;
-  const uint32_t colour = g_Replay_File->Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
-                                                         Picture_Fit::To_Video(y, Picture_Scale));
+  const uint32_t colour = station_.File().Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
+                                                          Picture_Fit::To_Video(y, Picture_Scale));
   const Step_Hooks& hooks = Step_Neighbours();
   if (hooks.test_pixel_for_trigger) hooks.test_pixel_for_trigger(colour, true);
 }

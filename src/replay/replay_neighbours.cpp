@@ -1,7 +1,5 @@
 #include "replay/replay_neighbours.h"
 
-#include "imaging/lane_settings.h"
-
 namespace {
 
 Replay_Hooks Stand_Ins() {
@@ -9,9 +7,6 @@ Replay_Hooks Stand_Ins() {
   h.results_window = []() -> QWidget* { return nullptr; };
   h.clear_results = [] {};
   h.clear_heat_data = [] {};
-  h.clear_lane_results = [] {
-    for (Cls_lane& lane : g_View.Lane_Objects) lane.time(0);
-  };
   h.complete_result_array = [] {};
   h.original_start_time = [](int32_t) {};
   h.set_event_caption = [](const QString&) {};

@@ -15,8 +15,6 @@ struct Replay_Hooks {
   std::function<void()> clear_results;
   // Frm_results::Clear_Heat_Data. Stand-in: nothing.
   std::function<void()> clear_heat_data;
-  // Module_Kavelund::Clear_Lane_Results. Stand-in: every marker's time zeroed.
-  std::function<void()> clear_lane_results;
   // The heat's lane results from the open file into the result arrays,
   // sorted and shown (Complete_Result_Array). Stand-in: nothing.
   std::function<void()> complete_result_array;

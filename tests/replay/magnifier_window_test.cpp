@@ -31,7 +31,7 @@ class MagnifierWindow : public kvtest::ReplayWindow {
     EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
+    EXPECT_TRUE(station.File_Shown());
     return w;
   }
 

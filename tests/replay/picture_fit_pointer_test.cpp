@@ -29,7 +29,7 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
   ASSERT_GT(g_View.Max_Picture_Height, 0);
   ASSERT_LT(g_View.Max_Picture_Height, 1080) << "the test screen must be lower than the video";
   w.Handle_Open_File(path);
-  ASSERT_TRUE(g_Replay_File && g_Replay_File->File_open());
+  ASSERT_TRUE(station.File_Shown());
   const float scale = w.Picture_Scale;
   EXPECT_LT(scale, 1.0f);
   EXPECT_NEAR(scale * 1080, w.Picture_large->ScaleHeight(), 4);

@@ -52,13 +52,13 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   w.Handle_Open_File(path);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
-  EXPECT_EQ(w.Current_File, path);
+  EXPECT_EQ(station.Current_File(), path);
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay heat12.qd3");
   EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
   EXPECT_EQ(w.Label_heatID->text(), "H12");
   EXPECT_EQ(w.Label_heatID->toolTip(), path);
   EXPECT_EQ(w.Label_video_field->text(), "Video field");
-  EXPECT_TRUE(w.Field_Mode);
+  EXPECT_TRUE(station.Field_Mode());
   EXPECT_EQ(w.Slider_play->minimum(), 1);
   EXPECT_EQ(w.Slider_play->value(), 1);
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
@@ -92,8 +92,8 @@ TEST_F(ReplayOpen, CommandLineFileOpensAtStartWithOrWithoutQuotes) {
   for (const QString& line : {"\"" + path + "\"", path}) {
     SCOPED_TRACE(line.toStdString());
     Frm_kanot_2& w = Shown_Window(line);
-    EXPECT_EQ(w.Current_File, path);
-    EXPECT_TRUE(Replay_File().File_open());
+    EXPECT_EQ(station.Current_File(), path);
+    EXPECT_TRUE(station.File().File_open());
     EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
     EXPECT_TRUE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                            int(500 * w.Picture_Scale)));
@@ -136,12 +136,12 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     SCOPED_TRACE(c.path.toStdString());
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(Heat("before.qd3"));
-    ASSERT_TRUE(Replay_File().File_open());
+    ASSERT_TRUE(station.File().File_open());
     dialogs.messages.clear();
     w.Handle_Open_File(c.path);
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.Last(), c.message);
-    EXPECT_FALSE(Replay_File().File_open());
+    EXPECT_FALSE(station.File().File_open());
     EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
     QFile::remove(dir.path() + "/before.qd3");
     TearDown();
@@ -153,7 +153,7 @@ TEST_F(ReplayOpen, MissingCommandLineFileIsReported) {
   const QString missing = dir.path() + "/not here.qd3";
   Shown_Window("\"" + missing + "\"");
   EXPECT_EQ(dialogs.Last(), "File does not exist!\r\n" + missing);
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
 }
 
 TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
@@ -168,7 +168,7 @@ TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
   EXPECT_EQ(g_Current_File.Video_Width, 1080);
   EXPECT_EQ(g_Current_File.Video_Height, 440);
   EXPECT_EQ(g_Current_File.File_Frame_Width, 440);
-  EXPECT_TRUE(w.File_Rotated);
+  EXPECT_TRUE(station.File_Rotated());
   EXPECT_EQ(g_Obj_Graphics.Width(), 1080);
   EXPECT_EQ(g_Obj_Graphics.Height(), 440);
 }
@@ -190,7 +190,7 @@ TEST_F(ReplayOpen, FastHeatStepsFramesAndHeaderFlagsSetTheBoxes) {
   }
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
-  EXPECT_FALSE(w.Field_Mode);
+  EXPECT_FALSE(station.Field_Mode());
   EXPECT_EQ(w.Label_video_field->text(), "Video frame");
   EXPECT_EQ(w.Slider_play->maximum(), 4);
   EXPECT_FALSE(w.Chk_Show_Goalline->isChecked());
@@ -209,24 +209,24 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   int cleared = 0;
   Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
   w.Handle_Open_File(path);
-  ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_TRUE(station.File().File_open());
 
   // Cancelling the dialog still closes what was shown.
   dialogs.files.push_back(QString());
   w.item_open_Click();
-  EXPECT_FALSE(Replay_File().File_open());
-  EXPECT_TRUE(w.Current_File.isEmpty());
+  EXPECT_FALSE(station.File().File_open());
+  EXPECT_TRUE(station.Current_File().isEmpty());
 
   // The dialog's choice opens and becomes the last folder.
   dialogs.files.push_back(path);
   w.item_open_Click();
-  EXPECT_TRUE(Replay_File().File_open());
+  EXPECT_TRUE(station.File().File_open());
   QString ini = g_Program.Ini_File_Path;
   EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "last_dir", ini, ""), dir.path());
 
   const int before = cleared;
   w.item_close_Click();
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
   EXPECT_GT(cleared, before);
@@ -247,7 +247,7 @@ TEST_F(ReplayOpen, ReopeningTheShownFileStartsAgain) {
   EXPECT_EQ(w.Lbl_frameno->text(), "0007");
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Slider_play->value(), 1);
-  EXPECT_TRUE(Replay_File().File_open());
+  EXPECT_TRUE(station.File().File_open());
 }
 
 TEST_F(ReplayOpen, LastHeatMessages) {
@@ -268,11 +268,11 @@ TEST_F(ReplayOpen, LastHeatMessages) {
   ASSERT_TRUE(f.resize(1048575));
   w.Open_last_File();
   EXPECT_EQ(dialogs.Last(), "Empty file!");
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   ASSERT_TRUE(f.resize(1048576));
   dialogs.messages.clear();
   w.Open_last_File();
-  EXPECT_EQ(w.Current_File, path);
+  EXPECT_EQ(station.Current_File(), path);
 }
 
 TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {

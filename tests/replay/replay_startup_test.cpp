@@ -27,22 +27,20 @@ class ReplayStation : public StartupRun {
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_station_") +
                                    QString::number(QCoreApplication::applicationPid()) + u'_' +
                                    QString::fromLatin1(info->name()));
-    g_View.Max_Picture_Height = 0;
-    g_View.Replay_Activated = false;
-    g_Current_File.Marathon_File = false;
     // The real replay window in place of the recorders.
-    ASSERT_TRUE(Frm_kanot_2::Install());
+    ASSERT_TRUE(Frm_kanot_2::Install(station));
   }
   void TearDown() override {
     StartupRun::TearDown();
     Frm_kanot_2::Destroy();
-    if (g_Replay_File) g_Replay_File->Close_File();
+    station.File().Close_File();
     Replay_Instance::Release();
     Reset_Replay_Neighbours();
     Reset_Overlay_Globals();
   }
 
   QTemporaryDir dir;
+  Replay_Station station{kv::Station()};
 };
 
 TEST_F(ReplayStation, ViewRecordingsShowsTheCommandLineHeat) {
@@ -54,7 +52,7 @@ TEST_F(ReplayStation, ViewRecordingsShowsTheCommandLineHeat) {
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
-  EXPECT_EQ(w.Current_File, heat);
+  EXPECT_EQ(station.Current_File(), heat);
   EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
 
   start->Option_capture_type[2]->click();
@@ -87,14 +85,14 @@ TEST_F(ReplayStation, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   w.item_exit->trigger();
   EXPECT_TRUE(dialogs.Shown("Exiting Kavelund_HDMI, are you sure?"));
   EXPECT_TRUE(w.isVisible());
-  EXPECT_TRUE(Replay_File().File_open());
+  EXPECT_TRUE(station.File().File_open());
   EXPECT_TRUE(quits.empty());
 
   dialogs.answers = {kv::vbOK};
   w.item_exit->trigger();
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(w.Loaded());
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   EXPECT_EQ(quits, std::vector<int>{0});
   // The window's place is kept for the next run.
   QString ini = g_Program.Ini_File_Path;

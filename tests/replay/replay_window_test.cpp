@@ -66,7 +66,7 @@ void Space(QWidget* w) {
 }  // namespace
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
-  ASSERT_TRUE(Frm_kanot_2::Install());
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
   kv::Neighbours().load_main_window();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   EXPECT_TRUE(w.Loaded());
@@ -97,7 +97,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Another running copy holds the lock.
   QLockFile other(Replay_Instance::Lock_Path());
   ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Frm_kanot_2::Install());
+  EXPECT_FALSE(Frm_kanot_2::Install(station));
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
@@ -112,7 +112,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Once the other copy has gone, this one may run.
   other.unlock();
   dialogs.messages.clear();
-  EXPECT_TRUE(Frm_kanot_2::Install());
+  EXPECT_TRUE(Frm_kanot_2::Install(station));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
 // held must say so and report it through its exit status.
 TEST_F(ReplayLife, DISABLED_SecondCopy) {
   Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
-  const bool refused = !Frm_kanot_2::Install();
+  const bool refused = !Frm_kanot_2::Install(station);
   const bool told = dialogs.Last() == "An instance of this program already running...";
   std::exit(refused && told ? 3 : 4);
 }
@@ -174,7 +174,7 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
   }
   TearDown();
   SetUp();
-  ASSERT_TRUE(Frm_kanot_2::Install());
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
   Frm_kanot_2::Load();
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
@@ -184,9 +184,9 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
 TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
-  ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_TRUE(station.File().File_open());
   EXPECT_TRUE(Non_dependant::Unload_Form(&w));
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   EXPECT_FALSE(w.Loaded());
   EXPECT_FALSE(Non_dependant::IsLoaded("frm_kanot_2"));
 }
@@ -225,7 +225,7 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
   Replay_Neighbours().results_window = [&results] { return &results; };
-  ASSERT_TRUE(Frm_kanot_2::Install());
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
   Frm_kanot_2::Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
@@ -377,7 +377,7 @@ TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
   EXPECT_FALSE(close.isAccepted());
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Loaded());
-  EXPECT_TRUE(g_Replay_File->File_open());
+  EXPECT_TRUE(station.File().File_open());
 }
 
 TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {

@@ -36,7 +36,7 @@ class SliderDisplay : public kvtest::ReplayWindow {
     Frm_kanot_2& w = Shown_Window();
     EXPECT_TRUE(kv::Station().Set_Video_Delay(delay));
     w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
+    EXPECT_TRUE(station.File_Shown());
     return w;
   }
 
@@ -62,8 +62,8 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
   const int want[] = {0, 20, 80, 100, 80, 100, 160, 180};
   for (int field = 1; field <= 8; ++field) {
     Step(w, field);
-    EXPECT_EQ(w.Current_Time, want[field - 1] - 200) << "field " << field;
-    EXPECT_TRUE(w.Current_Time_Valid());
+    EXPECT_EQ(station.Current_Time(), want[field - 1] - 200) << "field " << field;
+    EXPECT_TRUE(station.Current_Time_Valid());
   }
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0008"));
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,02"));
@@ -85,11 +85,11 @@ TEST_F(SliderDisplay, FrameCountHeatStepsByTheFrameRatesEventTime) {
     Frm_kanot_2& w = Open(spec, QStringLiteral("0"));
     w.item_timing_framecount->trigger();  // shows position 1 again
     // First field of frame 1: 3 events after the start.
-    EXPECT_EQ(w.Current_Time, 3 * c.step_ms) << c.fps;
+    EXPECT_EQ(station.Current_Time(), 3 * c.step_ms) << c.fps;
     Step(w, 5);  // first field of frame 3: 6 events
-    EXPECT_EQ(w.Current_Time, 6 * c.step_ms) << c.fps;
+    EXPECT_EQ(station.Current_Time(), 6 * c.step_ms) << c.fps;
     Step(w, 6);  // its second field
-    EXPECT_EQ(w.Current_Time, 6 * c.step_ms + 20) << c.fps;
+    EXPECT_EQ(station.Current_Time(), 6 * c.step_ms + 20) << c.fps;
     TearDown();
     SetUp();
   }
@@ -105,13 +105,13 @@ TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   EXPECT_TRUE(w.item_timing_framecount->isChecked());
   EXPECT_FALSE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("framecount"));
-  EXPECT_EQ(w.Current_Time, 440);
+  EXPECT_EQ(station.Current_Time(), 440);
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,44"));
   w.item_timing_frametimestamp->trigger();
   EXPECT_FALSE(w.item_timing_framecount->isChecked());
   EXPECT_TRUE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("frametimestamp"));
-  EXPECT_EQ(w.Current_Time, 40);
+  EXPECT_EQ(station.Current_Time(), 40);
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,04"));
   // The menu lives under Settings > "Timing calculation method".
   EXPECT_EQ(w.item_timing_method->menu(), w.menu_timing);
@@ -154,20 +154,20 @@ TEST_F(SliderDisplay, BadVideoDelayLeavesNoTimeToAttachAndTheNextPictureRecovers
   Frm_kanot_2& w = Open(spec);
   w.Set_Timing_Frametimestamp();
   Step(w, 3);
-  ASSERT_TRUE(w.Current_Time_Valid());
+  ASSERT_TRUE(station.Current_Time_Valid());
   const QString elapsed = w.Lbl_elapsed_time->text();
   // A delay no setter would take, put in directly.
   kv::Station().Video_Delay = QStringLiteral("abc");
   Step(w, 5);
-  EXPECT_FALSE(w.Current_Time_Valid());
+  EXPECT_FALSE(station.Current_Time_Valid());
   EXPECT_EQ(w.Lbl_elapsed_time->text(), elapsed);
   EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
       QStringLiteral("Update_Frame_Time of Form Frm_kanot_2")));
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0005"));  // the picture itself is shown
   kv::Station().Video_Delay = QStringLiteral("200");
   Step(w, 6);
-  EXPECT_TRUE(w.Current_Time_Valid());
-  EXPECT_EQ(w.Current_Time, 80 + 20 - 200);
+  EXPECT_TRUE(station.Current_Time_Valid());
+  EXPECT_EQ(station.Current_Time(), 80 + 20 - 200);
 }
 
 TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWorking) {
@@ -212,7 +212,7 @@ TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
   EXPECT_EQ(beeps, 1);
   Step(w, 3);  // frame 2, quality 80
   EXPECT_EQ(beeps, 1);
-  const QStringList lines = w.Sample_Data_Text().split(QStringLiteral("\r\n"));
+  const QStringList lines = station.Sample_Data_Text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 23);
   EXPECT_EQ(lines[2], QStringLiteral("Quality = 80"));
   EXPECT_EQ(lines[3], QStringLiteral("fps = 25 Interlaced"));
@@ -227,9 +227,9 @@ TEST_F(SliderDisplay, SetLocalHeatStartStoresTenFortySixThirtyThreeInTheFile) {
   Step_Heat spec;
   spec.mills = {5000};
   Frm_kanot_2& w = Open(spec);
-  const QString path = g_Replay_File->File_name();
+  const QString path = station.File().File_name();
   w.itemLocalheatstart->trigger();
-  g_Replay_File->Close_File();
+  station.File().Close_File();
   cls_VideoFile_handler again;
   again.File_name(path);
   again.Open_RGB_File();
@@ -251,7 +251,7 @@ TEST_F(SliderDisplay, SecondFieldOfTheSameFrameReusesItsDecode) {
   const int grey1 = qGray(w.Picture_large->Picture().pixel(10, 10));
   EXPECT_NEAR(grey1, kvtest::Frame_Grey(1), 3);
   // Frame 1's record now holds frame 2's picture on disk.
-  cls_VideoFile_handler& file = *g_Replay_File;
+  cls_VideoFile_handler& file = station.File();
   const qint64 size = file.Read_RGB_Sample_size();
   QFile disk(file.File_name());
   ASSERT_TRUE(disk.open(QIODevice::ReadWrite));

@@ -20,7 +20,7 @@
 #include "overlay_scene.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_neighbours.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
@@ -106,7 +106,7 @@ class ReplayWindow : public ::testing::Test {
   void TearDown() override {
     if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
     Frm_kanot_2::Destroy();
-    if (g_Replay_File) g_Replay_File->Close_File();
+    station.File().Close_File();
     Replay_Instance::Release();
     Reset_Replay_Neighbours();
     kv::Reset_Neighbours();
@@ -122,7 +122,7 @@ class ReplayWindow : public ::testing::Test {
   // Installed, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
     g_Program.Command_Line = command_line;
-    EXPECT_TRUE(Frm_kanot_2::Install());
+    EXPECT_TRUE(Frm_kanot_2::Install(station));
     Frm_kanot_2::Load();
     Frm_kanot_2& w = Frm_kanot_2::Instance();
     kv::Neighbours().show_main_window();
@@ -134,6 +134,8 @@ class ReplayWindow : public ::testing::Test {
   FakeDialogs dialogs;
   QTemporaryDir dir;
   std::vector<int> ended;
+  // The station the window shows, with the station settings of the run.
+  Replay_Station station{kv::Station()};
 };
 
 }  // namespace kvtest
