@@ -11,6 +11,19 @@
 
 namespace {
 
+// The replay window with a file open, automatic detection on, lap 3 and the
+// magnifier on (so no refresh), over the given picture.
+Overlay_Target Scene_Target(kv::DeviceContext* picture) {
+  Overlay_Target target;
+  target.picture = picture;
+  target.file_open = true;
+  target.auto_detect = true;
+  target.topdelim_y = 60;
+  target.lap = 3;
+  target.magnifier_on = true;
+  return target;
+}
+
 // A heat as the replay window shows it: goal line, eight markers with times,
 // the top delimiter and a lap stamp, on a 1920 x 1080 overlay.
 void Draw_Scene(bool fill_everything) {
@@ -29,15 +42,8 @@ void Draw_Scene(bool fill_everything) {
   g_View.Lane_Count = 8;
   g_Current_File.Goal_Line_Source = 10;
   g_View.File_Goal_Line = {960, 0, 1000, 1079};
-  Overlay_Hooks& hooks = Overlay_Neighbours();
-  hooks.file_open = [] { return true; };
-  hooks.auto_detect = [] { return true; };
-  hooks.rgb_topdelim_y = [] { return int16_t(60); };
-  hooks.lap_count = [] { return int16_t(3); };
-  hooks.magnifier_on = [] { return true; };
-  hooks.large_picture = [] { return static_cast<kv::DeviceContext*>(nullptr); };
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, Scene_Target(nullptr));
   if (fill_everything) {
     g_Obj_Graphics.Fill_with_RGB(0x123456);
     Module_Kavelund::Overlay_Changed();
@@ -90,12 +96,11 @@ void BM_OverlayRedraw_1080p(benchmark::State& state) {
   Draw_Scene(false);
   cDIBSection picture;
   picture.Create(1920, 1080);
-  Overlay_Neighbours().large_picture = [&] { return picture.hDC(); };
+  const Overlay_Target target = Scene_Target(picture.hDC());
   for (auto _ : state) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, false);
+    Replay_Overlay::Draw_Graphics(refresh, false, target);
   }
-  Overlay_Neighbours().large_picture = nullptr;
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ void BM_PictureWithoutRefresh(benchmark::State& state) {
   for (auto _ : state) {
     field = field >= 400 ? 1 : field + 1;
     Station().File().Draw_RGB_Field(field, *w.Picture_large->DC());
-    Replay_Overlay::Blit_Graphics();
+    Replay_Overlay::Blit_Overlay(*w.Picture_large->DC(), 0, 0, w.Picture_large->ScaleWidth(),
+                                 w.Picture_large->ScaleHeight());
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/neighbour_hooks.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -67,11 +66,4 @@ int16_t Class_JPG_Bench::JPG_Bench(int32_t& width, int32_t& height) {
   const int32_t elapsed = kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
                                        static_cast<uint32_t>(start));
   return static_cast<int16_t>(std::min(elapsed / kRuns, 32767));
-}
-
-void Class_JPG_Bench::Install_Hook() {
-  kv::Neighbours().make_jpg_bench = []() -> std::function<int16_t(int32_t, int32_t)> {
-    auto bench = std::make_shared<Class_JPG_Bench>();
-    return [bench](int32_t width, int32_t height) { return bench->JPG_Bench(width, height); };
-  };
 }

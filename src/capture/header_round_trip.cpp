@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "videofile/video_file_handler.h"
@@ -30,10 +29,6 @@ bool Header_Round_Trip(const QString& path, const Station_Settings& settings) {
   const bool reopened = file.File_open();
   file.Close_File();
   return reopened;
-}
-
-void Install_Header_Round_Trip_Hook() {
-  Neighbours().qd3_header_test = [](const QString& path) { Header_Round_Trip(path, Station()); };
 }
 
 }  // namespace kv

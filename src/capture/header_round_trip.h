@@ -14,7 +14,4 @@ class Station_Settings;
 // video file object shows its own messages for what fails.
 bool Header_Round_Trip(const QString& path, const Station_Settings& settings);
 
-// Lets the start-up window's Debug item run the round trip.
-void Install_Header_Round_Trip_Hook();
-
 }  // namespace kv

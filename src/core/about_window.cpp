@@ -18,7 +18,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
+#include "core/kavelund_init.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/window_utils.h"
@@ -261,10 +261,10 @@ void frmAbout::Display_Controlbox() {
     Set_Fitted(Label_ControlBox, QStringLiteral("Phidget serial: ") + g_Capture.Phidget_Serial);
 }
 
-void frmAbout::Display_OrvoGraphics() {
-  kv::Trap(kv::OfSub(QStringLiteral("Display_OrvoGraphics"), kForm), [this] {
-    Set_Fitted(Lbl_OrvoGraphics, QStringLiteral("OrvoGraphics: ") +
-                                     kv::Neighbours().graphics_library_version().left(64));
+void frmAbout::Display_OrvoGraphics(const std::function<QString()>& graphics_version) {
+  kv::Trap(kv::OfSub(QStringLiteral("Display_OrvoGraphics"), kForm), [&] {
+    const QString version = graphics_version ? graphics_version() : QString();
+    Set_Fitted(Lbl_OrvoGraphics, QStringLiteral("OrvoGraphics: ") + version.left(64));
   });
 }
 
@@ -280,7 +280,7 @@ void frmAbout::Display_OrvoCap() {
 
 void frmAbout::Display_Phidgets() {
   try {
-    Label_phidget_version->setText(kv::Neighbours().control_box_library_version());
+    Label_phidget_version->setText(Module_Kavelund::Control_Box_Library_Version());
   } catch (...) {
     Label_phidget_version->setText(QStringLiteral("No Phidget driver found"));
   }
@@ -350,15 +350,16 @@ void frmAbout::item_date_formats_Click() {
 }
 
 void frmAbout::Picture_company_Click() {
-  if (Non_dependant::Ctrl_Down()) kv::Neighbours().show_specials_menu();
+  if (Non_dependant::Ctrl_Down()) emit Specials_Wanted();
 }
 
 namespace Module_Kavelund {
 
-void Do_about() {
-  kv::Trap(kv::OfModule(QStringLiteral("Do_about"), QStringLiteral("Module_Kavelund")), [] {
+frmAbout* Do_about(const std::function<QString()>& graphics_version) {
+  frmAbout* shown = nullptr;
+  kv::Trap(kv::OfModule(QStringLiteral("Do_about"), QStringLiteral("Module_Kavelund")), [&] {
     frmAbout& about = frmAbout::Instance();
-    about.Display_OrvoGraphics();
+    about.Display_OrvoGraphics(graphics_version);
     about.Display_OrvoCap();
     about.Description(QStringLiteral("Kavelund, full version"));
     about.Display_Phidgets();
@@ -368,7 +369,9 @@ void Do_about() {
     about.raise();
     about.activateWindow();
     Non_dependant::Set_Topmost(&about);
+    shown = &about;
   });
+  return shown;
 }
 
 }  // namespace Module_Kavelund

@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -22,7 +23,8 @@ class frmAbout : public QWidget {
   void Description(const QString& text) { m_Description = text; }
   QString Description() const { return m_Description; }
   void appdata(const QString& folder);
-  void Display_OrvoGraphics();
+  // The image layer's version text (at most 64 characters shown).
+  void Display_OrvoGraphics(const std::function<QString()>& graphics_version);
   void Display_OrvoCap();
   void Display_Phidgets();
   void Display_Local_IP() {}
@@ -66,6 +68,11 @@ class frmAbout : public QWidget {
   QMenu* menu_debug = nullptr;
   QAction* item_date_formats = nullptr;
 
+ signals:
+  // Ctrl with a click on the company picture: the main window's "Specials"
+  // menu is to be shown.
+  void Specials_Wanted();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,6 +90,8 @@ QPixmap Product_Picture(const QString& resource);
 }  // namespace kv
 
 namespace Module_Kavelund {
-// Fills the about box and shows it on top, without blocking.
-void Do_about();
+// Fills the about box, with the image layer's version from the given call,
+// and shows it on top, without blocking. The box shown, or null when that
+// failed (reported).
+frmAbout* Do_about(const std::function<QString()>& graphics_version);
 }  // namespace Module_Kavelund

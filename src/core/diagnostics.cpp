@@ -12,7 +12,6 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -108,8 +107,8 @@ constexpr int32_t kSizes[5][2] = {{332, 880}, {332, 1080}, {440, 1080}, {660, 10
 
 }  // namespace
 
-void JPEG_bench_to_mess() {
-  kv::Trap(kv::OfSub(QStringLiteral("JPEG_bench_to_mess"), kStartup), [] {
+void JPEG_bench_to_mess(const Jpeg_Timer_Maker& make_timer) {
+  kv::Trap(kv::OfSub(QStringLiteral("JPEG_bench_to_mess"), kStartup), [&] {
     QStringList lines;
     lines << QStringLiteral("JPG compression benchmark at: ") +
                  Non_dependant::General_Date_Text(kv::SystemClock().Now());
@@ -118,10 +117,12 @@ void JPEG_bench_to_mess() {
     lines << QString();
     {
       // One benchmark object for every size, released with the report.
-      const auto bench = kv::Neighbours().make_jpg_bench();
+      const std::unique_ptr<Jpeg_Timer> timer = make_timer ? make_timer() : nullptr;
+      if (!timer) vb::Raise(429, QStringLiteral("No JPEG benchmark in this build"));
       for (const auto& size : kSizes)
         lines << QString::number(size[0]) + u'*' + QString::number(size[1]) +
-                     QStringLiteral(" =  ") + QString::number(bench(size[0], size[1])) +
+                     QStringLiteral(" =  ") +
+                     QString::number(timer->Mean_Compression_ms(size[0], size[1])) +
                      QStringLiteral("ms");
     }
     lines << QStringLiteral("---Report end---");

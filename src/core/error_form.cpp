@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "core/capture_control.h"
 #include "core/error_report.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -33,7 +34,6 @@ int Px(int twips) {
 
 QPointer<Form> g_form;
 QStringList m_Report_Lines(21);
-std::function<void()> g_before_exit;
 std::function<void()> g_exit;
 std::function<std::unique_ptr<QPrinter>()> g_printer_factory;
 
@@ -206,7 +206,8 @@ void Cmd_continue_Click() {
 
 void Cmd_exit_Click() {
   // The capture file must be closed cleanly even when the program ends at once.
-  if (g_before_exit) kv::Trap(Loc("Cmd_exit_Click"), [] { g_before_exit(); });
+  if (kv::Capture_Control* capture = kv::Capture_Station_Control())
+    kv::Trap(Loc("Cmd_exit_Click"), [capture] { capture->Close_Capture_File(); });
   if (g_exit) {
     g_exit();
     return;
@@ -274,9 +275,6 @@ void Cmd_save_log_Click() {
   Save_Log();
 }
 
-void Set_Before_Exit_Hook(std::function<void()> hook) {
-  g_before_exit = std::move(hook);
-}
 void Set_Exit_Function(std::function<void()> exit) {
   g_exit = std::move(exit);
 }

@@ -66,9 +66,6 @@ void Store_Report(const QStringList& lines);
 // Writes lines 1..7 into the report label of the loaded window.
 void Show_Report_Text();
 
-// Runs before "Exit program" ends the process, so an open capture file is
-// closed cleanly (the capture window installs it).
-void Set_Before_Exit_Hook(std::function<void()> hook);
 // How "Exit program" ends the process (tests record instead of exiting).
 void Set_Exit_Function(std::function<void()> exit);
 // Supplies the printer for "Print report"; nullptr from it means no printer.

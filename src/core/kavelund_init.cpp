@@ -7,7 +7,7 @@
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
+#include "core/program_end.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/system_info.h"
@@ -24,6 +24,7 @@ namespace {
 
 InitState g_state = InitState::NotRun;
 bool g_phidgets_verified = false;
+Component_Check* g_component_check = nullptr;
 
 const QString kCanoe = QStringLiteral("Module_canoe");
 const QString kKavelund = QStringLiteral("Module_Kavelund");
@@ -56,17 +57,17 @@ int32_t Read_Whole(const QString& section, const QString& key, int32_t default_v
 
 void End_Program(int code) {
   g_state = InitState::Ended;
-  kv::Neighbours().end_program(code);
+  kv::Ending().End_Now(code);
 }
 
 void Check_Components() {
-  auto& hooks = kv::Neighbours();
-  if (!hooks.xml_library_usable())
+  if (!g_component_check) return;
+  if (!g_component_check->Xml_Usable())
     kv::MsgBox(
         QStringLiteral(
             "An important system file (msxml6.dll) is missing in this Windows installation!"),
         kv::vbOKOnly);
-  if (!hooks.jpeg_library_usable())
+  if (!g_component_check->Jpeg_Usable())
     kv::MsgBox(
         QStringLiteral(
             "An important system file (IJL11.DLL) is missing in this Kavelund installation!"),
@@ -223,7 +224,7 @@ bool Verify_Phidgets() {
   if (g_phidgets_verified) return true;
   Trace(QStringLiteral("Verify_Phidgets, begin"));
   try {
-    const QString version = kv::Neighbours().control_box_library_version();
+    const QString version = Control_Box_Library_Version();
     if (kv::ControlBoxVersionAccepted(version)) {
       Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = True"));
       g_phidgets_verified = true;
@@ -240,6 +241,16 @@ bool Verify_Phidgets() {
   }
   Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = False"));
   return false;
+}
+
+void Set_Component_Check(Component_Check* check) {
+  g_component_check = check;
+}
+
+QString Control_Box_Library_Version() {
+  const std::unique_ptr<kv::ControlBox> box = kv::CreateControlBox();
+  if (!box) vb::Raise(429, QStringLiteral("ActiveX component can't create object"));
+  return box->LibraryVersion();
 }
 
 void Check_Bitness() {

@@ -4,6 +4,22 @@
 
 namespace Module_Kavelund {
 
+// The libraries the program is built with, asked at start whether they work
+// (the JPEG codec and the XML document). The composition root asks them;
+// without a check both count as working.
+class Component_Check {
+ public:
+  virtual ~Component_Check() = default;
+  virtual bool Jpeg_Usable() = 0;
+  virtual bool Xml_Usable() = 0;
+};
+// Installs the check (not owned); nullptr removes it.
+void Set_Component_Check(Component_Check* check);
+
+// The control-box library's version text; raises a vb::Error 429 when no box
+// object can be made.
+QString Control_Box_Library_Version();
+
 // Prepares the program-wide state: data folder, settings file, component
 // checks, saved settings, marathon paths, control-box library check, system
 // information, event-log start lines and capture settings. Only the first

@@ -9,7 +9,6 @@
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/clock.h"
@@ -54,12 +53,6 @@ void PlayPOP(bool wait) {
       g_Program.Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
     kv::Sounds().Play(g_Program.Pop_Sound, wait);
   });
-}
-
-void Show_Marathon_Forms(bool visible) {
-  auto& hooks = kv::Neighbours();
-  hooks.set_marathon_register_visible(visible);
-  hooks.set_settime_visible(visible);
 }
 
 QString Get_Program_Uptime() {

@@ -1,6 +1,6 @@
 #pragma once
 // Small procedures several windows share: the heat number in a file name,
-// full screen, the start sound, the two marathon windows, the uptime text.
+// full screen, the start sound, the uptime text.
 #include <QString>
 
 class QWidget;
@@ -16,8 +16,6 @@ QString Heat_number_from_Filename(const QString& name);
 void SetFormFullScreen(QWidget* window);
 // Plays the built-in sound; wait: return when it has ended.
 void PlayPOP(bool wait);
-// Shows or hides the marathon registration and set-time windows together.
-void Show_Marathon_Forms(bool visible);
 // Time since the initialisation began, as "hh:mm:ss,cc" with a sign column.
 QString Get_Program_Uptime();
 

@@ -18,9 +18,9 @@
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
+#include "core/window_utils.h"
 #include "platform/dialog_provider.h"
 
 namespace {
@@ -235,7 +235,7 @@ void Form_Kavelund_settings::Command_custom_Click() {
 void Form_Kavelund_settings::Text_video_delay_LostFocus() {
   kv::Trap(kv::OfForm(QStringLiteral("Text_video_delay_LostFocus"), kForm), [&] {
     if (Settings().Set_Video_Delay(Text_video_delay->text())) return;
-    QApplication::beep();
+    Non_dependant::Beep();
     // The box shows the delay in force, so what it shows is a number.
     Text_video_delay->setText(Settings().Video_Delay);
   });
@@ -251,12 +251,12 @@ void Form_Kavelund_settings::Command_what1_Click() {
 
 void Form_Kavelund_settings::Command_select_video_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_select_video_Click"), kForm),
-           [] { kv::Neighbours().show_select_video(); });
+           [this] { emit Select_Video_Wanted(); });
 }
 
 void Form_Kavelund_settings::Command_settings_Close_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_settings_Close_Click"), kForm),
-           [] { kv::Neighbours().display_marathon_settings(); });
+           [this] { emit Settings_Summary_Wanted(); });
   hide();
 }
 

@@ -57,6 +57,12 @@ class Form_Kavelund_settings : public QWidget {
   QAction* item_load_settings = nullptr;
   QAction* item_option_click = nullptr;
 
+ signals:
+  // "Select Video Source": the source selection is to be shown.
+  void Select_Video_Wanted();
+  // "Close": the marathon start window shows the settings' summary again.
+  void Settings_Summary_Wanted();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

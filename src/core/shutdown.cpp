@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/capture_control.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/kavelund_procedures.h"
-#include "core/neighbour_hooks.h"
+#include "core/program_end.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/window_utils.h"
@@ -37,10 +38,10 @@ void Forced_Shutdown() {
   kv::MsgBox(QStringLiteral("Performing forced shutdown"), kv::vbOKOnly);
   // A heat file left open would lose its frame count and results.
   try {
-    kv::Neighbours().close_capture_file();
+    if (kv::Capture_Control* capture = kv::Capture_Station_Control()) capture->Close_Capture_File();
   } catch (...) {
   }
-  kv::Neighbours().end_program(0);
+  kv::Ending().End_Now(0);
 }
 
 void Unload_Pass(int pass) {
@@ -70,9 +71,12 @@ void Step(const QString& what, F&& body) {
 }
 
 void Orderly_Shutdown() {
-  Step(QStringLiteral("closing the capture file"), [] { kv::Neighbours().close_capture_file(); });
-  Step(QStringLiteral("releasing the capture object"),
-       [] { kv::Neighbours().terminate_capture_object(); });
+  kv::Capture_Control* capture = kv::Capture_Station_Control();
+  if (capture) {
+    Step(QStringLiteral("closing the capture file"), [capture] { capture->Close_Capture_File(); });
+    Step(QStringLiteral("releasing the capture object"),
+         [capture] { capture->Release_Capture_Object(); });
+  }
   Step(QStringLiteral("stopping the capture"), [] {
     if (g_Capture.Capturing) {
       Trace(QStringLiteral("*Kavelund_exit Stop_All_Captures"));
@@ -92,7 +96,7 @@ void Orderly_Shutdown() {
     if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
   });
   Trace(QStringLiteral("********Kavelund_exit end*********"));
-  kv::Neighbours().quit_program(0);
+  kv::Ending().Quit(0);
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ void Stop_All_Captures() {
   }
   g_Capture.Capturing = false;
   try {
-    kv::Neighbours().stop_capture();
+    if (kv::Capture_Control* capture = kv::Capture_Station_Control()) capture->Stop_Capture();
   } catch (...) {
   }
 }

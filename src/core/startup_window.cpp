@@ -15,14 +15,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/about_window.h"
 #include "core/diagnostics.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"
-#include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
 #include "core/shutdown.h"
 #include "core/station_settings.h"
 #include "core/time_utils.h"
@@ -53,9 +50,13 @@ QFont Bold_Font(const QString& family, double points) {
 
 }  // namespace
 
-Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
+Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(
+    const QStringList& arguments, const std::function<void(Form_Kavelund_Full_Startup&)>& connect) {
   g_Program.Command_Line = arguments.mid(1).join(u' ');
-  if (!g_form) g_form = new Form_Kavelund_Full_Startup();
+  if (!g_form) {
+    g_form = new Form_Kavelund_Full_Startup();
+    if (connect) connect(*g_form);
+  }
   g_form->Form_Load();
   if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended ||
       g_Program.Program_Ending) {
@@ -199,7 +200,7 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   menu_form->setObjectName(QStringLiteral("menu_form"));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Opening(); });
   item_select_source = add(menu_form, "Select Video Source/Property", "item_select_source",
-                           [] { kv::Neighbours().show_select_video(); });
+                           [this] { emit Select_Video_Wanted(); });
   item_exit = add(menu_form, "Exit", "item_exit", [] { Module_Kavelund::Kavelund_exit(); });
   item_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
@@ -210,28 +211,26 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
 
   menu_help = bar->addMenu(QStringLiteral("Help"));
   menu_help->setObjectName(QStringLiteral("menu_help"));
-  item_about = add(menu_help, "About", "item_about", [] { Module_Kavelund::Do_about(); });
+  item_about = add(menu_help, "About", "item_about", [this] { emit About_Wanted(); });
 
   Menu_debug = bar->addMenu(QStringLiteral("Debug"));
   Menu_debug->setObjectName(QStringLiteral("Menu_debug"));
   item_new_settings = add(Menu_debug, "New settings", "item_new_settings",
-                          [] { Form_Kavelund_settings::Instance().show(); });
-  item_new_startup = add(Menu_debug, "New Startup", "item_new_startup",
-                         [] { kv::Neighbours().show_marathon_startup(); });
+                          [this] { emit Settings_Window_Wanted(); });
+  item_new_startup =
+      add(Menu_debug, "New Startup", "item_new_startup", [this] { emit Marathon_Start_Wanted(); });
   item_marathon = add(Menu_debug, "Marathon", "item_marathon", [this] {
     kv::Station().Marathon_Mode = item_marathon->isChecked();
-    if (kv::Station().Marathon_Mode) kv::Neighbours().main_window_marathon_options();
+    if (kv::Station().Marathon_Mode) emit Marathon_Options_Wanted();
   });
   item_marathon->setCheckable(true);
   item_marathon_register =
-      add(Menu_debug, "Marathon register form", "item_marathon_register", [this] {
-        kv::Neighbours().set_marathon_register_visible(item_marathon_register->isChecked());
-      });
+      add(Menu_debug, "Marathon register form", "item_marathon_register",
+          [this] { emit Marathon_Register_Wanted(item_marathon_register->isChecked()); });
   item_marathon_register->setCheckable(true);
-  item_auto_detect = add(Menu_debug, "Auto Detetect", "item_auto_detect",
-                         [] { kv::Neighbours().show_auto_detect(); });
-  item_kanot2 =
-      add(Menu_debug, "Kanot_2", "item_kanot2", [] { kv::Neighbours().show_main_window(); });
+  item_auto_detect =
+      add(Menu_debug, "Auto Detetect", "item_auto_detect", [this] { emit Auto_Detect_Wanted(); });
+  item_kanot2 = add(Menu_debug, "Kanot_2", "item_kanot2", [this] { emit Replay_Window_Wanted(); });
   item_diskperf = add(Menu_debug, "Diskperf", "item_diskperf", [] {
     kv::MsgBox(QStringLiteral("Diskperf = ") + Class_disk_mem_perf().DiskPerf());
   });
@@ -241,9 +240,9 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   item = add(Menu_debug, "Taskbar state", "item", [] {
     kv::MsgBox(Non_dependant::TaskBar_State_Text(), kv::vbOKOnly, QStringLiteral("TaskBar state"));
   });
-  item_qd3_header_test = add(Menu_debug, "QD3_header_test", "item_qd3_header_test", [] {
-    kv::Neighbours().qd3_header_test(Module_AppUserData::Get_Local_AppData_Folder() +
-                                     QStringLiteral("/testfile.qd3"));
+  item_qd3_header_test = add(Menu_debug, "QD3_header_test", "item_qd3_header_test", [this] {
+    emit Header_Test_Wanted(Module_AppUserData::Get_Local_AppData_Folder() +
+                            QStringLiteral("/testfile.qd3"));
   });
 }
 
@@ -258,7 +257,7 @@ void Form_Kavelund_Full_Startup::Form_Load() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] {
     Trace(QStringLiteral("Form_Load, begin"));
     Non_dependant::Mark_Loaded(this);
-    kv::Neighbours().load_main_window();
+    emit Main_Window_Load_Wanted();
     if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended) return;
     g_Capture.Direct_Write = true;
     if (g_Program.Compiled)
@@ -272,7 +271,7 @@ void Form_Kavelund_Full_Startup::Form_Load() {
                  QStringLiteral("TaskBar mode"));
     g_Program.Window_Frame_X = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
     Non_dependant::Remove_Close_Menu(this);
-    if (g_Program.Compiled) Module_Kavelund::JPEG_bench_to_mess();
+    if (g_Program.Compiled) Module_Kavelund::JPEG_bench_to_mess(Jpeg_Timer_Maker);
   });
 }
 
@@ -282,20 +281,20 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
     if (Option_capture_type[2]->isChecked()) {
       Trace(QStringLiteral("*Command_go_Click 1"));
       Module_Kavelund::Stop_All_Captures();
-      kv::Neighbours().show_main_window();
+      emit Replay_Window_Wanted();
       Unload();
       return;
     }
     // A saved source has a property number of 0 or more; "-1" means none.
     if (vb::CDbl(kv::Station().Capture_Video_Property) >= 0) {
-      kv::Neighbours().show_capture_window();
+      emit Capture_Window_Wanted();
       Unload();
       Trace(QStringLiteral("*Command_go_Click, end"));
       return;
     }
     Trace(QStringLiteral("*Command_go_Click 2"));
     Trace(QStringLiteral("*m_saved_Video_prop_num = ") + kv::Station().Capture_Video_Property);
-    kv::Neighbours().show_select_video();
+    emit Select_Video_Wanted();
     kv::MsgBox(QStringLiteral("Please select Video Source & Property on the form shown!\r\nThen "
                               "restart program!"),
                kv::vbOKOnly);

@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+
+#include "core/diagnostics.h"
 
 class QAction;
 class QGroupBox;
@@ -17,9 +20,12 @@ class QRadioButton;
 class Form_Kavelund_Full_Startup : public QWidget {
   Q_OBJECT
  public:
-  // Entry of the program: keeps the command line, loads the start-up window
-  // and shows it. Returns the window (null when the load ended the run).
-  static Form_Kavelund_Full_Startup* Start(const QStringList& arguments);
+  // Entry of the program: keeps the command line, makes the start-up window,
+  // lets `connect` connect its requests, loads it and shows it. Returns the
+  // window (null when the load ended the run).
+  static Form_Kavelund_Full_Startup* Start(
+      const QStringList& arguments,
+      const std::function<void(Form_Kavelund_Full_Startup&)>& connect = {});
   // The loaded window, or null.
   static Form_Kavelund_Full_Startup* Loaded();
 
@@ -31,6 +37,9 @@ class Form_Kavelund_Full_Startup : public QWidget {
   // Selects the quality option with this caption (the initialisation's
   // saved quality).
   void Select_Quality(const QString& caption);
+
+  // Makes the JPEG benchmark of the load's report (the capture layer's).
+  Module_Kavelund::Jpeg_Timer_Maker Jpeg_Timer_Maker;
 
   QLabel* Label1 = nullptr;
   QLabel* Label_HDMI_test = nullptr;
@@ -63,6 +72,24 @@ class Form_Kavelund_Full_Startup : public QWidget {
   QAction* item_diskperfappdata = nullptr;
   QAction* item = nullptr;
   QAction* item_qd3_header_test = nullptr;
+
+ signals:
+  // The load: the main window is to be loaded hidden (its load runs the
+  // initialisation).
+  void Main_Window_Load_Wanted();
+  // "View recordings" with Go, or Debug "Kanot_2": the replay window.
+  void Replay_Window_Wanted();
+  // "Capture files" with Go and a saved video source: the capture window.
+  void Capture_Window_Wanted();
+  void Select_Video_Wanted();
+  void Settings_Window_Wanted();
+  void About_Wanted();
+  // Debug menu items.
+  void Marathon_Start_Wanted();
+  void Marathon_Options_Wanted();
+  void Marathon_Register_Wanted(bool visible);
+  void Auto_Detect_Wanted();
+  void Header_Test_Wanted(const QString& path);
 
  private:
   Form_Kavelund_Full_Startup();

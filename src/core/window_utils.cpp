@@ -14,6 +14,22 @@
 #include "platform/desktop_shell.h"
 
 namespace Non_dependant {
+
+namespace {
+std::function<void()> g_beep;
+}  // namespace
+
+void Beep() {
+  if (g_beep)
+    g_beep();
+  else
+    QApplication::beep();
+}
+
+void Set_Beep(std::function<void()> beep) {
+  g_beep = std::move(beep);
+}
+
 namespace {
 
 // Ignores closes that come from the desktop (close box, Alt+F4) on windows

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "core/picture_box.h"
 #include "platform/dialog_provider.h"
@@ -21,6 +22,11 @@ struct Font_Handle {
 }  // namespace kv
 
 namespace Non_dependant {
+
+// The desktop's bell. Tests install a counter in its place (nullptr puts the
+// bell back).
+void Beep();
+void Set_Beep(std::function<void()> beep);
 
 // Above all windows that are not on top themselves; keeps position and size.
 void Set_Topmost(QWidget* window);

@@ -46,17 +46,7 @@ int16_t To_I16(int32_t v) {
   return vb::CInt(double(v));
 }
 
-template <typename T>
-T Hook(const std::function<T()>& f, T fallback) {
-  return f ? f() : fallback;
-}
-
 }  // namespace
-
-Overlay_Hooks& Overlay_Neighbours() {
-  static Overlay_Hooks hooks;
-  return hooks;
-}
 
 namespace Module_Kavelund {
 
@@ -138,22 +128,18 @@ void Create_obj_Graphics() {
   });
 }
 
-void Draw_Graphics(bool& refresh, bool skip_lines) {
+void Draw_Graphics(bool& refresh, bool skip_lines, const Overlay_Target& target) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Graphics"), kReplayForm), [&] {
-    const Overlay_Hooks& hooks = Overlay_Neighbours();
     Module_Kavelund::Clear_Graphics();
     if (!skip_lines) {
       Module_Kavelund::Draw_Goal_line();
-      if (Hook(hooks.file_open, false))
-        Module_Kavelund::Draw_lanes(Hook(hooks.flip_lanemarks, false));
+      if (target.file_open) Module_Kavelund::Draw_lanes(target.flip_lanemarks);
     }
-    if (Hook(hooks.auto_detect, false))
-      Module_Kavelund::Draw_Top_Delimiter(Hook<int16_t>(hooks.rgb_topdelim_y, 0));
-    const int16_t lap = Hook<int16_t>(hooks.lap_count, 0);
-    if (lap > 0) Overlay_Lap(lap);
-    Blit_Graphics();
-    if (!Hook(hooks.magnifier_on, false)) refresh = true;
-    if (refresh && hooks.p_large_refresh) hooks.p_large_refresh();
+    if (target.auto_detect) Module_Kavelund::Draw_Top_Delimiter(target.topdelim_y);
+    if (target.lap > 0) Overlay_Lap(target.lap, target);
+    Blit_Graphics(target);
+    if (!target.magnifier_on) refresh = true;
+    if (refresh && target.refresh) target.refresh();
   });
 }
 
@@ -172,21 +158,20 @@ QImage Render_Lap_Stamp(const QString& text) {
   return box;
 }
 
-void Overlay_Lap(int16_t lap) {
+void Overlay_Lap(int16_t lap, const Overlay_Target& target) {
   kv::Trap(kv::OfForm(QStringLiteral("Overlay_Lap"), kReplayForm), [&] {
     if (lap == 0) return;
     kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
     if (!overlay) return;
-    const Overlay_Hooks& hooks = Overlay_Neighbours();
     QSize scale(g_Obj_Graphics.Width(), g_Obj_Graphics.Height());
-    if (hooks.large_picture_scale)
-      scale = hooks.large_picture_scale();
-    else if (kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr))
-      scale = QSize(large->Width(), large->Height());
+    if (!target.scale.isEmpty())
+      scale = target.scale;
+    else if (target.picture)
+      scale = QSize(target.picture->Width(), target.picture->Height());
     const int16_t x = vb::CInt(0.75 * scale.width());
     const int16_t y = vb::CInt(0.92 * scale.height());
     const QString text = QStringLiteral("Lap: ") + QString::number(lap);
-    QImage stamp = hooks.stamp_box ? hooks.stamp_box(text) : Render_Lap_Stamp(text);
+    QImage stamp = target.stamp_box ? target.stamp_box(text) : Render_Lap_Stamp(text);
     if (stamp.isNull()) return;
     const kv::DeviceContext box(&stamp, false);
     Module_Kavelund::Overlay_Changed();
@@ -207,13 +192,12 @@ void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
   layer.Blit(dest, x, y, w, h, *overlay);
 }
 
-void Blit_Graphics() {
-  const Overlay_Hooks& hooks = Overlay_Neighbours();
-  kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr);
-  if (!large) return;
-  QSize scale = hooks.large_picture_scale ? hooks.large_picture_scale()
-                                          : QSize(large->Width(), large->Height());
-  Blit_Overlay(*large, 0, 0, scale.width(), scale.height());
+void Blit_Graphics(const Overlay_Target& target) {
+  kv::DeviceContext* picture = target.picture;
+  if (!picture) return;
+  const QSize scale =
+      target.scale.isEmpty() ? QSize(picture->Width(), picture->Height()) : target.scale;
+  Blit_Overlay(*picture, 0, 0, scale.width(), scale.height());
 }
 
 }  // namespace Replay_Overlay

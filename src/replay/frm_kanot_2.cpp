@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include "core/error_trap.h"
-#include "core/neighbour_hooks.h"
 #include "core/shutdown.h"
 #include "core/time_utils.h"
 #include "imaging/overlay.h"
@@ -68,6 +67,14 @@ void Frm_kanot_2::Load() {
   if (!w.loaded_) w.Form_Load();
 }
 
+void Frm_kanot_2::Show_Window() {
+  if (!loaded_) Form_Load();
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  show();
+  raise();
+  activateWindow();
+}
+
 void Frm_kanot_2::Destroy() {
   delete The_Window();
   The_Window() = nullptr;
@@ -82,49 +89,32 @@ bool Frm_kanot_2::Install(Replay_Station& station) {
     kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
     return false;
   }
-  kv::NeighbourHooks& core = kv::Neighbours();
-  core.load_main_window = [] { Frm_kanot_2::Load(); };
-  core.show_main_window = [] {
-    Frm_kanot_2::Load();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
-    w.setWindowState(w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    w.show();
-    w.raise();
-    w.activateWindow();
-  };
-  core.main_window_marathon_options = [] { Frm_kanot_2::Instance().Marathon_Options(); };
-  core.show_specials_menu = [] {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->menu_specials->menuAction()->setVisible(true);
-  };
-
-  Overlay_Hooks& overlay = Overlay_Neighbours();
-  overlay.file_open = [&station] { return station.File_Shown(); };
-  overlay.rgb_topdelim_y = [&station] { return station.File().RGB_Topdelim_Y(); };
-  overlay.flip_lanemarks = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w && w->Chk_Flip_Lanemarks->checkState() == Qt::Checked;
-  };
-  overlay.magnifier_on = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w && w->Zoom_On;
-  };
-  overlay.p_large_refresh = [] {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->P_Large_refresh();
-  };
-  overlay.large_picture = []() -> kv::DeviceContext* {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w ? w->Picture_large->DC() : nullptr;
-  };
-  overlay.large_picture_scale = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w ? QSize(w->Picture_large->ScaleWidth(), w->Picture_large->ScaleHeight()) : QSize();
-  };
   Instance();
   return true;
 }
 
 bool Frm_kanot_2::File_Shown() const {
   return station_.File_Shown();
+}
+
+bool Frm_kanot_2::Detection_Visible() const {
+  return detection_window_ && detection_window_->isVisible();
+}
+
+void Frm_kanot_2::Show_Specials_Menu() {
+  menu_specials->menuAction()->setVisible(true);
+}
+
+Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
+  Overlay_Target target;
+  target.picture = Picture_large->DC();
+  target.scale = QSize(Picture_large->ScaleWidth(), Picture_large->ScaleHeight());
+  target.refresh = [this] { P_Large_refresh(); };
+  target.file_open = File_Shown();
+  target.flip_lanemarks = Chk_Flip_Lanemarks->checkState() == Qt::Checked;
+  target.topdelim_y = station_.File().RGB_Topdelim_Y();
+  target.magnifier_on = Zoom_On;
+  return target;
 }
 
 void Frm_kanot_2::Build_Controls() {

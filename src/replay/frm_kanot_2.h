@@ -5,11 +5,13 @@
 // (the file, the picture at the slider position and its race time); its
 // members are defined by job in the frm_kanot_2_*.cpp files beside this one.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 
 #include "core/station_settings.h"
+#include "imaging/overlay.h"
 
 class QAction;
 class QCheckBox;
@@ -25,10 +27,9 @@ class Replay_Station;
 class Frm_kanot_2 : public QMainWindow {
   Q_OBJECT
  public:
-  // Creates the window (not loaded yet) showing the station, and registers
-  // every member the layers below reach it by (core start-up hooks, overlay
-  // hooks). Returns false, after the message, when another copy of the
-  // program runs: the caller then ends at once.
+  // Creates the window (not loaded yet) showing the station. Returns false,
+  // after the message, when another copy of the program runs: the caller
+  // then ends at once.
   static bool Install(Replay_Station& station);
   // The window, made on first use for the station Install was given (not
   // loaded).
@@ -36,6 +37,8 @@ class Frm_kanot_2 : public QMainWindow {
   static Frm_kanot_2* Existing();
   // Loads the window hidden (runs Form_Load once).
   static void Load();
+  // Loaded, in its normal window state, shown in front and active.
+  void Show_Window();
   // Gone for good (tests).
   static void Destroy();
 
@@ -207,6 +210,44 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_auto_for_frame = nullptr;
   QAction* itemLocalheatstart = nullptr;
 
+  // ---- The windows beside it ----
+  // The results window docks at the right edge and hides with this window;
+  // until there is one, nothing docks.
+  void Set_Results_Window(QWidget* results) { results_window_ = results; }
+  // The colour detection window: while it is visible the pointer's pixel is
+  // tested and its labels are cleared with the file; its options say whether
+  // the goal line's colours are drawn and every frame is tested.
+  void Set_Detection_Window(QWidget* detection) { detection_window_ = detection; }
+  void Set_Detection_Options(bool draw_hsl, bool check_all) {
+    draw_hsl_ = draw_hsl;
+    check_all_ = check_all;
+  }
+  // Makes the "Specials" menu visible.
+  void Show_Specials_Menu();
+
+ signals:
+  // What the windows beside it are to do; a window not built yet is not
+  // connected and nothing happens.
+  void Capture_Window_Wanted();
+  void Marathon_Forms_Wanted(bool visible);
+  void Clear_Results_Wanted();
+  void Clear_Heat_Data_Wanted();
+  // A sprint file's lane results are to be read, sorted and shown.
+  void Fill_Results_Wanted();
+  void Original_Start_Time_Shown(int32_t local_ms);
+  void Event_Caption_Shown(const QString& event_name);
+  // The results' slider goes to the finish of this place (0: none).
+  void Goto_Field_Wanted(int16_t place);
+  // At load: the printer's page size, the print preview and its footer.
+  void Printer_Size_Wanted();
+  void Print_Preview_Wanted();
+  void Print_Footer_Wanted();
+  void Detection_Labels_Clear_Wanted();
+  // Colour detection after a display, and the pixel under the pointer.
+  void Goal_HSL_Draw_Wanted();
+  void Auto_Lanes_Test_Wanted(bool all_frames);
+  void Pixel_Tested(uint32_t colour);
+
  private:
   void Install_Picture_Pointer();
   void Zoom_Check_Changed();
@@ -232,8 +273,16 @@ class Frm_kanot_2 : public QMainWindow {
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
   bool File_Shown() const;
+  bool Detection_Visible() const;
+  // The large picture and what the overlay needs to know of this window.
+  Overlay_Target Overlay_For_Picture();
+  QWidget* Results_Window() const { return results_window_.data(); }
 
   Replay_Station& station_;
+  QPointer<QWidget> results_window_;
+  QPointer<QWidget> detection_window_;
+  bool draw_hsl_ = false;
+  bool check_all_ = false;
   bool loaded_ = false;
   bool display_busy_ = false;
 };

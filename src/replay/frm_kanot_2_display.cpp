@@ -43,7 +43,7 @@ void Frm_kanot_2::Slider_play_Scroll() {
     Update_frm_label();
     Lbl_frameno->repaint();
     Update_Frame_Time();
-    Replay_Overlay::Blit_Graphics();
+    Replay_Overlay::Blit_Graphics(Overlay_For_Picture());
     if (item_display_sample_data->isChecked()) Print_Sample_Data();
     P_Large_refresh();
     if (Zoom_On) DO_RGB_Zoom();
@@ -62,7 +62,7 @@ void Frm_kanot_2::Refresh_picture() {
     // first, or the old goal line and markers would come back with it.
     if (Redraw_Overlay) {
       bool refresh = false;
-      Replay_Overlay::Draw_Graphics(refresh, false);
+      Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
       Redraw_Overlay = false;
     }
     // The position as the display shows it (field or frame by the stepping
@@ -85,7 +85,7 @@ void Frm_kanot_2::SliderPlay_Focus() {
 void Frm_kanot_2::New_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("New_Graphics"), kForm), [this] {
     bool refresh = true;
-    Replay_Overlay::Draw_Graphics(refresh, false);
+    Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
     Redraw_Overlay = false;
     Slider_play_Scroll();
     Set_Focus();

@@ -23,7 +23,6 @@
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
 #include "replay/replay_station.h"
@@ -67,7 +66,7 @@ void Frm_kanot_2::Form_Resize() {
   }
   kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this] {
     if (isMinimized()) {
-      if (QWidget* results = Replay_Neighbours().results_window())
+      if (QWidget* results = Results_Window())
         if (results->isVisible()) results->hide();
       if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
     }
@@ -96,7 +95,7 @@ void Frm_kanot_2::Draw_Scale_Text() {
 
 void Frm_kanot_2::Dock_Results() {
   if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
-  QWidget* results = Replay_Neighbours().results_window();
+  QWidget* results = Results_Window();
   if (!results) return;
   if (!isMinimized() && !isMaximized()) {
     results->show();
@@ -186,7 +185,7 @@ void Frm_kanot_2::Update_Form_Caption() {
 
 void Frm_kanot_2::Set_Captions() {
   kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm),
-           [this] { Replay_Neighbours().set_event_caption(station_.Event_Caption()); });
+           [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
 void Frm_kanot_2::Load_logo() {

@@ -18,7 +18,7 @@
 #include "core/kavelund_init.h"
 #include "core/kavelund_procedures.h"
 #include "core/mouse_wheel.h"
-#include "core/neighbour_hooks.h"
+#include "core/program_end.h"
 #include "core/settings_store.h"
 #include "core/startup_window.h"
 #include "core/station_settings.h"
@@ -31,7 +31,6 @@
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
 #include "replay/replay_station.h"
@@ -47,7 +46,7 @@ void Frm_kanot_2::Form_Load() {
   // writes anything of the copy that runs.
   if (!Replay_Instance::Claim()) {
     kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
-    kv::Neighbours().end_program(0);
+    kv::Ending().End_Now(0);
     return;
   }
   kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] { Form_Load_Steps(); });
@@ -80,11 +79,11 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module1::Hook_MouseWheel(this);
   Timer_keyb_event->start();
   Module_dependant::Trace_Text(QStringLiteral("*before Check_Printer"));
-  Replay_Neighbours().get_printer_size();
+  emit Printer_Size_Wanted();
   Module_dependant::Trace_Text(QStringLiteral("*after Check_Printer"));
   menu_result->menuAction()->setVisible(false);
   Module_dependant::Trace_Text(QStringLiteral("*before Load Form_LCS_preview"));
-  Replay_Neighbours().load_print_preview();
+  emit Print_Preview_Wanted();
   Module_dependant::Trace_Text(QStringLiteral("*after Load Form_LCS_preview"));
   QDX_error_form::QDX_Error_Initialize();
 
@@ -107,7 +106,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module_dependant::Trace_Text(QStringLiteral("*Calling Arrange_Frames"));
   g_Program.Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
   menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
-  Replay_Neighbours().make_print_footer();
+  emit Print_Footer_Wanted();
   Load_logo();
   if (station_.Settings().Marathon_Mode) Marathon_Options();
   Check_Screen_Height();
@@ -190,8 +189,8 @@ void Frm_kanot_2::changeEvent(QEvent* event) {
 
 void Frm_kanot_2::Activate_Marathon() {
   if (!station_.Settings().Marathon_Mode) return;
-  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
-  Module_Kavelund::Show_Marathon_Forms(true);
+  if (QWidget* results = Results_Window()) results->hide();
+  emit Marathon_Forms_Wanted(true);
 }
 
 void Frm_kanot_2::Command_resume_capture_Click() {
@@ -206,8 +205,8 @@ void Frm_kanot_2::item_video_capture_Click() {
   Module_dependant::Trace_Text(QStringLiteral("item_video_capture_Click"));
   item_close_Click();
   hide();
-  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
-  kv::Neighbours().show_capture_window();
+  if (QWidget* results = Results_Window()) results->hide();
+  emit Capture_Window_Wanted();
 }
 
 void Frm_kanot_2::Load_Options_from_ini() {

@@ -18,7 +18,6 @@
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
 #include "replay/replay_station.h"
@@ -75,16 +74,16 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Label_heatID->setToolTip(file.File_name());
     const int32_t start = file.Start_local_Mill_Time(1);
     Label_start_time->setText(Non_dependant::Display_Mill_Time(start, false).left(9));
-    Replay_Neighbours().original_start_time(start);
+    emit Original_Start_Time_Shown(start);
     if (!g_Current_File.Marathon_File) {
-      Replay_Neighbours().complete_result_array();
+      emit Fill_Results_Wanted();
       Set_Captions();
     }
     Module_Kavelund::Clear_Graphics();
     New_Graphics();
     Set_Slider_Quietly(Slider_play, 1);
     Slider_play_Scroll();
-    Replay_Neighbours().goto_field(0);
+    emit Goto_Field_Wanted(0);
     Lbl_delta_time_Click();
     if (item_use_size->isChecked()) {
       QString ini = g_Program.Ini_File_Path;
@@ -98,7 +97,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Initialize_Obj_Line();
     Form_Resize();
     if (station_.Settings().Marathon_Mode) {
-      if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
+      if (QWidget* results = Results_Window()) results->hide();
     }
   });
 }
@@ -133,7 +132,7 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
 
 void Frm_kanot_2::Clear_Results() {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_Results"), kForm),
-           [] { Replay_Neighbours().clear_results(); });
+           [this] { emit Clear_Results_Wanted(); });
 }
 
 void Frm_kanot_2::Close_File() {
@@ -142,7 +141,7 @@ void Frm_kanot_2::Close_File() {
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
     Update_Form_Caption();
     Set_Captions();
-    if (Replay_Neighbours().auto_detect_visible()) Replay_Neighbours().clear_auto_detect_labels();
+    if (Detection_Visible()) emit Detection_Labels_Clear_Wanted();
   });
 }
 
@@ -150,7 +149,7 @@ void Frm_kanot_2::item_close_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("item_close_Click"), kForm), [this] {
     Close_File();
     Clear_Results();
-    Replay_Neighbours().clear_heat_data();
+    emit Clear_Heat_Data_Wanted();
     Update_Form_Caption();
     Picture_large->Cls();
     P_Large_refresh();

@@ -15,10 +15,8 @@
 #include "replay/frm_kanot_2_private.h"
 #include "replay/magnifier.h"
 #include "replay/picture_fit.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_station.h"
-#include "replay/step_neighbours.h"
 #include "videofile/video_file_handler.h"
 
 using namespace Frm_kanot_2_Parts;
@@ -140,8 +138,7 @@ void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, fl
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseMove"), kForm), [&] {
     m_Mouse_X = x;
     m_Mouse_Y = y;
-    const auto& visible = Replay_Neighbours().auto_detect_visible;
-    if (visible && visible()) Test_Pixel(x, y);
+    if (Detection_Visible()) Test_Pixel(x, y);
     if (button == 0) return;
     if (Zoom_On) QApplication::restoreOverrideCursor();
     if (button == 1 && Zoom_On) {
@@ -168,8 +165,7 @@ void Frm_kanot_2::Test_Pixel(float x, float y) {
   if (!File_Shown()) return;
   const uint32_t colour = station_.File().Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
                                                           Picture_Fit::To_Video(y, Picture_Scale));
-  const Step_Hooks& hooks = Step_Neighbours();
-  if (hooks.test_pixel_for_trigger) hooks.test_pixel_for_trigger(colour, true);
+  emit Pixel_Tested(colour);
 }
 
 // ---- Window height ----

@@ -14,24 +14,14 @@
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
+#include "core/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_station.h"
-#include "replay/step_neighbours.h"
 #include "videofile/video_file_handler.h"
 
 using namespace Frm_kanot_2_Parts;
-
-Step_Hooks& Step_Neighbours() {
-  static Step_Hooks hooks;
-  return hooks;
-}
-
-void Reset_Step_Neighbours() {
-  Step_Neighbours() = Step_Hooks{};
-}
 
 // ---- Timing method ----
 
@@ -93,11 +83,7 @@ void Frm_kanot_2::Update_frm_label() {
 void Frm_kanot_2::Sample_Quality_Beep() {
   if (!item_display_sample_data->isChecked()) return;
   if (station_.File().QD3_Compression_Quality() >= 80) return;
-  const Step_Hooks& hooks = Step_Neighbours();
-  if (hooks.beep)
-    hooks.beep();
-  else
-    QApplication::beep();
+  Non_dependant::Beep();
 }
 
 int Frm_kanot_2::Sample_Data_Font_Size(int picture_width, int picture_height) {
@@ -131,16 +117,12 @@ void Frm_kanot_2::Print_Sample_Data() {
 // ---- Colour tests after a display ----
 
 void Frm_kanot_2::Display_Colour_Tests() {
-  const Step_Hooks& hooks = Step_Neighbours();
-  if (hooks.draw_hsl_checked && hooks.draw_hsl_checked()) {
-    if (hooks.draw_goal_hsl) hooks.draw_goal_hsl();
+  if (draw_hsl_) {
+    emit Goal_HSL_Draw_Wanted();
     Test_Pixel(m_Mouse_X, m_Mouse_Y);
   }
-  if (item_auto_for_frame->isChecked() && hooks.test_auto_lanes) hooks.test_auto_lanes(false);
-  const auto& visible = Replay_Neighbours().auto_detect_visible;
-  if (visible && visible() && hooks.check_all_checked && hooks.check_all_checked() &&
-      hooks.test_auto_lanes)
-    hooks.test_auto_lanes(true);
+  if (item_auto_for_frame->isChecked()) emit Auto_Lanes_Test_Wanted(false);
+  if (Detection_Visible() && check_all_) emit Auto_Lanes_Test_Wanted(true);
 }
 
 void Frm_kanot_2::Redraw_Field() {

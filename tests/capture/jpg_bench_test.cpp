@@ -5,7 +5,6 @@
 #include "capture/class_jpg_bench.h"
 #include "core/diagnostics.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "support/fakes.h"
 
 namespace {
@@ -37,12 +36,10 @@ TEST(JpgBench, APictureTooLargeForTheBufferIsToldOnceAndTheRunGoesOn) {
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("JPEG comp error!"));
 }
 
-TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsTimes) {
+TEST(JpgBench, TheStartupReportTakesItsTimesFromTheBenchmark) {
   kvtest::FakeDialogs dialogs;
-  kv::Reset_Neighbours();
-  Class_JPG_Bench::Install_Hook();
   g_Program.JPEG_Report.clear();
-  Module_Kavelund::JPEG_bench_to_mess();
+  Module_Kavelund::JPEG_bench_to_mess([] { return std::make_unique<Class_JPG_Bench>(); });
   const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 10) << g_Program.JPEG_Report.toStdString();
   EXPECT_TRUE(lines[8].startsWith(QStringLiteral("1920*1080 =  ")));
@@ -51,7 +48,6 @@ TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsTimes) {
   lines[8].mid(13).chopped(2).toInt(&number);
   EXPECT_TRUE(number);
   EXPECT_TRUE(dialogs.messages.empty());
-  kv::Reset_Neighbours();
   g_Program.JPEG_Report.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "platform/capture_component.h"
+#include "platform/control_box.h"
 #include "platform/synthetic_camera.h"
 #include "support/startup_fixture.h"
 
@@ -31,9 +33,19 @@ class AboutBoxTest : public StartupRun {
     StartupRun::TearDown();
   }
   frmAbout* Open() {
-    Module_Kavelund::Do_about();
+    frmAbout* about = Module_Kavelund::Do_about(graphics_version);
+    // Each opening of a new box is heard once.
+    if (about && about != heard_)
+      QObject::connect(about, &frmAbout::Specials_Wanted, about,
+                       [this] { calls << QStringLiteral("show_specials_menu"); });
+    heard_ = about;
     return frmAbout::Loaded();
   }
+  // The image layer's version as the program hands it to the box.
+  std::function<QString()> graphics_version = [] {
+    return QStringLiteral("kv imaging 6.1.59, Qt 6");
+  };
+  QPointer<frmAbout> heard_;
   static void Click(QWidget* w) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -94,9 +106,7 @@ TEST_F(AboutBoxTest, MissingComponentsLeaveTheirLinesPlain) {
   kv::SetCaptureFactory([]() -> std::unique_ptr<kv::CaptureComponent> {
     throw std::runtime_error("no capture component");
   });
-  kv::Neighbours().control_box_library_version = []() -> QString {
-    vb::Raise(429, QStringLiteral("no box library"));
-  };
+  kv::SetControlBoxFactory([] { return std::unique_ptr<kv::ControlBox>(); });
   frmAbout* about = Open();
   EXPECT_EQ(about->Lbl_orvocap->text(), QStringLiteral("OrvoCap: "));
   EXPECT_EQ(about->Label_phidget_version->text(), QStringLiteral("No Phidget driver found"));
@@ -104,9 +114,7 @@ TEST_F(AboutBoxTest, MissingComponentsLeaveTheirLinesPlain) {
 }
 
 TEST_F(AboutBoxTest, AGraphicsLayerFailureIsReportedAndLeavesItsLabelEmpty) {
-  kv::Neighbours().graphics_library_version = []() -> QString {
-    vb::Raise(53, QStringLiteral("image layer missing"));
-  };
+  graphics_version = []() -> QString { vb::Raise(53, QStringLiteral("image layer missing")); };
   frmAbout* about = Open();
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->Lbl_OrvoGraphics->text().isEmpty());

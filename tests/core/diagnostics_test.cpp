@@ -113,7 +113,7 @@ TEST_F(DiagnosticsTest, AppdataDiskTestLeavesItsFileAndReportsAFolderItCannotWri
 TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
   g_Program.Computer_Name = QStringLiteral("FINISH-PC");
   g_Program.CPU_Info = QStringLiteral("CPU= x86_64 4 core 3.2GHz");
-  Module_Kavelund::JPEG_bench_to_mess();
+  Module_Kavelund::JPEG_bench_to_mess([this] { return Make_Timer(); });
   const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 10);
   EXPECT_EQ(lines[0], QStringLiteral("JPG compression benchmark at: ") +
@@ -132,7 +132,7 @@ TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
 }
 
 TEST_F(DiagnosticsTest, ShowingTheReportCopiesItWithoutLetTheStoredReportGrow) {
-  Module_Kavelund::JPEG_bench_to_mess();
+  Module_Kavelund::JPEG_bench_to_mess([this] { return Make_Timer(); });
   const QString stored = g_Program.JPEG_Report;
   const QString copied = stored.left(stored.indexOf(QStringLiteral("---Report")));
   for (int showing = 0; showing < 2; ++showing) {
@@ -158,8 +158,7 @@ TEST_F(DiagnosticsTest, NoReportYetIsReportedAndNothingReachesTheClipboard) {
 }
 
 TEST_F(DiagnosticsTest, NoBenchmarkBelowTheCaptureLayerIsReported) {
-  kv::Reset_Neighbours();
-  Module_Kavelund::JPEG_bench_to_mess();
+  Module_Kavelund::JPEG_bench_to_mess({});
   EXPECT_TRUE(g_Program.JPEG_Report.isEmpty());
   EXPECT_TRUE(Last_Error_Report().contains(
       QStringLiteral("JPEG_bench_to_mess of Sub Form_Kavelund_Full_Startup")));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "core/capture_control.h"
 #include "core/error_form.h"
 #include "core/error_handler.h"
 #include "core/error_report.h"
@@ -165,7 +166,16 @@ TEST_F(ErrorWindowTest, ContinueHidesAndKeepsReport) {
 
 TEST_F(ErrorWindowTest, ExitClosesCaptureFileFirst) {
   QStringList order;
-  QDX_error_form::Set_Before_Exit_Hook([&] { order << "close capture"; });
+  struct Capture : kv::Capture_Control {
+    QStringList& order;
+    std::function<void()> close;
+    explicit Capture(QStringList& o) : order(o) {}
+    void Stop_Capture() override {}
+    void Release_Capture_Object() override {}
+    void Close_Capture_File() override { close(); }
+  } capture(order);
+  capture.close = [&] { order << "close capture"; };
+  kv::Set_Capture_Station_Control(&capture);
   QDX_error_form::Set_Exit_Function([&] { order << "exit"; });
   QDX_error_form::QDX_Error_Handler(QStringLiteral("x"), 5, 1, QStringLiteral("a"), {});
   Window()->Cmd_exit->click();
@@ -173,10 +183,10 @@ TEST_F(ErrorWindowTest, ExitClosesCaptureFileFirst) {
 
   // A failing close still ends the program.
   order.clear();
-  QDX_error_form::Set_Before_Exit_Hook(
-      [] { vb::Raise(vb::kFileAccess, QStringLiteral("disk gone")); });
+  capture.close = [] { vb::Raise(vb::kFileAccess, QStringLiteral("disk gone")); };
   QDX_error_form::Cmd_exit_Click();
   EXPECT_EQ(order, QStringList{"exit"});
+  kv::Set_Capture_Station_Control(nullptr);
 }
 
 TEST_F(ErrorWindowTest, SaveAppendsBlocksWithCommentAndAsterisks) {

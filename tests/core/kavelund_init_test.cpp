@@ -17,7 +17,26 @@ using Module_Kavelund::Kavelund_Initialization;
 
 const QString kAsk = QStringLiteral(".INI file not found! Create one? (No exits program)");
 
-class Initialization : public kvtest::KavelundStart {};
+// The libraries the program is built with, answering as the test says.
+struct ScriptedComponents : Module_Kavelund::Component_Check {
+  std::function<bool()> jpeg = [] { return true; };
+  std::function<bool()> xml = [] { return true; };
+  bool Jpeg_Usable() override { return jpeg(); }
+  bool Xml_Usable() override { return xml(); }
+};
+
+class Initialization : public kvtest::KavelundStart {
+ protected:
+  void SetUp() override {
+    KavelundStart::SetUp();
+    Module_Kavelund::Set_Component_Check(&components);
+  }
+  void TearDown() override {
+    Module_Kavelund::Set_Component_Check(nullptr);
+    KavelundStart::TearDown();
+  }
+  ScriptedComponents components;
+};
 
 TEST_F(Initialization, FirstStartAnsweredNoEndsWithNothingCreated) {
   dialogs.answers = {kv::vbNo};
@@ -95,7 +114,7 @@ TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   int nested = 0;
   // A window handler run while the initialisation waits calls it again.
-  kv::Neighbours().jpeg_library_usable = [&] {
+  components.jpeg = [&] {
     ++nested;
     Kavelund_Initialization();
     return true;
@@ -113,7 +132,7 @@ TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
 TEST_F(Initialization, AnErrorStopsItAndLaterCallsDoNotStartAgain) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   int checks = 0;
-  kv::Neighbours().jpeg_library_usable = [&]() -> bool {
+  components.jpeg = [&]() -> bool {
     ++checks;
     vb::Raise(vb::kNoObject);
   };
@@ -216,8 +235,8 @@ TEST_F(Initialization, NonNumericSettingsFallBackToTheirDefaultsAndAreLogged) {
 TEST_F(Initialization, MissingComponentsOnlyShowTheirMessages) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   kv::SetCaptureFactory([] { return std::unique_ptr<kv::CaptureComponent>(); });
-  kv::Neighbours().jpeg_library_usable = [] { return false; };
-  kv::Neighbours().xml_library_usable = [] { return false; };
+  components.jpeg = [] { return false; };
+  components.xml = [] { return false; };
   Kavelund_Initialization();
   EXPECT_TRUE(g_Program.Initialized);
   ASSERT_EQ(dialogs.messages.size(), 3u);

@@ -76,17 +76,6 @@ TEST_F(Procedures, PopSoundPlaysTheBuiltInWaveWithOrWithoutWaiting) {
   EXPECT_EQ(le32(40), static_cast<quint32>(wav.size() - 44));
 }
 
-TEST_F(Procedures, MarathonWindowsAreShownAndHiddenTogether) {
-  std::vector<std::pair<char, bool>> calls;
-  kv::Neighbours().set_marathon_register_visible = [&](bool v) { calls.push_back({'r', v}); };
-  kv::Neighbours().set_settime_visible = [&](bool v) { calls.push_back({'s', v}); };
-  Show_Marathon_Forms(true);
-  Show_Marathon_Forms(false);
-  const std::vector<std::pair<char, bool>> want = {
-      {'r', true}, {'s', true}, {'r', false}, {'s', false}};
-  EXPECT_EQ(calls, want);
-}
-
 TEST_F(Procedures, UptimeCountsFromTheStartOfTheInitialisation) {
   clock.tick = 0xFFFFF000u;  // across the 32-bit wrap
   clock.Advance(5000);       // the process ran before the initialisation

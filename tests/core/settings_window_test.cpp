@@ -221,8 +221,10 @@ TEST_F(SettingsWindow, ButtonsShowHelpSourceSelectionAndClose) {
   EXPECT_TRUE(dialogs.messages[1].text.contains("90 %"));
 
   int selections = 0, summaries = 0;
-  kv::Neighbours().show_select_video = [&] { ++selections; };
-  kv::Neighbours().display_marathon_settings = [&] { ++summaries; };
+  QObject::connect(&Form(), &Form_Kavelund_settings::Select_Video_Wanted, &Form(),
+                   [&] { ++selections; });
+  QObject::connect(&Form(), &Form_Kavelund_settings::Settings_Summary_Wanted, &Form(),
+                   [&] { ++summaries; });
   Form().findChild<QPushButton*>(QStringLiteral("Command_select_video"))->click();
   EXPECT_EQ(selections, 1);
   Form().findChild<QPushButton*>(QStringLiteral("Command_settings_Close"))->click();

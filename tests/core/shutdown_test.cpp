@@ -14,7 +14,7 @@ class ShutdownTest : public StartupRun {
   void SetUp() override {
     StartupRun::SetUp();
     g_Program.Product_Name = kProductName;
-    ASSERT_NE(Form_Kavelund_Full_Startup::Start({QStringLiteral("kavelund")}), nullptr);
+    ASSERT_NE(Start_Window({QStringLiteral("kavelund")}), nullptr);
     Neighbour_Window(QStringLiteral("Frm_kanot_2"), false);
     Neighbour_Window(QStringLiteral("Frm_results"), true);
     calls.clear();
@@ -92,9 +92,7 @@ TEST_F(ShutdownTest, FHeldForcesTheEndAfterClosingTheCaptureFile) {
 }
 
 TEST_F(ShutdownTest, AFailingStepIsReportedAndLoggedAndTheShutdownStillFinishes) {
-  kv::Neighbours().terminate_capture_object = [] {
-    vb::Raise(vb::kNoObject, QStringLiteral("capture object gone"));
-  };
+  capture.release = [] { vb::Raise(vb::kNoObject, QStringLiteral("capture object gone")); };
   Module_Kavelund::Kavelund_exit();
   Flush_Deletes();
   EXPECT_TRUE(Last_Error_Report().contains("Kavelund_exit of Module Module_canoe"));
@@ -120,7 +118,7 @@ TEST_F(ShutdownTest, DevelopmentRunAsksNothing) {
 }
 
 TEST_F(ShutdownTest, TheRealEndLeavesTheEventLoopWithStatusZero) {
-  kv::Reset_Neighbours();
+  kv::Set_Ending(nullptr);  // the real end
   QTimer::singleShot(0, [] { Module_Kavelund::Kavelund_exit(); });
   // Should the exit not end the loop, this ends it with another status.
   QTimer guard;
@@ -132,7 +130,7 @@ TEST_F(ShutdownTest, TheRealEndLeavesTheEventLoopWithStatusZero) {
 }
 
 TEST_F(ShutdownTest, StopAllCapturesIgnoresAFailingCaptureWindow) {
-  kv::Neighbours().stop_capture = [] { throw std::runtime_error("no capture window"); };
+  capture.stop = [] { throw std::runtime_error("no capture window"); };
   g_Capture.Capturing = true;
   EXPECT_NO_THROW(Module_Kavelund::Stop_All_Captures());
   EXPECT_FALSE(g_Capture.Capturing);

@@ -24,14 +24,13 @@ namespace {
 class StartupWindowTest : public StartupRun {
  protected:
   Form_Kavelund_Full_Startup* Start() {
-    return Form_Kavelund_Full_Startup::Start(
-        {QStringLiteral("kavelund"), QStringLiteral("\"/data/heat 1.qd3\"")});
+    return Start_Window({QStringLiteral("kavelund"), QStringLiteral("\"/data/heat 1.qd3\"")});
   }
 };
 
 TEST_F(StartupWindowTest, StartLoadsMainWindowRunsInitialisationAndShowsTheWindow) {
   bool initialised_at_main_load = false;
-  kv::Neighbours().load_main_window = [&] {
+  on_main_window_load = [&] {
     Module_Kavelund::Kavelund_Initialization();
     initialised_at_main_load = g_Program.Initialized;
     calls << QStringLiteral("load_main_window");
@@ -63,7 +62,7 @@ TEST_F(StartupWindowTest, StartLoadsMainWindowRunsInitialisationAndShowsTheWindo
 }
 
 TEST_F(StartupWindowTest, DevelopmentRunShowsTheDebugMenuAndMarkAndSkipsTheBenchmark) {
-  kv::Neighbours().load_main_window = [] { g_Program.Compiled = false; };
+  on_main_window_load = [] { g_Program.Compiled = false; };
   Form_Kavelund_Full_Startup* form = Start();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->Menu_debug->menuAction()->isVisible());
@@ -217,7 +216,8 @@ TEST_F(StartupWindowTest, DebugItemsReachTheirTools) {
   ASSERT_NE(form, nullptr);
   calls.clear();
   QString header_test_path;
-  kv::Neighbours().qd3_header_test = [&](const QString& path) { header_test_path = path; };
+  QObject::connect(form, &Form_Kavelund_Full_Startup::Header_Test_Wanted, form,
+                   [&](const QString& path) { header_test_path = path; });
   form->item_marathon->trigger();
   EXPECT_TRUE(kv::Station().Marathon_Mode);
   form->item_marathon->trigger();

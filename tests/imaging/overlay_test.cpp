@@ -56,19 +56,20 @@ struct Replay {
   int refreshes = 0;
   kv::DeviceContext* picture = nullptr;
 
-  Replay() {
-    Overlay_Hooks& h = Overlay_Neighbours();
-    h.file_open = [this] { return file_open; };
-    h.auto_detect = [this] { return auto_detect; };
-    h.rgb_topdelim_y = [this] { return topdelim_y; };
-    h.lap_count = [this] { return laps; };
-    h.magnifier_on = [this] { return magnifier; };
-    h.p_large_refresh = [this] { ++refreshes; };
-    h.large_picture = [this] { return picture; };
+  Overlay_Target Target() {
+    Overlay_Target t;
+    t.picture = picture;
+    t.refresh = [this] { ++refreshes; };
+    t.file_open = file_open;
+    t.auto_detect = auto_detect;
+    t.topdelim_y = topdelim_y;
+    t.lap = laps;
+    t.magnifier_on = magnifier;
+    return t;
   }
   void Redraw(bool skip_lines = false) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, skip_lines);
+    Replay_Overlay::Draw_Graphics(refresh, skip_lines, Target());
   }
 };
 
@@ -214,11 +215,11 @@ TEST(Overlay, RefreshIsForcedWithTheMagnifierOff) {
   OverlayScene scene(50, 50);
   Replay replay;
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
   EXPECT_FALSE(refresh);
   EXPECT_EQ(replay.refreshes, 0);
   replay.magnifier = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
   EXPECT_TRUE(refresh) << "the caller's flag is changed";
   EXPECT_EQ(replay.refreshes, 1);
 }
@@ -293,7 +294,7 @@ TEST(Overlay, BlitShowsThePictureThroughKeyPixelsOnly) {
       for (int x = 0; x < t.width; ++x) before.setPixel(x, y, dc->GetPixel(x, y));
 
     replay.picture = dc;
-    Replay_Overlay::Blit_Graphics();
+    Replay_Overlay::Blit_Graphics(replay.Target());
     int covered = 0, shown = 0;
     for (int y = 0; y < t.height; ++y)
       for (int x = 0; x < t.width; ++x) {

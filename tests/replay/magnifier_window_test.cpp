@@ -9,18 +9,12 @@
 #include "imaging/lane_settings.h"
 #include "replay/magnifier.h"
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
 
 class MagnifierWindow : public kvtest::ReplayWindow {
  protected:
-  void TearDown() override {
-    Reset_Step_Neighbours();
-    kvtest::ReplayWindow::TearDown();
-  }
-
   Frm_kanot_2& Open() {
     kvtest::Step_Heat spec;
     spec.width = 200;

@@ -3,18 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
 
-class PictureFitWindow : public kvtest::ReplayWindow {
- protected:
-  void TearDown() override {
-    Reset_Step_Neighbours();
-    kvtest::ReplayWindow::TearDown();
-  }
-};
+class PictureFitWindow : public kvtest::ReplayWindow {};
 
 TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt) {
   kvtest::Step_Heat spec;
@@ -35,12 +28,11 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
   EXPECT_NEAR(scale * 1080, w.Picture_large->ScaleHeight(), 4);
 
   std::vector<uint32_t> colours;
-  Replay_Neighbours().auto_detect_visible = [] { return true; };
-  Step_Neighbours().test_pixel_for_trigger = [&](uint32_t c, bool show) {
-    EXPECT_TRUE(show);
-    colours.push_back(c);
-    return false;
-  };
+  // A visible detection window hears the pixel under the pointer.
+  QWidget detection;
+  detection.show();
+  w.Set_Detection_Window(&detection);
+  QObject::connect(&w, &Frm_kanot_2::Pixel_Tested, &w, [&](uint32_t c) { colours.push_back(c); });
   // The pointer over video line 540 (band 33), and near the top and bottom.
   for (int line : {540, 40, 1060}) {
     colours.clear();

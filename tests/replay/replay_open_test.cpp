@@ -207,7 +207,7 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   const QString path = Heat("heat.qd3");
   Frm_kanot_2& w = Shown_Window();
   int cleared = 0;
-  Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
+  QObject::connect(&w, &Frm_kanot_2::Clear_Results_Wanted, &w, [&cleared] { ++cleared; });
   w.Handle_Open_File(path);
   ASSERT_TRUE(station.File().File_open());
 
@@ -282,7 +282,7 @@ TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
   Frm_kanot_2& w = Shown_Window();
   const int settings_lanes = g_View.Lane_Objects.Count();
   bool filled = false;
-  Replay_Neighbours().complete_result_array = [&filled] { filled = true; };
+  QObject::connect(&w, &Frm_kanot_2::Fill_Results_Wanted, &w, [&filled] { filled = true; });
   w.Handle_Open_File(path);
   EXPECT_TRUE(g_Current_File.Marathon_File);
   EXPECT_EQ(g_View.Lane_Objects.Count(), settings_lanes);

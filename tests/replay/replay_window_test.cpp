@@ -67,7 +67,7 @@ void Space(QWidget* w) {
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   ASSERT_TRUE(Frm_kanot_2::Install(station));
-  kv::Neighbours().load_main_window();
+  Frm_kanot_2::Load();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
@@ -88,8 +88,8 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   EXPECT_EQ(g_View.Max_Picture_Height, 0);
   EXPECT_TRUE(dialogs.messages.empty());
 
-  // Ctrl on the Help menu reveals "Specials"; so does the about box's hook.
-  kv::Neighbours().show_specials_menu();
+  // Ctrl on the Help menu reveals "Specials"; so does the about box's request.
+  w.Show_Specials_Menu();
   EXPECT_TRUE(w.menu_specials->menuAction()->isVisible());
 }
 
@@ -224,13 +224,13 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
-  Replay_Neighbours().results_window = [&results] { return &results; };
   ASSERT_TRUE(Frm_kanot_2::Install(station));
+  Frm_kanot_2::Instance().Set_Results_Window(&results);
   Frm_kanot_2::Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
   Frm_kanot_2& w = Frm_kanot_2::Instance();
-  kv::Neighbours().show_main_window();
+  w.Show_Window();
   w.Form_Resize();
   EXPECT_TRUE(results.isVisible());
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
@@ -322,12 +322,30 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
 
 TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   QWidget results;
-  Replay_Neighbours().results_window = [&results] { return &results; };
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
+  Frm_kanot_2::Instance().Set_Results_Window(&results);
   Frm_kanot_2& w = Shown_Window();
   w.Form_Resize();
   ASSERT_TRUE(results.isVisible());
   w.setWindowState(Qt::WindowMinimized);
   QCoreApplication::processEvents();
+  EXPECT_FALSE(results.isVisible());
+}
+
+TEST_F(ReplayLife, MarathonActivationAsksForTheMarathonWindowsAndHidesTheResults) {
+  QWidget results;
+  Frm_kanot_2& w = Shown_Window();
+  w.Set_Results_Window(&results);
+  results.show();
+  std::vector<bool> wanted;
+  QObject::connect(&w, &Frm_kanot_2::Marathon_Forms_Wanted, &w,
+                   [&](bool visible) { wanted.push_back(visible); });
+  w.Activate_Marathon();
+  EXPECT_TRUE(wanted.empty());  // a sprint station
+  EXPECT_TRUE(results.isVisible());
+  kv::Station().Marathon_Mode = true;
+  w.Activate_Marathon();
+  EXPECT_EQ(wanted, std::vector<bool>{true});
   EXPECT_FALSE(results.isVisible());
 }
 

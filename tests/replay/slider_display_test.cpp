@@ -15,8 +15,8 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
+#include "core/window_utils.h"
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
@@ -26,7 +26,7 @@ using kvtest::Step_Heat;
 class SliderDisplay : public kvtest::ReplayWindow {
  protected:
   void TearDown() override {
-    Reset_Step_Neighbours();
+    Non_dependant::Set_Beep(nullptr);
     kvtest::ReplayWindow::TearDown();
   }
 
@@ -177,7 +177,9 @@ TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWo
   w.item_auto_for_frame->setChecked(true);
   int calls = 0;
   bool fail = false;
-  Step_Neighbours().test_auto_lanes = [&](bool) {
+  std::function<void()> auto_lanes;
+  QObject::connect(&w, &Frm_kanot_2::Auto_Lanes_Test_Wanted, &w, [&](bool) { auto_lanes(); });
+  auto_lanes = [&] {
     ++calls;
     if (fail) vb::Raise(5, QStringLiteral("detection failed"));
     // A nested display, as a message pump inside the display would cause.
@@ -193,7 +195,7 @@ TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWo
   EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
       QStringLiteral("Slider_play_Scroll of Form Frm_kanot_2")));
   fail = false;
-  Step_Neighbours().test_auto_lanes = [&](bool) { ++calls; };
+  auto_lanes = [&] { ++calls; };
   Step(w, 4);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0004"));
@@ -205,7 +207,7 @@ TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
   spec.qualities = {79, 80};
   Frm_kanot_2& w = Open(spec);
   int beeps = 0;
-  Step_Neighbours().beep = [&] { ++beeps; };
+  Non_dependant::Set_Beep([&] { ++beeps; });
   Step(w, 1);
   EXPECT_EQ(beeps, 0);  // only with "Display sample data" checked
   w.item_display_sample_data->trigger();

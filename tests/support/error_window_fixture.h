@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPrinter>
 
+#include "core/capture_control.h"
 #include "core/error_form.h"
 #include "core/globals.h"
 #include "fake_desktop_shell.h"
@@ -28,7 +29,7 @@ class ErrorWindowTest : public ::testing::Test {
   void TearDown() override {
     Unload();
     QDX_error_form::Set_Exit_Function(nullptr);
-    QDX_error_form::Set_Before_Exit_Hook(nullptr);
+    kv::Set_Capture_Station_Control(nullptr);
     QDX_error_form::Set_Printer_Factory(nullptr);
     g_Program.Product_Name = saved_product;
     g_Program.Init_Start_Tick = saved_init_tick;

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh run of the program for one test: empty data folder, scripted
-// dialogs, settable clock, recorded sounds, stand-in neighbours, system facts
+// dialogs, settable clock, recorded sounds, a recorded ending, system facts
 // from the fixture tree, and no initialisation or settings window yet.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/kavelund_init.h"
-#include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/settings_window.h"
 #include "core/system_info.h"
@@ -18,6 +17,7 @@
 #include "fresh_globals.h"
 #include "platform/capture_component.h"
 #include "platform/control_box.h"
+#include "recording_ending.h"
 #include "temp_data_folder.h"
 
 namespace kvtest {
@@ -30,8 +30,6 @@ class KavelundStart : public ::testing::Test {
  protected:
   void SetUp() override {
     Module_Kavelund::Reset_Initialization_For_Tests();
-    kv::Reset_Neighbours();
-    kv::Neighbours().end_program = [this](int code) { ended.push_back(code); };
     kv::SetSystemInfoRoot(QStringLiteral(KV_TEST_SOURCE_DIR "/core/fixtures/sysroot"));
     Unload_Settings_Window();
     Reset_Core_Globals();
@@ -40,7 +38,6 @@ class KavelundStart : public ::testing::Test {
     Unload_Settings_Window();
     kv::SetControlBoxFactory({});
     kv::SetCaptureFactory({});
-    kv::Reset_Neighbours();
     kv::SetSystemInfoRoot(QStringLiteral("/"));
     Module_Kavelund::Reset_Initialization_For_Tests();
   }
@@ -62,7 +59,9 @@ class KavelundStart : public ::testing::Test {
   FakeDialogs dialogs;
   FakeClock clock;
   FakeSounds sounds;
-  std::vector<int> ended;
+  RecordingEnding ending;
+  std::vector<int>& ended = ending.ended;
+  std::vector<int>& quits = ending.quits;
 };
 
 }  // namespace kvtest

@@ -1,6 +1,6 @@
 #pragma once
 // A clean overlay for one test: every lane, goal-line and overlay global back
-// at its start value, no neighbour hooks, and an overlay of the given size
+// at its start value, and an overlay of the given size
 // filled with the key colour. Restores the same state afterwards.
 #include <QImage>
 #include <vector>
@@ -17,7 +17,6 @@ inline void Reset_Overlay_Globals() {
   Reset_Core_Globals();
   g_View = {};
   g_Results = {};
-  Overlay_Neighbours() = Overlay_Hooks{};
 }
 
 class OverlayScene {

@@ -1,7 +1,7 @@
 #pragma once
 // The replay window for one test: a fresh data folder, scripted dialogs, a
 // lock name of its own (so tests never see each other as a running copy),
-// stand-in neighbours, and heat files written by the capture road.
+// a recorded ending, and heat files written by the capture road.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/startup_window.h"
 #include "core/station_settings.h"
 #include "core/window_utils.h"
@@ -19,10 +18,10 @@
 #include "imaging/jpeg_codec.h"
 #include "overlay_scene.h"
 #include "replay/frm_kanot_2.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "support/fakes.h"
+#include "support/recording_ending.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
 
@@ -91,9 +90,6 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
 class ReplayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    kv::Reset_Neighbours();
-    kv::Neighbours().end_program = [this](int code) { ended.push_back(code); };
-    Reset_Replay_Neighbours();
     Reset_Overlay_Globals();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_replay_") +
@@ -108,8 +104,6 @@ class ReplayWindow : public ::testing::Test {
     Frm_kanot_2::Destroy();
     station.File().Close_File();
     Replay_Instance::Release();
-    Reset_Replay_Neighbours();
-    kv::Reset_Neighbours();
     Reset_Overlay_Globals();
   }
 
@@ -125,7 +119,7 @@ class ReplayWindow : public ::testing::Test {
     EXPECT_TRUE(Frm_kanot_2::Install(station));
     Frm_kanot_2::Load();
     Frm_kanot_2& w = Frm_kanot_2::Instance();
-    kv::Neighbours().show_main_window();
+    w.Show_Window();
     QCoreApplication::processEvents();
     return w;
   }
@@ -133,7 +127,8 @@ class ReplayWindow : public ::testing::Test {
   TempDataFolder data;
   FakeDialogs dialogs;
   QTemporaryDir dir;
-  std::vector<int> ended;
+  RecordingEnding ending;
+  std::vector<int>& ended = ending.ended;
   // The station the window shows, with the station settings of the run.
   Replay_Station station{kv::Station()};
 };
