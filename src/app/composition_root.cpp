@@ -7,8 +7,10 @@
 #include "capture/header_round_trip.h"
 #include "core/about_window.h"
 #include "core/desktop_hooks.h"
+#include "core/error_form.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"
+#include "core/qt_dialogs.h"
 #include "core/settings_store.h"
 #include "core/settings_window.h"
 #include "core/startup_window.h"
@@ -52,6 +54,10 @@ QString Imaging_Version() {
 
 Composition_Root::Composition_Root()
     : component_check_(std::make_unique<Library_Check>()), replay_(kv::Station()) {
+  // The desktop's message boxes, and the error report window for every
+  // failure the common error handler is told of.
+  replaced_dialogs_ = kv::Install_Desktop_Dialogs();
+  QDX_error_form::Install_Report_Window();
   kv::InstallKeyFilter();
   Module_Kavelund::Set_Component_Check(component_check_.get());
   // A settings read before the initialisation has run runs it first.
@@ -65,6 +71,8 @@ Composition_Root::~Composition_Root() {
   Non_dependant::Set_Press_Shift_Hook(nullptr);
   Non_dependant::Set_Initialization_Hook(nullptr);
   Module_Kavelund::Set_Component_Check(nullptr);
+  QDX_error_form::Set_Report_Presenter(nullptr);
+  kv::SetDefaultDialogs(replaced_dialogs_);
 }
 
 bool Composition_Root::Start(const QStringList& arguments) {

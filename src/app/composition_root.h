@@ -16,6 +16,9 @@ class Frm_kanot_2;
 namespace Module_Kavelund {
 class Component_Check;
 }
+namespace kv {
+class DialogProvider;
+}
 
 class Composition_Root : public QObject {
   Q_OBJECT
@@ -41,6 +44,7 @@ class Composition_Root : public QObject {
   static void Not_Built(const QString& what);
   void Not_Built_Select_Video();
 
+  kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
   Replay_Station replay_;
 };

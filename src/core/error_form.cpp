@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +11,17 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
 
 #include "core/capture_control.h"
+#include "core/error_handler.h"
+#include "core/error_print.h"
 #include "core/error_report.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/text_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
 #include "core/window_utils.h"
@@ -33,7 +38,6 @@ int Px(int twips) {
 }
 
 QPointer<Form> g_form;
-QStringList m_Report_Lines(21);
 std::function<void()> g_exit;
 std::function<std::unique_ptr<QPrinter>()> g_printer_factory;
 
@@ -49,6 +53,97 @@ QString Loc(const char* proc) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts reports, so a call that let events run can tell whether a newer
+// report has replaced its own meanwhile.
+uint64_t g_report_serial = 0;
+
+// A report that arrived while a modal window was open; shown when it closes.
+bool g_report_pending = false;
+
+void Show_Pending_Report();
+
+// Waits for the modal window in front to go away.
+class Modal_Watch : public QObject {
+ public:
+  explicit Modal_Watch(QWidget* modal) : modal_(modal) { modal->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == modal_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close ||
+                              event->type() == QEvent::Destroy)) {
+      // Let the modal window finish closing before the report is shown.
+      QTimer::singleShot(0, [] { Show_Pending_Report(); });
+      if (modal_) modal_->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> modal_;
+};
+
+QWidget* Blocking_Modal() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal == Loaded_Form() ? nullptr : modal;
+}
+
+// Keeps the report for later when a modal window would block it.
+bool Defer_While_Modal() {
+  QWidget* modal = Blocking_Modal();
+  if (!modal) return false;
+  if (!modal->property("kv_error_watch").toBool()) {
+    modal->setProperty("kv_error_watch", true);
+    new Modal_Watch(modal);
+  }
+  g_report_pending = true;
+  return true;
+}
+
+void Show_Form() {
+  Form* form = Load();
+  if (!form) return;
+  if (Non_dependant::In_IDE()) form->setWindowTitle(form->windowTitle() + QStringLiteral(" IDE"));
+  form->show();
+  form->raise();
+}
+
+void Show_Pending_Report() {
+  if (!g_report_pending) return;
+  if (Defer_While_Modal()) return;  // another modal window came in front
+  g_report_pending = false;
+  Show_Form();
+  Show_Report_Text();
+}
+
+// The report window as the common error handler's presenter.
+class Report_Window final : public Report_Presenter {
+ public:
+  void Present() override {
+    const uint64_t serial = ++g_report_serial;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (Defer_While_Modal()) return;
+    g_report_pending = false;
+
+    Show_Form();
+    QCoreApplication::processEvents();
+    Module_dependant::Trace_Text(QStringLiteral("*QDX_error_handler2"));
+    // A later error shown while events ran keeps the window.
+    if (serial != g_report_serial || g_report_pending) return;
+    Show_Report_Text();
+    Module_dependant::Trace_Text(QStringLiteral("*QDX_error_handler5"));
+  }
+};
+
+}  // namespace
+
+void Install_Report_Window() {
+  static Report_Window window;
+  Set_Report_Presenter(&window);
+}
 
 Form::Form() {
   setObjectName(QStringLiteral("QDX_error_form"));
@@ -149,23 +244,10 @@ Form* Load() {
   return g_form.data();
 }
 
-const QStringList& Report_Lines() {
-  return m_Report_Lines;
-}
-
-void Clear_Text_Array() {
-  m_Report_Lines = QStringList(21);
-}
-
-void Store_Report(const QStringList& lines) {
-  Clear_Text_Array();
-  for (int i = 0; i < lines.size() && i < 20; ++i) m_Report_Lines[i + 1] = lines[i];
-}
-
 void Show_Report_Text() {
   if (!g_form) return;
   QString text;
-  for (const QString& l : Report_Part(m_Report_Lines.mid(1))) text += l + u'\n';
+  for (const QString& l : Report_Part(Report_Lines().mid(1))) text += l + u'\n';
   text += u'\n';
   g_form->err_lbl->setText(text);
   g_form->repaint();
@@ -220,7 +302,7 @@ void Cmd_mailto_Click() {
     const QString comment = g_form ? g_form->Text_error_comments->toPlainText() : QString();
     const QUrl url =
         Mail_Url(Read_Support_Contact().email, Product_Name() + QStringLiteral(" error"),
-                 m_Report_Lines.mid(1), comment);
+                 Report_Lines().mid(1), comment);
     if (url.isEmpty()) return;  // no support address configured
     kv::Desktop().OpenUrl(url);
   } catch (...) {
@@ -241,7 +323,7 @@ void Cmd_print_error_Click() {
       return;
     }
     const QString comment = g_form ? g_form->Text_error_comments->toPlainText() : QString();
-    Print_Report(*printer, m_Report_Lines.mid(1), comment, Read_Support_Contact());
+    Print_Report(*printer, Report_Lines().mid(1), comment, Read_Support_Contact());
     if (g_form) {
       QProgressBar* bar = g_form->ProgressBar1;
       bar->setRange(1, 100);
@@ -263,7 +345,7 @@ void Cmd_print_error_Click() {
 void Save_Log() {
   const QString comment = g_form ? g_form->Text_error_comments->toPlainText() : QString();
   try {
-    Append_Error_Log(m_Report_Lines.mid(1), comment);
+    Append_Error_Log(Report_Lines().mid(1), comment);
   } catch (const vb::Error& e) {
     kv::MsgBox(QStringLiteral("Log error") + e.description + u' ' + QString::number(e.number));
     return;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/error_handler.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -46,8 +48,9 @@ Form* Loaded_Form();
 // Loads the window (hidden) when it is not loaded yet.
 Form* Load();
 
-// Report lines 1..20 (index 0 unused); lines 1..7 hold the latest report.
-const QStringList& Report_Lines();
+// Makes this window the common error handler's presenter: each report shows
+// in it without blocking, after a modal window in front has closed.
+void Install_Report_Window();
 
 void Cmd_continue_Click();
 void Cmd_exit_Click();
@@ -59,10 +62,7 @@ void Form_Load();
 void QDX_Error_Initialize();
 void MakeTopMost(QWidget* window);
 void Form_QueryUnload();
-void Clear_Text_Array();
 
-// Puts a report into lines 1..7 (the handler builds it first).
-void Store_Report(const QStringList& lines);
 // Writes lines 1..7 into the report label of the loaded window.
 void Show_Report_Text();
 

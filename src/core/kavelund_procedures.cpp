@@ -1,9 +1,5 @@
 #include "core/kavelund_procedures.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "core/core_resources.h"
@@ -32,19 +28,6 @@ QString Heat_number_from_Filename(const QString& name) {
         result = file.mid(p + 4, q - p - 4);
       });
   return result;
-}
-
-void SetFormFullScreen(QWidget* window) {
-  kv::Trap(kv::OfModule(QStringLiteral("SetFormFullScreen"), QStringLiteral("Module_canoe")), [&] {
-    if (!window || !window->windowHandle()) return;
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : window->geometry();
-    const bool was_visible = window->isVisible();
-    // Changing the flags re-creates the native window hidden; show it again.
-    window->setWindowFlags(window->windowFlags() ^ Qt::FramelessWindowHint);
-    window->setGeometry(area);
-    if (was_visible) window->show();
-  });
 }
 
 void PlayPOP(bool wait) {

@@ -2,14 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <algorithm>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/time_utils.h"
 #include "core/vb.h"
 #include "platform/desktop_shell.h"
 
@@ -303,3 +306,30 @@ int16_t Enable_Close_Button(QWidget* window, bool enable) {
 }
 
 }  // namespace modCloseBtn
+
+namespace Module_Kavelund {
+
+void SetFormFullScreen(QWidget* window) {
+  kv::Trap(kv::OfModule(QStringLiteral("SetFormFullScreen"), QStringLiteral("Module_canoe")), [&] {
+    if (!window || !window->windowHandle()) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : window->geometry();
+    const bool was_visible = window->isVisible();
+    // Changing the flags re-creates the native window hidden; show it again.
+    window->setWindowFlags(window->windowFlags() ^ Qt::FramelessWindowHint);
+    window->setGeometry(area);
+    if (was_visible) window->show();
+  });
+}
+
+}  // namespace Module_Kavelund
+
+namespace Non_dependant {
+
+void Print_Active_Window() {
+  QWidget* w = QApplication::activeWindow();
+  if (w && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setPixmap(w->grab());
+  Do_Sleep(500, true);
+}
+
+}  // namespace Non_dependant

@@ -83,6 +83,17 @@ void Empty_Collection(Collection& items) {
 
 }  // namespace Module_dependant
 
+namespace Module_Kavelund {
+// First call: the window covers the screen without its caption; the next call
+// puts the caption back (and covers the screen again).
+void SetFormFullScreen(QWidget* window);
+}  // namespace Module_Kavelund
+
+namespace Non_dependant {
+// Copies an image of the active window to the clipboard.
+void Print_Active_Window();
+}  // namespace Non_dependant
+
 namespace modCloseBtn {
 // Removes the Close command (revert is accepted for the callers' sake).
 void Disable_Close_Button(QWidget* window, bool revert);

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRadioButton>
 
 #include "core/station_settings.h"
 #include "core/vb.h"
@@ -102,9 +101,7 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   EXPECT_EQ(kv::Station().Capture_Video_Property, "-1");
   EXPECT_TRUE(g_Program.Pop_Sound.startsWith("RIFF"));
   EXPECT_EQ(g_Program.Init_Start_Tick, 1000);
-  // The saved crop is in force and was announced to the capture; no window
-  // was needed for it.
-  EXPECT_FALSE(Form_Kavelund_settings::Loaded());
+  // The saved crop is in force and was announced to the capture.
   EXPECT_EQ(crops_announced, 1);
   EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_x, 440);
   EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_y, 1080);
@@ -211,7 +208,6 @@ TEST_F(Initialization, StoredSettingsAndTheirFallbacks) {
   EXPECT_EQ(kv::Station().Lane_Line_Length, 350);
   EXPECT_EQ(kv::Station().JPEG_Quality, 80);
   EXPECT_EQ(chosen_quality, "none");
-  EXPECT_TRUE(Form_Kavelund_settings::Instance().Option_quality[1]->isChecked());
   EXPECT_EQ(Stored(QStringLiteral("Settings"), QStringLiteral("timing")), "framecount");
   EXPECT_EQ(g_Program.OS_Bitness, "32");  // a stored value is used as it stands
   EXPECT_EQ(g_Program.CPU_Bitness, "64");

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 #include <QtEndian>
 
 #include "support/kavelund_start_fixture.h"
@@ -34,25 +31,6 @@ TEST(HeatNumber, TextBetweenTheLastHeatAndTheNextUnderscore) {
   for (const Case& c : cases)
     EXPECT_EQ(Heat_number_from_Filename(QString::fromLatin1(c.name)), QString::fromLatin1(c.heat))
         << c.name;
-}
-
-TEST(FullScreen, SwitchesTheCaptionAndCoversTheScreen) {
-  QWidget never_shown;
-  SetFormFullScreen(&never_shown);  // no native window yet: nothing happens
-  EXPECT_FALSE(never_shown.windowFlags() & Qt::FramelessWindowHint);
-
-  QWidget window;
-  window.resize(200, 100);
-  window.show();
-  const QRect screen = window.screen()->geometry();
-  SetFormFullScreen(&window);
-  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.geometry(), screen);
-  SetFormFullScreen(&window);
-  EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.geometry(), screen);
 }
 
 class Procedures : public kvtest::KavelundStart {};

@@ -1,3 +1,5 @@
+#include "core/settings_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QFocusEvent>
@@ -16,10 +18,18 @@ class SettingsWindow : public kvtest::KavelundStart {
  protected:
   void SetUp() override {
     KavelundStart::SetUp();
+    Unload();
     // A settings file exists, so no question is asked.
     Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
     QObject::connect(&kv::Station(), &kv::Station_Settings::Crop_Changed, &receiver_,
                      [this] { ++crop_orders_; });
+  }
+  void TearDown() override {
+    Unload();
+    KavelundStart::TearDown();
+  }
+  static void Unload() {
+    if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
   }
   Form_Kavelund_settings& Form() { return Form_Kavelund_settings::Instance(); }
   QRadioButton* Crop(int i) {

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <list>
 #include <memory>
@@ -137,6 +138,25 @@ TEST(WindowUtils, TaskbarThroughDesktopShell) {
     desktop.taskbar_state = state;
     EXPECT_EQ(Non_dependant::TaskBar_State_Text(), QString::fromLatin1(text));
   }
+}
+
+TEST(FullScreen, SwitchesTheCaptionAndCoversTheScreen) {
+  QWidget never_shown;
+  Module_Kavelund::SetFormFullScreen(&never_shown);  // no native window yet: nothing happens
+  EXPECT_FALSE(never_shown.windowFlags() & Qt::FramelessWindowHint);
+
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  const QRect screen = window.screen()->geometry();
+  Module_Kavelund::SetFormFullScreen(&window);
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.geometry(), screen);
+  Module_Kavelund::SetFormFullScreen(&window);
+  EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.geometry(), screen);
 }
 
 TEST(WindowUtils, KeepAwakeKeyPressInhibitsScreenSaver) {

@@ -11,7 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/vb.h"

@@ -1,7 +1,8 @@
 #pragma once
-// A clean error report window for each test: no window loaded before or
-// after, exit and printer recorded instead of used, fakes for the desktop,
-// the dialogs and the clock, and a fresh data folder.
+// A clean error report window for each test, presenting the common error
+// handler's reports as in the program: no window loaded before or after,
+// exit and printer recorded instead of used, fakes for the desktop, the
+// dialogs and the clock, and a fresh data folder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ class ErrorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Unload();
+    QDX_error_form::Install_Report_Window();
     QDX_error_form::Clear_Text_Array();
     QDX_error_form::Set_Exit_Function([this] { ++exits; });
     saved_product = g_Program.Product_Name;
@@ -28,6 +30,7 @@ class ErrorWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     Unload();
+    QDX_error_form::Set_Report_Presenter(nullptr);
     QDX_error_form::Set_Exit_Function(nullptr);
     kv::Set_Capture_Station_Control(nullptr);
     QDX_error_form::Set_Printer_Factory(nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh run of the program for one test: empty data folder, scripted
 // dialogs, settable clock, recorded sounds, a recorded ending, system facts
-// from the fixture tree, and no initialisation or settings window yet.
+// from the fixture tree, and no initialisation yet.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +11,6 @@
 
 #include "core/kavelund_init.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
 #include "core/system_info.h"
 #include "fakes.h"
 #include "fresh_globals.h"
@@ -22,20 +21,14 @@
 
 namespace kvtest {
 
-inline void Unload_Settings_Window() {
-  if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
-}
-
 class KavelundStart : public ::testing::Test {
  protected:
   void SetUp() override {
     Module_Kavelund::Reset_Initialization_For_Tests();
     kv::SetSystemInfoRoot(QStringLiteral(KV_TEST_SOURCE_DIR "/core/fixtures/sysroot"));
-    Unload_Settings_Window();
     Reset_Core_Globals();
   }
   void TearDown() override {
-    Unload_Settings_Window();
     kv::SetControlBoxFactory({});
     kv::SetCaptureFactory({});
     kv::SetSystemInfoRoot(QStringLiteral("/"));

@@ -14,6 +14,7 @@
 #include "core/capture_control.h"
 #include "core/diagnostics.h"
 #include "core/error_form.h"
+#include "core/settings_window.h"
 #include "core/startup_window.h"
 #include "core/window_utils.h"
 #include "fake_desktop_shell.h"
@@ -69,6 +70,7 @@ class StartupRun : public KavelundStart {
   }
 
   static void Close_All_Windows() {
+    if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
     delete Form_Kavelund_Full_Startup::Loaded();
     delete frmAbout::Loaded();
     delete QDX_error_form::Loaded_Form();

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "core/error_form.h"
 #include "core/error_handler.h"
 #include "core/station_settings.h"
 #include "support/fakes.h"

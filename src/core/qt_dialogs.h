@@ -1,0 +1,12 @@
+#pragma once
+// The desktop's own message boxes, input boxes and file dialogs as the
+// program's dialog service.
+#include "platform/dialog_provider.h"
+
+namespace kv {
+
+// Makes them the default dialogs of the run (a test's own still go first);
+// returns the default they replaced.
+DialogProvider* Install_Desktop_Dialogs();
+
+}  // namespace kv
