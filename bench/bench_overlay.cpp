@@ -2,7 +2,7 @@
 // The overlay is drawn once, as a redraw would; each iteration is one copy.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <memory>
 
 #include "core/globals.h"
@@ -114,7 +114,7 @@ BENCHMARK(BM_OverlayRedraw_1080p)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   g_Program.Compiled = true;
   g_Large = QDir::tempPath() + QStringLiteral("/bench_qd3_read_large.qd3");
   g_Small = QDir::tempPath() + QStringLiteral("/bench_qd3_read_small.qd3");

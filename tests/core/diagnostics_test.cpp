@@ -11,7 +11,7 @@
 
 #include "core/file_association.h"
 #include "core/time_utils.h"
-#include "support/startup_fixture.h"
+#include "support/kavelund_start_fixture.h"
 
 namespace kvtest {
 namespace {
@@ -41,15 +41,15 @@ class FillingDevice : public QIODevice {
   qint64 room_;
 };
 
-class DiagnosticsTest : public StartupRun {
+class DiagnosticsTest : public KavelundStart {
  protected:
   void SetUp() override {
-    StartupRun::SetUp();
+    KavelundStart::SetUp();
     QLocale::setDefault(QLocale::c());
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::system());
-    StartupRun::TearDown();
+    KavelundStart::TearDown();
   }
 };
 

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <memory>
 #include <vector>
 
+#include "core/diagnostics.h"
+#include "core/error_handler.h"
 #include "core/kavelund_init.h"
 #include "core/settings_store.h"
 #include "core/system_info.h"
@@ -20,6 +23,15 @@
 #include "temp_data_folder.h"
 
 namespace kvtest {
+
+// A benchmark that answers at once and says whether it is still alive.
+class QuickJpegTimer : public Module_Kavelund::Jpeg_Timer {
+ public:
+  int16_t Mean_Compression_ms(int32_t w, int32_t h) override {
+    return static_cast<int16_t>((w + h) / 100);
+  }
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
 
 class KavelundStart : public ::testing::Test {
  protected:
@@ -43,6 +55,13 @@ class KavelundStart : public ::testing::Test {
     return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path,
                                           QStringLiteral("N/A"));
   }
+  std::unique_ptr<Module_Kavelund::Jpeg_Timer> Make_Timer() {
+    ++benches_made;
+    auto timer = std::make_unique<QuickJpegTimer>();
+    bench_alive = timer->alive;
+    return timer;
+  }
+  QString Last_Error_Report() const { return QDX_error_form::Report_Lines().join(u'\n'); }
   QStringList Event_Lines() {
     return QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")))
         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -55,6 +74,8 @@ class KavelundStart : public ::testing::Test {
   RecordingEnding ending;
   std::vector<int>& ended = ending.ended;
   std::vector<int>& quits = ending.quits;
+  int benches_made = 0;
+  std::weak_ptr<int> bench_alive;
 };
 
 }  // namespace kvtest

@@ -12,7 +12,6 @@
 
 #include "core/about_window.h"
 #include "core/capture_control.h"
-#include "core/diagnostics.h"
 #include "core/error_form.h"
 #include "core/settings_window.h"
 #include "core/startup_window.h"
@@ -41,15 +40,6 @@ class RecordingCapture : public kv::Capture_Control {
 
  private:
   QStringList& calls_;
-};
-
-// A benchmark that answers at once and says whether it is still alive.
-class QuickJpegTimer : public Module_Kavelund::Jpeg_Timer {
- public:
-  int16_t Mean_Compression_ms(int32_t w, int32_t h) override {
-    return static_cast<int16_t>((w + h) / 100);
-  }
-  std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 class StartupRun : public KavelundStart {
@@ -94,7 +84,6 @@ class StartupRun : public KavelundStart {
     if (visible) w->show();
     return w;
   }
-  QString Last_Error_Report() const { return QDX_error_form::Report_Lines().join(u'\n'); }
 
   // The start-up window as the program starts it, its requests recorded by
   // the names of what they ask for.
@@ -115,12 +104,6 @@ class StartupRun : public KavelundStart {
                          [this, name = QString::fromLatin1(name)] { calls << name; });
     });
   }
-  std::unique_ptr<Module_Kavelund::Jpeg_Timer> Make_Timer() {
-    ++benches_made;
-    auto timer = std::make_unique<QuickJpegTimer>();
-    bench_alive = timer->alive;
-    return timer;
-  }
 
   FakeDesktopShell desktop;
   FakeKeys keys;
@@ -131,8 +114,6 @@ class StartupRun : public KavelundStart {
     if (g_Program.Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
     Module_Kavelund::Load_Event_name();
   };
-  int benches_made = 0;
-  std::weak_ptr<int> bench_alive;
 };
 
 }  // namespace kvtest
