@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "core/error_trap.h"
-#include "core/shutdown.h"
 #include "core/time_utils.h"
+#include "coreui/shutdown.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2_private.h"

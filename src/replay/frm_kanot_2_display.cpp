@@ -10,7 +10,7 @@
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/time_utils.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"

@@ -18,7 +18,7 @@
 #include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "imaging/view_options.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"

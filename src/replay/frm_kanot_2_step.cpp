@@ -14,7 +14,7 @@
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"

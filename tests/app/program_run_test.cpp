@@ -11,10 +11,10 @@
 #include <QRadioButton>
 
 #include "app/composition_root.h"
-#include "core/about_window.h"
-#include "core/settings_window.h"
-#include "core/shutdown.h"
-#include "core/startup_window.h"
+#include "coreui/about_window.h"
+#include "coreui/settings_window.h"
+#include "coreui/shutdown.h"
+#include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"

@@ -15,9 +15,9 @@
 #include <QProcess>
 #include <QSlider>
 
-#include "core/mouse_wheel.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
+#include "coreui/mouse_wheel.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"

@@ -15,7 +15,7 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "replay/replay_picture.h"
 #include "support/replay_step_fixture.h"
 

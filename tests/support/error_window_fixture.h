@@ -9,8 +9,8 @@
 #include <QPrinter>
 
 #include "core/capture_control.h"
-#include "core/error_form.h"
 #include "core/globals.h"
+#include "coreui/error_form.h"
 #include "fake_desktop_shell.h"
 #include "fakes.h"
 #include "temp_data_folder.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/startup_window.h"
 #include "core/station_settings.h"
-#include "core/window_utils.h"
+#include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "overlay_scene.h"

@@ -10,12 +10,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/about_window.h"
 #include "core/capture_control.h"
-#include "core/error_form.h"
-#include "core/settings_window.h"
-#include "core/startup_window.h"
-#include "core/window_utils.h"
+#include "coreui/about_window.h"
+#include "coreui/error_form.h"
+#include "coreui/settings_window.h"
+#include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "fake_desktop_shell.h"
 #include "kavelund_start_fixture.h"
 

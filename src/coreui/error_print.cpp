@@ -1,4 +1,4 @@
-#include "core/error_print.h"
+#include "coreui/error_print.h"
 
 #include <QFont>
 #include <QFontMetrics>

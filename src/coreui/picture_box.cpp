@@ -1,4 +1,4 @@
-#include "core/picture_box.h"
+#include "coreui/picture_box.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

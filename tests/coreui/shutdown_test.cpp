@@ -1,5 +1,5 @@
 // The orderly exit, the forced exit with F held, and the capture stop.
-#include "core/shutdown.h"
+#include "coreui/shutdown.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "core/shutdown.h"
+#include "coreui/shutdown.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -12,7 +12,7 @@
 #include "core/program_end.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
 

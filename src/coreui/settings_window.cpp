@@ -1,4 +1,4 @@
-#include "core/settings_window.h"
+#include "coreui/settings_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,7 @@
 #include "core/globals.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "platform/dialog_provider.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/about_window.h"
+#include "coreui/about_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include "core/kavelund_init.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "platform/capture_component.h"
 #include "platform/clock.h"
 #include "platform/desktop_shell.h"

@@ -1,5 +1,5 @@
 // The progress window: caption, percent range and layout on resize.
-#include "core/progress_form.h"
+#include "coreui/progress_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The wheel hook: the owner's MouseWheel gets the classic arguments and steps
 // its slider once per notch.
-#include "core/mouse_wheel.h"
+#include "coreui/mouse_wheel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The start-up window: its load, the role choice, its options and menus.
-#include "core/startup_window.h"
+#include "coreui/startup_window.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
-#include "core/progress_form.h"
+#include "coreui/progress_form.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
 
 #include "core/error_trap.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 
 namespace {
 constexpr int kTwipsPerPixel = 15;

@@ -1,4 +1,4 @@
-#include "core/startup_window.h"
+#include "coreui/startup_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +20,12 @@
 #include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/settings_store.h"
-#include "core/shutdown.h"
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/shutdown.h"
+#include "coreui/window_utils.h"
 #include "platform/desktop_shell.h"
 #include "platform/dialog_provider.h"
 

@@ -1,4 +1,4 @@
-#include "core/settings_window.h"
+#include "coreui/settings_window.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/picture_box.h"
+#include "coreui/picture_box.h"
 #include "platform/dialog_provider.h"
 
 namespace kv {

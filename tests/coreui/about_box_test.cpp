@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/about_window.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
+#include "coreui/about_window.h"
 #include "platform/capture_component.h"
 #include "platform/control_box.h"
 #include "platform/synthetic_camera.h"

@@ -1,4 +1,4 @@
-#include "core/error_form.h"
+#include "coreui/error_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,14 +17,14 @@
 
 #include "core/capture_control.h"
 #include "core/error_handler.h"
-#include "core/error_print.h"
 #include "core/error_report.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
-#include "core/window_utils.h"
+#include "coreui/error_print.h"
+#include "coreui/window_utils.h"
 #include "platform/clock.h"
 #include "platform/desktop_shell.h"
 #include "platform/dialog_provider.h"

@@ -1,4 +1,4 @@
-#include "core/qt_dialogs.h"
+#include "coreui/qt_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -15,13 +15,13 @@
 #include <QUrlQuery>
 
 #include "core/capture_control.h"
-#include "core/error_form.h"
 #include "core/error_handler.h"
 #include "core/error_report.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/settings_store.h"
 #include "core/vb.h"
+#include "coreui/error_form.h"
 #include "support/error_window_fixture.h"
 
 namespace {

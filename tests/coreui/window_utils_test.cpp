@@ -1,5 +1,5 @@
 // Window, control and desktop helpers.
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 
 #include <gtest/gtest.h>
 

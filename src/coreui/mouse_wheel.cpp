@@ -1,4 +1,4 @@
-#include "core/mouse_wheel.h"
+#include "coreui/mouse_wheel.h"
 
 #include <QApplication>
 #include <QPointer>

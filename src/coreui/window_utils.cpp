@@ -1,4 +1,4 @@
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
