@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
+#include "support/fresh_globals.h"
 #include "videoheader/xml_document.h"
 
 // Readable test output for texts.
@@ -351,18 +352,7 @@ class GlobalsForFixture {
     g_Program.Golf_Sections = false;
     g_Program.Tassevik_Section = false;
   }
-  ~GlobalsForFixture() {
-    for (QString* s :
-         {&g_Capture.Capture_File_Name, &g_Program.Computer_Name, &g_Program.CPU_Info,
-          &g_Program.CPU_Bitness, &g_Program.Total_Memory, &g_Program.OS_Bitness,
-          &g_Capture.Capture_Info, &g_Capture.Capture_Rate_Info, &g_Program.Manufacturer_Model,
-          &g_Capture.Phidget_Serial, &g_Program.Product_Name, &g_Program.OS_Caption})
-      s->clear();
-    g_Program.Compiled = true;
-    kv::Station().Marathon_Mode = false;
-    g_Program.Golf_Sections = false;
-    g_Program.Tassevik_Section = false;
-  }
+  ~GlobalsForFixture() { kvtest::Reset_Core_Globals(); }
 };
 
 // A get's result as text, or "raise N" when it raised error N.
