@@ -53,8 +53,11 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     QString name = file_name;
     if (name.isEmpty()) {
       QString ini = g_Ini_File_Path;
-      const QString folder = Non_dependant::Read_Ini_String(
-          QStringLiteral("Canoe"), QStringLiteral("last_dir"), ini, QString());
+      QString folder = Non_dependant::Read_Ini_String(QStringLiteral("Canoe"),
+                                                      QStringLiteral("last_dir"), ini, QString());
+      // No folder stored yet reads "N/A": the dialog then starts at home,
+      // not in a folder of that name.
+      if (folder == QLatin1String("N/A")) folder.clear();
       name = kv::Dialogs().OpenFileName(QStringLiteral("Open"), folder,
                                         QStringLiteral("Kavelund Files (*.qd3)"));
       mTrace::Trace_Items({QStringLiteral("*FK2 CommonDialog, filename = ") + name});

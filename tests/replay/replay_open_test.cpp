@@ -224,6 +224,11 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   Frm_kanot_2& w = Shown_Window();
   int cleared = 0;
   Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
+  // With no folder stored yet the dialog starts at home, not in "N/A".
+  dialogs.files.push_back(QString());
+  w.item_open_Click();
+  ASSERT_FALSE(dialogs.file_dirs.isEmpty());
+  EXPECT_EQ(dialogs.file_dirs.back(), QString());
   w.Handle_Open_File(path);
   ASSERT_TRUE(Replay_File().File_open());
   ASSERT_EQ(Filled_File_Labels(w).size(), 8u);

@@ -35,8 +35,9 @@ std::optional<QString> FakeDialogs::InputBox(const QString& prompt, const QStrin
   return v;
 }
 
-QString FakeDialogs::OpenFileName(const QString& title, const QString&, const QString&) {
+QString FakeDialogs::OpenFileName(const QString& title, const QString& dir, const QString&) {
   prompts << title;
+  file_dirs << dir;
   if (files.empty()) return {};
   QString f = files.front();
   files.pop_front();

@@ -40,6 +40,7 @@ class FakeDialogs : public kv::DialogProvider {
   std::deque<int> answers;
   std::deque<std::optional<QString>> inputs;
   std::deque<QString> files;
+  QStringList file_dirs;  // the folder each file dialog started in
   std::vector<ShownMessage> messages;
   QStringList prompts;
 
