@@ -246,12 +246,7 @@ void cls_VideoFile_handler::Write_QDX_header_len() {
 // The document and its length are written in one write, so the file never
 // holds a length that does not belong to its text.
 bool cls_VideoFile_handler::Write_QDX_XML_Header() {
-  Cls_XML_header& h = XML_Header();
-  if (!h.Has_XML())
-    vb::Raise(vb::kInvalidCall,
-              QStringLiteral("The header document is not valid; the header of %1 was not written")
-                  .arg(m_File_Name));
-  const QByteArray document = h.XML_bytes();
+  const QByteArray document = Header_Document_To_Write();
   const bool opened_here = m_File_Num == 0;
   if (opened_here) {
     m_File.Open(m_File_Name, BinaryFile::Mode::kOpenExisting);

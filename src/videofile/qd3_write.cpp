@@ -138,17 +138,21 @@ QString cls_VideoFile_handler::Remove_Unfinished_File() {
   return QStringLiteral("The unfinished file %1 could not be removed").arg(m_File_Name);
 }
 
-void cls_VideoFile_handler::Write_QD3_header() {
-  Trace(QStringLiteral("*Write_QD3_header, m_File_Num =  ") + QString::number(m_File_Num));
-  if (m_File_Num == 0) return;
+// A document that failed to build or parse must never replace the header a
+// file has: the file keeps its previous one.
+QByteArray cls_VideoFile_handler::Header_Document_To_Write() {
   Cls_XML_header& h = XML_Header();
-  // A document that failed to build or parse must never replace the header
-  // a file has: the file keeps its previous one.
   if (!h.Has_XML())
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("The header document is not valid; the header of %1 was not written")
                   .arg(m_File_Name));
-  const QByteArray document = h.XML_bytes();
+  return h.XML_bytes();
+}
+
+void cls_VideoFile_handler::Write_QD3_header() {
+  Trace(QStringLiteral("*Write_QD3_header, m_File_Num =  ") + QString::number(m_File_Num));
+  if (m_File_Num == 0) return;
+  const QByteArray document = Header_Document_To_Write();
   if (document.isEmpty())
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("The header document is empty; the header of %1 was not written")

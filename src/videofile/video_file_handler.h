@@ -700,6 +700,8 @@ class cls_VideoFile_handler : public QObject {
   void Finish_QD3_Segment();
   void Load_QD3_Header_From_File();
   bool Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n, int16_t quality);
+  // The header document as it is written; raises when it is not valid.
+  QByteArray Header_Document_To_Write();
   void Write_New_QD3_header(bool& made_here);
   QString Remove_Unfinished_File();
   const cDIBSection& Crop_Picture() const;
