@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "support/file_bytes.h"
 
 namespace kvtest {
 
@@ -29,10 +30,7 @@ class TempDataFolder {
   }
   QString Folder() const { return g_AppData_Folder; }
   QString File(const QString& name) const { return g_AppData_Folder + u'/' + name; }
-  QByteArray Read(const QString& name) const {
-    QFile f(File(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
+  QByteArray Read(const QString& name) const { return File_Bytes(File(name)); }
 
  private:
   QTemporaryDir dir_;
