@@ -121,6 +121,12 @@ bool KeyStateFilter::IsDown(int vk) {
   return down_.test(static_cast<size_t>(vk));
 }
 
+void KeyStateFilter::Sync_Modifiers(Qt::KeyboardModifiers mods) {
+  if (!mods.testFlag(Qt::ShiftModifier)) down_.reset(16);
+  if (!mods.testFlag(Qt::ControlModifier)) down_.reset(17);
+  if (!mods.testFlag(Qt::AltModifier)) down_.reset(18);
+}
+
 bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
@@ -128,6 +134,10 @@ bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!ke->isAutoRepeat() || type == QEvent::KeyPress) {
       const int vk = VirtualKeyOf(ke->key(), ke->modifiers());
       const quint32 scan = ke->nativeScanCode();
+      // Every other key tells which modifiers are held: a modifier let go
+      // while a dialog was opening (its release reaching no window of ours)
+      // must not stay held, or the next arrow key steps four frames.
+      if (vk != 16 && vk != 17 && vk != 18) Sync_Modifiers(ke->modifiers());
       if (type == QEvent::KeyPress) {
         if (vk > 0 && vk < 256) {
           down_.set(static_cast<size_t>(vk));

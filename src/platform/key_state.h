@@ -37,6 +37,8 @@ class KeyStateFilter final : public QObject, public KeyState {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lets go of Shift, Ctrl and Alt where `mods` says they are up.
+  void Sync_Modifiers(Qt::KeyboardModifiers mods);
   std::bitset<256> down_;
   // The key number each physical key went down as: a release can carry
   // another key (Shift pressed or let go in between turns "1" into "!").

@@ -44,6 +44,15 @@ TEST_F(KeyFilter, ReleaseUnderAnotherShiftStateLetsTheKeyGo) {
   EXPECT_FALSE(filter.IsDown(49));
 }
 
+TEST_F(KeyFilter, AModifierWhoseReleaseWasMissedIsLetGoByTheNextKey) {
+  // Ctrl+O opens a dialog; Ctrl's release never reaches the filter.
+  Key(QEvent::KeyPress, Qt::Key_Control, 37);
+  Key(QEvent::KeyPress, Qt::Key_O, 32, Qt::ControlModifier);
+  EXPECT_TRUE(filter.IsDown(17));
+  Key(QEvent::KeyPress, Qt::Key_Right, 114);
+  EXPECT_FALSE(filter.IsDown(17));
+}
+
 TEST_F(KeyFilter, LeavingTheProgramLetsEveryKeyGo) {
   Key(QEvent::KeyPress, Qt::Key_F, 41);
   Key(QEvent::KeyPress, Qt::Key_Space, 65);
