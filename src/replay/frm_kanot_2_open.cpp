@@ -165,8 +165,11 @@ void Frm_kanot_2::Open_multi_file(const QString& file_name) {
       Slider_play->setMinimum(1);
     }
     Set_Picture_Size();
+    // The frames the reader found in the file: a heat cut short, or one whose
+    // header counts fewer records than it holds, steps through its whole
+    // records only.
     const Replay_Rules::Slider_Range range = Replay_Rules::Slider_Range_For(
-        timebase, file.QD3_Num_fields(), file.QD3_Num_Frames(), Slider_play->minimum());
+        timebase, file.QD3_Num_fields(), file.QD3_Num_fields(), Slider_play->minimum());
     if (range.changed) {
       const QSignalBlocker block(Slider_play);
       Slider_play->setMaximum(range.maximum);

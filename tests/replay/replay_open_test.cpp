@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSlider>
@@ -163,6 +164,21 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(ReplayOpen, ACutProgressiveHeatStepsOnlyThroughItsWholeRecords) {
+  Heat_Spec spec;
+  spec.frames = 6;
+  spec.fps = 50;
+  spec.interlaced = false;
+  const QString path = Heat("cut50.qd3", spec);
+  const qint64 record = (QFileInfo(path).size() - kv::qd3::kHeaderSize) / 6;
+  ASSERT_TRUE(QFile::resize(path, kv::qd3::kHeaderSize + 4 * record + record / 2));
+  Frm_kanot_2& w = Shown_Window();
+  w.Handle_Open_File(path);
+  ASSERT_TRUE(Replay_File().File_open());
+  EXPECT_EQ(w.Label_video_field->text(), "Video frame");
+  EXPECT_EQ(w.Slider_play->maximum(), 4);
 }
 
 TEST_F(ReplayOpen, MissingCommandLineFileIsReported) {
