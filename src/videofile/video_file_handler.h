@@ -290,7 +290,7 @@ class cls_VideoFile_handler : public QObject {
   // The frames the display will likely want next, nearest first: decoded
   // ahead on a second thread where the program may use a second core.
   void Decode_Next(const std::vector<int32_t>& frames);
-  // How many decodes done ahead were taken (for tests).
+  // How many decodes done ahead were taken (for tests and benchmarks).
   int32_t Frames_Decoded_Ahead() const;
   kv::DeviceContext* DEint_HDC() const;
   kv::DeviceContext* NonInt_HDC() const;
@@ -513,6 +513,10 @@ class cls_VideoFile_handler : public QObject {
   bool Map_Onto_Box(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
   // The classic drawing into a picture of the shown size, then stretched.
   void Draw_Staged(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
+  // Box pixel (x, y) from source + columns[x] + rows[y]; false when the map
+  // reaches outside the source's size bytes.
+  bool Draw_Through_Map(const std::vector<int64_t>& columns, const std::vector<int64_t>& rows,
+                        const uint8_t* source, size_t size, kv::DeviceContext& box);
   kvvf::Decode_Ahead& Ahead();
   bool Jpeg_Kind() const;
 
