@@ -492,16 +492,18 @@ class cls_VideoFile_handler : public QObject {
   void Reset_Reader_State();
   void Open_RGB_File_Now();
   void Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box);
-  // With `box`, the JPEG may be decoded straight into it instead (a box of
-  // the frame's size); the frame picture then follows when looked at.
+  // With `box`, the JPEG may be decoded straight into it (see Decode_Into_Frame).
   void Read_RGB_sample_Now(int32_t frame, bool decompress, kv::DeviceContext* box);
   // Decodes into a box of the JPEG's size, telling nothing; false when it
   // could not.
   bool Decode_Straight(const uint8_t* jpeg, int32_t size, kv::DeviceContext& box);
-  // Decodes into the frame picture: a frame decoded ahead, or a spare
-  // picture while pictures are still to be made from the frame's pixels, or
-  // in place. False when the JPEG could not be decoded.
-  bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size);
+  // Decodes into the frame picture: a frame decoded ahead, or straight into
+  // `box` when it is of the frame's size (the frame picture then follows
+  // when looked at), or into a spare picture while pictures are still to be
+  // made from the frame's pixels, or in place. False when the JPEG could not
+  // be decoded.
+  bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size,
+                         kv::DeviceContext* box = nullptr);
   void Draw_Corrupted_Frame();
   bool Rotate_Into_Target(const cDIBSection& from, const char* message);
   void Show_Field(int32_t field, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
