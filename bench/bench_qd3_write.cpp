@@ -148,6 +148,8 @@ class Bare_Encoder {
 };
 
 // Starts the scratch heat afresh every `every` frames, outside the timing.
+// Seldom: a heat is one growing file, and the writes just after a file was
+// made and the last one removed measured slower than those that follow.
 void Keep_Small(Heat& heat, int frame, int every) {
   if (frame % every == 0) heat.Start();
 }
@@ -181,7 +183,7 @@ void BM_Direct_Append(benchmark::State& state) {
         codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
         heat.Append(++frame, jpeg.data(), size);
       },
-      [&] { bare(); }, [&] { Keep_Small(heat, frame + 1, 300); });
+      [&] { bare(); }, [&] { Keep_Small(heat, frame + 1, 2000); });
   Finish_Run(state, heat);
 }
 BENCHMARK(BM_Direct_Append)
@@ -220,7 +222,7 @@ void BM_Buffered_Append(benchmark::State& state) {
   int frame = 0;
   bench::Paired(
       state, [&] { heat.Handler().Append_RGB_Frame(++frame); }, [&] { bare(); },
-      [&] { Keep_Small(heat, frame + 1, 300); });
+      [&] { Keep_Small(heat, frame + 1, 2000); });
   if (heat.Handler().Refused_Frames_num() > 0) state.SkipWithError("frames were refused");
   g_Frame_Buffers = nullptr;
   Finish_Run(state, heat);

@@ -115,6 +115,11 @@ void Decode_Ahead::Got(int32_t frame) {
   wanted_.erase(std::remove(wanted_.begin(), wanted_.end(), frame), wanted_.end());
 }
 
+void Decode_Ahead::Decoding_Here(int32_t frame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Got(frame);
+}
+
 void Decode_Ahead::Keep(const std::array<const uint8_t*, 2>& bits) {
   std::lock_guard<std::mutex> lock(mutex_);
   kept_ = bits;

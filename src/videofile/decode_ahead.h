@@ -71,6 +71,8 @@ class Decode_Ahead {
   // the classic way, which tells).
   bool Decode_Into_Spare(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSection& picture);
 
+  // The reader decodes the frame itself: it is no longer wanted.
+  void Decoding_Here(int32_t frame);
   // Decodes done ahead and taken by the reader.
   int32_t Taken() const;
   // Waits until every wanted frame is decoded (or nothing more can start).

@@ -236,9 +236,16 @@ bool cls_VideoFile_handler::Map_Onto_Box(kv::DeviceContext& box, bool field, int
     const int32_t sy = pixel_map::Nearest(y, bh, shown_h);
     rows[size_t(y)] = m_Display_Rotated ? 3 * int64_t(sy) : line(sy);
   }
+  return Draw_Through_Map(columns, rows, bits, static_cast<size_t>(source.SizeImage()), box);
+}
+
+bool cls_VideoFile_handler::Draw_Through_Map(const std::vector<int64_t>& columns,
+                                             const std::vector<int64_t>& rows,
+                                             const uint8_t* source, size_t size,
+                                             kv::DeviceContext& box) {
   if (!m_Map) m_Map = std::make_unique<pixel_map::Pixel_Map>();
   m_Map->Set(columns, rows);
-  return m_Map->Draw(bits, static_cast<size_t>(source.SizeImage()), box.Line0(), box.Line_Step());
+  return m_Map->Draw(source, size, box.Line0(), box.Line_Step());
 }
 
 void cls_VideoFile_handler::Draw_Staged(kv::DeviceContext& box, bool field, int32_t shown_width,
@@ -271,10 +278,8 @@ void cls_VideoFile_handler::Draw_Staged(kv::DeviceContext& box, bool field, int3
     columns[size_t(x)] = 3 * int64_t(pixel_map::Nearest(x, bw, shown_width));
   for (int32_t y = 0; y < bh; ++y)
     rows[size_t(y)] = int64_t(pixel_map::Nearest(y, bh, shown_height)) * m_Stage->bytesPerLine();
-  if (!m_Map) m_Map = std::make_unique<pixel_map::Pixel_Map>();
-  m_Map->Set(columns, rows);
-  m_Map->Draw(m_Stage->constBits(), static_cast<size_t>(m_Stage->sizeInBytes()), box.Line0(),
-              box.Line_Step());
+  Draw_Through_Map(columns, rows, m_Stage->constBits(), static_cast<size_t>(m_Stage->sizeInBytes()),
+                   box);
 }
 
 void cls_VideoFile_handler::Decode_Next(const std::vector<int32_t>& frames) {

@@ -531,11 +531,7 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
   if (!decompress) return;
   if (Jpeg_Kind()) {
     if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
-    if (box && !m_Display_Rotated && Decode_Straight(area, r.JPEG_Size, *box)) {
-      // The box holds the frame; the frame picture follows when looked at.
-      m_Deferred_Jpeg.assign(area, area + r.JPEG_Size);
-      m_Drawn_Straight = true;
-    } else if (!Decode_Into_Frame(frame, area, r.JPEG_Size)) {
+    if (!Decode_Into_Frame(frame, area, r.JPEG_Size, m_Display_Rotated ? nullptr : box)) {
       Trace(QStringLiteral("*bres = false, Read_RGB_sample, FNum = ") + QString::number(frame));
       Draw_Corrupted_Frame();
     }
@@ -562,12 +558,21 @@ bool cls_VideoFile_handler::Decode_Straight(const uint8_t* jpeg, int32_t size,
                                 int32_t(step < 0 ? -step : step), step < 0);
 }
 
-bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size) {
+bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size,
+                                              kv::DeviceContext* box) {
   cDIBSection& target = *obj_DIB_Deint_source[0];
   // Whatever way it goes, the frame picture holds this JPEG's decode after.
-  const std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
+  std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
   m_Deferred_Jpeg.clear();
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
+  if (box && m_Ahead) m_Ahead->Decoding_Here(frame);
+  if (box && Decode_Straight(jpeg, size, *box)) {
+    // The box holds the frame; the frame picture follows when looked at.
+    deferred.assign(jpeg, jpeg + size);
+    m_Deferred_Jpeg = std::move(deferred);
+    m_Drawn_Straight = true;
+    return true;
+  }
   // Into a spare while the frame's pixels are still wanted, or while frames
   // are decoded ahead (which then pass over this one).
   if ((m_Ahead || Frame_Is_Kept()) && Ahead().Decode_Into_Spare(frame, jpeg, size, target))

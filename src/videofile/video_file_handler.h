@@ -306,7 +306,7 @@ class cls_VideoFile_handler : public QObject {
   // The frames the display will likely want next, nearest first: decoded
   // ahead on a second thread where the program may use a second core.
   void Decode_Next(const std::vector<int32_t>& frames);
-  // How many decodes done ahead were taken (for tests).
+  // How many decodes done ahead were taken (for tests and benchmarks).
   int32_t Frames_Decoded_Ahead() const;
   kv::DeviceContext* DEint_HDC() const;
   kv::DeviceContext* NonInt_HDC() const;
@@ -726,16 +726,18 @@ class cls_VideoFile_handler : public QObject {
   // only traced, since it would repeat with every frame.
   void Report_Draw_Mismatch(const QString& text, const QString& procedure);
   void Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box);
-  // With `box`, the JPEG may be decoded straight into it instead (a box of
-  // the frame's size); the frame picture then follows when looked at.
+  // With `box`, the JPEG may be decoded straight into it (see Decode_Into_Frame).
   void Read_RGB_sample_Now(int32_t frame, bool decompress, kv::DeviceContext* box);
   // Decodes into a box of the JPEG's size, telling nothing; false when it
   // could not.
   bool Decode_Straight(const uint8_t* jpeg, int32_t size, kv::DeviceContext& box);
-  // Decodes into the frame picture: a frame decoded ahead, or a spare
-  // picture while pictures are still to be made from the frame's pixels, or
-  // in place. False when the JPEG could not be decoded.
-  bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size);
+  // Decodes into the frame picture: a frame decoded ahead, or straight into
+  // `box` when it is of the frame's size (the frame picture then follows
+  // when looked at), or into a spare picture while pictures are still to be
+  // made from the frame's pixels, or in place. False when the JPEG could not
+  // be decoded.
+  bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size,
+                         kv::DeviceContext* box = nullptr);
   void Draw_Corrupted_Frame();
   bool Rotate_Into_Target(const cDIBSection& from, const char* procedure);
   void Show_Field(int32_t field, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
@@ -747,6 +749,10 @@ class cls_VideoFile_handler : public QObject {
   bool Map_Onto_Box(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
   // The classic drawing into a picture of the shown size, then stretched.
   void Draw_Staged(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
+  // Box pixel (x, y) from source + columns[x] + rows[y]; false when the map
+  // reaches outside the source's size bytes.
+  bool Draw_Through_Map(const std::vector<int64_t>& columns, const std::vector<int64_t>& rows,
+                        const uint8_t* source, size_t size, kv::DeviceContext& box);
   kvvf::Decode_Ahead& Ahead();
   bool Jpeg_Kind() const;
 
