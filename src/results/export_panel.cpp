@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -149,7 +150,8 @@ void Export_Panel::Build() {
 }
 
 bool Export_Panel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Pict_export_folder && event->type() == QEvent::MouseButtonRelease)
+  if (watched == Pict_export_folder && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     Pict_export_folder_Click();
   return QWidget::eventFilter(watched, event);
 }
