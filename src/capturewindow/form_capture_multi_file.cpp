@@ -229,7 +229,7 @@ void Form_capture_multi_file::Build_Panel(int i) {
            c.Frame_capture, c.Label_file_size, c.Label_heat_time, c.Label_start_time,
            c.Lbl_elapsed_time, c.Lbl_file_size, c.Lbl_heat_ID, c.Lbl_start_time, c.Text_Heat_ID,
            c.Label_active_capture, c.Label_filename, c.Command_newFile, c.Command_start,
-           c.Command_abort, c.Label_active_start})
+           c.Command_abort, c.Label_active_start, c.Frame_active, c.Lbl_file_name})
     w->installEventFilter(this);
   connect(c.Text_Heat_ID, &QLineEdit::textChanged, this,
           [this, i](const QString& text) { station_.Set_Heat_ID(i, text); });
@@ -375,11 +375,17 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
     // Labels act on their click (the release), everything else on the press.
     const bool on_click = watched == c.Label_active_capture || watched == c.Label_filename ||
                           watched == c.Label_active_start;
+    // The "Active" box and the file-name caption select nothing.
+    const bool inert = watched == c.Frame_active || watched == c.Lbl_file_name;
     if (watched == c.Label_active_start) {
       if (release) Label_active_start_Click(i);
-    } else if (on_click ? release : press) {
+    } else if (!inert && (on_click ? release : press)) {
       station_.Set_Active_heat(i);
     }
+    // A label or box would hand its mouse on to the panel behind it.
+    if (watched != c.Frame_capture && !qobject_cast<QAbstractButton*>(watched) &&
+        !qobject_cast<QLineEdit*>(watched))
+      return true;
   }
   return QWidget::eventFilter(watched, event);
 }
