@@ -7,6 +7,7 @@
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/desktop_hooks.h"
+#include "core/error_form.h"
 #include "core/kavelund_init.h"
 #include "core/neighbour_hooks.h"
 #include "core/startup_window.h"
@@ -32,6 +33,7 @@ void Connect_Capture_Station(Capture_Station& station, Form_capture_multi_file& 
   core.stop_capture = [&station] { station.Stop_Capture(); };
   core.terminate_capture_object = [&station] { station.Terminate_obj_Capture_HDMI(); };
   core.close_capture_file = [&station] { station.Close_Capture_File(); };
+  QDX_error_form::Set_Before_Exit_Hook([&station] { station.Close_Capture_File(); });
   core.show_capture_window = [&window] {
     window.Form_Load();
     window.show();

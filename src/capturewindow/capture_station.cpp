@@ -3,6 +3,7 @@
 #include "capturewindow/capture_station.h"
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/start_pc_link.h"
 #include "core/error_trap.h"
 #include "core/kavelund_globals.h"
@@ -12,9 +13,9 @@
 #include "platform/dialog_provider.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
+using kv::capwin::kForm;
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+namespace {
 
 bool Valid_Panel(int index) {
   return index >= 0 && index < Capture_Station::kPanels;

@@ -28,6 +28,10 @@ T* Named(T* object, const QString& name) {
   return object;
 }
 
+QGroupBox* Group(QWidget* parent, const QString& caption, const QString& name) {
+  return Named(new QGroupBox(caption, parent), name);
+}
+
 QString Indexed(const char* name, int index) {
   return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(index);
 }
@@ -100,8 +104,8 @@ void Form_capture_multi_file::Build_Top_Row() {
   auto* row = new QHBoxLayout();
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
 
-  Frame_capture_folder = Named(new QGroupBox(QStringLiteral("Capture folder"), this),
-                               QStringLiteral("Frame_capture_folder"));
+  Frame_capture_folder =
+      Group(this, QStringLiteral("Capture folder"), QStringLiteral("Frame_capture_folder"));
   auto* folder = new QVBoxLayout(Frame_capture_folder);
   Lbl_capture_folder = Field(Frame_capture_folder, QStringLiteral("Lbl_capture_folder"),
                              QStringLiteral("Where to store captured files"));
@@ -110,23 +114,21 @@ void Form_capture_multi_file::Build_Top_Row() {
   folder->addWidget(Lbl_capture_folder);
   row->addWidget(Frame_capture_folder, 2);
 
-  Frame_event_name =
-      Named(new QGroupBox(QStringLiteral("Event name"), this), QStringLiteral("Frame_event_name"));
+  Frame_event_name = Group(this, QStringLiteral("Event name"), QStringLiteral("Frame_event_name"));
   auto* event = new QVBoxLayout(Frame_event_name);
   Text_Event_name = Named(new QLineEdit(Frame_event_name), QStringLiteral("Text_Event_name"));
   Text_Event_name->installEventFilter(this);
   event->addWidget(Text_Event_name);
   row->addWidget(Frame_event_name, 1);
 
-  Frame_PC_time =
-      Named(new QGroupBox(QStringLiteral("PC time"), this), QStringLiteral("Frame_PC_time"));
+  Frame_PC_time = Group(this, QStringLiteral("PC time"), QStringLiteral("Frame_PC_time"));
   auto* pc = new QVBoxLayout(Frame_PC_time);
   Label_PC_Time = Named(new QLabel(Frame_PC_time), QStringLiteral("Label_PC_Time"));
   pc->addWidget(Label_PC_Time);
   row->addWidget(Frame_PC_time);
 
-  Frame_camera_monitor = Named(new QGroupBox(QStringLiteral("Camera monitor"), this),
-                               QStringLiteral("Frame_camera_monitor"));
+  Frame_camera_monitor =
+      Group(this, QStringLiteral("Camera monitor"), QStringLiteral("Frame_camera_monitor"));
   auto* monitor = new QHBoxLayout(Frame_camera_monitor);
   Picture_HDMI_arm =
       Named(new kv::PictureBox(Frame_camera_monitor), QStringLiteral("Picture_HDMI_arm"));
@@ -166,7 +168,7 @@ void Form_capture_multi_file::Build_Top_Row() {
 
 void Form_capture_multi_file::Build_Panel(int i) {
   Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
-  c.Frame_capture = Named(new QGroupBox(kv::Panel_Caption(i), this), Indexed("Frame_capture", i));
+  c.Frame_capture = Group(this, kv::Panel_Caption(i), Indexed("Frame_capture", i));
   static_cast<QVBoxLayout*>(layout())->addWidget(c.Frame_capture);
   auto* grid = new QGridLayout(c.Frame_capture);
   QWidget* f = c.Frame_capture;
@@ -195,7 +197,7 @@ void Form_capture_multi_file::Build_Panel(int i) {
       Field(f, Indexed("Label_file_size", i), QStringLiteral("Indicates captured file size"));
   c.Label_heat_time = Field(f, Indexed("Label_heat_time", i), QStringLiteral("Elapsed heat time"));
   c.Label_start_time = Field(f, Indexed("Label_start_time", i), QStringLiteral("Heat start time"));
-  c.Frame_active = Named(new QGroupBox(QStringLiteral("Active"), f), Indexed("Frame_active", i));
+  c.Frame_active = Group(f, QStringLiteral("Active"), Indexed("Frame_active", i));
   auto* active = new QVBoxLayout(c.Frame_active);
   c.Label_active_capture = Named(new QLabel(QStringLiteral("Capture"), c.Frame_active),
                                  Indexed("Label_active_capture", i));
@@ -241,18 +243,17 @@ void Form_capture_multi_file::Build_Panel(int i) {
 
 void Form_capture_multi_file::Build_Link_Places() {
   auto* root = static_cast<QVBoxLayout*>(layout());
-  Frame_Remote =
-      Named(new QGroupBox(QStringLiteral("Remote client"), this), QStringLiteral("Frame_Remote"));
+  Frame_Remote = Group(this, QStringLiteral("Remote client"), QStringLiteral("Frame_Remote"));
   auto* remote = new QHBoxLayout(Frame_Remote);
-  Frame_from_client = Named(new QGroupBox(QStringLiteral("From Start"), Frame_Remote),
-                            QStringLiteral("Frame_from_client"));
+  Frame_from_client =
+      Group(Frame_Remote, QStringLiteral("From Start"), QStringLiteral("Frame_from_client"));
   auto* from = new QVBoxLayout(Frame_from_client);
   Text_from_client =
       Named(new QPlainTextEdit(Frame_from_client), QStringLiteral("Text_from_client"));
   from->addWidget(Text_from_client);
   remote->addWidget(Frame_from_client);
-  Frame_to_client = Named(new QGroupBox(QStringLiteral("To Start"), Frame_Remote),
-                          QStringLiteral("Frame_to_client"));
+  Frame_to_client =
+      Group(Frame_Remote, QStringLiteral("To Start"), QStringLiteral("Frame_to_client"));
   auto* to = new QVBoxLayout(Frame_to_client);
   Text_To_Client = Named(new QPlainTextEdit(Frame_to_client), QStringLiteral("Text_To_Client"));
   to->addWidget(Text_To_Client);
@@ -261,8 +262,8 @@ void Form_capture_multi_file::Build_Link_Places() {
   Command_send = Button(Frame_to_client, QStringLiteral("Command_send"), QStringLiteral("Send"));
   to->addWidget(Command_send);
   remote->addWidget(Frame_to_client);
-  Frame_TCP_status = Named(new QGroupBox(QStringLiteral("TCP Status"), Frame_Remote),
-                           QStringLiteral("Frame_TCP_status"));
+  Frame_TCP_status =
+      Group(Frame_Remote, QStringLiteral("TCP Status"), QStringLiteral("Frame_TCP_status"));
   auto* status = new QGridLayout(Frame_TCP_status);
   Label_winsock_status = Named(new QLabel(QStringLiteral("WinSock status"), Frame_TCP_status),
                                QStringLiteral("Label_winsock_status"));
@@ -278,8 +279,8 @@ void Form_capture_multi_file::Build_Link_Places() {
   Frame_Remote->hide();
   root->addWidget(Frame_Remote);
 
-  Frame_Control_box = Named(new QGroupBox(QStringLiteral("Control Box validation"), this),
-                            QStringLiteral("Frame_Control_box"));
+  Frame_Control_box =
+      Group(this, QStringLiteral("Control Box validation"), QStringLiteral("Frame_Control_box"));
   auto* box = new QHBoxLayout(Frame_Control_box);
   Picture_LED = Named(new kv::PictureBox(Frame_Control_box), QStringLiteral("Picture_LED"));
   Picture_LED->setFixedSize(30, 30);

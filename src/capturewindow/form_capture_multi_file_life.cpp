@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/about_window.h"
@@ -29,15 +30,8 @@
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 
-namespace {
-
-const QString kForm = QStringLiteral("Form_capture_multi_file");
-
-void Trace(const QString& text) {
-  Module_dependant::Trace_Text(text);
-}
-
-}  // namespace
+using kv::capwin::kForm;
+using kv::capwin::Trace;
 
 void Form_capture_multi_file::Form_Load() {
   if (m_Loaded) return;

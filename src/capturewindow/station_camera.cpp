@@ -2,21 +2,15 @@
 // pause, stop and release.
 #include "capture/capture_settings.h"
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "core/error_trap.h"
 #include "core/kavelund_globals.h"
 #include "core/trace.h"
 #include "platform/dialog_provider.h"
 
-namespace {
-
-const QString kForm = QStringLiteral("Form_capture_multi_file");
-
-void Trace(const QString& text) {
-  Module_dependant::Trace_Text(text);
-}
-
-}  // namespace
+using kv::capwin::kForm;
+using kv::capwin::Trace;
 
 void Capture_Station::Apply_Camera_Settings() {
   kv::CaptureSettings settings = m_Capture->Settings();

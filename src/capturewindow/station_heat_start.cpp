@@ -4,6 +4,7 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/active_heats_value.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
 #include "core/error_trap.h"
@@ -18,13 +19,7 @@
 #include "platform/dialog_provider.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
-void Trace(const QString& text) {
-  Module_dependant::Trace_Text(text);
-}
-
-}  // namespace
+using kv::capwin::Trace;
 
 int64_t Capture_Station::Now_Tick() {
   return m_Ticks.Extend(kv::SystemClock().TickMs());
