@@ -197,5 +197,31 @@ TEST_F(CaptureWindowTest, SwitchToReplayStopsTheCameraAndHidesTheWindow) {
   EXPECT_TRUE(station->Capture()->Is_Running());
 }
 
+TEST_F(CaptureWindowTest, TheRecoveryQuestionComesUntilAnActivationRunsThrough) {
+  int asked = 0, reloads = 0, deletes = 0;
+  station->check_for_active_heats = [&](bool reload) {
+    reload ? ++reloads : ++asked;
+    return true;
+  };
+  station->delete_heat_ini_entries = [&] { ++deletes; };
+  g_Capture_Video_Property = QStringLiteral("-1");  // no source: the activation stops early
+  dialogs.answers = {kv::vbCancel, kv::vbOK, kv::vbOK};
+  Show();
+  window->hide();
+  Show();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_FALSE(window->Activated_Once());
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("If you want to reload these heats, press OK")));
+  g_Capture_Video_Property = QStringLiteral("2");
+  window->hide();
+  Show();
+  EXPECT_TRUE(window->Activated_Once());
+  window->hide();
+  Show();
+  EXPECT_EQ(asked, 3);
+}
+
 }  // namespace
 }  // namespace kvtest

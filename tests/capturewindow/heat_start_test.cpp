@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "capturewindow/active_heats_value.h"
+#include "capturewindow/start_pc_link.h"
 #include "core/time_utils.h"
 #include "station_fixture.h"
 #include "videofile/video_file_handler.h"
@@ -176,6 +177,44 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(clock.tick));
   EXPECT_TRUE(data.Read(QStringLiteral("Kavelund_eventlog.txt"))
                   .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
+}
+
+// A start PC that records what the station tells it.
+class FakeLink : public kv::Start_PC_Link {
+ public:
+  bool Connected() const override { return connected; }
+  void Send_Active_Heat_Message() override { sent << QStringLiteral("active"); }
+  void Send_Heat_Started(const QString& id) override { sent << QStringLiteral("started ") + id; }
+  void Send_Start_Refused(const QString& caption) override {
+    sent << QStringLiteral("refused ") + caption;
+  }
+  bool connected = true;
+  QStringList sent;
+};
+
+TEST_F(HeatStartTest, WithTheStartPcConnectedARefusalGoesToItInsteadOfABox) {
+  FakeLink link;
+  station->Set_Link(&link);
+  station->Command_start_Click(0);
+  station->Command_start_Click(0);
+  EXPECT_EQ(link.sent, QStringList({"started 12", "refused Heat A"}));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  station->Set_Active_Heat_Start(0);
+  EXPECT_EQ(link.sent.last(), QStringLiteral("active"));
+  station->Set_Link(nullptr);
+}
+
+TEST_F(StationTest, InMarathonModeNewFileStartsTheHeatAtOnceWithoutThePop) {
+  g_Marathon_Mode = true;
+  Measured_Camera();
+  New_File(2, QStringLiteral("M1"));
+  g_Marathon_Mode = false;
+  const kv::Heat_Panel& p = station->Panel(2);
+  EXPECT_TRUE(p.started);
+  EXPECT_EQ(p.heat_time_text, QStringLiteral("Marathon"));
+  EXPECT_EQ(p.start_time_text, QStringLiteral("Marathon"));
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_GT(Read_Start(p.file_caption).mill, 0);
 }
 
 }  // namespace
