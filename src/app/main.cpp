@@ -45,7 +45,11 @@ void Connect_Capture_Station(Capture_Station& station, Form_capture_multi_file& 
     Form_select_Video* form = Form_select_Video::Loaded();
     return form && form->m_was_Cancelled;
   };
-  station.limit_25_fps = [] { return Form_select_Video::Limit_Capture_Fps(); };
+  // The selection window's box, ticked until the operator clears it there;
+  // asking it must not load that window.
+  station.limit_25_fps = [] {
+    return !Form_select_Video::Loaded() || Form_select_Video::Limit_Capture_Fps();
+  };
   QObject::connect(&window, &Form_capture_multi_file::Select_Video_Wanted, &station,
                    [&station] { Show_Source_Selection(station); });
   QObject::connect(&window, &Form_capture_multi_file::Replay_Wanted, &window,
