@@ -140,8 +140,15 @@ class Capture_Station : public QObject {
   // New file's steps after the checks; false when the file was not made.
   bool Create_Heat_File(int index, const QString& path);
   void Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id);
-  // The start written into the heat's own file through whichever object
-  // owns it; false when it was not written. *had_start: the file held one.
+  // Changes the header of the heat file at `path` through the object that
+  // owns it: the running segment's file object when it records this file,
+  // else a file object of its own (`id`) that reads the file first. The
+  // header is written when `change` returns true. False when the file could
+  // not be opened (reported); a failed write raises.
+  bool Change_Heat_File(const QString& path, const QString& id,
+                        const std::function<bool(cls_VideoFile_handler&, bool held)>& change);
+  // The start written into the heat's own file; false when it could not
+  // be. *had_start: the file held a start already, which stays.
   bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
                    bool* had_start);
   void Refuse_Second_Start(int index);

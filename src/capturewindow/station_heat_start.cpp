@@ -143,40 +143,22 @@ void Capture_Station::Refuse_Second_Start(int index) {
 
 bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold,
                                   int32_t* room, bool* had_start) {
-  const QString path = Panel(index).file_caption;
-  // One owner per open heat file: a segment recording this heat holds it
-  // open, and the start goes through that object; otherwise a file object
-  // of its own reads the file afresh and changes only the start's fields.
-  const bool held =
-      m_Segment_Running && m_Capture_File->File_open() && m_Capture_File->File_name() == path;
-  std::unique_ptr<cls_VideoFile_handler> own;
-  cls_VideoFile_handler* file = m_Capture_File.get();
-  if (!held) {
-    own = std::make_unique<cls_VideoFile_handler>();
-    own->ID_string(QStringLiteral("Start_event"));
-    own->File_name(path);
-    own->Open_RGB_File();
-    if (!own->File_open()) return false;  // the file object has said why
-    file = own.get();
-  }
-  struct Closer {
-    cls_VideoFile_handler* f;
-    ~Closer() {
-      if (f) f->Close_File();
-    }
-  } closer{own.get()};
-  *had_start = file->Start_local_Mill_Time(1) >= 1 || file->Start_PC_Mill_time(1) >= 1;
-  if (*had_start) return true;
-  file->Start_local_mill(1, stamp.local);
-  file->Start_HDMI_events(1, stamp.events);
-  file->Start_PC_mill(1, static_cast<int32_t>(stamp.tick32));
-  // The record room of the segments to come; a running segment keeps the
-  // size its records already have.
-  if (threshold > 0 && !held) file->Set_JPG_Maxsize(threshold);
-  if (!m_Segment_Running) m_Capture_File->Set_JPG_Maxsize(threshold);
-  file->RGB_Comp_Threshold(QString::number(threshold));
-  file->RGB_Max_Seen_size(QString::number(m_Capture ? m_Capture->Max_Seen_Compressed_Size() : 0));
-  file->Write_QD3_header();
-  *room = file->RGB_Compressed_buffer_Size();
-  return true;
+  return Change_Heat_File(
+      Panel(index).file_caption, QStringLiteral("Start_event"),
+      [&](cls_VideoFile_handler& file, bool held) {
+        *had_start = file.Start_local_Mill_Time(1) >= 1 || file.Start_PC_Mill_time(1) >= 1;
+        if (*had_start) return false;
+        file.Start_local_mill(1, stamp.local);
+        file.Start_HDMI_events(1, stamp.events);
+        file.Start_PC_mill(1, static_cast<int32_t>(stamp.tick32));
+        // The record room of the segments to come; a running segment keeps
+        // the size its records already have.
+        if (threshold > 0 && !held) file.Set_JPG_Maxsize(threshold);
+        if (!m_Segment_Running) m_Capture_File->Set_JPG_Maxsize(threshold);
+        file.RGB_Comp_Threshold(QString::number(threshold));
+        file.RGB_Max_Seen_size(
+            QString::number(m_Capture ? m_Capture->Max_Seen_Compressed_Size() : 0));
+        *room = file.RGB_Compressed_buffer_Size();
+        return true;
+      });
 }
