@@ -16,6 +16,7 @@
 #include "capturewindow/capture_station.h"
 #include "core/picture_box.h"
 #include "core/time_utils.h"
+#include "platform/dialog_provider.h"
 
 namespace {
 
@@ -143,6 +144,8 @@ void Form_capture_multi_file::Build_Top_Row() {
   auto* buttons = new QVBoxLayout();
   Command_Capture = Button(this, QStringLiteral("Command_Capture"), QStringLiteral("Capture"));
   Command_Capture->setMinimumHeight(40);
+  connect(Command_Capture, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Capture")); });
   buttons->addWidget(Command_Capture);
   Command_marathon_replay =
       Button(this, QStringLiteral("Command_marathon_replay"), QStringLiteral("Video   Replay"));
@@ -235,6 +238,10 @@ void Form_capture_multi_file::Build_Panel(int i) {
     w->installEventFilter(this);
   connect(c.Text_Heat_ID, &QLineEdit::textChanged, this,
           [this, i](const QString& text) { station_.Set_Heat_ID(i, text); });
+  connect(c.Command_abort, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Abort")); });
+  connect(c.Command_Finish, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Finish")); });
   connect(c.Command_newFile, &QPushButton::clicked, this,
           [this, i] { station_.Command_newFile_Click(i); });
   connect(c.Command_start, &QPushButton::clicked, this,
@@ -260,6 +267,8 @@ void Form_capture_multi_file::Build_Link_Places() {
   Text_to_send = Named(new QLineEdit(Frame_to_client), QStringLiteral("Text_to_send"));
   to->addWidget(Text_to_send);
   Command_send = Button(Frame_to_client, QStringLiteral("Command_send"), QStringLiteral("Send"));
+  connect(Command_send, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Send")); });
   to->addWidget(Command_send);
   remote->addWidget(Frame_to_client);
   Frame_TCP_status =
@@ -389,6 +398,10 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void Form_capture_multi_file::Not_In_This_Build(const QString& what) {
+  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
 }
 
 void Form_capture_multi_file::Label_active_start_Click(int index) {

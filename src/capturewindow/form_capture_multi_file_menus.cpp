@@ -6,6 +6,16 @@
 
 #include "capturewindow/form_capture_multi_file.h"
 
+template <typename Handler>
+QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
+                                           Handler handler, const QKeySequence& key) {
+  QAction* a = m->addAction(QString::fromLatin1(caption));
+  a->setObjectName(QString::fromLatin1(name));
+  a->setShortcut(key);
+  connect(a, &QAction::triggered, this, handler);
+  return a;
+}
+
 void Form_capture_multi_file::Build_Menus() {
   Menu_bar = new QMenuBar(this);
   layout()->setMenuBar(Menu_bar);
@@ -16,21 +26,21 @@ void Form_capture_multi_file::Build_Menus() {
     return m;
   };
   auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
-                    QKeySequence key = {}) {
-    QAction* a = m->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    a->setShortcut(key);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
+                    QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };
+  // Items whose work comes with the live preview, the recording, the start
+  // PC's link, the control box or the diagnostics.
+  auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
+    const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
+    return Menu_Add(
+        m, caption, name, [what] { Not_In_This_Build(what); }, key);
   };
-  auto later = [] {};  // items whose work comes with the preview, the box or diagnostics
 
   menu_form = menu("Form", "menu_form");
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
   item_preview =
-      add(menu_form, "Video preview", "item_preview", later, QKeySequence(Qt::CTRL | Qt::Key_V));
-  item_test_control_box = add(menu_form, "Test Control Box", "item_test_control_box", later,
-                              QKeySequence(Qt::CTRL | Qt::Key_B));
+      later(menu_form, "Video preview", "item_preview", QKeySequence(Qt::CTRL | Qt::Key_V));
+  item_test_control_box = later(menu_form, "Test Control Box", "item_test_control_box",
+                                QKeySequence(Qt::CTRL | Qt::Key_B));
   item_view_recording = add(menu_form, "View recording", "item_view_recording",
                             [this] { item_view_recording_Click(); });
   item_view_recording->setVisible(false);
@@ -48,27 +58,27 @@ void Form_capture_multi_file::Build_Menus() {
       QKeySequence(Qt::CTRL | Qt::Key_X));
 
   menu_settings = menu("Settings", "menu_settings");
-  item_allow_preview =
-      add(menu_settings, "Allow preview while capturing", "item_allow_preview", later);
+  item_allow_preview = later(menu_settings, "Allow preview while capturing", "item_allow_preview");
   item_allow_preview->setCheckable(true);
 
   menu_diagnostics = menu("Diagnostics", "menu_diagnostics");
-  item_HDMI_performance = add(menu_diagnostics, "HDMI Performance", "item_HDMI_performance", later,
-                              QKeySequence(Qt::CTRL | Qt::Key_H));
-  item_CPU_Usage = add(menu_diagnostics, "CPU Usage", "item_CPU_Usage", later);
+  item_HDMI_performance = later(menu_diagnostics, "HDMI Performance", "item_HDMI_performance",
+                                QKeySequence(Qt::CTRL | Qt::Key_H));
+  item_CPU_Usage = later(menu_diagnostics, "CPU Usage", "item_CPU_Usage");
   item_CPU_Usage->setVisible(false);
   item_activate_trace = add(menu_diagnostics, "Activate trace", "item_activate_trace",
                             [this] { item_activate_trace_Click(); });
 
   menu_under_construction = menu("Under construction", "menu_under_construction");
-  item_tcp = add(menu_under_construction, "Activate tcp", "item_tcp", later);
+  item_tcp = later(menu_under_construction, "Activate tcp", "item_tcp");
   item_tcp->setCheckable(true);
 
   menu_specials = menu("Specials", "menu_specials");
-  item_pause_camera = add(menu_specials, "Pause camera", "item_pause_camera", later);
+  // This one has never done anything; the camera pauses from the Debug menu.
+  item_pause_camera = add(menu_specials, "Pause camera", "item_pause_camera", [] {});
   item_timing_correction = add(menu_specials, "Timing correction", "item_timing_correction",
                                [this] { item_timing_correction_Click(); });
-  item_minmaxfps = add(menu_specials, "MinMaxFps", "item_minmaxfps", later);
+  item_minmaxfps = later(menu_specials, "MinMaxFps", "item_minmaxfps");
 
   menu_help = menu("Help", "menu_help");
   item_about = add(menu_help, "About", "item_about", [this] { item_about_Click(); });
@@ -83,7 +93,7 @@ void Form_capture_multi_file::Build_Menus() {
                                       {"Update heatstatus", "item_update_heatstatus"},
                                       {"Start Winsock", "item_start_winsock"},
                                       {"Measured FPS", "item_measured_fps"}})
-    add(Menu_debug, caption, name, later);
+    later(Menu_debug, caption, name);
   Item_pausecam = add(
       Menu_debug, "Pause camera", "Item_pausecam", [this] { Item_pausecam_Click(); },
       QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -94,7 +104,7 @@ void Form_capture_multi_file::Build_Menus() {
                                       {"Debug_form", "item_debug_form"},
                                       {"Show my size", "item_my_size"},
                                       {"Playpop", "item_playpop"}})
-    add(Menu_debug, caption, name, later);
+    later(Menu_debug, caption, name);
   Menu_bar->findChild<QAction*>(QStringLiteral("item_direct_compress"))
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   item_active_control = add(Menu_debug, "Show active control", "item_active_control",

@@ -109,6 +109,7 @@ TEST_F(CaptureWindowTest, PanelClicksMoveTheSelectionsAndCtrlMovesTheStartHeatAl
   EXPECT_NE(Back(P(2).Frame_capture), kOrange);
   // Finish and the "Active" box select nothing.
   Click(P(0).Command_Finish);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Finish is not available in this build."));
   Click(P(0).Frame_active);
   EXPECT_EQ(station->Active_Capture_Heat(), 1);
 }
