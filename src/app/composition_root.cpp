@@ -6,6 +6,9 @@
 #include "capture/class_jpg_bench.h"
 #include "capture/form_select_video.h"
 #include "capture/header_round_trip.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/form_capture_multi_file.h"
+#include "core/capture_control.h"
 #include "core/desktop_hooks.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"
@@ -65,10 +68,16 @@ Composition_Root::Composition_Root()
   Module_Kavelund::Install_Initialization_Hook();
   // The replay window's keep-awake timer keeps the screen saver away.
   Non_dependant::Install_Keep_Awake();
+  capture_ = std::make_unique<Capture_Station>();
+  capture_window_ = std::make_unique<Form_capture_multi_file>(*capture_);
+  Connect_Capture_Station();
 }
 
 Composition_Root::~Composition_Root() {
   Frm_kanot_2::Destroy();
+  kv::Set_Capture_Station_Control(nullptr);
+  capture_window_.reset();
+  capture_.reset();
   Non_dependant::Set_Press_Shift_Hook(nullptr);
   Non_dependant::Set_Initialization_Hook(nullptr);
   Module_Kavelund::Set_Component_Check(nullptr);
@@ -98,10 +107,8 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
   connect(&startup, &Startup::About_Wanted, this, &Composition_Root::Show_About);
   connect(&startup, &Startup::Header_Test_Wanted, this,
           [](const QString& path) { kv::Header_Round_Trip(path, kv::Station()); });
-  connect(&startup, &Startup::Capture_Window_Wanted, this,
-          [] { Not_Built(QStringLiteral("The capture window")); });
-  connect(&startup, &Startup::Select_Video_Wanted, this,
-          [] { Form_select_Video::Show_Modeless(); });
+  connect(&startup, &Startup::Capture_Window_Wanted, this, &Composition_Root::Show_Capture_Window);
+  connect(&startup, &Startup::Select_Video_Wanted, this, &Composition_Root::Show_Source_Selection);
   connect(&startup, &Startup::Marathon_Start_Wanted, this,
           [] { Not_Built(QStringLiteral("The marathon start window")); });
   connect(&startup, &Startup::Auto_Detect_Wanted, this,
@@ -111,7 +118,7 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
 
 void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
-          [] { Not_Built(QStringLiteral("The capture window")); });
+          &Composition_Root::Show_Capture_Window);
   // The results window, the print preview, the marathon windows and the
   // colour detection are not built: their requests (results, printing,
   // marathon forms, detection) have no receiver, nothing docks beside the
@@ -127,7 +134,7 @@ void Composition_Root::Show_Settings_Window() {
   Form_Kavelund_settings& settings = Form_Kavelund_settings::Instance();
   // The window is made again after its close box unloaded it.
   connect(&settings, &Form_Kavelund_settings::Select_Video_Wanted, this,
-          &Composition_Root::Show_Select_Video, Qt::UniqueConnection);
+          &Composition_Root::Show_Source_Selection, Qt::UniqueConnection);
   // Settings_Summary_Wanted: the marathon start window is not built.
   settings.show();
 }
@@ -147,6 +154,47 @@ void Composition_Root::Not_Built(const QString& what) {
   kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
 }
 
-void Composition_Root::Show_Select_Video() {
+void Composition_Root::Connect_Capture_Station() {
+  Capture_Station& station = *capture_;
+  Form_capture_multi_file& window = *capture_window_;
+  // The shut-down and the error report stop the capture and close its file.
+  kv::Set_Capture_Station_Control(&station);
+  // A new crop reaches the capture object, the rotate flag first.
+  connect(&kv::Station(), &kv::Station_Settings::Crop_Changed, &station, [&station] {
+    station.Set_Capture_Rotate(kv::Station().Rotated_Camera);
+    station.Set_OBJ_Capture_Crop();
+  });
+  station.source_selection_cancelled = [] {
+    Form_select_Video* form = Form_select_Video::Loaded();
+    return form && form->m_was_Cancelled;
+  };
+  // The selection window's box, ticked until the operator clears it there;
+  // asking it must not load that window.
+  station.limit_25_fps = [] {
+    return !Form_select_Video::Loaded() || Form_select_Video::Limit_Capture_Fps();
+  };
+  connect(&window, &Form_capture_multi_file::Select_Video_Wanted, this,
+          &Composition_Root::Show_Source_Selection);
+  connect(&window, &Form_capture_multi_file::Replay_Wanted, this,
+          &Composition_Root::Show_Replay_Window);
+  connect(&window, &Form_capture_multi_file::Last_File_Wanted, this,
+          [] { Frm_kanot_2::Instance().Open_last_File(); });
+  connect(&window, &Form_capture_multi_file::About_Wanted, this, &Composition_Root::Show_About);
+  // Marathon_Forms_Wanted: the marathon windows are not built.
+}
+
+void Composition_Root::Show_Capture_Window() {
+  Form_capture_multi_file& window = *capture_window_;
+  window.Form_Load();
+  window.show();
+  window.raise();
+  window.activateWindow();
+}
+
+// The source selection window, with its Select Done leading back to the
+// capture station's lookup of the saved source.
+void Composition_Root::Show_Source_Selection() {
   Form_select_Video::Show_Modeless();
+  connect(&Form_select_Video::Instance(), &Form_select_Video::Source_Selected, capture_.get(),
+          &Capture_Station::Set_Source_and_Property, Qt::UniqueConnection);
 }

@@ -10,7 +10,9 @@
 
 #include "replay/replay_station.h"
 
+class Capture_Station;
 class Form_Kavelund_Full_Startup;
+class Form_capture_multi_file;
 class Frm_kanot_2;
 
 namespace Module_Kavelund {
@@ -32,19 +34,25 @@ class Composition_Root : public QObject {
   bool Start(const QStringList& arguments);
 
   Replay_Station& Replay() { return replay_; }
+  Capture_Station& Capture() { return *capture_; }
+  Form_capture_multi_file& Capture_Window() { return *capture_window_; }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
   void Connect_Replay_Window(Frm_kanot_2& window);
+  void Connect_Capture_Station();
+  void Show_Capture_Window();
+  void Show_Source_Selection();
   void Show_Replay_Window();
   void Show_Settings_Window();
   void Show_About();
   void Show_Specials_Menu();
   // A window of a station that is not in this build yet: the operator is told.
   static void Not_Built(const QString& what);
-  void Show_Select_Video();
 
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
   Replay_Station replay_;
+  std::unique_ptr<Capture_Station> capture_;
+  std::unique_ptr<Form_capture_multi_file> capture_window_;
 };

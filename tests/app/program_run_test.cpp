@@ -16,6 +16,7 @@
 
 #include "app/composition_root.h"
 #include "capture/form_select_video.h"
+#include "capturewindow/form_capture_multi_file.h"
 #include "core/program_end.h"
 #include "coreui/about_window.h"
 #include "coreui/qt_dialogs.h"
@@ -189,6 +190,24 @@ TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
   EXPECT_TRUE(Frm_kanot_2::Instance().menu_specials->menuAction()->isVisible());
 }
 
+TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  ASSERT_TRUE(w.isVisible());
+  w.item_video_capture->trigger();
+  QCoreApplication::processEvents();
+  Form_capture_multi_file& capture = root->Capture_Window();
+  EXPECT_TRUE(capture.isVisible());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(capture.windowTitle().startsWith(QStringLiteral("Kavelund Capture multi-file ")));
+  capture.item_view_recording_Click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
@@ -214,18 +233,15 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
   ASSERT_TRUE(w.isVisible());
   ASSERT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
   g_Capture.Last_Captured_File = QStringLiteral("N/A");
-  // This build has no capture window: the root only tells so.
   const Road replay_roads[] = {
       {"Exit, Cancel", [&w] { w.item_exit->trigger(); }, QMessageBox::RejectRole},
       {"Open File, Cancel", [&w] { w.item_open->trigger(); }, QMessageBox::RejectRole},
       {"Open last Finished heat, OK", [&w] { w.item_open_last->trigger(); },
        QMessageBox::AcceptRole},
-      {"Video Capture, OK", [&w] { w.item_video_capture->trigger(); }, QMessageBox::AcceptRole},
   };
   for (const Road& road : replay_roads) {
     SCOPED_TRACE(road.what);
     EXPECT_EQ(Run_Road_Under_Event_Loop(road.go, road.answer), 42);
-    // Without a capture window to go to, the replay window comes back.
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(g_Program.Program_Ending);
   }

@@ -1,0 +1,16 @@
+#pragma once
+// What the capture station's files share: the window's name, as error
+// locations and trace lines give it, and the trace line itself.
+#include <QString>
+
+#include "core/trace.h"
+
+namespace kv::capwin {
+
+inline const QString kForm = QStringLiteral("Form_capture_multi_file");
+
+inline void Trace(const QString& text) {
+  Module_dependant::Trace_Text(text);
+}
+
+}  // namespace kv::capwin

@@ -1,0 +1,172 @@
+#pragma once
+// The capture station: the three heat panels and their two selections, the
+// event name and capture folder, New file, the heat start and the camera.
+// It holds the capture object and the one file object that heat files are
+// created and recorded with. No widgets: the capture window shows what the
+// station holds and hands it the operator's clicks; the station answers
+// through the dialog seam and its signals. Everything runs on the UI thread.
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "capturewindow/heat_panel.h"
+#include "core/capture_control.h"
+
+class cls_Capture_HDMI;
+class cls_VideoFile_handler;
+
+namespace kv {
+
+class Start_PC_Link;
+
+// The moment a start signal arrived: taken by the handler that received it
+// (button, control box, socket), before anything else runs.
+struct Start_Stamp {
+  int32_t local = 0;         // ms since local midnight
+  int64_t tick = 0;          // arrival of the last camera frame
+  uint32_t tick32 = 0;       // the same as a file stores it
+  int32_t events = 0;        // frame events since the capture began
+  bool substituted = false;  // no frame had arrived: the current tick stands in
+};
+
+}  // namespace kv
+
+class Capture_Station : public QObject, public kv::Capture_Control {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPanels = 3;
+  // The active capture heat before the window's load selects panel 0.
+  static constexpr int kNoPanel = 9;
+  static constexpr int64_t kNewFileDebounceMs = 2000;
+
+  explicit Capture_Station(QObject* parent = nullptr);
+  ~Capture_Station() override;
+
+  // ---- Panels and the two selections ----
+  const kv::Heat_Panel& Panel(int index) const;
+  int Active_Capture_Heat() const { return m_Active_Capture_Heat; }
+  int Active_Start_Heat() const { return m_Active_Start_Heat; }
+  // No panel is the active capture heat, so the next selection recolours all.
+  void Clear_Selection() { m_Active_Capture_Heat = kNoPanel; }
+  // Makes the panel the active capture heat and the start heat; nothing
+  // when it already is the active capture heat.
+  void Set_Active_heat(int index);
+  void Set_Active_Heat_Start(int index);
+  void Set_Heat_ID(int index, const QString& id);
+  // The panel's size text: "0 MB" without a file, else segments "/" MiB "MB".
+  void Update_File_Size(int index);
+  void Arrange_Frames();
+
+  // ---- Event name, capture folder, timing correction ----
+  void Load_Event_name();
+  // Stores the typed name and reads it back (an empty one reads "NOEVENT").
+  void save_Event(const QString& typed);
+  QString Event_Name() const;
+  void Load_capture_folder();
+  // The folder New file writes to; "NoFolder" when none is set.
+  QString Capture_Folder() const { return m_Capture_Folder; }
+  // The folder dialog; a chosen folder is stored and becomes the replay
+  // side's folder too. Cancel changes nothing.
+  void Choose_Capture_Folder();
+  void Enter_Timing_Correction();
+
+  // ---- New file and the heat start ----
+  void Command_newFile_Click(int index);
+  kv::Start_Stamp Take_Start_Stamp();
+  void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
+  // The panel's Start button: stamped now, then handled.
+  void Command_start_Click(int index);
+
+  // ---- Camera ----
+  void Set_Capture_Rotate(bool rotate) { m_Capture_Rotate = rotate; }
+  // Creates the capture object the first time; rotate flag, crop, cropping on.
+  void Set_OBJ_Capture_Crop();
+  // Opens the saved source; false when it was not found (the selection is
+  // offered, or "No video source selected!" after a cancelled selection).
+  bool Set_Source_and_Property();
+  // Runs the camera; g_Capture.Capturing follows whether it really runs.
+  bool Start_Camera();
+  void Stop_Capture() override;
+  void Terminate_obj_Capture_HDMI();
+  void Release_Capture_Object() override { Terminate_obj_Capture_HDMI(); }
+  void Pause_Camera(bool paused);
+  bool Found_Friendly();
+  cls_Capture_HDMI* Capture() const { return m_Capture.get(); }
+
+  // ---- Heat files ----
+  // The station's file object: New file creates heat files with it and the
+  // capture segments record into it.
+  cls_VideoFile_handler& Capture_File() { return *m_Capture_File; }
+  void Close_Capture_File() override;
+  // A capture segment is writing into the file object (set by the segments).
+  bool Segment_Running() const { return m_Segment_Running; }
+  void Segment_Running(bool running) { m_Segment_Running = running; }
+
+  // ---- Neighbours ----
+  void Set_Link(kv::Start_PC_Link* link) { m_Link = link; }
+  kv::Start_PC_Link* Link() const { return m_Link; }
+  bool Link_Connected() const;
+  void Send_Active_Heat_Message();
+  // Whether the source selection was cancelled last (the selection window
+  // answers; false when none is connected).
+  std::function<bool()> source_selection_cancelled;
+  // "Limit capture to 25 fps" of the selection window; no limit when none.
+  std::function<bool()> limit_25_fps;
+  // The recovery of heats left started: true when the settings still hold
+  // one; with `reload` it brings them back into their panels.
+  std::function<bool(bool reload)> check_for_active_heats;
+  std::function<void()> delete_heat_ini_entries;
+
+ signals:
+  void Panel_Changed(int index);
+  void Selections_Changed();
+  void Event_Name_Changed();
+  void Capture_Folder_Changed();
+  void Beep_Wanted();
+  void Preview_Hide_Wanted();
+  void Source_Selection_Wanted();
+  void Start_Focus_Wanted(int index);
+  // Once per camera frame, after the station has taken its tick.
+  void Frame_Arrived();
+
+ private:
+  kv::Heat_Panel& Edit(int index);
+  void Changed(int index) { emit Panel_Changed(index); }
+  void On_Frame();
+  int64_t Now_Tick();
+  // New file's steps after the checks; false when the file was not made.
+  bool Create_Heat_File(int index, const QString& path);
+  void Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id);
+  // Changes the header of the heat file at `path` through the object that
+  // owns it: the running segment's file object when it records this file,
+  // else a file object of its own (`id`) that reads the file first. The
+  // header is written when `change` returns true. False when the file could
+  // not be opened (reported); a failed write raises.
+  bool Change_Heat_File(const QString& path, const QString& id,
+                        const std::function<bool(cls_VideoFile_handler&, bool held)>& change);
+  // The start written into the heat's own file; false when it could not
+  // be. *had_start: the file held a start already, which stays.
+  bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
+                   bool* had_start);
+  void Refuse_Second_Start(int index);
+  void Show_Refusal(const QString& text);
+  // The capture object takes the station's quality, rotation and rate limit.
+  void Apply_Camera_Settings();
+
+  std::array<kv::Heat_Panel, kPanels> m_Panels;
+  int m_Active_Capture_Heat = kNoPanel;
+  int m_Active_Start_Heat = 0;
+  QString m_Capture_Folder = QStringLiteral("NoFolder");
+  std::optional<int64_t> m_Last_New_File_Tick;
+  kv::Tick_Extender m_Ticks;
+  bool m_Segment_Running = false;
+  bool m_Capture_Rotate = false;
+  std::unique_ptr<cls_Capture_HDMI> m_Capture;
+  std::unique_ptr<cls_VideoFile_handler> m_Capture_File;
+  kv::Start_PC_Link* m_Link = nullptr;
+};

@@ -1,0 +1,410 @@
+// Form_capture_multi_file: its controls, and how they show the station.
+#include "capturewindow/form_capture_multi_file.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "capturewindow/capture_station.h"
+#include "core/time_utils.h"
+#include "coreui/picture_box.h"
+#include "coreui/window_utils.h"
+#include "platform/dialog_provider.h"
+
+namespace {
+
+const QColor kLightOrange(255, 192, 128);
+const QColor kRed(255, 0, 0);
+
+template <typename T>
+T* Named(T* object, const QString& name) {
+  object->setObjectName(name);
+  return object;
+}
+
+QGroupBox* Group(QWidget* parent, const QString& caption, const QString& name) {
+  return Named(new QGroupBox(caption, parent), name);
+}
+
+QString Indexed(const char* name, int index) {
+  return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(index);
+}
+
+QLabel* Field(QWidget* parent, const QString& name, const QString& tip) {
+  auto* label = Named(new QLabel(parent), name);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setToolTip(tip);
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const QString& name, const QString& caption,
+                    const QString& tip = {}) {
+  auto* button = Named(new QPushButton(caption, parent), name);
+  button->setToolTip(tip);
+  return button;
+}
+
+void Fill(QWidget* w, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, colour);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+QColor Name_Colour(kv::Heat_Name_Colour c) {
+  switch (c) {
+    case kv::Heat_Name_Colour::kRed:
+      return QColor(255, 0, 0);
+    case kv::Heat_Name_Colour::kCyan:
+      return QColor(0, 255, 255);
+    case kv::Heat_Name_Colour::kGreen:
+      return QColor(0, 255, 0);
+    case kv::Heat_Name_Colour::kBlack:
+      break;
+  }
+  return QColor(0, 0, 0);
+}
+
+}  // namespace
+
+Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint),
+      station_(station) {
+  setObjectName(QStringLiteral("Form_capture_multi_file"));
+  setWindowTitle(QStringLiteral("Kavelund Capture multi-file"));
+  Build_Controls();
+  Build_Menus();
+  Connect_Station();
+  // 12810 x 11070 twips; the window cannot be resized.
+  setFixedSize(854, 738);
+}
+
+Form_capture_multi_file::~Form_capture_multi_file() = default;
+
+void Form_capture_multi_file::Build_Controls() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(6, 4, 6, 4);
+  root->setSpacing(4);
+  Build_Top_Row();
+  for (int i = 0; i < kPanels; ++i) Build_Panel(i);
+  Build_Link_Places();
+  root->addStretch(1);
+  Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
+  Timer1->setInterval(3000);
+}
+
+void Form_capture_multi_file::Build_Top_Row() {
+  auto* row = new QHBoxLayout();
+  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+
+  Frame_capture_folder =
+      Group(this, QStringLiteral("Capture folder"), QStringLiteral("Frame_capture_folder"));
+  auto* folder = new QVBoxLayout(Frame_capture_folder);
+  Lbl_capture_folder = Field(Frame_capture_folder, QStringLiteral("Lbl_capture_folder"),
+                             QStringLiteral("Where to store captured files"));
+  Lbl_capture_folder->setMinimumWidth(220);
+  Lbl_capture_folder->installEventFilter(this);
+  folder->addWidget(Lbl_capture_folder);
+  row->addWidget(Frame_capture_folder, 2);
+
+  Frame_event_name = Group(this, QStringLiteral("Event name"), QStringLiteral("Frame_event_name"));
+  auto* event = new QVBoxLayout(Frame_event_name);
+  Text_Event_name = Named(new QLineEdit(Frame_event_name), QStringLiteral("Text_Event_name"));
+  Text_Event_name->installEventFilter(this);
+  event->addWidget(Text_Event_name);
+  row->addWidget(Frame_event_name, 1);
+
+  Frame_PC_time = Group(this, QStringLiteral("PC time"), QStringLiteral("Frame_PC_time"));
+  auto* pc = new QVBoxLayout(Frame_PC_time);
+  Label_PC_Time = Named(new QLabel(Frame_PC_time), QStringLiteral("Label_PC_Time"));
+  pc->addWidget(Label_PC_Time);
+  row->addWidget(Frame_PC_time);
+
+  Frame_camera_monitor =
+      Group(this, QStringLiteral("Camera monitor"), QStringLiteral("Frame_camera_monitor"));
+  auto* monitor = new QHBoxLayout(Frame_camera_monitor);
+  Picture_HDMI_arm =
+      Named(new kv::PictureBox(Frame_camera_monitor), QStringLiteral("Picture_HDMI_arm"));
+  Picture_HDMI_arm->setFixedSize(40, 40);
+  monitor->addWidget(Picture_HDMI_arm);
+  Label_running_FPS = Named(new QLabel(Frame_camera_monitor), QStringLiteral("Label_running_FPS"));
+  monitor->addWidget(Label_running_FPS);
+  Label_num_written = Named(new QLabel(Frame_camera_monitor), QStringLiteral("Label_num_written"));
+  monitor->addWidget(Label_num_written);
+  row->addWidget(Frame_camera_monitor);
+
+  auto* buttons = new QVBoxLayout();
+  Command_Capture = Button(this, QStringLiteral("Command_Capture"), QStringLiteral("Capture"));
+  Command_Capture->setMinimumHeight(40);
+  connect(Command_Capture, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Capture")); });
+  buttons->addWidget(Command_Capture);
+  Command_marathon_replay =
+      Button(this, QStringLiteral("Command_marathon_replay"), QStringLiteral("Video   Replay"));
+  Command_marathon_replay->hide();
+  connect(Command_marathon_replay, &QPushButton::clicked, this, [this] { Switch_to_Replay(); });
+  buttons->addWidget(Command_marathon_replay);
+  Command_phidget = Button(this, QStringLiteral("Command_phidget"), QString());
+  Command_phidget->setFixedSize(20, 20);
+  buttons->addWidget(Command_phidget);
+  row->addLayout(buttons);
+
+  Label_program_version = Named(new QLabel(this), QStringLiteral("Label_program_version"));
+  Label_program_version->setToolTip(
+      QStringLiteral("This is the program version number, and it is here to make error reports "
+                     "more relevant"));
+  Label_program_version->hide();
+  Shape_circle = Named(new QLabel(this), QStringLiteral("Shape_circle"));
+  Shape_circle->setFixedSize(12, 12);
+  Shape_circle->setStyleSheet(QStringLiteral("background: red; border-radius: 6px"));
+  Shape_circle->hide();
+  row->addWidget(Shape_circle, 0, Qt::AlignTop);
+}
+
+void Form_capture_multi_file::Build_Panel(int i) {
+  Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
+  c.Frame_capture = Group(this, kv::Panel_Caption(i), Indexed("Frame_capture", i));
+  static_cast<QVBoxLayout*>(layout())->addWidget(c.Frame_capture);
+  auto* grid = new QGridLayout(c.Frame_capture);
+  QWidget* f = c.Frame_capture;
+  auto caption = [&](const char* name, const char* text) {
+    return Named(new QLabel(QString::fromLatin1(text), f), Indexed(name, i));
+  };
+  c.Lbl_file_name = caption("Lbl_file_name", "File name");
+  c.Lbl_heat_ID = caption("Lbl_heat_ID", "Heat ID");
+  c.Lbl_file_size = caption("Lbl_file_size", "File size");
+  c.Lbl_elapsed_time = caption("Lbl_elapsed_time", "Elapsed time");
+  c.Lbl_start_time = caption("Lbl_start_time", "Start time");
+  c.Label_filename = Field(f, Indexed("Label_filename", i),
+                           QStringLiteral("The generated file name for this heat"));
+  c.Text_Heat_ID = Named(new QLineEdit(f), Indexed("Text_Heat_ID", i));
+  c.Text_Heat_ID->setToolTip(QStringLiteral("Enter Heat ID"));
+  c.Text_Heat_ID->setMaximumWidth(90);
+  c.Command_newFile = Button(f, Indexed("Command_newFile", i), QStringLiteral("New file"),
+                             QStringLiteral("Initiate a new file for this heat"));
+  c.Command_start = Button(f, Indexed("Command_start", i), QStringLiteral("Start"),
+                           QStringLiteral("Manual start for this heat"));
+  c.Command_abort = Button(f, Indexed("Command_abort", i), QStringLiteral("Abort"),
+                           QStringLiteral("Manual abort for this heat"));
+  c.Command_Finish = Button(f, Indexed("Command_Finish", i), QStringLiteral("Finish"),
+                            QStringLiteral("Indicate this heat finished"));
+  c.Label_file_size =
+      Field(f, Indexed("Label_file_size", i), QStringLiteral("Indicates captured file size"));
+  c.Label_heat_time = Field(f, Indexed("Label_heat_time", i), QStringLiteral("Elapsed heat time"));
+  c.Label_start_time = Field(f, Indexed("Label_start_time", i), QStringLiteral("Heat start time"));
+  c.Frame_active = Group(f, QStringLiteral("Active"), Indexed("Frame_active", i));
+  auto* active = new QVBoxLayout(c.Frame_active);
+  c.Label_active_capture = Named(new QLabel(QStringLiteral("Capture"), c.Frame_active),
+                                 Indexed("Label_active_capture", i));
+  c.Label_active_capture->setToolTip(
+      QStringLiteral("When orange, signifies file is active for video capture"));
+  c.Label_active_start =
+      Named(new QLabel(QStringLiteral("Start"), c.Frame_active), Indexed("Label_active_start", i));
+  c.Label_active_start->setToolTip(
+      QStringLiteral("When red, signifies file active for start pulse"));
+  active->addWidget(c.Label_active_capture);
+  active->addWidget(c.Label_active_start);
+
+  grid->addWidget(c.Lbl_file_name, 0, 0);
+  grid->addWidget(c.Label_filename, 1, 0, 1, 8);
+  grid->addWidget(c.Frame_active, 0, 8, 2, 1);
+  grid->addWidget(c.Lbl_heat_ID, 2, 0);
+  grid->addWidget(c.Lbl_file_size, 2, 4);
+  grid->addWidget(c.Lbl_elapsed_time, 2, 5);
+  grid->addWidget(c.Lbl_start_time, 2, 6);
+  grid->addWidget(c.Text_Heat_ID, 3, 0);
+  grid->addWidget(c.Command_newFile, 3, 1);
+  grid->addWidget(c.Command_start, 3, 2);
+  grid->addWidget(c.Command_abort, 3, 3);
+  grid->addWidget(c.Label_file_size, 3, 4);
+  grid->addWidget(c.Label_heat_time, 3, 5);
+  grid->addWidget(c.Label_start_time, 3, 6);
+  grid->addWidget(c.Command_Finish, 3, 7);
+
+  // Mouse-downs and clicks select the panel (see eventFilter).
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           c.Frame_capture, c.Label_file_size, c.Label_heat_time, c.Label_start_time,
+           c.Lbl_elapsed_time, c.Lbl_file_size, c.Lbl_heat_ID, c.Lbl_start_time, c.Text_Heat_ID,
+           c.Label_active_capture, c.Label_filename, c.Command_newFile, c.Command_start,
+           c.Command_abort, c.Label_active_start, c.Frame_active, c.Lbl_file_name})
+    w->installEventFilter(this);
+  connect(c.Text_Heat_ID, &QLineEdit::textChanged, this,
+          [this, i](const QString& text) { station_.Set_Heat_ID(i, text); });
+  connect(c.Command_abort, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Abort")); });
+  connect(c.Command_Finish, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Finish")); });
+  connect(c.Command_newFile, &QPushButton::clicked, this,
+          [this, i] { station_.Command_newFile_Click(i); });
+  connect(c.Command_start, &QPushButton::clicked, this,
+          [this, i] { station_.Command_start_Click(i); });
+}
+
+void Form_capture_multi_file::Build_Link_Places() {
+  auto* root = static_cast<QVBoxLayout*>(layout());
+  Frame_Remote = Group(this, QStringLiteral("Remote client"), QStringLiteral("Frame_Remote"));
+  auto* remote = new QHBoxLayout(Frame_Remote);
+  Frame_from_client =
+      Group(Frame_Remote, QStringLiteral("From Start"), QStringLiteral("Frame_from_client"));
+  auto* from = new QVBoxLayout(Frame_from_client);
+  Text_from_client =
+      Named(new QPlainTextEdit(Frame_from_client), QStringLiteral("Text_from_client"));
+  from->addWidget(Text_from_client);
+  remote->addWidget(Frame_from_client);
+  Frame_to_client =
+      Group(Frame_Remote, QStringLiteral("To Start"), QStringLiteral("Frame_to_client"));
+  auto* to = new QVBoxLayout(Frame_to_client);
+  Text_To_Client = Named(new QPlainTextEdit(Frame_to_client), QStringLiteral("Text_To_Client"));
+  to->addWidget(Text_To_Client);
+  Text_to_send = Named(new QLineEdit(Frame_to_client), QStringLiteral("Text_to_send"));
+  to->addWidget(Text_to_send);
+  Command_send = Button(Frame_to_client, QStringLiteral("Command_send"), QStringLiteral("Send"));
+  connect(Command_send, &QPushButton::clicked, this,
+          [] { Not_In_This_Build(QStringLiteral("Send")); });
+  to->addWidget(Command_send);
+  remote->addWidget(Frame_to_client);
+  Frame_TCP_status =
+      Group(Frame_Remote, QStringLiteral("TCP Status"), QStringLiteral("Frame_TCP_status"));
+  auto* status = new QGridLayout(Frame_TCP_status);
+  Label_winsock_status = Named(new QLabel(QStringLiteral("WinSock status"), Frame_TCP_status),
+                               QStringLiteral("Label_winsock_status"));
+  Label_tcp_status = Named(new QLabel(Frame_TCP_status), QStringLiteral("Label_tcp_status"));
+  Label_addr = Named(new QLabel(QStringLiteral("Local IP address"), Frame_TCP_status),
+                     QStringLiteral("Label_addr"));
+  Label_local_ip = Named(new QLabel(Frame_TCP_status), QStringLiteral("Label_local_ip"));
+  status->addWidget(Label_winsock_status, 0, 0);
+  status->addWidget(Label_tcp_status, 1, 0);
+  status->addWidget(Label_addr, 2, 0);
+  status->addWidget(Label_local_ip, 3, 0);
+  remote->addWidget(Frame_TCP_status);
+  Frame_Remote->hide();
+  root->addWidget(Frame_Remote);
+
+  Frame_Control_box =
+      Group(this, QStringLiteral("Control Box validation"), QStringLiteral("Frame_Control_box"));
+  auto* box = new QHBoxLayout(Frame_Control_box);
+  Picture_LED = Named(new kv::PictureBox(Frame_Control_box), QStringLiteral("Picture_LED"));
+  Picture_LED->setFixedSize(30, 30);
+  box->addWidget(Picture_LED);
+  Label_remote = Named(new QLabel(QStringLiteral("Remote"), Frame_Control_box),
+                       QStringLiteral("Label_remote"));
+  box->addWidget(Label_remote);
+  Label_attached = Named(new QLabel(Frame_Control_box), QStringLiteral("Label_attached"));
+  box->addWidget(Label_attached);
+  Label_serial = Named(new QLabel(Frame_Control_box), QStringLiteral("Label_serial"));
+  box->addWidget(Label_serial);
+  Label_cb_version = Named(new QLabel(QStringLiteral("Kavelund Control Box "), Frame_Control_box),
+                           QStringLiteral("Label_cb_version"));
+  box->addWidget(Label_cb_version);
+  Frame_Control_box->hide();
+  root->addWidget(Frame_Control_box);
+
+  Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
+  Text_autocapture->hide();
+  Text_autocapture->installEventFilter(this);
+}
+
+void Form_capture_multi_file::Connect_Station() {
+  connect(&station_, &Capture_Station::Panel_Changed, this, &Form_capture_multi_file::Show_Panel);
+  connect(&station_, &Capture_Station::Selections_Changed, this,
+          &Form_capture_multi_file::Show_Selections);
+  connect(&station_, &Capture_Station::Event_Name_Changed, this,
+          [this] { Text_Event_name->setText(station_.Event_Name()); });
+  connect(&station_, &Capture_Station::Capture_Folder_Changed, this,
+          [this] { Lbl_capture_folder->setText(station_.Capture_Folder()); });
+  connect(&station_, &Capture_Station::Beep_Wanted, this, [] { Non_dependant::Beep(); });
+  connect(&station_, &Capture_Station::Start_Focus_Wanted, this,
+          [this](int i) { Panels[static_cast<size_t>(i)].Command_start->setFocus(); });
+  connect(&station_, &Capture_Station::Source_Selection_Wanted, this,
+          &Form_capture_multi_file::Select_Video_Wanted);
+}
+
+void Form_capture_multi_file::Show_Panel(int index) {
+  const kv::Heat_Panel& p = station_.Panel(index);
+  Heat_Panel_Controls& c = Panels[static_cast<size_t>(index)];
+  c.Label_filename->setText(p.file_caption);
+  QPalette name = c.Label_filename->palette();
+  name.setColor(QPalette::WindowText, Name_Colour(p.name_colour));
+  c.Label_filename->setPalette(name);
+  c.Label_filename->setEnabled(p.file_initiated || !p.file_caption.isEmpty());
+  c.Label_file_size->setText(p.size_text);
+  c.Label_heat_time->setText(p.heat_time_text);
+  c.Label_start_time->setText(p.start_time_text);
+  QFont start = c.Command_start->font();
+  start.setItalic(p.start_written);
+  c.Command_start->setFont(start);
+  if (p.finish_accepted) Fill(c.Command_Finish, QColor(0, 255, 0));
+  if (c.Text_Heat_ID->text() != p.heat_id) c.Text_Heat_ID->setText(p.heat_id);
+}
+
+void Form_capture_multi_file::Show_Selections() {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  for (int i = 0; i < kPanels; ++i) {
+    Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
+    const QColor back = i == station_.Active_Capture_Heat() ? kLightOrange : face;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             c.Frame_capture, c.Frame_active, c.Label_active_capture, c.Lbl_heat_ID,
+             c.Lbl_file_size, c.Lbl_elapsed_time, c.Lbl_start_time, c.Lbl_file_name})
+      Fill(w, back);
+    Fill(c.Label_active_start, i == station_.Active_Start_Heat() ? kRed : face);
+    c.Label_active_start->repaint();
+  }
+  update();
+}
+
+int Form_capture_multi_file::Panel_Of(QObject* control) const {
+  for (int i = 0; i < kPanels; ++i) {
+    const Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
+    if (control == c.Frame_capture ||
+        c.Frame_capture->isAncestorOf(qobject_cast<QWidget*>(control)))
+      return i;
+  }
+  return -1;
+}
+
+bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  const bool release = event->type() == QEvent::MouseButtonRelease;
+  if (watched == Lbl_capture_folder && release) {
+    Lbl_capture_folder_Click();
+  } else if (watched == Text_Event_name && event->type() == QEvent::FocusOut) {
+    Text_Event_name_LostFocus();
+  } else if (watched == Text_autocapture && release &&
+             static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    Text_autocapture->hide();
+  } else if (const int i = Panel_Of(watched); i >= 0 && (press || release)) {
+    const Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
+    // Labels act on their click (the release), everything else on the press.
+    const bool on_click = watched == c.Label_active_capture || watched == c.Label_filename ||
+                          watched == c.Label_active_start;
+    // The "Active" box and the file-name caption select nothing.
+    const bool inert = watched == c.Frame_active || watched == c.Lbl_file_name;
+    if (watched == c.Label_active_start) {
+      if (release) Label_active_start_Click(i);
+    } else if (!inert && (on_click ? release : press)) {
+      station_.Set_Active_heat(i);
+    }
+    // A label or box would hand its mouse on to the panel behind it.
+    if (watched != c.Frame_capture && !qobject_cast<QAbstractButton*>(watched) &&
+        !qobject_cast<QLineEdit*>(watched))
+      return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form_capture_multi_file::Not_In_This_Build(const QString& what) {
+  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
+}
+
+void Form_capture_multi_file::Label_active_start_Click(int index) {
+  if (Non_dependant::Ctrl_Down()) station_.Set_Active_Heat_Start(index);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// "Kavelund Capture multi-file": the capture station's window. It shows what
+// the station holds and hands it the operator's clicks; it keeps no heat
+// state of its own. The class is split by job over the files beside it:
+// controls (this header's .cpp), menus, life cycle and panel handling.
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class QAction;
+class QKeySequence;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class Capture_Station;
+namespace kv {
+class PictureBox;
+}
+
+// The controls of one heat panel.
+struct Heat_Panel_Controls {
+  QGroupBox* Frame_capture = nullptr;
+  QLineEdit* Text_Heat_ID = nullptr;
+  QLabel* Label_filename = nullptr;
+  QLabel* Label_file_size = nullptr;
+  QLabel* Label_heat_time = nullptr;
+  QLabel* Label_start_time = nullptr;
+  QPushButton* Command_newFile = nullptr;
+  QPushButton* Command_start = nullptr;
+  QPushButton* Command_abort = nullptr;
+  QPushButton* Command_Finish = nullptr;
+  QGroupBox* Frame_active = nullptr;
+  QLabel* Label_active_capture = nullptr;
+  QLabel* Label_active_start = nullptr;
+  QLabel* Lbl_file_name = nullptr;
+  QLabel* Lbl_heat_ID = nullptr;
+  QLabel* Lbl_file_size = nullptr;
+  QLabel* Lbl_elapsed_time = nullptr;
+  QLabel* Lbl_start_time = nullptr;
+};
+
+class Form_capture_multi_file : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPanels = 3;
+  explicit Form_capture_multi_file(Capture_Station& station, QWidget* parent = nullptr);
+  ~Form_capture_multi_file() override;
+
+  Capture_Station& Station() { return station_; }
+
+  // ---- Life cycle ----
+  void Form_Load();
+  // On every showing, and from Restart camera.
+  void Form_Activate();
+  void Form_QueryUnload();
+  void Switch_to_Replay();
+  bool Activated_Once() const { return m_Activated_Once; }
+
+  // ---- Commands ----
+  void item_view_last_Click();
+  void item_view_recording_Click();
+  void item_exit_Click();
+  void item_about_Click();
+  void item_activate_trace_Click();
+  void item_active_control_Click();
+  void menu_form_Click();
+  void menu_debug_Click();
+  void item_stop_camera_Click();
+  void item_restart_camera_Click();
+  void item_select_video_Click();
+  void Item_pausecam_Click();
+  void item_timing_correction_Click();
+  void Lbl_capture_folder_Click();
+  void Text_Event_name_LostFocus();
+  void Label_active_start_Click(int index);
+
+  // ---- Showing the station ----
+  void Show_Panel(int index);
+  void Show_Selections();
+
+  // ---- Controls (objectName = control name) ----
+  std::array<Heat_Panel_Controls, kPanels> Panels;
+  QGroupBox* Frame_capture_folder = nullptr;
+  QLabel* Lbl_capture_folder = nullptr;
+  QGroupBox* Frame_event_name = nullptr;
+  QLineEdit* Text_Event_name = nullptr;
+  QGroupBox* Frame_PC_time = nullptr;
+  QLabel* Label_PC_Time = nullptr;
+  QGroupBox* Frame_camera_monitor = nullptr;
+  kv::PictureBox* Picture_HDMI_arm = nullptr;
+  QLabel* Label_running_FPS = nullptr;
+  QLabel* Label_num_written = nullptr;
+  QPushButton* Command_Capture = nullptr;
+  QPushButton* Command_marathon_replay = nullptr;
+  QPushButton* Command_phidget = nullptr;
+  QLabel* Label_program_version = nullptr;
+  QLabel* Shape_circle = nullptr;
+  QPlainTextEdit* Text_autocapture = nullptr;
+  QTimer* Timer1 = nullptr;
+  // The start PC's link: message logs and status (hidden until activated).
+  QGroupBox* Frame_Remote = nullptr;
+  QGroupBox* Frame_from_client = nullptr;
+  QPlainTextEdit* Text_from_client = nullptr;
+  QGroupBox* Frame_to_client = nullptr;
+  QPlainTextEdit* Text_To_Client = nullptr;
+  QLineEdit* Text_to_send = nullptr;
+  QPushButton* Command_send = nullptr;
+  QGroupBox* Frame_TCP_status = nullptr;
+  QLabel* Label_winsock_status = nullptr;
+  QLabel* Label_tcp_status = nullptr;
+  QLabel* Label_addr = nullptr;
+  QLabel* Label_local_ip = nullptr;
+  // The control box's test panel (hidden).
+  QGroupBox* Frame_Control_box = nullptr;
+  kv::PictureBox* Picture_LED = nullptr;
+  QLabel* Label_remote = nullptr;
+  QLabel* Label_attached = nullptr;
+  QLabel* Label_serial = nullptr;
+  QLabel* Label_cb_version = nullptr;
+
+  // ---- Menus ----
+  QMenuBar* Menu_bar = nullptr;
+  QMenu* menu_form = nullptr;
+  QAction* item_preview = nullptr;
+  QAction* item_test_control_box = nullptr;
+  QAction* item_view_recording = nullptr;
+  QAction* item_view_last = nullptr;
+  QAction* item_stop_camera = nullptr;
+  QAction* item_restart_camera = nullptr;
+  QAction* item_select_video = nullptr;
+  QAction* item_exit = nullptr;
+  QMenu* menu_settings = nullptr;
+  QAction* item_allow_preview = nullptr;
+  QMenu* menu_diagnostics = nullptr;
+  QAction* item_HDMI_performance = nullptr;
+  QAction* item_CPU_Usage = nullptr;
+  QAction* item_activate_trace = nullptr;
+  QMenu* menu_under_construction = nullptr;
+  QAction* item_tcp = nullptr;
+  QMenu* menu_specials = nullptr;
+  QAction* item_pause_camera = nullptr;
+  QAction* item_timing_correction = nullptr;
+  QAction* item_minmaxfps = nullptr;
+  QMenu* menu_help = nullptr;
+  QAction* item_about = nullptr;
+  QMenu* Menu_debug = nullptr;
+  QAction* Item_pausecam = nullptr;
+  QAction* item_active_control = nullptr;
+
+ signals:
+  // The replay window is to be shown (the capture window has hidden itself).
+  void Replay_Wanted();
+  // After the switch to replay: the results window and the last heat file.
+  void Last_File_Wanted();
+  // The source selection window is to be shown.
+  void Select_Video_Wanted();
+  // The about box is to be shown.
+  void About_Wanted();
+  // The marathon windows are to be shown or hidden with the capture.
+  void Marathon_Forms_Wanted(bool visible);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build_Controls();
+  void Build_Top_Row();
+  void Build_Panel(int index);
+  void Build_Link_Places();
+  void Build_Menus();
+  template <typename Handler>
+  QAction* Menu_Add(QMenu* m, const char* caption, const char* name, Handler handler,
+                    const QKeySequence& key);
+  // A command whose work comes with a later part of the capture station.
+  static void Not_In_This_Build(const QString& what);
+  void Connect_Station();
+  void Toggle_Menu(QMenu* menu);
+  // The panel whose control this is; -1 for none.
+  int Panel_Of(QObject* control) const;
+  // The places of the start PC link and the control box: what the window's
+  // activation asks of them once they exist.
+  void Check_TCP_Active();
+  void Check_Capture_Switch();
+
+  Capture_Station& station_;
+  bool m_Loaded = false;
+  bool m_Activated_Once = false;
+};

@@ -1,0 +1,228 @@
+// Form_capture_multi_file: loading, activation, unloading, the switch to the
+// replay window and the small window commands.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/form_capture_multi_file.h"
+#include "core/error_trap.h"
+#include "core/globals.h"
+#include "core/kavelund_init.h"
+#include "core/kavelund_procedures.h"
+#include "core/settings_store.h"
+#include "core/station_settings.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "core/vb.h"
+#include "coreui/about_window.h"
+#include "coreui/picture_box.h"
+#include "coreui/shutdown.h"
+#include "coreui/window_utils.h"
+#include "imaging/lane_settings.h"
+#include "imaging/overlay.h"
+#include "platform/dialog_provider.h"
+
+using kv::capwin::kForm;
+using kv::capwin::Trace;
+
+void Form_capture_multi_file::Form_Load() {
+  if (m_Loaded) return;
+  m_Loaded = true;
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] {
+    Trace(QStringLiteral("*Form_capture_multi_file Form_Load, begin"));
+    Non_dependant::Mark_Loaded(this);
+    station_.Clear_Selection();
+    Non_dependant::Do_Sleep(500, true);
+    Menu_debug->menuAction()->setVisible(!g_Program.Compiled);
+    Shape_circle->setVisible(!g_Program.Compiled);
+    if (g_Program.Program_Ending) return;
+    Command_phidget->setToolTip(QStringLiteral("Control box not attached"));
+    Label_program_version->setText(g_Program.Version);
+    Non_dependant::Remove_Close_Menu(this);
+    int16_t left = 0, top = 0, width = 0, height = 0;
+    Module_dependant::Get_Form_Pos(kForm, left, top, width, height, true);
+    move(left / 15, top / 15);
+    station_.Load_capture_folder();
+    g_View.Show_Lanes = true;
+    g_View.Show_Goal_Line = true;
+    // New heat files take the live preview's options.
+    Module_Kavelund::Load_options();
+    for (int i = 0; i < kPanels; ++i) Show_Panel(i);
+    station_.Arrange_Frames();
+    station_.Load_Event_name();
+    Label_PC_Time->setText(Non_dependant::Time_Text());
+    Command_Capture->setEnabled(true);
+    for (Heat_Panel_Controls& c : Panels) c.Command_newFile->setEnabled(true);
+    if (g_Program.Compiled) menu_specials->menuAction()->setVisible(false);
+    station_.Set_Active_heat(0);
+    setWindowTitle(QStringLiteral("Kavelund Capture multi-file ") + g_Program.Version);
+    Frame_Control_box->hide();
+  });
+}
+
+void Form_capture_multi_file::Form_Activate() {
+  if (g_Program.Program_Ending) return;
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
+    if (!g_Program.Initialized) Module_Kavelund::Kavelund_Initialization();
+    if (!m_Loaded) Form_Load();
+    if (!m_Activated_Once && station_.check_for_active_heats &&
+        station_.check_for_active_heats(false)) {
+      const int answer = kv::MsgBox(
+          QStringLiteral("Kavelund has detected one ore more started heats present at "
+                         "shutdown,\r\npossibly following an abnormal shutdown of the program.\r\n"
+                         " If you want to reload these heats, press OK, otherwise Cancel!"),
+          kv::vbOKCancel);
+      if (answer == kv::vbOK)
+        station_.check_for_active_heats(true);
+      else if (station_.delete_heat_ini_entries)
+        station_.delete_heat_ini_entries();
+    }
+    if (vb::CDbl(kv::Station().Capture_Video_Property.isEmpty()
+                     ? QStringLiteral("-1")
+                     : kv::Station().Capture_Video_Property) < 0)
+      return;
+    station_.Set_Source_and_Property();
+    if (!station_.Capture() || !station_.Capture()->SourcePropFound()) {
+      Trace(QStringLiteral("*obj_Capture_HDMI.SourcePropFound = False"));
+      return;
+    }
+    station_.Start_Camera();
+    emit Marathon_Forms_Wanted(kv::Station().Marathon_Mode);
+    Check_TCP_Active();
+    Command_marathon_replay->setVisible(kv::Station().Marathon_Mode);
+    Check_Capture_Switch();
+    m_Activated_Once = true;
+  });
+}
+
+void Form_capture_multi_file::Check_TCP_Active() {
+  // The start PC's link sizes the window to its frame when it is active.
+}
+
+void Form_capture_multi_file::Check_Capture_Switch() {
+  // The control box's capture switch starts a segment when it is on.
+}
+
+void Form_capture_multi_file::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Each showing is an activation: the capture window is shown from the
+  // start-up window and from the replay window's Video Capture command.
+  if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { Form_Activate(); });
+}
+
+void Form_capture_multi_file::Form_QueryUnload() {
+  kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
+    Trace(QStringLiteral("*Form_QueryUnload Form_capture_multi_file, begin"));
+    station_.Terminate_obj_Capture_HDMI();
+    Trace(QStringLiteral("*Form_QueryUnload obj_Capture_HDMI = Nothing"));
+    station_.Close_Capture_File();
+    Trace(QStringLiteral("*Form_QueryUnload obj_Capture_File_Handler = Nothing"));
+    Timer1->stop();
+    Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0), 0, 0);
+    Trace(QStringLiteral("*Form_QueryUnload Form_capture_multi_file, end"));
+  });
+}
+
+void Form_capture_multi_file::closeEvent(QCloseEvent* event) {
+  // Desktop closes never get here (the close item is taken away); the
+  // program's own unload always goes through.
+  Form_QueryUnload();
+  m_Loaded = false;
+  event->accept();
+}
+
+void Form_capture_multi_file::Switch_to_Replay() {
+  kv::Trap(kv::OfSub(QStringLiteral("Switch_to_Replay"), kForm), [this] {
+    Module_Kavelund::Stop_All_Captures();
+    // Frames still queued run now, while this window still owns them.
+    Non_dependant::Flush_DV_events();
+    hide();
+    emit Replay_Wanted();
+    if (kv::Station().Marathon_Mode) emit Marathon_Forms_Wanted(true);
+  });
+}
+
+void Form_capture_multi_file::item_view_last_Click() {
+  Trace(QStringLiteral("item_view_last_Click"));
+  Switch_to_Replay();
+  emit Last_File_Wanted();
+}
+
+void Form_capture_multi_file::item_view_recording_Click() {
+  Module_Kavelund::Stop_All_Captures();
+  Non_dependant::Flush_DV_events();
+  emit Replay_Wanted();
+}
+
+void Form_capture_multi_file::item_exit_Click() {
+  // The shut-down unloads this window: it starts once the menu is done.
+  QTimer::singleShot(0, [] {
+    Module_Kavelund::Kavelund_exit();
+    Trace(QStringLiteral("******After calling Kavelund_Exit"));
+  });
+}
+
+void Form_capture_multi_file::item_about_Click() {
+  Trace(QStringLiteral("item_about_Click"));
+  emit About_Wanted();
+}
+
+void Form_capture_multi_file::item_activate_trace_Click() {
+  mTrace::Trace_Activate();
+}
+
+void Form_capture_multi_file::item_active_control_Click() {
+  QWidget* focus = QApplication::focusWidget();
+  kv::MsgBox(focus ? focus->objectName() : QStringLiteral("No control has the focus"));
+}
+
+void Form_capture_multi_file::menu_form_Click() {
+  if (!Non_dependant::Alt_Down()) return;
+  Toggle_Menu(Menu_debug);
+  Toggle_Menu(menu_specials);
+}
+
+void Form_capture_multi_file::menu_debug_Click() {
+  if (Non_dependant::Alt_Down()) Toggle_Menu(Menu_debug);
+}
+
+void Form_capture_multi_file::item_stop_camera_Click() {
+  Module_Kavelund::Stop_All_Captures();
+  Non_dependant::Clear_Picture(Picture_HDMI_arm);
+  Label_running_FPS->clear();
+  Label_running_FPS->hide();
+}
+
+void Form_capture_multi_file::item_restart_camera_Click() {
+  Trace(QStringLiteral("item_restart_camera_Click"));
+  Form_Activate();
+}
+
+void Form_capture_multi_file::item_select_video_Click() {
+  emit Select_Video_Wanted();
+}
+
+void Form_capture_multi_file::Item_pausecam_Click() {
+  station_.Pause_Camera(Item_pausecam->isChecked());
+}
+
+void Form_capture_multi_file::item_timing_correction_Click() {
+  station_.Enter_Timing_Correction();
+}
+
+void Form_capture_multi_file::Lbl_capture_folder_Click() {
+  station_.Choose_Capture_Folder();
+}
+
+void Form_capture_multi_file::Text_Event_name_LostFocus() {
+  station_.save_Event(Text_Event_name->text());
+}

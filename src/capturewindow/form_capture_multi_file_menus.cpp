@@ -1,0 +1,117 @@
+// Form_capture_multi_file: the menus, built in this one place.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "capturewindow/form_capture_multi_file.h"
+
+template <typename Handler>
+QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
+                                           Handler handler, const QKeySequence& key) {
+  QAction* a = m->addAction(QString::fromLatin1(caption));
+  a->setObjectName(QString::fromLatin1(name));
+  a->setShortcut(key);
+  connect(a, &QAction::triggered, this, handler);
+  return a;
+}
+
+void Form_capture_multi_file::Build_Menus() {
+  Menu_bar = new QMenuBar(this);
+  layout()->setMenuBar(Menu_bar);
+  auto menu = [this](const char* caption, const char* name) {
+    QMenu* m = Menu_bar->addMenu(QString::fromLatin1(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
+                    QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };
+  // Items whose work comes with the live preview, the recording, the start
+  // PC's link, the control box or the diagnostics.
+  auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
+    const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
+    return Menu_Add(
+        m, caption, name, [what] { Not_In_This_Build(what); }, key);
+  };
+
+  menu_form = menu("Form", "menu_form");
+  connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
+  item_preview =
+      later(menu_form, "Video preview", "item_preview", QKeySequence(Qt::CTRL | Qt::Key_V));
+  item_test_control_box = later(menu_form, "Test Control Box", "item_test_control_box",
+                                QKeySequence(Qt::CTRL | Qt::Key_B));
+  item_view_recording = add(menu_form, "View recording", "item_view_recording",
+                            [this] { item_view_recording_Click(); });
+  item_view_recording->setVisible(false);
+  item_view_last = add(
+      menu_form, "View last Finished heat", "item_view_last", [this] { item_view_last_Click(); },
+      QKeySequence(Qt::CTRL | Qt::Key_L));
+  item_stop_camera =
+      add(menu_form, "Stop Camera", "item_stop_camera", [this] { item_stop_camera_Click(); });
+  item_restart_camera = add(menu_form, "Restart camera", "item_restart_camera",
+                            [this] { item_restart_camera_Click(); });
+  item_select_video = add(menu_form, "Select Video Source", "item_select_video",
+                          [this] { item_select_video_Click(); });
+  item_exit = add(
+      menu_form, "Exit", "item_exit", [this] { item_exit_Click(); },
+      QKeySequence(Qt::CTRL | Qt::Key_X));
+
+  menu_settings = menu("Settings", "menu_settings");
+  item_allow_preview = later(menu_settings, "Allow preview while capturing", "item_allow_preview");
+  item_allow_preview->setCheckable(true);
+
+  menu_diagnostics = menu("Diagnostics", "menu_diagnostics");
+  item_HDMI_performance = later(menu_diagnostics, "HDMI Performance", "item_HDMI_performance",
+                                QKeySequence(Qt::CTRL | Qt::Key_H));
+  item_CPU_Usage = later(menu_diagnostics, "CPU Usage", "item_CPU_Usage");
+  item_CPU_Usage->setVisible(false);
+  item_activate_trace = add(menu_diagnostics, "Activate trace", "item_activate_trace",
+                            [this] { item_activate_trace_Click(); });
+
+  menu_under_construction = menu("Under construction", "menu_under_construction");
+  item_tcp = later(menu_under_construction, "Activate tcp", "item_tcp");
+  item_tcp->setCheckable(true);
+
+  menu_specials = menu("Specials", "menu_specials");
+  // This one has never done anything; the camera pauses from the Debug menu.
+  item_pause_camera = add(menu_specials, "Pause camera", "item_pause_camera", [] {});
+  item_timing_correction = add(menu_specials, "Timing correction", "item_timing_correction",
+                               [this] { item_timing_correction_Click(); });
+  item_minmaxfps = later(menu_specials, "MinMaxFps", "item_minmaxfps");
+
+  menu_help = menu("Help", "menu_help");
+  item_about = add(menu_help, "About", "item_about", [this] { item_about_Click(); });
+
+  Menu_debug = menu("Debug", "Menu_debug");
+  connect(Menu_debug, &QMenu::aboutToShow, this, [this] { menu_debug_Click(); });
+  for (const auto& [caption, name] : {std::pair{"Auto test", "item_autotest"},
+                                      {"Autotest capture", "item_auto_capture"},
+                                      {"Ring", "item_ring"},
+                                      {"Fail", "item_fail"},
+                                      {"Test_heatstatus", "item_test_heatstatus"},
+                                      {"Update heatstatus", "item_update_heatstatus"},
+                                      {"Start Winsock", "item_start_winsock"},
+                                      {"Measured FPS", "item_measured_fps"}})
+    later(Menu_debug, caption, name);
+  Item_pausecam = add(
+      Menu_debug, "Pause camera", "Item_pausecam", [this] { Item_pausecam_Click(); },
+      QKeySequence(Qt::CTRL | Qt::Key_P));
+  Item_pausecam->setCheckable(true);
+  for (const auto& [caption, name] : {std::pair{"Direct Compress", "item_direct_compress"},
+                                      {"Direct write compressed", "item_direct_write_compressed"},
+                                      {"Direct compress results", "item_direct_compress_results"},
+                                      {"Debug_form", "item_debug_form"},
+                                      {"Show my size", "item_my_size"},
+                                      {"Playpop", "item_playpop"}})
+    later(Menu_debug, caption, name);
+  Menu_bar->findChild<QAction*>(QStringLiteral("item_direct_compress"))
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  item_active_control = add(Menu_debug, "Show active control", "item_active_control",
+                            [this] { item_active_control_Click(); });
+}
+
+void Form_capture_multi_file::Toggle_Menu(QMenu* menu) {
+  QAction* a = menu->menuAction();
+  a->setVisible(!a->isVisible());
+}

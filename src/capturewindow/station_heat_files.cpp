@@ -1,0 +1,29 @@
+// Header changes of a heat file by whichever object owns it.
+#include "capturewindow/capture_station.h"
+#include "videofile/video_file_handler.h"
+
+bool Capture_Station::Change_Heat_File(
+    const QString& path, const QString& id,
+    const std::function<bool(cls_VideoFile_handler&, bool held)>& change) {
+  // One owner per open heat file: a segment recording this heat holds it
+  // open, and the change goes through that object; otherwise a file object
+  // of its own reads the file afresh, so only the changed fields differ
+  // from what the file holds.
+  const bool held =
+      m_Segment_Running && m_Capture_File->File_open() && m_Capture_File->File_name() == path;
+  if (held) {
+    if (change(*m_Capture_File, true)) m_Capture_File->Write_QD3_header();
+    return true;
+  }
+  cls_VideoFile_handler own;
+  own.ID_string(id);
+  own.File_name(path);
+  own.Open_RGB_File();
+  if (!own.File_open()) return false;  // the file object has said why
+  struct Closer {
+    cls_VideoFile_handler& f;
+    ~Closer() { f.Close_File(); }
+  } closer{own};
+  if (change(own, false)) own.Write_QD3_header();
+  return true;
+}

@@ -1,0 +1,166 @@
+// The heat start: the moment the signal arrived, written into the heat's own
+// file and into [active_heats].
+#include <QApplication>
+
+#include "capture/cls_capture_hdmi.h"
+#include "capturewindow/active_heats_value.h"
+#include "capturewindow/capture_names.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/start_pc_link.h"
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/kavelund_procedures.h"
+#include "core/settings_store.h"
+#include "core/station_settings.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "platform/clock.h"
+#include "platform/dialog_provider.h"
+#include "videofile/video_file_handler.h"
+
+using kv::capwin::Trace;
+
+int64_t Capture_Station::Now_Tick() {
+  return m_Ticks.Extend(kv::SystemClock().TickMs());
+}
+
+void Capture_Station::On_Frame() {
+  if (m_Capture) m_Ticks.Extend(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
+  emit Frame_Arrived();
+}
+
+kv::Start_Stamp Capture_Station::Take_Start_Stamp() {
+  kv::Start_Stamp s;
+  s.local = Non_dependant::Local_Mill_Time();
+  const int64_t now = Now_Tick();
+  if (m_Capture && m_Capture->HDMI_events() > 0) {
+    s.tick32 = static_cast<uint32_t>(m_Capture->last_Capture_mill());
+    s.tick = m_Ticks.Extend(s.tick32);
+    s.events = m_Capture->HDMI_events();
+  } else {
+    s.tick32 = kv::SystemClock().TickMs();
+    s.tick = now;
+    s.substituted = true;
+  }
+  return s;
+}
+
+void Capture_Station::Command_start_Click(int index) {
+  const kv::Start_Stamp stamp = Take_Start_Stamp();
+  Trace(QStringLiteral("****Command_start_Click Index = ") + QString::number(index));
+  Handle_Start_Event(index, false, stamp);
+}
+
+void Capture_Station::Show_Refusal(const QString& text) {
+  emit Beep_Wanted();
+  kv::MsgBox(text);
+}
+
+void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp) {
+  kv::Trap(
+      kv::OfForm(QStringLiteral("Handle_Start_Event"), QStringLiteral("Frm_capture_multi_file")),
+      [&] {
+        Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
+              QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
+        kv::Heat_Panel& p = Edit(index);
+        if (!p.file_initiated) {
+          Show_Refusal(QStringLiteral("File not initiated!"));
+          Trace(QStringLiteral("*m_File_Initiated(index) = False"));
+          return;
+        }
+        if (p.started) {
+          Refuse_Second_Start(index);
+          return;
+        }
+        emit Preview_Hide_Wanted();
+        if (kv::Station().Marathon_Mode) {
+          p.heat_time_text = QStringLiteral("Marathon");
+        } else {
+          // Never waits: frames keep being handled while it plays.
+          Module_Kavelund::PlayPOP(false);
+        }
+        int32_t threshold = 0;
+        if (m_Capture) {
+          if (!m_Capture->Lock_Max_Direct_Compressed_size())
+            kv::MsgBox(
+                QStringLiteral("The JPEG size limit could not be fixed: ") + m_Capture->Refusal(),
+                kv::vbExclamation);
+          threshold = m_Capture->JPG_Compression_Threshold();
+        }
+        if (stamp.substituted)
+          Module_eventlog::Log_Event(
+              QStringLiteral("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
+        Trace(QStringLiteral("*Handle_Start_Event_2 Index = ") + QString::number(index));
+        // A start that cannot reach its file is no start.
+        if (!Module_dependant::FileExists(p.file_caption)) {
+          kv::MsgBox(QStringLiteral("Error! Can't find file!"));
+          Trace(QStringLiteral("*Error! Can't find file!"));
+          Changed(index);
+          return;
+        }
+        int32_t room = 0;
+        bool had_start = false;
+        if (!Write_Start(index, stamp, threshold, &room, &had_start)) {
+          Changed(index);
+          return;
+        }
+        p.started = true;
+        p.start_tick = stamp.tick;
+        p.start_tick32 = stamp.tick32;
+        p.start_local = stamp.local;
+        if (had_start) {
+          // The camera keeps running: this file's earlier start stands.
+          Changed(index);
+          kv::MsgBox(QStringLiteral("Heat already started! (m2)"));
+          Trace(QStringLiteral("*Heat already started! (m2)"));
+          return;
+        }
+        p.start_written = true;
+        p.jpeg_room = room;
+        p.start_time_text = kv::Station().Marathon_Mode
+                                ? QStringLiteral("Marathon")
+                                : Non_dependant::Display_Mill_Time(stamp.local, false);
+        p.name_colour = kv::Heat_Name_Colour::kRed;
+        Changed(index);
+        if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
+        Trace(QStringLiteral("******Handle_Start_Event,end index = ") + QString::number(index));
+        Non_dependant::Write_Ini_String(
+            QStringLiteral("active_heats"), QStringLiteral("Heat") + QString::number(index),
+            kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}),
+            g_Program.Ini_File_Path);
+        ++g_Capture.Started_Heats_Count;
+      });
+}
+
+void Capture_Station::Refuse_Second_Start(int index) {
+  const QString caption = kv::Panel_Caption(index);
+  if (Link_Connected()) {
+    m_Link->Send_Start_Refused(caption);
+    return;
+  }
+  Show_Refusal(caption + QStringLiteral(" already started! (m1)"));
+}
+
+bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold,
+                                  int32_t* room, bool* had_start) {
+  return Change_Heat_File(
+      Panel(index).file_caption, QStringLiteral("Start_event"),
+      [&](cls_VideoFile_handler& file, bool held) {
+        *had_start = file.Start_local_Mill_Time(1) >= 1 || file.Start_PC_Mill_time(1) >= 1;
+        if (*had_start) return false;
+        file.Start_local_mill(1, stamp.local);
+        file.Start_HDMI_events(1, stamp.events);
+        file.Start_PC_mill(1, static_cast<int32_t>(stamp.tick32));
+        // The record room of the segments to come; a running segment keeps
+        // the size its records already have.
+        if (threshold > 0 && !held) file.Set_JPG_Maxsize(threshold);
+        if (!m_Segment_Running) m_Capture_File->Set_JPG_Maxsize(threshold);
+        file.RGB_Comp_Threshold(QString::number(threshold));
+        file.RGB_Max_Seen_size(
+            QString::number(m_Capture ? m_Capture->Max_Seen_Compressed_Size() : 0));
+        *room = file.RGB_Compressed_buffer_Size();
+        return true;
+      });
+}

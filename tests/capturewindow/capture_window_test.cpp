@@ -1,0 +1,229 @@
+// The capture window under the offscreen platform: load, colours, panel
+// clicks, the Alt reveal, the road of a heat through its buttons, and Exit.
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "capturewindow/form_capture_multi_file.h"
+#include "coreui/shutdown.h"
+#include "coreui/window_utils.h"
+#include "station_fixture.h"
+#include "support/recording_ending.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvtest {
+namespace {
+
+// A left button pressed and released at the widget's centre, as the
+// desktop delivers it.
+void Mouse(QWidget* w, QEvent::Type type) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(w, &event);
+}
+void Click(QWidget* w) {
+  Mouse(w, QEvent::MouseButtonPress);
+  Mouse(w, QEvent::MouseButtonRelease);
+}
+
+constexpr int kVkControl = 17;
+constexpr int kVkMenu = 18;
+
+class CaptureWindowTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    g_Program.Compiled = true;
+    g_Program.Version = QStringLiteral("6.1.59");
+    kv::Station().Capture_Video_Property = QStringLiteral("2");
+    g_Program.Initialized = true;
+    kv::Set_Capture_Station_Control(station.get());
+    window = new Form_capture_multi_file(*station);
+    window->Form_Load();
+  }
+  void TearDown() override {
+    delete window;
+    for (QWidget* w : Non_dependant::Loaded_Forms()) Non_dependant::Unload_Form(w);
+    kv::Set_Capture_Station_Control(nullptr);
+    g_Program.Program_Ending = false;
+    g_Program.Initialized = false;
+    StationTest::TearDown();
+  }
+  Heat_Panel_Controls& P(int i) { return window->Panels[static_cast<size_t>(i)]; }
+  static QColor Back(QWidget* w) { return w->palette().color(QPalette::Window); }
+  // Shows the window and lets its activation run.
+  void Show() {
+    window->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  Form_capture_multi_file* window = nullptr;
+  FakeKeys keys;
+  RecordingEnding ending;
+  std::vector<int>& quits = ending.quits;
+};
+
+const QColor kOrange(255, 192, 128);
+
+TEST_F(CaptureWindowTest, LoadCaptionsThePanelsAndSelectsPanelA) {
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Kavelund Capture multi-file 6.1.59"));
+  EXPECT_EQ(window->Label_program_version->text(), QStringLiteral("6.1.59"));
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(P(i).Frame_capture->title(), QStringLiteral("Heat ") + QChar(u'A' + i));
+    EXPECT_EQ(P(i).Label_file_size->text(), QStringLiteral("0 MB"));
+    EXPECT_EQ(Back(P(i).Frame_capture), i == 0 ? kOrange : face);
+    EXPECT_EQ(Back(P(i).Lbl_heat_ID), i == 0 ? kOrange : face);
+    EXPECT_EQ(Back(P(i).Label_active_start), i == 0 ? QColor(255, 0, 0) : face);
+  }
+  EXPECT_EQ(window->Lbl_capture_folder->text(), capture_dir.path());
+  EXPECT_EQ(window->Text_Event_name->text(), QStringLiteral("Regatta"));
+  EXPECT_FALSE(window->Menu_debug->menuAction()->isVisible());
+  EXPECT_FALSE(window->menu_specials->menuAction()->isVisible());
+  EXPECT_FALSE(window->Frame_Remote->isVisible());
+  EXPECT_FALSE(window->Command_marathon_replay->isVisible());
+}
+
+TEST_F(CaptureWindowTest, PanelClicksMoveTheSelectionsAndCtrlMovesTheStartHeatAlone) {
+  Mouse(P(1).Text_Heat_ID, QEvent::MouseButtonPress);
+  EXPECT_EQ(station->Active_Capture_Heat(), 1);
+  EXPECT_EQ(station->Active_Start_Heat(), 1);
+  EXPECT_EQ(Back(P(1).Frame_capture), kOrange);
+
+  Click(P(2).Label_active_start);  // without Ctrl: nothing
+  EXPECT_EQ(station->Active_Start_Heat(), 1);
+  keys.down.insert(kVkControl);
+  Click(P(2).Label_active_start);
+  keys.down.clear();
+  EXPECT_EQ(station->Active_Capture_Heat(), 1);
+  EXPECT_EQ(station->Active_Start_Heat(), 2);
+  EXPECT_EQ(Back(P(2).Label_active_start), QColor(255, 0, 0));
+  EXPECT_NE(Back(P(2).Frame_capture), kOrange);
+  // Finish and the "Active" box select nothing.
+  Click(P(0).Command_Finish);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Finish is not available in this build."));
+  Click(P(0).Frame_active);
+  EXPECT_EQ(station->Active_Capture_Heat(), 1);
+}
+
+TEST_F(CaptureWindowTest, AltWithTheFormMenuRevealsDebugAndSpecials) {
+  keys.down.insert(kVkMenu);
+  emit window->menu_form->aboutToShow();
+  EXPECT_TRUE(window->Menu_debug->menuAction()->isVisible());
+  EXPECT_TRUE(window->menu_specials->menuAction()->isVisible());
+  emit window->menu_form->aboutToShow();
+  EXPECT_FALSE(window->Menu_debug->menuAction()->isVisible());
+  EXPECT_FALSE(window->menu_specials->menuAction()->isVisible());
+  keys.down.clear();
+  emit window->menu_form->aboutToShow();
+  EXPECT_FALSE(window->Menu_debug->menuAction()->isVisible());
+}
+
+TEST_F(CaptureWindowTest, AHeatGoesThroughItsButtons) {
+  Show();  // the activation finds the saved camera and runs it
+  ASSERT_TRUE(station->Capture() && station->Capture()->Is_Running())
+      << dialogs.Last().toStdString();
+  EXPECT_TRUE(g_Capture.Capturing);
+  EXPECT_TRUE(window->Activated_Once());
+  Frames(131);
+
+  window->Text_Event_name->setFocus();
+  window->Text_Event_name->setText(QStringLiteral("Cup"));
+  P(0).Text_Heat_ID->setFocus();  // leaving the box stores the name
+  EXPECT_EQ(Read_Ini(QStringLiteral("Canoe"), QStringLiteral("event_name")), QStringLiteral("Cup"));
+  P(0).Text_Heat_ID->setText(QStringLiteral("12"));
+  clock.Advance(2500);
+  Click(P(0).Command_newFile);
+  const QString path = station->Panel(0).file_caption;
+  ASSERT_TRUE(path.contains(QStringLiteral("/CupHeat12 "))) << dialogs.Last().toStdString();
+  EXPECT_EQ(P(0).Label_filename->text(), path);
+  EXPECT_EQ(P(0).Label_file_size->text(), QStringLiteral("0/0MB"));
+
+  Frames(3);
+  const int32_t tick = station->Capture()->last_Capture_mill();
+  Click(P(0).Command_start);
+  EXPECT_TRUE(P(0).Command_start->font().italic());
+  EXPECT_EQ(P(0).Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  EXPECT_EQ(file.Start_PC_Mill_time(1), tick);
+  file.Close_File();
+
+  Click(P(0).Command_start);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat A already started! (m1)"));
+  EXPECT_TRUE(station->Capture()->Is_Running());
+}
+
+TEST_F(CaptureWindowTest, ExitAsksAndEndsCleanlyOnlyOnOk) {
+  Show();
+  ASSERT_TRUE(station->Capture());
+  dialogs.answers.push_back(kv::vbCancel);
+  window->item_exit->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(dialogs.Shown(QStringLiteral("are you sure?")));
+  EXPECT_EQ(dialogs.messages.back().title, QStringLiteral("Kavelund Exit"));
+  EXPECT_TRUE(quits.empty());
+  EXPECT_FALSE(g_Program.Program_Ending);
+  EXPECT_TRUE(station->Capture()->Is_Running());
+
+  dialogs.answers.push_back(kv::vbOK);
+  window->item_exit->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(quits, std::vector<int>({0}));
+  EXPECT_EQ(station->Capture(), nullptr);
+  EXPECT_FALSE(g_Capture.Capturing);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(CaptureWindowTest, SwitchToReplayStopsTheCameraAndHidesTheWindow) {
+  Show();
+  int replays = 0;
+  QObject::connect(window, &Form_capture_multi_file::Replay_Wanted, [&] { ++replays; });
+  window->Switch_to_Replay();
+  EXPECT_EQ(replays, 1);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(g_Capture.Capturing);
+  EXPECT_FALSE(station->Capture()->Is_Running());
+  // Shown again, the camera runs again without the recovery question.
+  Show();
+  EXPECT_TRUE(station->Capture()->Is_Running());
+}
+
+TEST_F(CaptureWindowTest, TheRecoveryQuestionComesUntilAnActivationRunsThrough) {
+  int asked = 0, reloads = 0, deletes = 0;
+  station->check_for_active_heats = [&](bool reload) {
+    reload ? ++reloads : ++asked;
+    return true;
+  };
+  station->delete_heat_ini_entries = [&] { ++deletes; };
+  kv::Station().Capture_Video_Property =
+      QStringLiteral("-1");  // no source: the activation stops early
+  dialogs.answers = {kv::vbCancel, kv::vbOK, kv::vbOK};
+  Show();
+  window->hide();
+  Show();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_FALSE(window->Activated_Once());
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("If you want to reload these heats, press OK")));
+  kv::Station().Capture_Video_Property = QStringLiteral("2");
+  window->hide();
+  Show();
+  EXPECT_TRUE(window->Activated_Once());
+  window->hide();
+  Show();
+  EXPECT_EQ(asked, 3);
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,221 @@
+// The heat start: the stamp, the file, [active_heats], and the refusals.
+#include <QFile>
+
+#include "capturewindow/active_heats_value.h"
+#include "capturewindow/start_pc_link.h"
+#include "core/time_utils.h"
+#include "station_fixture.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvtest {
+namespace {
+
+struct File_Start {
+  int32_t local = 0, mill = 0, events = 0, room = 0;
+  QString threshold;
+};
+
+File_Start Read_Start(const QString& path) {
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  File_Start s;
+  if (!file.File_open()) return s;
+  s.local = file.Start_local_Mill_Time(1);
+  s.mill = file.Start_PC_Mill_time(1);
+  s.events = file.Start_HDMI_events(1);
+  s.room = file.RGB_Compressed_buffer_Size();
+  s.threshold = file.RGB_Comp_Threshold();
+  file.Close_File();
+  return s;
+}
+
+TEST(ActiveHeatsValue, HeatIdsWithCommasNeverShiftTheFields) {
+  struct Case {
+    QString path, id;
+  } cases[] = {{"/r/RegattaHeat12 2024_05_01 13_26_15.qd3", "12"},
+               {"/r/x.qd3", "A,B"},
+               {"/r/x.qd3", "100%,2C"},
+               {"/r/a,b/x.qd3", ""}};
+  for (const Case& c : cases) {
+    const QString text = kv::Format_Active_Heat({c.path, 48375000, c.id, 61440});
+    EXPECT_EQ(text.count(u','), 4 + c.path.count(u',')) << text.toStdString();
+    const auto back = kv::Parse_Active_Heat(text);
+    ASSERT_TRUE(back) << text.toStdString();
+    EXPECT_EQ(back->path, c.path);
+    EXPECT_EQ(back->start_local, 48375000);
+    EXPECT_EQ(back->heat_id, c.id);
+    EXPECT_EQ(back->jpeg_room, 61440);
+  }
+  EXPECT_EQ(kv::Format_Active_Heat({"/r/x.qd3", 5, "12", 7}),
+            QStringLiteral("/r/x.qd3,started,5,12,7"));
+  // An earlier version wrote the ID as typed.
+  const auto old = kv::Parse_Active_Heat(QStringLiteral("/r/x.qd3,started,5,A,B,7"));
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->heat_id, QStringLiteral("A,B"));
+  for (const QString other :
+       {"", "/r/x.qd3 finished", "/r/x.qd3,started,5,7", "/r/x.qd3,started,x,1,7"})
+    EXPECT_FALSE(kv::Parse_Active_Heat(other)) << other.toStdString();
+}
+
+TEST(TickExtender, CountsOnAcrossTheWrap) {
+  kv::Tick_Extender ticks;
+  EXPECT_EQ(ticks.Extend(0xFFFFFF00u), 0xFFFFFF00ll);
+  EXPECT_EQ(ticks.Extend(0x10u), 0x100000010ll);
+  // A frame stamped just before the tick taken last reads as earlier.
+  EXPECT_EQ(ticks.Extend(0xFFFFFFF0u), 0xFFFFFFF0ll);
+  EXPECT_EQ(ticks.Extend(0x20u), 0x100000020ll);
+}
+
+class HeatStartTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    Measured_Camera();
+    New_File(0, QStringLiteral("12"));
+    path = station->Panel(0).file_caption;
+    ASSERT_FALSE(path.isEmpty()) << dialogs.Last().toStdString();
+    dialogs.messages.clear();
+  }
+  QString path;
+};
+
+TEST_F(HeatStartTest, StartWritesTheStampIntoTheFileAndActiveHeats) {
+  Frames(3);
+  cls_Capture_HDMI& c = *station->Capture();
+  const int32_t tick = c.last_Capture_mill();
+  const int32_t events = c.HDMI_events();
+  clock.now = clock.now.addSecs(5);  // 13:26:20 plus the frames' milliseconds
+  const int32_t local = Non_dependant::Local_Mill_Time();
+  station->Command_start_Click(0);
+
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  const File_Start s = Read_Start(path);
+  EXPECT_EQ(s.mill, tick);
+  EXPECT_EQ(s.local, local);
+  EXPECT_EQ(s.events, events);
+  EXPECT_EQ(s.threshold, QString::number(c.JPG_Compression_Threshold()));
+  EXPECT_GT(c.JPG_Compression_Threshold(), 0);
+  EXPECT_EQ(s.room, c.JPG_Compression_Threshold());
+  EXPECT_EQ(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0")),
+            path + QStringLiteral(",started,") + QString::number(local) + QStringLiteral(",12,") +
+                QString::number(s.room));
+  const kv::Heat_Panel& p = station->Panel(0);
+  EXPECT_TRUE(p.started);
+  EXPECT_TRUE(p.start_written);
+  EXPECT_EQ(p.name_colour, kv::Heat_Name_Colour::kRed);
+  EXPECT_EQ(p.start_time_text, Non_dependant::Display_Mill_Time(local, false));
+  EXPECT_EQ(g_Capture.Started_Heats_Count, 1);
+  ASSERT_EQ(sounds.played.size(), 1u);
+  EXPECT_FALSE(sounds.played[0].second) << "the pop never blocks frame handling";
+}
+
+TEST_F(HeatStartTest, TheStartIsTheLastFrameBeforeTheSignalNotItsHandling) {
+  Frames(2);
+  const kv::Start_Stamp stamp = station->Take_Start_Stamp();
+  Frames(5);
+  station->Handle_Start_Event(0, true, stamp);
+  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(stamp.tick32));
+  EXPECT_NE(static_cast<int32_t>(stamp.tick32), station->Capture()->last_Capture_mill());
+}
+
+TEST_F(HeatStartTest, SecondStartIsRefusedAndTheCameraKeepsRunning) {
+  station->Command_start_Click(0);
+  const File_Start first = Read_Start(path);
+  Frames(4);
+  station->Command_start_Click(0);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat A already started! (m1)"));
+  EXPECT_EQ(Read_Start(path).mill, first.mill);
+  EXPECT_TRUE(station->Capture()->Is_Running());
+  EXPECT_TRUE(g_Capture.Capturing);
+  EXPECT_EQ(g_Capture.Started_Heats_Count, 1);
+  const int32_t before = station->Capture()->HDMI_events();
+  Frames(2);
+  EXPECT_EQ(station->Capture()->HDMI_events(), before + 2);
+}
+
+TEST_F(HeatStartTest, AFileHoldingAStartKeepsItAndTheCameraRuns) {
+  {
+    cls_VideoFile_handler other;
+    other.File_name(path);
+    other.Open_RGB_File();
+    other.Start_PC_mill(1, 4242);
+    other.Start_local_mill(1, 36000000);
+    other.Write_QD3_header();
+    other.Close_File();
+  }
+  station->Command_start_Click(0);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat already started! (m2)"));
+  EXPECT_EQ(Read_Start(path).mill, 4242);
+  EXPECT_TRUE(station->Capture()->Is_Running());
+  EXPECT_FALSE(station->Panel(0).start_written);
+  EXPECT_EQ(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0")),
+            QStringLiteral("N/A"));
+}
+
+TEST_F(HeatStartTest, StartsThatCannotReachAFileCountForNothing) {
+  station->Command_start_Click(1);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("File not initiated!"));
+  EXPECT_FALSE(station->Panel(1).started);
+
+  ASSERT_TRUE(QFile::remove(path));
+  station->Command_start_Click(0);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Error! Can't find file!"));
+  EXPECT_FALSE(station->Panel(0).started);
+  EXPECT_EQ(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0")),
+            QStringLiteral("N/A"));
+  EXPECT_EQ(g_Capture.Started_Heats_Count, 0);
+}
+
+TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
+  station->Capture()->Stop_Capture();
+  ASSERT_TRUE(station->Capture()->Capture_Run());  // a new run: no frame yet
+  const kv::Start_Stamp stamp = station->Take_Start_Stamp();
+  EXPECT_TRUE(stamp.substituted);
+  EXPECT_EQ(stamp.tick32, clock.tick);
+  station->Handle_Start_Event(0, false, stamp);
+  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(clock.tick));
+  EXPECT_TRUE(data.Read(QStringLiteral("Kavelund_eventlog.txt"))
+                  .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
+}
+
+// A start PC that records what the station tells it.
+class FakeLink : public kv::Start_PC_Link {
+ public:
+  bool Connected() const override { return connected; }
+  void Send_Active_Heat_Message() override { sent << QStringLiteral("active"); }
+  void Send_Heat_Started(const QString& id) override { sent << QStringLiteral("started ") + id; }
+  void Send_Start_Refused(const QString& caption) override {
+    sent << QStringLiteral("refused ") + caption;
+  }
+  bool connected = true;
+  QStringList sent;
+};
+
+TEST_F(HeatStartTest, WithTheStartPcConnectedARefusalGoesToItInsteadOfABox) {
+  FakeLink link;
+  station->Set_Link(&link);
+  station->Command_start_Click(0);
+  station->Command_start_Click(0);
+  EXPECT_EQ(link.sent, QStringList({"started 12", "refused Heat A"}));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  station->Set_Active_Heat_Start(0);
+  EXPECT_EQ(link.sent.last(), QStringLiteral("active"));
+  station->Set_Link(nullptr);
+}
+
+TEST_F(StationTest, InMarathonModeNewFileStartsTheHeatAtOnceWithoutThePop) {
+  kv::Station().Marathon_Mode = true;
+  Measured_Camera();
+  New_File(2, QStringLiteral("M1"));
+  kv::Station().Marathon_Mode = false;
+  const kv::Heat_Panel& p = station->Panel(2);
+  EXPECT_TRUE(p.started);
+  EXPECT_EQ(p.heat_time_text, QStringLiteral("Marathon"));
+  EXPECT_EQ(p.start_time_text, QStringLiteral("Marathon"));
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_GT(Read_Start(p.file_caption).mill, 0);
+}
+
+}  // namespace
+}  // namespace kvtest

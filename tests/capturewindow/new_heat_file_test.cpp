@@ -1,0 +1,179 @@
+// New file: the file name, the header, the panel, the refusals and the debounce.
+#include <QFile>
+#include <QFileInfo>
+
+#include "capturewindow/heat_file_name.h"
+#include "station_fixture.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvtest {
+namespace {
+
+TEST(HeatFileName, CleansOnlyTheFileName) {
+  struct Case {
+    QString folder, event, id, now, expected;
+  } cases[] = {
+      {"D:/Race", "Regatta", "12", "2024-05-01 13:26:15",
+       "D:/Race/RegattaHeat12 2024_05_01 13_26_15.qd3"},
+      // The folder keeps its own "-" and ","; the name loses every one.
+      {"/data/2024-05,sprint/", "A-B", "1:2,3-4", "2024-05-01 13:26:15",
+       "/data/2024-05,sprint/A_BHeat1_2_3_4 2024_05_01 13_26_15.qd3"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kv::Heat_File_Name(c.folder, c.event, c.id, c.now), c.expected) << c.id.toStdString();
+  for (const QString bad : {"../x", "a/b", "a\\b", "..", "a\tb"})
+    EXPECT_FALSE(kv::Unsafe_Name_Part(bad).isEmpty()) << bad.toStdString();
+  for (const QString good : {"12", "A-1, final", "Semi.2", ""})
+    EXPECT_TRUE(kv::Unsafe_Name_Part(good).isEmpty()) << good.toStdString();
+}
+
+TEST_F(StationTest, NewFileCreatesTheHeatWithItsWholeHeader) {
+  Measured_Camera();
+  g_View.Lane_Num = 6;
+  g_View.Preview_Goal_Line = {10, 20, 30, 190};
+  clock.now = QDateTime(QDate(2024, 5, 1), QTime(13, 26, 12, 500));  // New_File waits 2.5 s
+  New_File(0, QStringLiteral("12"));
+
+  const QString path =
+      capture_dir.path() + QStringLiteral("/RegattaHeat12 2024_05_01 13_26_15.qd3");
+  ASSERT_TRUE(QFileInfo::exists(path)) << dialogs.Last().toStdString();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  const kv::Heat_Panel& p = station->Panel(0);
+  EXPECT_TRUE(p.file_initiated);
+  EXPECT_EQ(p.file_caption, path);
+  EXPECT_EQ(p.name_colour, kv::Heat_Name_Colour::kBlack);
+  EXPECT_EQ(p.size_text, QStringLiteral("0/0MB"));
+  EXPECT_EQ(p.heat_time_text, QStringLiteral(" 00:00,00"));
+  EXPECT_EQ(p.start_time_text, QStringLiteral(" 00:00,00"));
+  EXPECT_FALSE(p.started);
+  EXPECT_EQ(g_Capture.Last_Captured_File, path);
+  EXPECT_EQ(g_Capture.Init_Files_Count, 1);
+
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  ASSERT_TRUE(file.File_open());
+  EXPECT_EQ(file.Event_name(), QStringLiteral("Regatta"));
+  EXPECT_EQ(file.Heat_ID(1), QStringLiteral("12"));
+  EXPECT_EQ(file.Width(), 120);
+  EXPECT_EQ(file.Height(), 200);
+  // A 50 frames a second camera is progressive.
+  EXPECT_FALSE(file.RGB_interlaced());
+  EXPECT_EQ(file.Start_PC_Mill_time(1), 0);
+  EXPECT_EQ(file.Start_local_Mill_Time(1), 0);
+  EXPECT_EQ(file.Capture_Info(), QStringLiteral("Kavelund synthetic camera 1280*720/50"));
+  EXPECT_EQ(file.Lane_count(), 6);
+  int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  file.Get_Goalline(x1, y1, x2, y2);
+  EXPECT_EQ(QList<int>({x1, y1, x2, y2}), QList<int>({10, 20, 30, 190}));
+  EXPECT_TRUE(file.Lanes_locked());
+  EXPECT_EQ(file.Capture_property(), QStringLiteral("Kavelund synthetic camera / 1280*720/50"));
+  file.Close_File();
+}
+
+TEST_F(StationTest, BeforeTheRateIsMeasuredTheRunningRateMarksTheHeat) {
+  Start_Camera();
+  Frames(100);  // running rate known, measured rate not yet
+  ASSERT_EQ(station->Capture()->Measured_fps(), 0);
+  New_File(1, QStringLiteral("7"));
+  cls_VideoFile_handler file;
+  file.File_name(station->Panel(1).file_caption);
+  file.Open_RGB_File();
+  ASSERT_TRUE(file.File_open()) << dialogs.Last().toStdString();
+  EXPECT_FALSE(file.RGB_interlaced());
+  file.Close_File();
+}
+
+TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
+  Start_Camera();
+  station->Set_Heat_ID(0, QStringLiteral("1"));
+  station->Command_newFile_Click(0);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Waiting to measure camera fps\r\n(See diplay in the "
+                                           "running arm window!)"));
+  Frames(131);
+
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString id;
+    QString message;
+  } cases[] = {
+      {"no folder", [&] { Ini("Canoe", "save_folder1", capture_dir.path() + "/gone"); }, "1",
+       "Can't find Capture Folder!"},
+      {"no heat ID", [] {}, "", "No Heat ID given!"},
+      {"separator in the ID", [] {}, "../1", "The Heat ID may not hold \"/\" or \"\\\"!"},
+      {"segment running", [&] { station->Segment_Running(true); }, "1",
+       "A capture segment is running! New file is possible when it has ended."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ini("Canoe", "save_folder1", capture_dir.path());
+    station->Load_capture_folder();
+    station->Segment_Running(false);
+    c.arrange();
+    station->Load_capture_folder();
+    dialogs.messages.clear();
+    New_File(0, c.id);
+    EXPECT_EQ(dialogs.Last(), c.message);
+    EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
+  }
+  station->Segment_Running(false);
+  Ini("Canoe", "save_folder1", capture_dir.path());
+  station->Load_capture_folder();
+  New_File(0, QStringLiteral("1"));
+  ASSERT_FALSE(station->Panel(0).file_caption.isEmpty());
+  dialogs.messages.clear();
+  New_File(0, QStringLiteral("2"));
+  EXPECT_EQ(
+      dialogs.Last(),
+      QStringLiteral("File already initated. Click Finish If you want to initiate a new file!"));
+  EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(g_Capture.Init_Files_Count, 1);
+}
+
+TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {
+  Measured_Camera();
+  New_File(0, QStringLiteral("1"));
+  ASSERT_TRUE(station->Panel(0).file_initiated);
+  clock.Advance(1999);
+  station->Set_Heat_ID(1, QStringLiteral("2"));
+  station->Command_newFile_Click(1);
+  EXPECT_FALSE(station->Panel(1).file_initiated);
+  // The ignored click does not restart the wait; a refused one does.
+  clock.Advance(1);
+  station->Set_Heat_ID(1, QString());
+  station->Command_newFile_Click(1);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("No Heat ID given!"));
+  station->Set_Heat_ID(1, QStringLiteral("2"));
+  clock.Advance(1999);
+  station->Command_newFile_Click(1);
+  EXPECT_FALSE(station->Panel(1).file_initiated);
+  clock.Advance(1);
+  station->Command_newFile_Click(1);
+  EXPECT_TRUE(station->Panel(1).file_initiated);
+}
+
+TEST_F(StationTest, AFailedCreateLeavesNoPathBehindAndNeverOverwrites) {
+  Measured_Camera();
+  clock.Advance(2500);
+  const QString path =
+      kv::Heat_File_Name(capture_dir.path(), QStringLiteral("Regatta"), QStringLiteral("5"),
+                         clock.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  {
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("results of another heat");
+  }
+  station->Set_Heat_ID(2, QStringLiteral("5"));
+  station->Command_newFile_Click(2);
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("File error! Check capture folder!")));
+  EXPECT_TRUE(station->Panel(2).file_caption.isEmpty());
+  EXPECT_FALSE(station->Panel(2).file_initiated);
+  EXPECT_EQ(g_Capture.Last_Captured_File, QStringLiteral("N/A"));
+  QFile other(path);
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  EXPECT_EQ(other.readAll(), QByteArray("results of another heat"));
+}
+
+}  // namespace
+}  // namespace kvtest
