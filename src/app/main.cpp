@@ -8,6 +8,7 @@
 #include "core/startup_window.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "results/print_replay_source.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   kv::InstallKeyFilter();
   // A second copy ends here, before it touches the settings or logs of the first.
   if (!Frm_kanot_2::Install()) return 0;
+  kvprint::Install_Replay_Printing();
   Module_Kavelund::Install_Initialization_Hook();
   Non_dependant::Install_Keep_Awake();
   Class_JPG_Bench::Install_Hook();
