@@ -11,7 +11,9 @@
 namespace kvprint {
 namespace {
 const QString kReplay = QStringLiteral("frm_kanot_2");
-}
+const QString kList = kv::OfForm(QStringLiteral("Print_Results"), QStringLiteral("Frm_results"));
+const QString kSingle = kv::OfForm(QStringLiteral("PrintSingle"), kReplay);
+}  // namespace
 
 bool Check_File_Open(Print_Source& source) {
   bool open = false;
@@ -23,13 +25,16 @@ bool Check_File_Open(Print_Source& source) {
 }
 
 void Print_Results(Print_Source& source, bool include_pictures) {
-  const Head_Facts facts = source.Facts();
-  const std::vector<Print_Row> rows = source.Rows();
+  Head_Facts facts;
+  std::vector<Print_Row> rows;
+  if (!kv::Trap(kList, [&] {
+        facts = source.Facts();
+        rows = source.Rows();
+      }))
+    return;
   Run_Job(Results_Job_Title(g_Event_Name, facts.heat_id, include_pictures), facts, [&] {
     Print_Surface* target = g_Print.Print_Target;
-    if (!Trap_Body(kv::OfForm(QStringLiteral("Print_Results"), QStringLiteral("Frm_results")),
-                   [&] { Print_Result_Table(*target, facts.heat_id, rows); }))
-      return false;
+    if (!Trap_Body(kList, [&] { Print_Result_Table(*target, facts.heat_id, rows); })) return false;
     // A failing series is reported by itself; the page still goes out.
     if (include_pictures)
       Trap_Body(kv::OfForm(QStringLiteral("Print_Series"), kReplay), [&] {
@@ -40,19 +45,28 @@ void Print_Results(Print_Source& source, bool include_pictures) {
 }
 
 void PrintSingle(Print_Source& source) {
-  const Head_Facts facts = source.Facts();
+  Head_Facts facts;
+  if (!kv::Trap(kSingle, [&] { facts = source.Facts(); })) return;
   if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->Clear_Pages();
   const QString title = Module_Kavelund::Replace_National_Letters(
       g_Event_Name + QStringLiteral(" Heat ") + facts.heat_id + QStringLiteral(" Single"));
   Run_Job(
       title, facts,
       [&] {
-        return Trap_Body(kv::OfForm(QStringLiteral("PrintSingle"), kReplay), [&] {
+        return Trap_Body(kSingle, [&] {
           Print_Single_Body(*g_Print.Print_Target, facts.heat_id, source.Position(),
                             source.Picture());
         });
       },
       true);
+}
+
+void Printer_Test(Print_Source& source) {
+  Head_Facts facts;
+  if (!kv::Trap(kv::OfForm(QStringLiteral("Print_Static_Content"), QStringLiteral("Frm_results")),
+                [&] { facts = source.Facts(); }))
+    return;
+  Run_Job(g_Print.Print_Job_Title, facts, [] { return true; });
 }
 
 void Handle_Print_results(Print_Source& source) {

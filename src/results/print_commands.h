@@ -38,6 +38,9 @@ void Print_Results(Print_Source& source, bool include_pictures);
 // Frm_kanot_2::PrintSingle.
 void PrintSingle(Print_Source& source);
 
+// The results window's "Printer test": the page head and footer alone.
+void Printer_Test(Print_Source& source);
+
 // The commands.
 void Handle_Print_results(Print_Source& source);
 void Handle_Print_Single(Print_Source& source);

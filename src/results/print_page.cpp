@@ -71,20 +71,11 @@ QImage Event_Block(const Head_Facts& facts, double width, double logo_height, QS
 QImage File_Box(const Head_Facts& facts, QSizeF* size) {
   Image_Surface scratch({15, 15}, kScratchTwipsPerPixel, kScratchBackground);
   const Print_Font font = Arial(8);
-  QString line1 = QStringLiteral("File name: ") + facts.file_path;
-  QString line2;
-  if (line1.size() > 60) {
-    line2 = line1.mid(60);
-    line1 = line1.left(60);
-  }
-  const double width = scratch.Measure(line1 + QStringLiteral("xx"), font).width() + 50;
-  const double height = 5 * scratch.Measure(line1, font).height();
+  const QStringList lines = File_Box_Lines(facts);
+  const double width = scratch.Measure(lines[0] + QStringLiteral("xx"), font).width() + 50;
+  const double height = 5 * scratch.Measure(lines[0], font).height();
   scratch.Resize({width, height});
   scratch.Font = font;
-  QStringList lines{line1};
-  if (!line2.isEmpty()) lines << line2;
-  lines << QStringLiteral("File created at: ") + facts.date_created
-        << QStringLiteral("File last modified at: ") + facts.date_modified;
   for (const QString& line : lines) {
     scratch.CurrentX = 50;
     scratch.Print(line);
@@ -200,6 +191,21 @@ void Handle_Preview() {
     g_Print.Print_Preview = false;
     if (g_Print.Printer_Count > 0) g_Print.Print_Target = &Printer();
   });
+}
+
+Printer_Option Printer_Choice() {
+  if (g_Print.Printer_Count != 0) return {kv::SystemPrinters().Default_Name(), true};
+  g_Print.Print_Preview = true;
+  return {QStringLiteral("No printer"), false};
+}
+
+QStringList File_Box_Lines(const Head_Facts& facts) {
+  const QString name = QStringLiteral("File name: ") + facts.file_path;
+  QStringList lines{name.left(60)};
+  if (name.size() > 60) lines << name.mid(60);
+  lines << QStringLiteral("File created at: ") + facts.date_created
+        << QStringLiteral("File last modified at: ") + facts.date_modified;
+  return lines;
 }
 
 QImage Product_Logo() {

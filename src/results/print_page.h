@@ -4,6 +4,7 @@
 // event block, file-information box) and footer, and the end of a job.
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -58,6 +59,18 @@ void Set_Page_Frame();
 void Make_Print_Footer(const QString& version_text);
 // Frm_results::Handle_Preview: the target from g_Print.Print_Preview.
 void Handle_Preview();
+
+// The results window's "Printer" option: the default printer's name, or
+// "No printer", disabled, with the preview forced.
+struct Printer_Option {
+  QString caption;
+  bool enabled = true;
+};
+Printer_Option Printer_Choice();
+
+// The file-information box's lines: the file name cut after 60 characters
+// into a second line, then the creation and modification dates.
+QStringList File_Box_Lines(const Head_Facts& facts);
 
 // The preview's page picture and the printer.
 Image_Surface& Page_Picture();

@@ -202,6 +202,51 @@ TEST_F(PrintPageTest, EventLogoWiderThanTheRoomIsShrunkANarrowOneKeepsItsSize) {
   }
 }
 
+TEST_F(PrintPageTest, PrinterOptionNamesTheDefaultPrinterOrForcesThePreview) {
+  {
+    Pdf_Printers none(Pdf(), 0);
+    Load(none, false);
+    const kvprint::Printer_Option option = kvprint::Printer_Choice();
+    EXPECT_EQ(option.caption, QStringLiteral("No printer"));
+    EXPECT_FALSE(option.enabled);
+    EXPECT_TRUE(g_Print.Print_Preview);
+  }
+  Pdf_Printers pdf(Pdf());
+  Load(pdf, false);
+  const kvprint::Printer_Option option = kvprint::Printer_Choice();
+  EXPECT_EQ(option.caption, QStringLiteral("PDF_Test"));
+  EXPECT_TRUE(option.enabled);
+  EXPECT_FALSE(g_Print.Print_Preview);
+}
+
+TEST_F(PrintPageTest, PrinterTestDrawsTheHeadAlone) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf);
+  Fake_Source source;
+  kvprint::Printer_Test(source);
+  EXPECT_EQ(Page().Of_Kind(Print_Op::kBox).size(), 1u);
+  EXPECT_TRUE(Page().Text(QStringLiteral("Printed by ")));
+  EXPECT_FALSE(Page().Text(QStringLiteral("Results for Heat")));
+  ASSERT_TRUE(Form_LCS_preview::Existing());
+  EXPECT_TRUE(Form_LCS_preview::Existing()->isVisible());
+}
+
+TEST(PrintFileBox, FileNameLongerThanSixtyCharactersGoesOnInASecondLine) {
+  const QString prefix = QStringLiteral("File name: ");
+  for (int length : {59, 60, 61}) {
+    kvprint::Head_Facts facts;
+    facts.file_path = QString(length - prefix.size(), u'a');
+    if (length == 61) facts.file_path.back() = u'z';
+    facts.date_created = QStringLiteral("c");
+    facts.date_modified = QStringLiteral("m");
+    const QStringList lines = kvprint::File_Box_Lines(facts);
+    QStringList expected{prefix + facts.file_path.left(60 - prefix.size())};
+    if (length == 61) expected << QStringLiteral("z");
+    expected << QStringLiteral("File created at: c") << QStringLiteral("File last modified at: m");
+    EXPECT_EQ(lines, expected) << length;
+  }
+}
+
 TEST(PrintPreviewSize, PageSizeShrunkToTheWorkArea) {
   struct Case {
     QRect work;

@@ -2,6 +2,8 @@
 // single picture and the place number on the replay picture.
 #include "results/print_pictures.h"
 
+#include <QTimer>
+
 #include "results/print_fixture.h"
 
 namespace kvtest {
@@ -110,6 +112,24 @@ TEST_F(PrintPicturesTest, FinishersTheGridCannotHoldGoOnToASecondPage) {
   // Both pages are shown in the preview.
   ASSERT_TRUE(Form_LCS_preview::Existing());
   EXPECT_EQ(Form_LCS_preview::Existing()->Pages().size(), 2u);
+}
+
+// Timers and repaints go on between the pictures of a series.
+TEST_F(PrintPicturesTest, SeriesLetsTheWindowBreatheBetweenPictures) {
+  struct Timed_Source : Fake_Source {
+    QImage Finish_Picture(int16_t place) override {
+      if (place == 1) QTimer::singleShot(0, [this] { timer_ran = true; });
+      if (place == 2) ran_before_second = timer_ran;
+      return Fake_Source::Finish_Picture(place);
+    }
+    bool timer_ran = false;
+    bool ran_before_second = false;
+  } source;
+  Set_Places({61000, 62000});
+  source.rows = {{"1", "0", " 01:01,00", "+0,00"}, {"2", "1", " 01:02,00", "+1,00"}};
+  kvprint::Handle_Print_Series(source);
+  ASSERT_EQ(source.shown.size(), 2u);
+  EXPECT_TRUE(source.ran_before_second);
 }
 
 TEST_F(PrintPicturesTest, SinglePictureBetweenTheBodyTopAndTheFooter) {
