@@ -20,6 +20,11 @@ double Proportion(const QImage& picture) {
   return double(picture.height()) / picture.width();
 }
 
+// Cells with a gap of kGap x cell between them, across `room`.
+int16_t Cells_In(int16_t cell, int32_t room) {
+  return int16_t(std::floor((kGap * cell + room) / (cell + kGap * cell)));
+}
+
 bool Is_Finisher(int place) {
   return place >= 1 && place <= 16 &&
          g_Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode;
@@ -28,11 +33,11 @@ bool Is_Finisher(int place) {
 }  // namespace
 
 int16_t Num_X_prints(int16_t cell, int32_t room) {
-  return int16_t(std::floor((kGap * cell + room) / (cell + kGap * cell)));
+  return Cells_In(cell, room);
 }
 
 int16_t Num_Y_prints(int16_t cell, int32_t room) {
-  return int16_t(std::floor((kGap * cell + room) / (cell + kGap * cell)));
+  return Cells_In(cell, room);
 }
 
 Series_Grid Fit_Series_Grid(int32_t printable_width, int32_t grid_height, double height_per_width,

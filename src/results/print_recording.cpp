@@ -20,11 +20,7 @@ QSizeF Recording_Surface::Measure(const QString& line, const Print_Font& font) {
     image.setDotsPerMeterY(int(kTwipsPerInch / 0.0254));
     return image;
   }();
-  QFont f(font.name);
-  f.setPointSizeF(font.size);
-  f.setBold(font.bold);
-  f.setUnderline(font.underline);
-  const QFontMetricsF fm(f, &twips_device);
+  const QFontMetricsF fm(Qt_Font(font), &twips_device);
   return {fm.horizontalAdvance(line), fm.height()};
 }
 

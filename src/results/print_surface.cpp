@@ -38,7 +38,7 @@ void Print_Surface::PaintPicture(const QImage& picture, double x, double y, doub
 
 // ---- Painter_Surface ----
 
-QFont Painter_Surface::Qt_Font(const Print_Font& font) {
+QFont Qt_Font(const Print_Font& font) {
   QFont f(font.name);
   f.setPointSizeF(font.size);
   f.setBold(font.bold);

@@ -5,6 +5,7 @@
 // A text is printed at a cursor, which then moves to the next line, as the
 // page code is written against.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -27,6 +28,9 @@ struct Print_Font {
   bool bold = false;
   bool underline = false;
 };
+
+// The Qt font of a print font.
+QFont Qt_Font(const Print_Font& font);
 
 // A printer that failed (could not start, take a page or end): the job stops.
 struct Printer_Error {};
@@ -90,7 +94,6 @@ class Painter_Surface : public Print_Surface {
   virtual double Scale() = 0;
   // The surface's size in twips when no painter is active.
   virtual QSizeF Idle_Size() = 0;
-  QFont Qt_Font(const Print_Font& font);
 };
 
 // Pages held as pictures: the preview's page picture and the scratch picture
