@@ -2,6 +2,7 @@
 // single picture and the place number on the replay picture.
 #include "results/print_pictures.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "results/print_fixture.h"
@@ -112,6 +113,25 @@ TEST_F(PrintPicturesTest, FinishersTheGridCannotHoldGoOnToASecondPage) {
   // Both pages are shown in the preview.
   ASSERT_TRUE(Form_LCS_preview::Existing());
   EXPECT_EQ(Form_LCS_preview::Existing()->Pages().size(), 2u);
+}
+
+TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf, false);
+  Fake_Source source;
+  source.picture = Fake_Source::Portrait(4);
+  std::vector<int32_t> times;
+  for (int i = 0; i < 16; ++i) {
+    times.push_back(60000 + 100 * i);
+    source.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
+  }
+  Set_Places(times);
+  kvprint::Handle_Print_Series(source);
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+  EXPECT_TRUE(Run(QStringLiteral("pdfinfo"), {Pdf()}).contains(QRegularExpression("Pages: +2")));
+  const QString text = Run(QStringLiteral("pdftotext"), {Pdf(), "-"});
+  EXPECT_EQ(text.count(QStringLiteral("Printed by ")), 2);
+  EXPECT_EQ(text.count(QStringLiteral("Results for Heat: 12")), 1);
 }
 
 // Timers and repaints go on between the pictures of a series.
