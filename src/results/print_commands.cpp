@@ -2,6 +2,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "platform/dialog_provider.h"
 #include "results/lane_results.h"
@@ -32,7 +33,7 @@ void Print_Results(Print_Source& source, bool include_pictures) {
         rows = source.Rows();
       }))
     return;
-  Run_Job(Results_Job_Title(g_Event_Name, facts.heat_id, include_pictures), facts, [&] {
+  Run_Job(Results_Job_Title(kv::Station().Event_Name, facts.heat_id, include_pictures), facts, [&] {
     Print_Surface* target = g_Print.Print_Target;
     if (!Trap_Body(kList, [&] { Print_Result_Table(*target, facts.heat_id, rows); })) return false;
     // A failing series is reported by itself; the page still goes out.
@@ -49,7 +50,8 @@ void PrintSingle(Print_Source& source) {
   if (!kv::Trap(kSingle, [&] { facts = source.Facts(); })) return;
   if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->Clear_Pages();
   const QString title = Module_Kavelund::Replace_National_Letters(
-      g_Event_Name + QStringLiteral(" Heat ") + facts.heat_id + QStringLiteral(" Single"));
+      kv::Station().Event_Name + QStringLiteral(" Heat ") + facts.heat_id +
+      QStringLiteral(" Single"));
   Run_Job(
       title, facts,
       [&] {

@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/text_utils.h"
 #include "core/vb.h"
+#include "coreui/printers.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
-#include "platform/printers.h"
 #include "results/print_preview.h"
 
 namespace kvprint {
@@ -122,7 +122,7 @@ void Draw_Head(Print_Surface& target, const Head_Facts& facts) {
 }
 
 void Restore_Title() {
-  g_Print.Application_Title = g_App_Title;
+  g_Print.Application_Title = g_Program.App_Title;
 }
 
 // The job stopped: nothing of it stays to spoil the next one.
@@ -175,7 +175,7 @@ void Make_Print_Footer(const QString& version_text) {
   kv::Trap(kv::OfForm(QStringLiteral("Make_Print_footer"), QStringLiteral("frm_kanot_2")), [&] {
     if (kv::SystemPrinters().Count() <= 0) return;
     const QString today = QLocale().toString(kv::SystemClock().Now().date(), QLocale::ShortFormat);
-    g_Print.Print_Footer = QStringLiteral("Printed by ") + g_Product_Name +
+    g_Print.Print_Footer = QStringLiteral("Printed by ") + g_Program.Product_Name +
                            QStringLiteral(" at: ") + today + QStringLiteral(" /") + version_text +
                            QStringLiteral(" /Computer: ") + Non_dependant::Get_Computer_Name() +
                            QStringLiteral(" /Printer: ") + kv::SystemPrinters().Default_Name();

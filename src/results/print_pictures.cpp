@@ -27,7 +27,7 @@ int16_t Cells_In(int16_t cell, int32_t room) {
 
 bool Is_Finisher(int place) {
   return place >= 1 && place <= 16 &&
-         g_Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode;
+         g_Results.Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ Series_Grid Fit_Series_Grid(int32_t printable_width, int32_t grid_height, double
 int Finisher_Count() {
   int n = 0;
   for (int place = 1; place <= 16; ++place)
-    if (g_Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode) ++n;
+    if (g_Results.Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode) ++n;
   return n;
 }
 

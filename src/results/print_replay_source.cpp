@@ -7,9 +7,8 @@
 #include "core/text_utils.h"
 #include "imaging/lane_settings.h"
 #include "replay/frm_kanot_2.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "results/print_pictures.h"
 #include "results/print_preview.h"
 #include "results/results_state.h"
@@ -17,6 +16,12 @@
 
 namespace kvprint {
 namespace {
+
+// The replay window's file, when the window exists.
+cls_VideoFile_handler* Replay_File() {
+  Frm_kanot_2* window = Frm_kanot_2::Existing();
+  return window ? &window->Station().File() : nullptr;
+}
 
 QString Heat_Id(cls_VideoFile_handler& file) {
   const QString id = file.Heat_ID(1);
@@ -26,7 +31,7 @@ QString Heat_Id(cls_VideoFile_handler& file) {
 }  // namespace
 
 QString Event_Logo_File() {
-  QString ini = g_Ini_File_Path;
+  QString ini = g_Program.Ini_File_Path;
   const QString logo = Non_dependant::Read_Ini_String(QStringLiteral("Canoe"),
                                                       QStringLiteral("event_logo"), ini, QString());
   if (logo.isEmpty() || logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo))
@@ -35,12 +40,13 @@ QString Event_Logo_File() {
 }
 
 bool Replay_Print_Source::File_Open() {
-  return g_Replay_File && g_Replay_File->File_open();
+  cls_VideoFile_handler* file = Replay_File();
+  return file && file->File_open();
 }
 
 Head_Facts Replay_Print_Source::Facts() {
   Head_Facts facts;
-  cls_VideoFile_handler& file = Replay_File();
+  cls_VideoFile_handler& file = *Replay_File();
   facts.file_path = file.File_name();
   facts.date_created = file.DateCreated();
   facts.date_modified = file.DateLastModified();
@@ -51,8 +57,9 @@ Head_Facts Replay_Print_Source::Facts() {
 }
 
 std::vector<Print_Row> Replay_Print_Source::Rows() {
-  return Rows_Of(kvres::Fill_Results(g_Lane_Active_Heat_Array, g_Heat_Start_Correction,
-                                     Heat_Id(Replay_File())));
+  return Rows_Of(kvres::Fill_Results(g_Results.Lane_Active_Heat_Array,
+                                     g_Results_State.Heat_Start_Correction,
+                                     Heat_Id(*Replay_File())));
 }
 
 int32_t Replay_Print_Source::Position() {
@@ -81,15 +88,16 @@ Print_Source& Replay_Source() {
   return source;
 }
 
-void Install_Replay_Printing() {
-  Replay_Hooks& hooks = Replay_Neighbours();
-  hooks.get_printer_size = [] {
+void Connect_Replay_Printing(Frm_kanot_2& window) {
+  QObject::connect(&window, &Frm_kanot_2::Printer_Size_Wanted, &window, [] {
     Check_Printer();
     Set_Page_Frame();
     Handle_Preview();
-  };
-  hooks.load_print_preview = [] { Form_LCS_preview::Instance().hide(); };
-  hooks.make_print_footer = [] { Make_Print_Footer(g_Version_Text); };
+  });
+  QObject::connect(&window, &Frm_kanot_2::Print_Preview_Wanted, &window,
+                   [] { Form_LCS_preview::Instance().hide(); });
+  QObject::connect(&window, &Frm_kanot_2::Print_Footer_Wanted, &window,
+                   [] { Make_Print_Footer(g_Program.Version_Text); });
 }
 
 }  // namespace kvprint

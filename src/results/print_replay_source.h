@@ -3,6 +3,8 @@
 // file, the results of the heat and its large picture.
 #include "results/print_commands.h"
 
+class Frm_kanot_2;
+
 namespace kvprint {
 
 class Replay_Print_Source final : public Print_Source {
@@ -23,7 +25,7 @@ Print_Source& Replay_Source();
 QString Event_Logo_File();
 
 // Printing's part of the replay window's load: the printer measured, the
-// page frame, the preview window made hidden and the footer.
-void Install_Replay_Printing();
+// page frame and the target, the preview window made hidden, the footer.
+void Connect_Replay_Printing(Frm_kanot_2& window);
 
 }  // namespace kvprint

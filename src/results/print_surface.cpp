@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "platform/printers.h"
+#include "coreui/printers.h"
 
 namespace kvprint {
 

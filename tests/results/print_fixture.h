@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
+#include "core/station_settings.h"
+#include "coreui/printers.h"
 #include "imaging/lane_result.h"
-#include "platform/printers.h"
 #include "results/print_commands.h"
 #include "results/print_page.h"
 #include "results/print_preview.h"
@@ -84,10 +84,10 @@ class PrintTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     Reset();
-    g_Event_Name = QStringLiteral("Vårregatta");
-    g_Product_Name = kProductName;
-    g_App_Title = QStringLiteral("Kavelund");
-    g_Print.Application_Title = g_App_Title;
+    kv::Station().Event_Name = QStringLiteral("Vårregatta");
+    g_Program.Product_Name = kProductName;
+    g_Program.App_Title = QStringLiteral("Kavelund");
+    g_Print.Application_Title = g_Program.App_Title;
   }
   void TearDown() override {
     if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) delete preview;
@@ -97,7 +97,7 @@ class PrintTest : public ::testing::Test {
     g_Print = {};
     kvprint::Printer().Cancel();
     kvprint::Page_Picture().Empty();
-    g_Lane_Active_Heat_Array = {};
+    g_Results.Lane_Active_Heat_Array = {};
   }
 
   // The replay window's load with these printers, then the results
@@ -117,9 +117,11 @@ class PrintTest : public ::testing::Test {
   // Places 1.. hold these times (finish times or codes), in place order.
   static void Set_Places(const std::vector<int32_t>& times) {
     for (size_t i = 0; i < times.size(); ++i)
-      g_Lane_Active_Heat_Array[i + 1] = LaneResult{int16_t(i), times[i], 0, int32_t(100 + i)};
+      g_Results.Lane_Active_Heat_Array[i + 1] =
+          LaneResult{int16_t(i), times[i], 0, int32_t(100 + i)};
     for (size_t i = times.size() + 1; i < 17; ++i)
-      g_Lane_Active_Heat_Array[i] = LaneResult{int16_t(i - 1), Lane_Result_Code::kNoTime, 0, 0};
+      g_Results.Lane_Active_Heat_Array[i] =
+          LaneResult{int16_t(i - 1), Lane_Result_Code::kNoTime, 0, 0};
   }
 
   QString Pdf() const { return dir_.filePath(QStringLiteral("page.pdf")); }

@@ -17,26 +17,38 @@ class PrintReplayTest : public ReplayWindow {
   void SetUp() override {
     ReplayWindow::SetUp();
     g_Print = {};
-    g_Lane_Active_Heat_Array = {};
-    kvprint::Install_Replay_Printing();
+    g_Results.Lane_Active_Heat_Array = {};
+  }
+  // The replay window as the program makes it, with printing connected
+  // before its load, showing the heat.
+  Frm_kanot_2& Printing_Window() {
+    EXPECT_TRUE(Frm_kanot_2::Install(station));
+    kvprint::Connect_Replay_Printing(Frm_kanot_2::Instance());
+    Frm_kanot_2::Load();
+    Frm_kanot_2& w = Frm_kanot_2::Instance();
+    w.Show_Window();
+    QCoreApplication::processEvents();
+    w.Handle_Open_File(Heat(QStringLiteral("Heat12_2020.qd3")));
+    EXPECT_TRUE(station.File().File_open());
+    return w;
   }
   void TearDown() override {
     if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) delete preview;
     g_Print = {};
     kvprint::Page_Picture().Empty();
-    g_Lane_Active_Heat_Array = {};
+    g_Results.Lane_Active_Heat_Array = {};
     ReplayWindow::TearDown();
   }
 };
 
 TEST_F(PrintReplayTest, SeriesStepsTheReplayToEachFinishAndWritesItsPlace) {
-  Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Heat12_2020.qd3")), QStringLiteral("0"));
+  Frm_kanot_2& w = Printing_Window();
   // The replay window's load measured the printer and chose the preview.
   ASSERT_EQ(g_Print.Print_Target, &kvprint::Page_Picture());
   EXPECT_NEAR(g_Print.Page_Frame_Right, 11308.8, 0.01);
   const int16_t fields[] = {3, 2};
   for (int place = 1; place <= 16; ++place)
-    g_Lane_Active_Heat_Array[size_t(place)] =
+    g_Results.Lane_Active_Heat_Array[size_t(place)] =
         place <= 2 ? LaneResult{int16_t(place), 60000 + place, 0, fields[place - 1]}
                    : LaneResult{int16_t(place), Lane_Result_Code::kNoTime, 0, 0};
   kvprint::Recording_Surface page(g_Print.Print_Target);
@@ -60,13 +72,13 @@ TEST_F(PrintReplayTest, SeriesStepsTheReplayToEachFinishAndWritesItsPlace) {
 }
 
 TEST_F(PrintReplayTest, SinglePictureNamesTheFileAndTheSliderPosition) {
-  Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Heat12_2020.qd3")), QStringLiteral("0"));
+  Frm_kanot_2& w = Printing_Window();
   w.Slider_play->setValue(2);
   w.Slider_play_Scroll();
   kvprint::Recording_Surface page(g_Print.Print_Target);
   g_Print.Print_Target = &page;
   const kvprint::Head_Facts facts = kvprint::Replay_Source().Facts();
-  EXPECT_EQ(facts.file_path, g_Replay_File->File_name());
+  EXPECT_EQ(facts.file_path, station.File().File_name());
   EXPECT_EQ(facts.heat_id, QStringLiteral("H12"));
 
   kvprint::Handle_Print_Single(kvprint::Replay_Source());
@@ -75,7 +87,7 @@ TEST_F(PrintReplayTest, SinglePictureNamesTheFileAndTheSliderPosition) {
 }
 
 TEST_F(PrintReplayTest, WithTheFileClosedNothingIsPrinted) {
-  Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Heat12_2020.qd3")), QStringLiteral("0"));
+  Frm_kanot_2& w = Printing_Window();
   w.Close_File();
   kvprint::Handle_Print_results(kvprint::Replay_Source());
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No file open!"));
