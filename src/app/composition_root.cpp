@@ -25,6 +25,7 @@
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "results/print_replay_source.h"
 
 namespace {
 
@@ -119,9 +120,11 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
 void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
           &Composition_Root::Show_Capture_Window);
-  // The results window, the print preview, the marathon windows and the
-  // colour detection are not built: their requests (results, printing,
-  // marathon forms, detection) have no receiver, nothing docks beside the
+  // The printer, the page frame, the print preview and the footer.
+  kvprint::Connect_Replay_Printing(window);
+  // The results window, the marathon windows and the colour detection are
+  // not built: their requests (results, marathon forms, detection) have no
+  // receiver, nothing docks beside the
   // window, and the replay station's marathon times and closed files go
   // unheard.
 }

@@ -1,0 +1,33 @@
+#pragma once
+// Form_LCS_preview, the print preview: shows the page image of the last
+// preview job at the page's real size, shrunk to the screen's work area.
+// Pages that follow the first stand beside it.
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+class Form_LCS_preview : public QWidget {
+  Q_OBJECT
+ public:
+  // Made (hidden) on first use, and again after it was closed.
+  static Form_LCS_preview& Instance();
+  static Form_LCS_preview* Existing();
+
+  // Empties the window.
+  void Clear_Pages();
+  // Shows the pages, makes the window visible and gives it the focus.
+  void Show_Pages(const std::vector<QImage>& pages);
+  const std::vector<QImage>& Pages() const { return pages_; }
+  // Window size in pixels for `pages` pages side by side: the page's size
+  // in twips, shrunk by the work area's bottom (and width) when larger.
+  static QSize Window_Size(int page_width_twips, int page_height_twips, int pages,
+                           const QRect& work_area);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Form_LCS_preview();
+  void Size_To_Pages(int pages);
+  std::vector<QImage> pages_;
+};

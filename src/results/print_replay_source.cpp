@@ -1,0 +1,103 @@
+#include "results/print_replay_source.h"
+
+#include <QSlider>
+
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "imaging/lane_settings.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/replay_picture.h"
+#include "replay/replay_station.h"
+#include "results/print_pictures.h"
+#include "results/print_preview.h"
+#include "results/results_state.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvprint {
+namespace {
+
+// The replay window's file, when the window exists.
+cls_VideoFile_handler* Replay_File() {
+  Frm_kanot_2* window = Frm_kanot_2::Existing();
+  return window ? &window->Station().File() : nullptr;
+}
+
+QString Heat_Id(cls_VideoFile_handler& file) {
+  const QString id = file.Heat_ID(1);
+  return id == QStringLiteral(" ") ? QString() : id;
+}
+
+}  // namespace
+
+QString Event_Logo_File() {
+  QString ini = g_Program.Ini_File_Path;
+  const QString logo = Non_dependant::Read_Ini_String(QStringLiteral("Canoe"),
+                                                      QStringLiteral("event_logo"), ini, QString());
+  if (logo.isEmpty() || logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo))
+    return {};
+  return logo;
+}
+
+bool Replay_Print_Source::File_Open() {
+  cls_VideoFile_handler* file = Replay_File();
+  return file && file->File_open();
+}
+
+Head_Facts Replay_Print_Source::Facts() {
+  Head_Facts facts;
+  cls_VideoFile_handler& file = *Replay_File();
+  facts.file_path = file.File_name();
+  facts.date_created = file.DateCreated();
+  facts.date_modified = file.DateLastModified();
+  facts.event_name = file.Event_name();
+  facts.heat_id = Heat_Id(file);
+  facts.event_logo_file = Event_Logo_File();
+  return facts;
+}
+
+std::vector<Print_Row> Replay_Print_Source::Rows() {
+  return Rows_Of(kvres::Fill_Results(g_Results.Lane_Active_Heat_Array,
+                                     g_Results_State.Heat_Start_Correction,
+                                     Heat_Id(*Replay_File())));
+}
+
+int32_t Replay_Print_Source::Position() {
+  Frm_kanot_2* window = Frm_kanot_2::Existing();
+  return window ? window->Slider_play->value() : 0;
+}
+
+QImage Replay_Print_Source::Picture() {
+  Frm_kanot_2* window = Frm_kanot_2::Existing();
+  return window ? window->Picture_large->Picture().copy() : QImage();
+}
+
+QImage Replay_Print_Source::Finish_Picture(int16_t place) {
+  Frm_kanot_2* window = Frm_kanot_2::Existing();
+  if (!window) return {};
+  window->Picture_large->Cls();
+  window->Slider_play->setValue(Module_Kavelund::Go_to_Goal_field(place));
+  window->Slider_play_Scroll();
+  Print_Place_string(*window->Picture_large->DC()->Image(), QString::number(place));
+  window->P_Large_refresh();
+  return window->Picture_large->Picture().copy();
+}
+
+Print_Source& Replay_Source() {
+  static Replay_Print_Source source;
+  return source;
+}
+
+void Connect_Replay_Printing(Frm_kanot_2& window) {
+  QObject::connect(&window, &Frm_kanot_2::Printer_Size_Wanted, &window, [] {
+    Check_Printer();
+    Set_Page_Frame();
+    Handle_Preview();
+  });
+  QObject::connect(&window, &Frm_kanot_2::Print_Preview_Wanted, &window,
+                   [] { Form_LCS_preview::Instance().hide(); });
+  QObject::connect(&window, &Frm_kanot_2::Print_Footer_Wanted, &window,
+                   [] { Make_Print_Footer(g_Program.Version_Text); });
+}
+
+}  // namespace kvprint

@@ -1,0 +1,62 @@
+#include "results/print_result_list.h"
+
+#include "core/vb.h"
+#include "results/lane_results.h"
+#include "results/print_page.h"
+
+namespace kvprint {
+
+std::vector<Print_Row> Rows_Of(const kvres::Result_List& list) {
+  std::vector<Print_Row> rows;
+  for (const kvres::Result_Row& r : list.rows) {
+    Print_Row row;
+    row.place = QString::number(rows.size() + 1);
+    row.lane = r.lane_text;
+    row.time = r.time_text;
+    row.delta = r.delta_text;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+QString Row_Text(const Print_Row& row) {
+  QString text = QStringLiteral(" ") + row.place.rightJustified(3) + row.lane.rightJustified(6) +
+                 QStringLiteral("  ");
+  if (row.time == QStringLiteral("DSQ")) return text + QStringLiteral(" Disqualified");
+  if (row.time == QStringLiteral("DNF")) return text + QStringLiteral(" Did not finish");
+  if (row.time == QStringLiteral("DNS")) return text + QStringLiteral(" Did not start");
+  return text + row.time + QStringLiteral("  ") + row.delta;
+}
+
+QString Results_Job_Title(const QString& event_name, const QString& heat_id, bool series) {
+  return Module_Kavelund::Replace_National_Letters(
+      event_name + QStringLiteral(" Heat: ") + heat_id + QStringLiteral(" ") +
+      (series ? QStringLiteral("Series") : QStringLiteral("Results")));
+}
+
+void Print_Result_Table(Print_Surface& target, const QString& heat_id,
+                        const std::vector<Print_Row>& rows) {
+  target.CurrentX = g_Print.Page_Frame_Left;
+  target.CurrentY = g_Print.Body_Top;
+  target.Font.size = 16;
+  target.Print(QStringLiteral("Results for Heat: ") + heat_id);
+
+  target.Font.size = 10;
+  target.CurrentX = g_Print.Page_Frame_Left;
+  target.Print(QStringLiteral("\r\n"));
+
+  target.Font = Print_Font{QStringLiteral("Courier New"), 15, false, true};
+  target.CurrentX = g_Print.Page_Frame_Left;
+  target.Font.bold = true;
+  target.Print(QStringLiteral("Place Lane       Time   Diff."));
+  target.Font.underline = false;
+  for (const Print_Row& row : rows) {
+    if (row.place.isEmpty()) break;
+    target.CurrentX = g_Print.Page_Frame_Left;
+    target.Print(Row_Text(row));
+  }
+  target.CurrentY += 300;
+  g_Print.Y_Pos_After_Results = vb::CInt(target.CurrentY);
+}
+
+}  // namespace kvprint
