@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "imaging/lane_settings.h"
+
 class cls_VideoFile_handler;
 
 // The one replay file object; made on first use and kept for the whole run.
@@ -14,9 +16,6 @@ cls_VideoFile_handler& Replay_File();
 inline bool g_Marathon_File = false;
 // Path of the last finished capture file; "N/A" when none is stored.
 inline QString g_Last_Captured_File = QStringLiteral("N/A");
-// The replay window's inner height at screen height; 0 before its first
-// activation (nothing is sized to the video until then).
-inline int16_t g_Max_Picture_Height = 0;
 inline bool g_Replay_Activated = false;
 // Stored frame size of the file shown (g_Video_Width/Height hold the shown
 // size, exchanged for turned files).
@@ -26,5 +25,3 @@ inline int16_t g_File_Frame_Height = 0;
 inline QString g_Version_Text;
 // The desktop's sizing-border width in pixels.
 inline int16_t g_Sizing_Border_Width = 4;
-// Lane marker being dragged; -1 = none.
-inline int16_t g_Dragged_Lane = -1;

@@ -23,6 +23,15 @@ inline void Reset_Overlay_Globals() {
   g_Selected_Lane_Index = 0;
   g_Selected_Goal_Handle = 0;
   g_Options_Loading = false;
+  g_Preview_Show_Lanes = true;
+  g_Preview_Flip_Lanes = false;
+  g_Preview_Show_Goal_Line = true;
+  g_Preview_Rotate = true;
+  g_Preview_Lane_Zero = false;
+  g_Dragged_Lane = -1;
+  g_Down_X = g_Down_Y = 0;
+  g_Lane_X_At_Down = g_Lane_Y_At_Down = 0;
+  g_Goal_Line_At_Down = {};
   g_Show_Goal_Line = true;
   g_Invert_Goal_Line = false;
   g_Show_Lanes = true;
