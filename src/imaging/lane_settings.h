@@ -40,8 +40,9 @@ struct Top_Delimiter_Values {
 };
 
 inline Lane_Collection g_Lane_Objects;
-// Lanes in use for the live preview and new heats ([Canoe] Lane_num).
-inline int16_t g_Lane_Num = 5;
+// Lanes in use for the live preview and new heats ([Canoe] Lane_num); 0
+// until the settings or the live preview give a count.
+inline int16_t g_Lane_Num = 0;
 // The goal line from the settings, edited in the live preview.
 inline Goal_Line_Coords g_Preview_Goal_Line;
 // The goal line of the open video file (the replay window sets it).
