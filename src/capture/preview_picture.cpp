@@ -4,20 +4,9 @@
 #include <QPainter>
 #include <cstring>
 
+#include "core/window_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/overlay.h"
-
-namespace {
-
-int Button_Value(Qt::MouseButtons buttons) {
-  int v = 0;
-  if (buttons & Qt::LeftButton) v |= 1;
-  if (buttons & Qt::RightButton) v |= 2;
-  if (buttons & Qt::MiddleButton) v |= 4;
-  return v;
-}
-
-}  // namespace
 
 Preview_Picture::Preview_Picture(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -81,15 +70,15 @@ QPointF Preview_Picture::Inner_Point(const QPointF& at) const {
 
 void Preview_Picture::mousePressEvent(QMouseEvent* event) {
   const QPointF at = Inner_Point(event->position());
-  emit Mouse_Down(Button_Value(event->button()), float(at.x()), float(at.y()));
+  emit Mouse_Down(Non_dependant::Button_Value(event->button()), float(at.x()), float(at.y()));
 }
 
 void Preview_Picture::mouseMoveEvent(QMouseEvent* event) {
   const QPointF at = Inner_Point(event->position());
-  emit Mouse_Move(Button_Value(event->buttons()), float(at.x()), float(at.y()));
+  emit Mouse_Move(Non_dependant::Button_Value(event->buttons()), float(at.x()), float(at.y()));
 }
 
 void Preview_Picture::mouseReleaseEvent(QMouseEvent* event) {
   const QPointF at = Inner_Point(event->position());
-  emit Mouse_Up(Button_Value(event->button()), float(at.x()), float(at.y()));
+  emit Mouse_Up(Non_dependant::Button_Value(event->button()), float(at.x()), float(at.y()));
 }

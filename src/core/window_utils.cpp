@@ -347,3 +347,11 @@ int16_t Enable_Close_Button(QWidget* window, bool enable) {
 }
 
 }  // namespace modCloseBtn
+
+int Non_dependant::Button_Value(Qt::MouseButtons buttons) {
+  int v = 0;
+  if (buttons & Qt::LeftButton) v |= 1;
+  if (buttons & Qt::RightButton) v |= 2;
+  if (buttons & Qt::MiddleButton) v |= 4;
+  return v;
+}
