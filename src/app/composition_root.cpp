@@ -1,11 +1,15 @@
 #include "app/composition_root.h"
 
+#include <QAction>
 #include <pugixml.hpp>
 #include <vector>
 
 #include "capture/class_jpg_bench.h"
+#include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
 #include "capture/header_round_trip.h"
+#include "capture/frm_fullscreen.h"
+#include "capture/live_preview.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/capture_control.h"
@@ -72,11 +76,14 @@ Composition_Root::Composition_Root()
   capture_ = std::make_unique<Capture_Station>();
   capture_window_ = std::make_unique<Form_capture_multi_file>(*capture_);
   Connect_Capture_Station();
+  preview_ = std::make_unique<Live_Preview>();
+  Connect_Live_Preview();
 }
 
 Composition_Root::~Composition_Root() {
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);
+  preview_.reset();
   capture_window_.reset();
   capture_.reset();
   Non_dependant::Set_Press_Shift_Hook(nullptr);
@@ -184,6 +191,28 @@ void Composition_Root::Connect_Capture_Station() {
           [] { Frm_kanot_2::Instance().Open_last_File(); });
   connect(&window, &Form_capture_multi_file::About_Wanted, this, &Composition_Root::Show_About);
   // Marathon_Forms_Wanted: the marathon windows are not built.
+}
+
+void Composition_Root::Connect_Live_Preview() {
+  Live_Preview& preview = *preview_;
+  Capture_Station& station = *capture_;
+  Form_capture_multi_file& window = *capture_window_;
+  // The lane lock of the heat open for replay holds in the preview too.
+  preview.Replay_File(&replay_.File());
+  connect(&window, &Form_capture_multi_file::Video_Preview_Wanted, &preview,
+          &Live_Preview::item_preview_Click);
+  connect(&window, &Form_capture_multi_file::Allow_Preview_Wanted, &preview,
+          &Live_Preview::item_allow_preview_Click);
+  connect(&preview, &Live_Preview::Video_Preview_Changed, window.item_preview,
+          &QAction::setChecked);
+  connect(&preview, &Live_Preview::Allow_Preview_Changed, window.item_allow_preview,
+          &QAction::setChecked);
+  connect(&station, &Capture_Station::Preview_Hide_Wanted, &preview,
+          &Live_Preview::Hide_Video_preview);
+  // Inside the frame handler: every second frame is painted, nothing waits.
+  connect(&station, &Capture_Station::Frame_Arrived, &preview, [&preview, &station] {
+    if (preview.Preview_Visible() && station.Capture()) preview.Paint_Preview(*station.Capture());
+  });
 }
 
 void Composition_Root::Show_Capture_Window() {

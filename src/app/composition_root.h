@@ -13,6 +13,7 @@
 class Capture_Station;
 class Form_Kavelund_Full_Startup;
 class Form_capture_multi_file;
+class Live_Preview;
 class Frm_kanot_2;
 
 namespace Module_Kavelund {
@@ -36,11 +37,13 @@ class Composition_Root : public QObject {
   Replay_Station& Replay() { return replay_; }
   Capture_Station& Capture() { return *capture_; }
   Form_capture_multi_file& Capture_Window() { return *capture_window_; }
+  Live_Preview& Preview() { return *preview_; }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
   void Connect_Replay_Window(Frm_kanot_2& window);
   void Connect_Capture_Station();
+  void Connect_Live_Preview();
   void Show_Capture_Window();
   void Show_Source_Selection();
   void Show_Replay_Window();
@@ -55,4 +58,5 @@ class Composition_Root : public QObject {
   Replay_Station replay_;
   std::unique_ptr<Capture_Station> capture_;
   std::unique_ptr<Form_capture_multi_file> capture_window_;
+  std::unique_ptr<Live_Preview> preview_;
 };

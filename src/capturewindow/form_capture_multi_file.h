@@ -162,6 +162,9 @@ class Form_capture_multi_file : public QWidget {
   void Select_Video_Wanted();
   // The about box is to be shown.
   void About_Wanted();
+  // "Video preview" and "Allow preview while capturing" were chosen.
+  void Video_Preview_Wanted();
+  void Allow_Preview_Wanted();
   // The marathon windows are to be shown or hidden with the capture.
   void Marathon_Forms_Wanted(bool visible);
 

@@ -27,8 +27,8 @@ void Form_capture_multi_file::Build_Menus() {
   };
   auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
                     QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };
-  // Items whose work comes with the live preview, the recording, the start
-  // PC's link, the control box or the diagnostics.
+  // Items whose work comes with the recording, the start PC's link, the
+  // control box or the diagnostics.
   auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
     const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
     return Menu_Add(
@@ -37,8 +37,11 @@ void Form_capture_multi_file::Build_Menus() {
 
   menu_form = menu("Form", "menu_form");
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
-  item_preview =
-      later(menu_form, "Video preview", "item_preview", QKeySequence(Qt::CTRL | Qt::Key_V));
+  item_preview = add(
+      menu_form, "Video preview", "item_preview", [this] { emit Video_Preview_Wanted(); },
+      QKeySequence(Qt::CTRL | Qt::Key_V));
+  // The live preview sets the check marks of its two items.
+  item_preview->setCheckable(true);
   item_test_control_box = later(menu_form, "Test Control Box", "item_test_control_box",
                                 QKeySequence(Qt::CTRL | Qt::Key_B));
   item_view_recording = add(menu_form, "View recording", "item_view_recording",
@@ -58,7 +61,8 @@ void Form_capture_multi_file::Build_Menus() {
       QKeySequence(Qt::CTRL | Qt::Key_X));
 
   menu_settings = menu("Settings", "menu_settings");
-  item_allow_preview = later(menu_settings, "Allow preview while capturing", "item_allow_preview");
+  item_allow_preview = add(menu_settings, "Allow preview while capturing", "item_allow_preview",
+                           [this] { emit Allow_Preview_Wanted(); });
   item_allow_preview->setCheckable(true);
 
   menu_diagnostics = menu("Diagnostics", "menu_diagnostics");

@@ -393,3 +393,11 @@ void Print_Active_Window() {
 }
 
 }  // namespace Non_dependant
+
+int Non_dependant::Button_Value(Qt::MouseButtons buttons) {
+  int v = 0;
+  if (buttons & Qt::LeftButton) v |= 1;
+  if (buttons & Qt::RightButton) v |= 2;
+  if (buttons & Qt::MiddleButton) v |= 4;
+  return v;
+}

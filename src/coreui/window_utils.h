@@ -63,6 +63,9 @@ void Scroll_To_End(QWidget* text_box);
 void Clear_Picture(kv::PictureBox* box);
 // Prints the text into the box cut into lines of about 90 % of its width.
 void Print_Wrapped(kv::PictureBox* box, const QString& text);
+// Mouse buttons as the pointer handlers of pictures take them: 1 left,
+// 2 right, 4 middle, added together.
+int Button_Value(Qt::MouseButtons buttons);
 kv::Font_Handle Create_Font(int16_t size, int32_t angle, bool italic, const QString& face,
                             int32_t weight);
 

@@ -1,7 +1,9 @@
 #include "imaging/lane_settings.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "core/error_trap.h"
@@ -118,10 +120,7 @@ void Load_Lanes() {
 
 void Load_Goalline() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [] {
-    const QString key =
-        QStringLiteral("Goalline_") +
-        (kv::Station().Marathon_Mode ? QStringLiteral("mara") : QStringLiteral("spri"));
-    const QString value = Read(QStringLiteral("Canoe"), key, QStringLiteral("None"));
+    const QString value = Read(QStringLiteral("Canoe"), Goal_Line_Key(), QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: ") + value);
     if (value == QLatin1String("None")) return;
 
@@ -166,7 +165,7 @@ void Load_Top_Delimiter() {
 }
 
 void Load_options() {
-  kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [] {
+  const bool read = kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [] {
     // Cleared however the load ends, so the check boxes never stay deaf.
     struct Loading {
       Loading() { g_View.Options_Loading = true; }
@@ -189,12 +188,15 @@ void Load_options() {
         Bool_To_Text(g_View.Preview_Flip_Lanes) + Bool_To_Text(g_View.Preview_Show_Goal_Line) +
         Bool_To_Text(g_View.Preview_Rotate) + Bool_To_Text(g_View.Preview_Lane_Zero));
   });
+  if (!read)
+    Module_eventlog::Log_Event(
+        QStringLiteral("Load_Options_from_ini failed; the options that were read are in use"));
 }
 
-void Check_within_lanes(float x, float y) {
+void Check_within_lanes(float x, float y, int drawn) {
   kv::Trap(kv::OfForm(QStringLiteral("Check_within_lanes"), kFrm), [&] {
     g_View.Selected_Lane = -1;
-    for (int i = 1; i <= g_View.Lane_Objects.Count(); ++i) {
+    for (int i = 1; i <= std::min(drawn, g_View.Lane_Objects.Count()); ++i) {
       Cls_lane& lane = g_View.Lane_Objects.Item(i);
       if (lane.Within(x, y)) {
         g_View.Selected_Lane = lane.Lane_number();
@@ -218,6 +220,93 @@ void Check_Within_Selection_Boxes(float x, float y) {
     else if (inside(g.x2, g.y2))
       g_View.Selected_Goal_Handle = 2;
   });
+}
+
+namespace {
+
+// A whole number as at least `digits` digits with leading zeros, the sign
+// in front ("0000" and "000" formats).
+QString Padded(int32_t v, int digits) {
+  const QString text = QString::number(std::abs(int64_t(v))).rightJustified(digits, u'0');
+  return v < 0 ? QStringLiteral("-") + text : text;
+}
+
+void Write(const QString& section, const QString& key, const QString& value) {
+  Non_dependant::Write_Ini_String(section, key, value, g_Program.Ini_File_Path);
+}
+
+}  // namespace
+
+QString Lanes_Text() {
+  QString text;
+  for (const Cls_lane& lane : g_View.Lane_Objects)
+    text += Padded(lane.X(), 4) + Padded(lane.Y(), 4);
+  return text;
+}
+
+QString Goal_Line_Text(const Goal_Line_Coords& line) {
+  return Padded(line.x1, 3) + u',' + Padded(line.y1, 3) + u',' + Padded(line.x2, 3) + u',' +
+         Padded(line.y2, 3);
+}
+
+QString Goal_Line_Key() {
+  return QStringLiteral("Goalline_") +
+         (kv::Station().Marathon_Mode ? QStringLiteral("mara") : QStringLiteral("spri"));
+}
+
+QString Lane_Num_Text(int16_t count) {
+  return (count < 0 ? QString() : QStringLiteral(" ")) + QString::number(count);
+}
+
+QString Top_Delimiter_Text(float x, float y) {
+  // Whole pixels: a fraction would carry the locale's decimal separator,
+  // which may be the field separator itself.
+  return QString::number(vb::CLng(double(x))) + u',' + QString::number(vb::CLng(double(y)));
+}
+
+void Save_Options() {
+  if (g_View.Options_Loading) return;
+  using Non_dependant::Bool_To_Text;
+  const QString canoe = QStringLiteral("Canoe");
+  Write(canoe, QStringLiteral("ShowLanes"), Bool_To_Text(g_View.Preview_Show_Lanes));
+  Write(canoe, QStringLiteral("FlipLanes"), Bool_To_Text(g_View.Preview_Flip_Lanes));
+  Write(canoe, QStringLiteral("ShowGoalline"), Bool_To_Text(g_View.Preview_Show_Goal_Line));
+  Write(canoe, QStringLiteral("Rotate"), Bool_To_Text(g_View.Preview_Rotate));
+  Module_eventlog::Log_Event(
+      QStringLiteral("Save_Options : ShowLanes ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
+      QStringLiteral(" FlipLanes ") + Bool_To_Text(g_View.Preview_Flip_Lanes) +
+      QStringLiteral(" ShowGoalline ") + Bool_To_Text(g_View.Preview_Show_Goal_Line) +
+      QStringLiteral(" Rotate ") + Bool_To_Text(g_View.Preview_Rotate));
+}
+
+void Save_GoalLine() {
+  const QString value = Goal_Line_Text(g_View.Preview_Goal_Line);
+  Write(QStringLiteral("Canoe"), Goal_Line_Key(), value);
+  Module_eventlog::Log_Event(QStringLiteral("Save_Goalline: ") + value);
+}
+
+void Save_Lanes() {
+  if (g_View.Lane_Objects.Empty()) return;
+  const QString value = Lanes_Text();
+  Write(QStringLiteral("Canoe"), QStringLiteral("Lanes"), value);
+  Module_eventlog::Log_Event(QStringLiteral("Save_Lanes: ") + value);
+}
+
+void Save_Lane_Num(int16_t count) {
+  Write(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), Lane_Num_Text(count));
+}
+
+bool Save_Lane_Zero(bool zero) {
+  const QString text = Non_dependant::Bool_To_Text(zero);
+  Write(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), text);
+  Module_eventlog::Log_Event(QStringLiteral("Lane_Zero ") + text);
+  return Read(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), QStringLiteral("1")) ==
+         QLatin1String("True");
+}
+
+void Save_Top_Delimiter(float x, float y) {
+  Write(QStringLiteral("settings"), QStringLiteral("topdelim"), Top_Delimiter_Text(x, y));
+  Load_Top_Delimiter();
 }
 
 void Load_Lanes_From_Header(int16_t count, int16_t start_lane,

@@ -2,6 +2,7 @@
 // The lane markers, goal line, top delimiter and live-preview options as
 // the settings file holds them, and the hit tests and result lookups the
 // mouse and keyboard handlers use.
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,12 +20,41 @@ void Load_Lanes();
 void Load_Goalline();
 // Reads [settings] topdelim.
 void Load_Top_Delimiter();
-// Reads the five live-preview options.
+// Reads the five live-preview options. However the reading ends, the
+// loading flag is cleared; a failure is reported and logged.
 void Load_options();
 
-// Sets g_View.Selected_Lane (-1 when no marker is hit) and, on a hit,
-// g_View.Selected_Lane_Index. The earliest marker in the collection wins.
-void Check_within_lanes(float x, float y);
+// The settings texts of the live preview, as the readers above take them.
+// [Canoe] Lanes: X then Y of every marker, each "0000", no separator.
+QString Lanes_Text();
+// A goal line: x1, y1, x2, y2, each "000", joined by ",".
+QString Goal_Line_Text(const Goal_Line_Coords& line);
+// [Canoe] "Goalline_spri", or "Goalline_mara" in marathon mode.
+QString Goal_Line_Key();
+// [Canoe] Lane_num: the count after one blank (" 5").
+QString Lane_Num_Text(int16_t count);
+// [settings] topdelim: the point in whole picture pixels, "x,y".
+QString Top_Delimiter_Text(float x, float y);
+
+// Writers, each followed by its event-log line. A failed write shows the
+// settings store's message; the next key is still written.
+// ShowLanes, FlipLanes, ShowGoalline, Rotate; nothing while the options load.
+void Save_Options();
+// The goal line of the current mode.
+void Save_GoalLine();
+// Every marker (not only those drawn); nothing without markers.
+void Save_Lanes();
+void Save_Lane_Num(int16_t count);
+// Writes Lane_Zero and returns it as read back (true only for "True").
+bool Save_Lane_Zero(bool zero);
+// Writes topdelim and reads it back into g_View.Top_Delimiter.
+void Save_Top_Delimiter(float x, float y);
+
+// Sets g_Selected_Lane (-1 when no marker is hit) and, on a hit,
+// g_View.Selected_Lane_Index. Only the first `drawn` markers are tested (those on
+// show): a marker the operator cannot see is never picked. The earliest
+// marker in the collection wins.
+void Check_within_lanes(float x, float y, int drawn);
 // Sets g_View.Selected_Goal_Handle: 1 or 2 for the end whose handle box holds the
 // point (end 1 first), else 0.
 void Check_Within_Selection_Boxes(float x, float y);

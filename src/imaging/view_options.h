@@ -41,8 +41,9 @@ struct Top_Delimiter_Values {
 
 struct View_Globals {
   Lane_Collection Lane_Objects;
-  // Lanes in use for the live preview and new heats ([Canoe] Lane_num).
-  int16_t Lane_Num = 5;
+  // Lanes in use for the live preview and new heats ([Canoe] Lane_num); 0
+  // until the settings or the live preview give a count.
+  int16_t Lane_Num = 0;
   // How many markers are drawn, counted from the first of Lane_Objects;
   // callers keep it within the collection.
   int16_t Lane_Count = 0;
@@ -73,11 +74,18 @@ struct View_Globals {
   int16_t Selected_Lane = -1;
   int16_t Selected_Lane_Index = 0;
   int16_t Selected_Goal_Handle = 0;
-  // Lane marker being dragged; -1 = none.
+  // A pick on a picture (replay picture or live preview), from mouse-down to
+  // mouse-up: the lane marker being dragged (-1 none), the down point in
+  // picture pixels, and where the picked marker and the goal line were then.
   int16_t Dragged_Lane = -1;
+  int32_t Down_X = 0;
+  int32_t Down_Y = 0;
+  float Lane_X_At_Down = 0;
+  float Lane_Y_At_Down = 0;
+  Goal_Line_Coords Goal_Line_At_Down;
 
-  // The replay window's inner height at screen height; 0 before its first
-  // activation (nothing is sized to the video until then).
+  // The inner height of a window made as high as the screen; measured by the
+  // replay window or the live preview, whichever is activated first. 0 before.
   int16_t Max_Picture_Height = 0;
   bool Replay_Activated = false;
 };

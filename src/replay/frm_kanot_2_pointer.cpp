@@ -9,6 +9,7 @@
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/station_settings.h"
+#include "coreui/window_utils.h"
 #include "imaging/lane_settings.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
@@ -22,15 +23,6 @@
 using namespace Frm_kanot_2_Parts;
 
 namespace {
-
-// Button values as the pointer handlers take them: 1 left, 2 right, 4 middle.
-int Button_Value(Qt::MouseButtons buttons) {
-  int v = 0;
-  if (buttons & Qt::LeftButton) v |= 1;
-  if (buttons & Qt::RightButton) v |= 2;
-  if (buttons & Qt::MiddleButton) v |= 4;
-  return v;
-}
 
 int Shift_Value(Qt::KeyboardModifiers m) {
   int v = 0;
@@ -59,11 +51,11 @@ class Picture_Pointer_Filter : public QObject {
     const int shift = Shift_Value(e->modifiers());
     const float x = float(at.x()), y = float(at.y());
     if (type == QEvent::MouseButtonPress)
-      window_->Picture_large_MouseDown(Button_Value(e->button()), shift, x, y);
+      window_->Picture_large_MouseDown(Non_dependant::Button_Value(e->button()), shift, x, y);
     else if (type == QEvent::MouseMove)
-      window_->Picture_large_MouseMove(Button_Value(e->buttons()), shift, x, y);
+      window_->Picture_large_MouseMove(Non_dependant::Button_Value(e->buttons()), shift, x, y);
     else
-      window_->Picture_large_MouseUp(Button_Value(e->button()), shift, x, y);
+      window_->Picture_large_MouseUp(Non_dependant::Button_Value(e->button()), shift, x, y);
     return false;
   }
 

@@ -16,6 +16,8 @@
 
 #include "app/composition_root.h"
 #include "capture/form_select_video.h"
+#include "capture/frm_fullscreen.h"
+#include "capture/live_preview.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/program_end.h"
 #include "coreui/about_window.h"
@@ -203,6 +205,16 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
   EXPECT_TRUE(capture.isVisible());
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(capture.windowTitle().startsWith(QStringLiteral("Kavelund Capture multi-file ")));
+  // "Video preview" opens the live preview and closes it again, its check
+  // mark following.
+  capture.item_preview->trigger();
+  EXPECT_TRUE(root->Preview().Video_Preview_Checked());
+  EXPECT_TRUE(capture.item_preview->isChecked());
+  ASSERT_NE(root->Preview().Window(), nullptr);
+  EXPECT_TRUE(root->Preview().Window()->isVisible());
+  capture.item_preview->trigger();
+  EXPECT_FALSE(root->Preview().Video_Preview_Checked());
+  EXPECT_FALSE(capture.item_preview->isChecked());
   capture.item_view_recording_Click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());

@@ -166,22 +166,24 @@ TEST_F(LaneSettings, OptionsDefaultsAndLogLine) {
 }
 
 TEST_F(LaneSettings, LaneHitTestTakesTheEarliestMarker) {
-  Module_Kavelund::Check_within_lanes(10, 10);
+  Module_Kavelund::Check_within_lanes(10, 10, 16);
   EXPECT_EQ(g_View.Selected_Lane, -1) << "empty collection";
 
   kvtest::OverlayScene scene(100, 100);
   scene.Add_Lane(4, 50, 50);
   scene.Add_Lane(9, 60, 50);
   g_View.Selected_Lane_Index = 7;
-  Module_Kavelund::Check_within_lanes(56, 50);
+  Module_Kavelund::Check_within_lanes(56, 50, 2);
   EXPECT_EQ(g_View.Selected_Lane, 4);
   EXPECT_EQ(g_View.Selected_Lane_Index, 1);
-  Module_Kavelund::Check_within_lanes(70, 50);
+  Module_Kavelund::Check_within_lanes(70, 50, 2);
   EXPECT_EQ(g_View.Selected_Lane, 9);
   EXPECT_EQ(g_View.Selected_Lane_Index, 2);
-  Module_Kavelund::Check_within_lanes(72.5f, 50);
+  Module_Kavelund::Check_within_lanes(72.5f, 50, 2);
   EXPECT_EQ(g_View.Selected_Lane, -1);
   EXPECT_EQ(g_View.Selected_Lane_Index, 2) << "a miss leaves the index";
+  Module_Kavelund::Check_within_lanes(70, 50, 1);
+  EXPECT_EQ(g_View.Selected_Lane, -1) << "a marker that is not drawn is not picked";
 }
 
 TEST_F(LaneSettings, HandleHitAreaIsTheDrawnBox) {
@@ -267,4 +269,95 @@ TEST_F(LaneSettings, LanesAndGoalLineFromAFileHeader) {
     Module_Kavelund::Take_File_Goal_Line(c.header.x1, c.header.y1, c.header.x2, c.header.y2);
     EXPECT_EQ(g_View.File_Goal_Line, c.taken);
   }
+}
+
+// What the live preview writes, read back by the loaders above.
+TEST_F(LaneSettings, SettingsFormatsWriteAndReadBack) {
+  Module_Kavelund::Load_Lanes();  // the default layout: lane i at (15 i, 20 i)
+  QString defaults;
+  for (int i = 0; i < 16; ++i)
+    defaults += QString::number(15 * i).rightJustified(4, u'0') +
+                QString::number(20 * i).rightJustified(4, u'0');
+
+  struct Case {
+    const char* what;
+    std::function<void()> change_and_save;
+    QString key;
+    QString written;
+  };
+  using namespace Module_Kavelund;
+  const Case cases[] = {
+      {"default lanes", [] { Save_Lanes(); }, "Lanes", defaults},
+      {"five-digit coordinate",
+       [] {
+         g_View.Lane_Objects.Item(2).Lane_pos_X(10000);
+         Save_Lanes();
+       },
+       "Lanes", "00000000" + QStringLiteral("10000") + "0020" + defaults.mid(16)},
+      {"marathon goal line",
+       [] {
+         kv::Station().Marathon_Mode = true;
+         g_View.Preview_Goal_Line = {7, 8, 9, 10};
+         Save_GoalLine();
+       },
+       "Goalline_mara", "007,008,009,010"},
+      {"goal line ends",
+       [] {
+         g_View.Preview_Goal_Line = {5, 100, 1080, 20};
+         Save_GoalLine();
+       },
+       "Goalline_spri", "005,100,1080,020"},
+      {"lane count", [] { Save_Lane_Num(5); }, "Lane_num", " 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change_and_save();
+    // The file itself: reading would drop the lane count's leading blank.
+    EXPECT_TRUE(
+        QString::fromLatin1(data_.Read("Kavelund_HDMI.ini")).contains(c.key + "=" + c.written));
+    kv::Station().Marathon_Mode = false;
+  }
+  EXPECT_EQ(defaults.size(), 128);
+  EXPECT_TRUE(Log().contains("Save_Lanes: " + defaults));
+  EXPECT_TRUE(Log().contains("Save_Goalline: 005,100,1080,020"));
+
+  // Read back: the fifth digit shifts every later field, the count reads as 5.
+  Module_Kavelund::Load_Lanes();
+  EXPECT_EQ(At(2), (Pos{1000, 2}));
+  EXPECT_EQ(At(3), (Pos{3, 4}));
+  EXPECT_EQ(g_View.Lane_Num, 5);
+  Module_Kavelund::Load_Goalline();
+  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{5, 100, 1080, 20}));
+}
+
+TEST_F(LaneSettings, OptionsAndTopDelimiterAreWrittenAsTheReadersTakeThem) {
+  g_View.Preview_Flip_Lanes = true;
+  g_View.Preview_Rotate = false;
+  Module_Kavelund::Save_Options();
+  EXPECT_TRUE(Log().contains(
+      "Save_Options : ShowLanes True FlipLanes True ShowGoalline True Rotate False"));
+  g_View.Preview_Flip_Lanes = false;
+  g_View.Preview_Rotate = true;
+  Module_Kavelund::Load_options();
+  EXPECT_TRUE(g_View.Preview_Flip_Lanes);
+  EXPECT_FALSE(g_View.Preview_Rotate);
+
+  g_View.Options_Loading = true;
+  Set("Canoe", "FlipLanes", "untouched");
+  Module_Kavelund::Save_Options();
+  QString path = g_Program.Ini_File_Path;
+  EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "FlipLanes", path, ""), "untouched")
+      << "nothing is saved while the options load";
+  g_View.Options_Loading = false;
+
+  // A scaled display gives fractions; the setting holds whole pixels.
+  Module_Kavelund::Save_Top_Delimiter(120.5f, 33.7f);
+  EXPECT_EQ(Non_dependant::Read_Ini_String("settings", "topdelim", path, ""), "120,34");
+  EXPECT_EQ(g_View.Top_Delimiter.first, 120);
+  EXPECT_EQ(g_View.Top_Delimiter.second, 34);
+
+  EXPECT_TRUE(Module_Kavelund::Save_Lane_Zero(true));
+  EXPECT_FALSE(Module_Kavelund::Save_Lane_Zero(false));
+  EXPECT_TRUE(Log().contains("Lane_Zero True"));
+  EXPECT_TRUE(Log().contains("Lane_Zero False"));
 }

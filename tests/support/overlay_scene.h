@@ -17,6 +17,7 @@ inline void Reset_Overlay_Globals() {
   Reset_Core_Globals();
   g_View = {};
   g_Results = {};
+  g_View.Lane_Num = 5;
 }
 
 class OverlayScene {

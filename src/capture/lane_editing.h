@@ -1,0 +1,50 @@
+#pragma once
+// Placing the lane markers, the goal-line ends and the top delimiter over the
+// live picture, the lane count and the first lane's number. Works on the
+// shared markers and the preview goal line in memory (what the capture
+// window copies into each new heat file); points are picture pixels. The
+// live preview window hands its pointer events here and redraws afterwards.
+#include <cstdint>
+
+class cls_VideoFile_handler;
+
+class Lane_Editor {
+ public:
+  // The lane count the spinner offers. More than 15 would number a marker
+  // 16 under "Lane 1", beyond the heat file's sixteen lane records.
+  static constexpr int16_t kMinLanes = 2;
+  static constexpr int16_t kMaxLanes = 15;
+
+  // The replay file whose lane lock keeps markers in place (may be null).
+  void Replay_File(cls_VideoFile_handler* file) { m_Replay_File = file; }
+
+  // Lanes or goal line moved since the last save (or discard).
+  bool Moved() const { return m_Moved; }
+  void Moved(bool moved) { m_Moved = moved; }
+
+  // button: 1 left, 2 right. With F1 held and the top delimiter armed the
+  // click sets the top delimiter and picks nothing.
+  void Mouse_Down(int button, float px, float py, bool top_delimiter_armed);
+  // Button 0 (none held) does nothing.
+  void Mouse_Move(int button, float px, float py);
+  void Mouse_Up();
+
+  // Marker i (from 1) to (i x 20 + 10, i x 20 + 10).
+  void Reset_Lane_Positions();
+  // An upright line across the middle of the picture, 10 % to 90 % of its
+  // height (picture size, whatever the display scale).
+  void Reset_Goal_Line();
+  // Kept within kMinLanes..kMaxLanes, stored at once.
+  void Set_Num_Lanes(int16_t count);
+  // Stores the choice and numbers the markers from 0 or 1 as read back.
+  void Set_First_Lane(bool zero);
+
+  // Markers the live preview draws (and so lets the pointer pick).
+  static int Drawn_Markers();
+
+ private:
+  bool Lanes_Locked() const;
+
+  cls_VideoFile_handler* m_Replay_File = nullptr;
+  bool m_Moved = false;
+};

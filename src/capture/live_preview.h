@@ -1,0 +1,69 @@
+#pragma once
+// The capture window's side of the live preview: its "Video preview"
+// (Ctrl+V) and "Allow preview while capturing" check marks as plain state,
+// opening and hiding the preview window, and painting every second camera
+// frame into it from the frame handler. The capture window's menu items call
+// the *_Click members and show the check marks this object reports.
+//
+// Painting draws into memory and asks for a repaint; it never lets window
+// events run inside the frame handler, so no frame event can nest in it.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+
+class Frm_fullscreen;
+class cls_Capture_HDMI;
+class cls_VideoFile_handler;
+
+class Live_Preview : public QObject {
+  Q_OBJECT
+ public:
+  explicit Live_Preview(QObject* parent = nullptr);
+  // Closes a loaded preview window (its save question included).
+  ~Live_Preview() override;
+
+  // The replay file whose lane lock the editing honours (may be null).
+  void Replay_File(cls_VideoFile_handler* file);
+
+  // "Video preview": inverts the check mark, then opens the preview or hides it.
+  void item_preview_Click();
+  bool Video_Preview_Checked() const { return m_Preview_Checked; }
+  // Loads the window when needed, shows it at the top of the screen sized
+  // to the picture, checks its "Full preview" and draws the preview's goal
+  // line. With "Video preview" unchecked it hides the window instead.
+  void do_Preview();
+
+  // "Allow preview while capturing": inverts the check mark; checking it
+  // warns once that the preview costs processor time. Starts unchecked.
+  void item_allow_preview_Click();
+  bool Allow_Preview_Checked() const { return m_Allow_Checked; }
+
+  // New heat file and heat start: the preview is hidden and "Video preview"
+  // unchecked, unless the preview is allowed while capturing.
+  void Hide_Video_preview();
+
+  // The frame handler calls this for every frame while Preview_Visible();
+  // every second call shows the capture object's current picture (the turned
+  // one for a camera on its side). Call it during HDMIreceived.
+  void Paint_Preview(cls_Capture_HDMI& capture);
+  bool Preview_Visible() const;
+
+  // The preview window, null while it is not loaded.
+  Frm_fullscreen* Window() const { return m_Window; }
+  // Loads the window (hidden) when it is not loaded yet.
+  Frm_fullscreen& Load();
+
+ signals:
+  void Video_Preview_Changed(bool checked);
+  void Allow_Preview_Changed(bool checked);
+
+ private:
+  void Set_Preview_Checked(bool checked);
+  void Window_Unloaded();
+
+  QPointer<Frm_fullscreen> m_Window;
+  cls_VideoFile_handler* m_Replay_File = nullptr;
+  bool m_Preview_Checked = false;
+  bool m_Allow_Checked = false;
+  int16_t m_Paint_Count = 0;
+};
