@@ -1,0 +1,63 @@
+#pragma once
+// What the remote inputs (the start PC's TCP link and the USB control box) ask
+// of the capture station. The capture station implements it; tests use a fake.
+//
+// Starts and aborts from these inputs never open a modal box: the station
+// answers with a refusal text instead, which the input reports in its own way
+// (over the link, in the log, as a non-modal notice).
+#include <QString>
+
+namespace kv {
+
+enum class Start_Source { Remote, Box };
+
+struct Heat_Answer {
+  enum Kind {
+    Done,             // the start or abort was written
+    Already_Started,  // a start for a panel already started in this run (m1)
+    Refused           // any other refusal; text says why
+  };
+  Kind kind = Done;
+  QString text;  // the refusal text, e.g. "Heat A already started! (m1)"
+};
+
+class Remote_Station {
+ public:
+  virtual ~Remote_Station() = default;
+
+  // The panel that start signals and the start PC's abort act on
+  // (m_Active_Start_Heat), and the panel capture segments write to
+  // (m_Active_Capture_Heat); both read anew at each event.
+  virtual int Start_Heat() const = 0;
+  virtual int Capture_Heat() const = 0;
+
+  virtual QString Heat_ID(int panel) const = 0;  // as typed, may be empty
+  virtual QString Caption(int panel) const = 0;  // "Heat A" ...
+  virtual bool File_Initiated(int panel) const = 0;
+  virtual bool Started(int panel) const = 0;  // started on the capture clock
+
+  // The heat start of the panel without any modal box. On success the station
+  // sends the heat-started message itself (as it does for every start).
+  virtual Heat_Answer Start_Heat_From(int panel, Start_Source source) = 0;
+  // The abort of the panel without question or box; the station sends the
+  // heat-aborted message itself on success.
+  virtual Heat_Answer Abort_Heat_From(int panel) = 0;
+  // True while the operator's own abort question is open: a remote abort
+  // waits for the answer.
+  virtual bool Abort_Question_Open() const = 0;
+
+  // Capture segments of the panel (the capture switch).
+  virtual void Capture_Start(int panel) = 0;
+  virtual void Capture_End(int panel) = 0;
+
+  // New file and Capture commands, enabled when the box attaches.
+  virtual void Enable_Commands(bool enable) = 0;
+
+  // Marathon mode: the start button stamps the marathon window's heat while
+  // that window is visible.
+  virtual bool Marathon_Mode() const = 0;
+  virtual bool Marathon_Window_Visible() const = 0;
+  virtual void Marathon_Start_From_Box() = 0;
+};
+
+}  // namespace kv
