@@ -1,0 +1,63 @@
+// The remote inputs as the capture window sets them up.
+#include "capturewindow/remote_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "capturewindow/control_box_handler.h"
+#include "capturewindow/control_box_remote.h"
+#include "capturewindow/status_timer.h"
+#include "core/globals.h"
+#include "fake_station.h"
+#include "platform/sim_control_box.h"
+#include "support/fakes.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
+  QTemporaryDir runtime;
+  const QByteArray old_runtime = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  {
+    kvtest::TempDataFolder data;
+    kvtest::FakeDialogs dialogs;
+    kvtest::FakeStation station;
+    QWidget window;
+    QPushButton command_phidget(&window);
+    auto* inputs = new kv::Remote_Inputs(station, &window, [] { return nullptr; });
+    inputs->Bind_Indicator(&command_phidget);
+    EXPECT_EQ(command_phidget.toolTip(), "Control box not attached");
+    inputs->Load();
+    EXPECT_TRUE(g_Control_Box_Opened);
+    EXPECT_TRUE(inputs->Timer().Active());
+    EXPECT_EQ(inputs->Box_Panel()->Menu_Item()->shortcut(), QKeySequence("Ctrl+B"));
+    EXPECT_EQ(inputs->Remote_Frame()->Menu_Item()->text(), "Activate tcp");
+
+    QLocalSocket client;
+    client.connectToServer(runtime.filePath(kv::kControlBoxSocketName));
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("plug\n");
+    client.flush();
+    ASSERT_TRUE(kvtest::Wait_Until([&] { return g_Control_Box_Attached; }));
+    EXPECT_EQ(command_phidget.palette().color(QPalette::Button), QColor(0, 255, 0));
+    EXPECT_EQ(station.calls, QStringList{"enable 1"});
+
+    inputs->Unload();
+    EXPECT_FALSE(inputs->Timer().Active());
+    EXPECT_TRUE(
+        kvtest::Wait_Until([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+    delete inputs;
+  }
+  g_Control_Box_Attached = false;
+  g_Control_Box_Opened = false;
+  g_Phidget_Serial.clear();
+  g_Phidget_Library_Version.clear();
+  qputenv("XDG_RUNTIME_DIR", old_runtime);
+}
+
+}  // namespace
