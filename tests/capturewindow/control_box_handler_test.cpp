@@ -244,17 +244,17 @@ TEST_F(ControlBoxTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
   ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
   QLocalSocket client;
   client.connectToServer(remote.Server_Path());
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return client.state() == QLocalSocket::ConnectedState; }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
   QByteArray answers;
   QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
   client.write("input 1 on\npulse 0 20\nbogus\ninput 9 on\nstate\n");
   client.flush();
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return answers.count('\n') == 5; }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 5; }));
   EXPECT_EQ(answers,
             "ok\nok\nerror: unknown command bogus\nerror: input N on|off\n"
             "attached 1 inputs 11000000 outputs 10000000\n");
   EXPECT_EQ(station.calls, QStringList{"start 0 box"});
-  EXPECT_TRUE(kvtest::Wait_Until([&] { return !box.InputState(kStartPulseInput).value(); }));
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return !box.InputState(kStartPulseInput).value(); }));
 }
 
 }  // namespace

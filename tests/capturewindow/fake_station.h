@@ -2,16 +2,14 @@
 // A capture station for the remote inputs: three panels whose start, abort
 // and capture calls are recorded; starts and aborts answer as the station's
 // rules do and announce themselves over the link like the real station.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <array>
 #include <functional>
 
 #include "capturewindow/remote_station.h"
 #include "capturewindow/tcp_link.h"
+#include "support/capture_fakes.h"
 
 namespace kvtest {
 
@@ -70,25 +68,9 @@ class FakeStation : public kv::Remote_Station {
   void Marathon_Start_From_Box() override { calls << QStringLiteral("marathon start"); }
 };
 
-// Lets events run until the condition holds or the time is up.
-inline bool Wait_Until(const std::function<bool()>& done, int timeout_ms = 3000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeout_ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
+// Lets events run for a while (for what must not happen).
 inline void Let_Events_Run(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
+  WaitUntil([] { return false; }, ms);
 }
 
 }  // namespace kvtest

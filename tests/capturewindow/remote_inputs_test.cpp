@@ -43,14 +43,14 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     ASSERT_TRUE(client.waitForConnected(2000));
     client.write("plug\n");
     client.flush();
-    ASSERT_TRUE(kvtest::Wait_Until([&] { return g_Control_Box_Attached; }));
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return g_Control_Box_Attached; }));
     EXPECT_EQ(command_phidget.palette().color(QPalette::Button), QColor(0, 255, 0));
     EXPECT_EQ(station.calls, QStringList{"enable 1"});
 
     inputs->Unload();
     EXPECT_FALSE(inputs->Timer().Active());
     EXPECT_TRUE(
-        kvtest::Wait_Until([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+        kvtest::WaitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
     delete inputs;
   }
   g_Control_Box_Attached = false;

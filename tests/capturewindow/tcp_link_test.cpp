@@ -16,7 +16,7 @@
 
 namespace {
 
-using kvtest::Wait_Until;
+using kvtest::WaitUntil;
 
 // A start PC: connects, writes, and collects what the capture station sends.
 class Start_Pc {
@@ -26,7 +26,7 @@ class Start_Pc {
   }
   bool Connect(quint16 port) {
     socket.connectToHost(QHostAddress::LocalHost, port);
-    Wait_Until([&] {
+    WaitUntil([&] {
       return socket.state() == QAbstractSocket::ConnectedState ||
              socket.state() == QAbstractSocket::UnconnectedState;
     });
@@ -38,12 +38,12 @@ class Start_Pc {
   }
   // Waits for `count` messages ("%"-terminated) and returns all received.
   QByteArray Replies(int count, int timeout_ms = 3000) {
-    Wait_Until([&] { return received.count('%') >= count; }, timeout_ms);
+    WaitUntil([&] { return received.count('%') >= count; }, timeout_ms);
     return received;
   }
   bool Dropped(int timeout_ms = 3000) {
-    return Wait_Until([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
-                      timeout_ms);
+    return WaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                     timeout_ms);
   }
   QTcpSocket socket;
   QByteArray received;
@@ -65,7 +65,7 @@ class TcpLinkTest : public ::testing::Test {
     auto pc = std::make_unique<Start_Pc>();
     const quint16 port = link.Activated() ? link.Listening_Port() : Activate();
     EXPECT_TRUE(pc->Connect(port));
-    EXPECT_TRUE(Wait_Until([&] { return link.Is_Connected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return link.Is_Connected(); }));
     return pc;
   }
   QStringList From_Start() const {
@@ -101,7 +101,7 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   Activate();
   Start_Pc first;
   ASSERT_TRUE(first.Connect(port));
-  ASSERT_TRUE(Wait_Until([&] { return link.Is_Connected(); }));
+  ASSERT_TRUE(WaitUntil([&] { return link.Is_Connected(); }));
   EXPECT_EQ(Non_dependant::Winsock_State_Text(link.State()), "Connected");
 
   Start_Pc second;
@@ -113,10 +113,10 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   EXPECT_TRUE(Event_Log().contains("refused: another start PC is connected"));
 
   first.socket.disconnectFromHost();
-  ASSERT_TRUE(Wait_Until([&] { return !link.Is_Connected(); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return !link.Is_Connected(); }, 2000));
   Start_Pc third;
   EXPECT_TRUE(third.Connect(port));
-  EXPECT_TRUE(Wait_Until([&] { return link.Is_Connected(); }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return link.Is_Connected(); }, 2000));
 }
 
 TEST_F(TcpLinkTest, AStaleConnectionGivesWayToTheStartPcComingBack) {
@@ -138,7 +138,7 @@ TEST_F(TcpLinkTest, PingsAreAnsweredOnePerMessageAndOnlyForTheExactKeyword) {
   EXPECT_EQ(pc->Replies(2), "15:38:49 Ping ACK%15:38:49 Ping ACK%");
   pc->received.clear();
   pc->Send("kavelund ping%XKavelund Ping%Kavelund Pin");
-  ASSERT_TRUE(Wait_Until([&] { return From_Start().size() == 5; }));
+  ASSERT_TRUE(WaitUntil([&] { return From_Start().size() == 5; }));
   kvtest::Let_Events_Run(100);
   EXPECT_TRUE(pc->received.isEmpty()) << pc->received.constData();
   EXPECT_EQ(From_Start().mid(3), (QStringList{"kavelund ping", "XKavelund Ping"}));
@@ -238,7 +238,7 @@ TEST_F(TcpLinkTest, AFloodOfMessagesIsCutToTheRateLimit) {
 TEST_F(TcpLinkTest, TheRingCharacterRingsAndIsLogged) {
   auto pc = Connected();
   pc->Send("\xA4");
-  ASSERT_TRUE(Wait_Until([&] { return !sounds.played.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !sounds.played.empty(); }));
   EXPECT_FALSE(sounds.played[0].first.isEmpty());
   EXPECT_FALSE(sounds.played[0].second) << "the ring never holds the station up";
   EXPECT_EQ(From_Start(), QStringList{QString(QChar(0xA4))});

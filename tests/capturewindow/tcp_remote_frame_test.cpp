@@ -44,11 +44,11 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   QByteArray received;
   QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
   pc.connectToHost(QHostAddress::LocalHost, link.Listening_Port());
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return status->text() == "Connected"; }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return status->text() == "Connected"; }));
 
   pc.write("Hello <b>capture</b>%");
   auto* from = frame.findChild<QPlainTextEdit*>("Text_from_client");
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return !from->toPlainText().isEmpty(); }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !from->toPlainText().isEmpty(); }));
   EXPECT_EQ(from->toPlainText(), "Hello <b>capture</b>\n");
 
   auto* text = frame.findChild<QLineEdit*>("Text_to_send");
@@ -57,7 +57,7 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   QApplication::sendEvent(text, &right);
   EXPECT_EQ(text->text(), "This is a test message from the goal house!");
   frame.findChild<QPushButton*>("Command_send")->click();
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return received.endsWith("%%"); }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return received.endsWith("%%"); }));
   EXPECT_EQ(received, "15:38:49 This is a test message from the goal house!%%");
   EXPECT_EQ(frame.findChild<QPlainTextEdit*>("Text_To_Client")->toPlainText(),
             "15:38:49 This is a test message from the goal house!\n");
@@ -70,13 +70,13 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   station.start_heat = 1;
   pc.write("Kavelund Start%");
   auto* notice = frame.findChild<QLabel*>("Label_tcp_notice");
-  ASSERT_TRUE(kvtest::Wait_Until([&] { return !notice->text().isEmpty(); }));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !notice->text().isEmpty(); }));
   EXPECT_EQ(notice->text(), "File not initiated!");
 
   frame.Menu_Item()->trigger();
   EXPECT_FALSE(shown);
   EXPECT_TRUE(frame.isHidden());
-  EXPECT_TRUE(kvtest::Wait_Until([&] { return pc.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return pc.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
