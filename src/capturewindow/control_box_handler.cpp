@@ -155,6 +155,7 @@ void Control_Box_Handler::Box_Start() {
   const Heat_Answer answer = station_.Start_Heat_From(heat, Start_Source::Box);
   if (answer.kind == Heat_Answer::Done) return;
   Module_eventlog::Log_Event(QStringLiteral("Control box start refused: ") + answer.text);
+  if (answer.kind == Heat_Answer::Already_Started) emit Already_Started(heat);
   emit Notice(answer.text);
 }
 

@@ -78,6 +78,9 @@ class Control_Box_Handler : public QObject {
   void Panel_Changed();
   // A short, non-modal text for the operator (a refused start, a wrong box).
   void Notice(const QString& text);
+  // A box start met a heat already started in this run; the start PC is told
+  // as for a start from anywhere.
+  void Already_Started(int panel);
 
  private:
   struct Change {

@@ -21,6 +21,8 @@ Remote_Inputs::Remote_Inputs(Remote_Station& station, QWidget* window,
   frame_ = new Tcp_Remote_Frame(*link_, window);
   handler_ = new Control_Box_Handler(*box_, station, this);
   panel_ = new Control_Box_Panel(*handler_, window);
+  connect(handler_, &Control_Box_Handler::Already_Started, link_,
+          [this, &station](int panel) { link_->Send_Start_Refused(station.Caption(panel)); });
   timer_ = new Status_Timer(
       [this, capture] { return Read_Status_Inputs(capture ? capture() : nullptr, link_); }, this);
 }

@@ -3,7 +3,7 @@
 // of the capture station. The capture station implements it; tests use a fake.
 //
 // Starts and aborts from these inputs never open a modal box: the station
-// answers with a refusal text instead, which the input reports in its own way
+// answers with a refusal instead, which the input reports in its own way
 // (over the link, in the log, as a non-modal notice).
 #include <QString>
 
@@ -18,7 +18,7 @@ struct Heat_Answer {
     Refused           // any other refusal; text says why
   };
   Kind kind = Done;
-  QString text;  // the refusal text, e.g. "Heat A already started! (m1)"
+  QString text;  // the refusal text shown to the operator, e.g. "File not initiated!"
 };
 
 class Remote_Station {
@@ -36,11 +36,15 @@ class Remote_Station {
   virtual bool File_Initiated(int panel) const = 0;
   virtual bool Started(int panel) const = 0;  // started on the capture clock
 
-  // The heat start of the panel without any modal box. On success the station
-  // sends the heat-started message itself (as it does for every start).
+  // The heat start of the panel (the Start button's, with the source in the
+  // trace line) without any modal box: "File not initiated!", "Error! Can't
+  // find file!" and "Heat already started! (m2)" come back as Refused, a start
+  // on a panel started in this run as Already_Started. The caller answers the
+  // start PC for these; on success the station sends the heat-started message
+  // itself, as it does for every start.
   virtual Heat_Answer Start_Heat_From(int panel, Start_Source source) = 0;
-  // The abort of the panel without question or box; the station sends the
-  // heat-aborted message itself on success.
+  // The abort of the panel without question or box ("Heat not started!" comes
+  // back as Refused); on success the station sends the heat-aborted message.
   virtual Heat_Answer Abort_Heat_From(int panel) = 0;
   // True while the operator's own abort question is open: a remote abort
   // waits for the answer.

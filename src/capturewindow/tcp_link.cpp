@@ -85,7 +85,10 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), 
 
 Tcp_Link::~Tcp_Link() {
   listen_wanted_ = false;
-  if (client_) client_->abort();
+  if (client_) {
+    client_->disconnect(this);  // no handler of a half-destroyed link runs
+    client_->abort();
+  }
   server_.close();
 }
 

@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QLocalSocket>
 #include <QPushButton>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_remote.h"
 #include "capturewindow/status_timer.h"
+#include "capturewindow/tcp_link.h"
 #include "core/globals.h"
 #include "fake_station.h"
 #include "platform/sim_control_box.h"
@@ -25,8 +27,10 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
   qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   {
     kvtest::TempDataFolder data;
+    kvtest::FakeClock clock;
     kvtest::FakeDialogs dialogs;
     kvtest::FakeStation station;
+    station.panels[0] = {QStringLiteral("12"), true, true};
     QWidget window;
     QPushButton command_phidget(&window);
     auto* inputs = new kv::Remote_Inputs(station, &window, [] { return nullptr; });
@@ -46,6 +50,21 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     ASSERT_TRUE(kvtest::WaitUntil([&] { return g_Control_Box_Attached; }));
     EXPECT_EQ(command_phidget.palette().color(QPalette::Button), QColor(0, 255, 0));
     EXPECT_EQ(station.calls, QStringList{"enable 1"});
+
+    // A box start on a heat already started tells the connected start PC.
+    inputs->Link().Set_Port(0);
+    ASSERT_TRUE(inputs->Link().Set_Activated(true));
+    QTcpSocket pc;
+    QByteArray received;
+    QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
+    pc.connectToHost(QHostAddress::LocalHost, inputs->Link().Listening_Port());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return inputs->Link().Is_Connected(); }));
+    clock.Advance(kv::kBoxHoldOffMs);
+    client.write("input 2 on\n");
+    client.flush();
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return received.endsWith('%'); }));
+    EXPECT_EQ(received, "15:38:54 Heat A already started! (m1)#%");  // after the hold-off
+    EXPECT_TRUE(dialogs.messages.empty());
 
     inputs->Unload();
     EXPECT_FALSE(inputs->Timer().Active());
