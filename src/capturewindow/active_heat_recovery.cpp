@@ -10,7 +10,6 @@ namespace kv {
 namespace {
 
 const QString kForm = QStringLiteral("Form_capture_multi_file");
-constexpr int32_t kDayMs = 86400000;
 
 QString Key(int panel) {
   return QStringLiteral("Heat") + QString::number(panel);
@@ -25,31 +24,6 @@ QString Recovery_Question() {
       " If you want to reload these heats, press OK, otherwise Cancel!");
 }
 
-std::optional<Recovered_Heat> Parse_Active_Heat(int panel, const QString& value, QString* problem) {
-  const QStringList fields = value.split(u',');
-  // Field 1 is "started"; a "," in the path moves it further right.
-  qsizetype k = 1;
-  while (k < fields.size() && fields[k] != QLatin1String("started")) ++k;
-  if (k >= fields.size()) return std::nullopt;
-  auto fail = [&](const QString& why) -> std::optional<Recovered_Heat> {
-    if (problem) *problem = why;
-    return std::nullopt;
-  };
-  if (fields.size() < k + 4) return fail(QStringLiteral("fields missing"));
-  Recovered_Heat heat;
-  heat.panel = panel;
-  heat.path = fields.mid(0, k).join(u',');
-  if (heat.path.isEmpty()) return fail(QStringLiteral("no file name"));
-  bool ok = false;
-  heat.start_local_ms = fields[k + 1].toInt(&ok);
-  if (!ok || heat.start_local_ms < 0 || heat.start_local_ms >= kDayMs)
-    return fail(QStringLiteral("start time is not a time of day"));
-  heat.heat_id = fields.mid(k + 2, fields.size() - k - 3).join(u',');
-  heat.record_size = fields.last().toInt(&ok);
-  if (!ok || heat.record_size < 0) return fail(QStringLiteral("record size is not a size"));
-  return heat;
-}
-
 std::vector<Recovered_Heat> Started_Heats() {
   std::vector<Recovered_Heat> heats;
   Trap(QStringLiteral("Check_for_Active_Heats of Function ") + kForm, [&] {
@@ -57,13 +31,12 @@ std::vector<Recovered_Heat> Started_Heats() {
       QString path = g_Ini_File_Path;
       const QString value = Non_dependant::Read_Ini_String(QLatin1String(kActiveHeatsSection),
                                                            Key(panel), path, QStringLiteral("N/A"));
-      QString problem;
-      if (std::optional<Recovered_Heat> heat = Parse_Active_Heat(panel, value, &problem))
-        heats.push_back(*heat);
-      else if (!problem.isEmpty())
+      if (std::optional<Active_Heat_Value> heat = Parse_Active_Heat(value))
+        heats.push_back({panel, *heat});
+      else if (value.contains(QLatin1String(",started,")))
         Module_eventlog::Log_Event(QStringLiteral("Started heat not reloaded, [active_heats] ") +
                                    Key(panel) + QStringLiteral(" = ") + value +
-                                   QStringLiteral(": ") + problem);
+                                   QStringLiteral(": the record cannot be read"));
     }
   });
   return heats;

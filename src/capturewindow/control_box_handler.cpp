@@ -84,7 +84,11 @@ void Control_Box_Handler::On_Detach() {
 
 void Control_Box_Handler::On_Input_Change(int index, bool state) {
   if (g_Program_Ending) return;
-  queue_.push_back({index, state});
+  // A start's moment is when its signal arrived, not when its turn came.
+  Change change{index, state, {}};
+  if (index == kStartPulseInput || index == kStartButtonInput)
+    change.start = station_.Stamp_Start(Start_Source::Box);
+  queue_.push_back(std::move(change));
   // A start or segment can let events run (its waits); a change arriving
   // meanwhile waits in the queue for its turn.
   if (busy_) return;
@@ -95,7 +99,7 @@ void Control_Box_Handler::Run_Queue() {
   busy_ = true;
   while (!queue_.empty()) {
     while (!queue_.empty()) {
-      const Change change = queue_.front();
+      const Change change = std::move(queue_.front());
       queue_.pop_front();
       Trap(OfForm(QStringLiteral("obj_Phidget_OnInputChange"), kFrm),
            [&] { Handle_Input(change); });
@@ -127,7 +131,7 @@ void Control_Box_Handler::Handle_Input(const Change& change) {
     case kStartPulseInput:
       // Whatever the contact was at arming, its first change while armed
       // starts: the pulse may close or open the contact.
-      if (levels_[kStartPulseInput] != start_input_at_arm_ && levels_[kArmInput]) Box_Start();
+      if (levels_[kStartPulseInput] != start_input_at_arm_ && levels_[kArmInput]) Box_Start(change);
       Set_Phidget_State(kLampOutput, levels_[kStartPulseInput]);
       break;
     case kArmInput:
@@ -137,7 +141,7 @@ void Control_Box_Handler::Handle_Input(const Change& change) {
       if (station_.Marathon_Mode()) {
         if (change.state && station_.Marathon_Window_Visible()) station_.Marathon_Start_From_Box();
       } else if (change.state) {
-        Box_Start();
+        Box_Start(change);
       }
       break;
     case kCaptureSwitchInput:
@@ -150,9 +154,9 @@ void Control_Box_Handler::Handle_Input(const Change& change) {
                                QString::number(change.index));
 }
 
-void Control_Box_Handler::Box_Start() {
+void Control_Box_Handler::Box_Start(const Change& change) {
   const int heat = station_.Start_Heat();
-  const Heat_Answer answer = station_.Start_Heat_From(heat, Start_Source::Box);
+  const Heat_Answer answer = change.start(heat);
   if (answer.kind == Heat_Answer::Done) return;
   Module_eventlog::Log_Event(QStringLiteral("Control box start refused: ") + answer.text);
   if (answer.kind == Heat_Answer::Already_Started) emit Already_Started(heat);

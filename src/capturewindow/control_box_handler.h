@@ -86,6 +86,7 @@ class Control_Box_Handler : public QObject {
   struct Change {
     int index;
     bool state;
+    Remote_Station::Start_Call start;  // stamped as it arrived (pulse, button)
   };
   void On_Attach();
   void On_Detach();
@@ -95,7 +96,7 @@ class Control_Box_Handler : public QObject {
   void Reconcile_Capture_Switch();
   bool Held_Off() const;
   void Capture_Switch(bool on);
-  void Box_Start();
+  void Box_Start(const Change& change);
   void Set_Phidget_State(int output, bool state);
   void Update_Control_Box_Led();
   void Set_Indicator(const QColor& colour, const QString& tip);

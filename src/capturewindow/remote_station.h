@@ -6,6 +6,7 @@
 // answers with a refusal instead, which the input reports in its own way
 // (over the link, in the log, as a non-modal notice).
 #include <QString>
+#include <functional>
 
 namespace kv {
 
@@ -36,13 +37,18 @@ class Remote_Station {
   virtual bool File_Initiated(int panel) const = 0;
   virtual bool Started(int panel) const = 0;  // started on the capture clock
 
-  // The heat start of the panel (the Start button's, with the source in the
-  // trace line) without any modal box: "File not initiated!", "Error! Can't
-  // find file!" and "Heat already started! (m2)" come back as Refused, a start
-  // on a panel started in this run as Already_Started. The caller answers the
-  // start PC for these; on success the station sends the heat-started message
-  // itself, as it does for every start.
-  virtual Heat_Answer Start_Heat_From(int panel, Start_Source source) = 0;
+  // A start signal has arrived: the station takes its moment now (the last
+  // camera frame, the time of day) and returns the start to run with it,
+  // for the panel the input names when it gets to handle the signal.
+  //
+  // That start is the Start button's (with the source in the trace line)
+  // without any modal box: "File not initiated!", "Error! Can't find file!"
+  // and "Heat already started! (m2)" come back as Refused, a start on a panel
+  // started in this run as Already_Started. The caller answers the start PC
+  // for these; on success the station sends the heat-started message itself,
+  // as it does for every start.
+  using Start_Call = std::function<Heat_Answer(int panel)>;
+  virtual Start_Call Stamp_Start(Start_Source source) = 0;
   // The abort of the panel without question or box ("Heat not started!" comes
   // back as Refused); on success the station sends the heat-aborted message.
   virtual Heat_Answer Abort_Heat_From(int panel) = 0;

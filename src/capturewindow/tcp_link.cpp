@@ -36,6 +36,9 @@ namespace {
 const QString kForm = QStringLiteral("Form_capture_multi_file");
 constexpr char kRing = '\xA4';
 constexpr char kTerminator = '%';
+constexpr char kStartKeyword[] = "Kavelund Start";
+constexpr char kAbortKeyword[] = "Kavelund Abort";
+constexpr char kPingKeyword[] = "Kavelund Ping";
 
 QByteArray Link_Sound(const char* file) {
   Register_Link_Resources();
@@ -289,7 +292,7 @@ bool Tcp_Link::Take_Token() {
   return true;
 }
 
-void Tcp_Link::Queue_Message(const QString& message) {
+void Tcp_Link::Queue_Message(const QString& text) {
   if (!Take_Token()) {
     if (dropped_by_rate_++ == 0)
       Log_Link(QStringLiteral("Start PC sends too fast; messages dropped"));
@@ -298,7 +301,10 @@ void Tcp_Link::Queue_Message(const QString& message) {
   if (dropped_by_rate_ > 1)
     Log_Link(QString::number(dropped_by_rate_) + QStringLiteral(" start PC messages dropped"));
   dropped_by_rate_ = 0;
-  queue_.push_back(message);
+  Message message{text, {}};
+  if (text == QLatin1String(kStartKeyword))
+    message.start = station_.Stamp_Start(Start_Source::Remote);
+  queue_.push_back(std::move(message));
 }
 
 void Tcp_Link::Run_Queue() {
@@ -307,31 +313,32 @@ void Tcp_Link::Run_Queue() {
   if (running_queue_) return;
   running_queue_ = true;
   while (!queue_.empty()) {
-    if (queue_.front() == QLatin1String("Kavelund Abort") && station_.Abort_Question_Open()) {
+    if (queue_.front().text == QLatin1String(kAbortKeyword) && station_.Abort_Question_Open()) {
       queue_retry_.start();
       break;
     }
-    const QString message = queue_.front();
+    const Message message = queue_.front();
     queue_.pop_front();
     Trap(OfSub(QStringLiteral("Winsock1_DataArrival"), kForm), [&] { Handle_Message(message); });
   }
   running_queue_ = false;
 }
 
-void Tcp_Link::Handle_Message(const QString& message) {
+void Tcp_Link::Handle_Message(const Message& message) {
   if (from_start_) {
-    from_start_->Add_Line(message);
+    from_start_->Add_Line(message.text);
     emit From_Start_Changed();
   }
-  if (message == QLatin1String("Kavelund Start")) {
+  const QString& text = message.text;
+  if (message.start) {
     const int heat = station_.Start_Heat();
-    Answer_Refusal(heat, station_.Start_Heat_From(heat, Start_Source::Remote));
-  } else if (message == QLatin1String("Kavelund Abort")) {
+    Answer_Refusal(heat, message.start(heat));
+  } else if (text == QLatin1String(kAbortKeyword)) {
     const int heat = station_.Start_Heat();
     Answer_Refusal(heat, station_.Abort_Heat_From(heat));
-  } else if (message == QLatin1String("Kavelund Ping")) {
-    if (Is_Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
-  } else if (message == FromCp1252(QByteArray(1, kRing))) {
+  } else if (text == QLatin1String(kPingKeyword)) {
+    if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
+  } else if (text == FromCp1252(QByteArray(1, kRing))) {
     Do_Ring();
   }
 }
@@ -349,7 +356,7 @@ void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
 }
 
 void Tcp_Link::Winsock_Send(const QString& text) {
-  if (!Is_Connected()) return;
+  if (!Connected()) return;
   client_->write(ToCp1252(text + QLatin1Char(kTerminator)));
   client_->flush();
 }
@@ -374,7 +381,7 @@ void Tcp_Link::Send_Active_Heat_Message() {
                                                          : QStringLiteral("/Not Initiated");
   const QString message =
       Non_dependant::Time_Text() + QStringLiteral("Kavelund Active Heat/") + id + status;
-  if (!Is_Connected()) return;
+  if (!Connected()) return;
   Winsock_Send(message);
   Log_To_Start(message);
 }
@@ -389,15 +396,13 @@ void Tcp_Link::Send_Heat_Aborted(const QString& heat_id) {
                QStringLiteral(" /Aborted!"));
 }
 
-bool Tcp_Link::Send_Start_Refused(const QString& caption) {
-  if (!Is_Connected()) return false;
+void Tcp_Link::Send_Start_Refused(const QString& caption) {
   Winsock_Send(Non_dependant::Time_Text() + u' ' + caption +
                QStringLiteral(" already started! (m1)#"));
-  return true;
 }
 
 bool Tcp_Link::Command_send_Click(const QString& text) {
-  if (!Is_Connected()) {
+  if (!Connected()) {
     QApplication::beep();
     return false;
   }

@@ -20,6 +20,7 @@
 
 #include "capturewindow/remote_station.h"
 #include "capturewindow/rolling_text.h"
+#include "capturewindow/start_pc_link.h"
 
 class QTcpSocket;
 
@@ -49,7 +50,7 @@ inline constexpr char kTcpTestText[] = "This is a test message from the goal hou
 // Socket states as the status label names them (Non_dependant::Winsock_State_Text).
 enum Winsock_State : int16_t { kSockClosed = 0, kSockListening = 2, kSockConnected = 7 };
 
-class Tcp_Link : public QObject {
+class Tcp_Link : public QObject, public Start_PC_Link {
   Q_OBJECT
  public:
   explicit Tcp_Link(Remote_Station& station, QObject* parent = nullptr);
@@ -71,18 +72,17 @@ class Tcp_Link : public QObject {
   void Stop_Winsock_listen();
 
   int16_t State() const;
-  bool Is_Connected() const { return State() == kSockConnected; }
+  bool Connected() const override { return State() == kSockConnected; }
   QString Local_IP() const;
   QHostAddress Peer_Address() const;
 
   // Messages to the start PC; each sends only while connected.
   void Winsock_Send(const QString& text);
-  void Send_Active_Heat_Message();
-  void Send_Heat_Started(const QString& heat_id);
+  void Send_Active_Heat_Message() override;
+  void Send_Heat_Started(const QString& heat_id) override;
   void Send_Heat_Aborted(const QString& heat_id);
-  // The start-refused message of a start from elsewhere; false when not sent
-  // (not connected), so the caller tells the operator itself.
-  bool Send_Start_Refused(const QString& caption);
+  // The start-refused message of a start from elsewhere.
+  void Send_Start_Refused(const QString& caption) override;
   // The Send button: false (and a beep) when not connected.
   bool Command_send_Click(const QString& text);
 
@@ -111,9 +111,13 @@ class Tcp_Link : public QObject {
   void On_Ready_Read();
   void On_Client_Gone();
   bool Take_Token();
-  void Queue_Message(const QString& message);
+  struct Message {
+    QString text;
+    Remote_Station::Start_Call start;  // stamped as it arrived
+  };
+  void Queue_Message(const QString& text);
   void Run_Queue();
-  void Handle_Message(const QString& message);
+  void Handle_Message(const Message& message);
   void Answer_Refusal(int panel, const Heat_Answer& answer);
   void Log_To_Start(const QString& line);
   void Log_Link(const QString& text);
@@ -128,7 +132,7 @@ class Tcp_Link : public QObject {
   bool activated_ = false;
   bool listen_wanted_ = false;
   QByteArray buffer_;
-  std::deque<QString> queue_;
+  std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;
   QTimer relisten_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
@@ -11,44 +13,6 @@
 #include "support/temp_data_folder.h"
 
 namespace {
-
-TEST(ActiveHeatRecord, ReadsStartedRecordsOnly) {
-  struct Case {
-    QString value;
-    bool started;
-    bool problem;
-    QString path, id;
-    int32_t start, size;
-  } cases[] = {
-      {"/h/heat12.qd3,started,52200000,12,60000", true, false, "/h/heat12.qd3", "12", 52200000,
-       60000},
-      {"/h/a.qd3,started,1000,,60000", true, false, "/h/a.qd3", "", 1000, 60000},
-      {"/h/a.qd3,started,1000,K1, final,60000", true, false, "/h/a.qd3", "K1, final", 1000, 60000},
-      {"/h/x,y/a.qd3,started,1000,5,60000", true, false, "/h/x,y/a.qd3", "5", 1000, 60000},
-      {"N/A", false, false},
-      {"/h/a.qd3 finished", false, false},
-      {"/h/started/a.qd3 finished", false, false},
-      {"/h/a.qd3,Started,1000,5,60000", false, false},
-      {"/h/a.qd3,restarted,1000,5,60000", false, false},
-      {"/h/a.qd3,started,1000,60000", false, true},
-      {"/h/a.qd3,started,noon,5,60000", false, true},
-      {"/h/a.qd3,started,86400000,5,60000", false, true},
-      {"/h/a.qd3,started,1000,5,big", false, true},
-      {",started,1000,5,60000", false, true},
-  };
-  for (const Case& c : cases) {
-    QString problem;
-    const auto heat = kv::Parse_Active_Heat(2, c.value, &problem);
-    EXPECT_EQ(heat.has_value(), c.started) << c.value.toStdString();
-    EXPECT_EQ(!problem.isEmpty(), c.problem) << c.value.toStdString();
-    if (!heat) continue;
-    EXPECT_EQ(heat->panel, 2);
-    EXPECT_EQ(heat->path, c.path);
-    EXPECT_EQ(heat->heat_id, c.id);
-    EXPECT_EQ(heat->start_local_ms, c.start);
-    EXPECT_EQ(heat->record_size, c.size);
-  }
-}
 
 class RecoveryTest : public ::testing::Test {
  protected:
@@ -64,6 +28,41 @@ class RecoveryTest : public ::testing::Test {
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
 };
+
+TEST_F(RecoveryTest, OnlyRecordsOfStartedHeatsAreOffered) {
+  struct Case {
+    QString value;
+    bool offered;
+    bool logged;  // says "started" but cannot be read
+  } cases[] = {
+      {"/h/heat12.qd3,started,52200000,12,60000", true, false},
+      {"/h/x,y/a.qd3,started,1000,K1%2C final,60000", true, false},
+      {"/h/a.qd3 finished", false, false},
+      {"/h/started/a.qd3 finished", false, false},
+      {"/h/a.qd3,Started,1000,5,60000", false, false},
+      {"/h/a.qd3,restarted,1000,5,60000", false, false},
+      {"/h/a.qd3,started,1000,60000", false, true},
+      {"/h/a.qd3,started,noon,5,60000", false, true},
+      {",started,1000,5,60000", false, true},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(data.File(kv::kEventLogName));
+    Set(1, c.value);
+    const auto heats = kv::Started_Heats();
+    EXPECT_EQ(heats.size(), c.offered ? 1u : 0u) << c.value.toStdString();
+    EXPECT_EQ(kv::Check_for_Active_Heats(), c.offered);
+    EXPECT_EQ(data.Read(kv::kEventLogName).contains("Heat1"), c.logged) << c.value.toStdString();
+    if (heats.empty()) continue;
+    EXPECT_EQ(heats[0].panel, 1);
+  }
+  // A heat ID holding "," is read back whole.
+  Set(1, "/h/x,y/a.qd3,started,1000,K1%2C final,60000");
+  const kv::Active_Heat_Value v = kv::Started_Heats().at(0).value;
+  EXPECT_EQ(v.path, "/h/x,y/a.qd3");
+  EXPECT_EQ(v.start_local, 1000);
+  EXPECT_EQ(v.heat_id, "K1, final");
+  EXPECT_EQ(v.jpeg_room, 60000);
+}
 
 TEST_F(RecoveryTest, NothingStartedAsksNothing) {
   EXPECT_TRUE(kv::Offer_Active_Heats().empty());
@@ -89,7 +88,7 @@ TEST_F(RecoveryTest, OkGivesBackEveryReadableStartedHeatAndKeepsTheRecords) {
   ASSERT_EQ(heats.size(), 2u) << "a broken record skips that panel only";
   EXPECT_EQ(heats[0].panel, 0);
   EXPECT_EQ(heats[1].panel, 2);
-  EXPECT_EQ(heats[1].record_size, 70000);
+  EXPECT_EQ(heats[1].value.jpeg_room, 70000);
   EXPECT_TRUE(
       kv::FromCp1252(data.Read(kv::kEventLogName)).contains("Heat1 = /h/b.qd3,started,noon"));
   EXPECT_TRUE(kv::Check_for_Active_Heats()) << "asked again next time unless finished";

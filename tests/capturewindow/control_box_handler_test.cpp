@@ -121,11 +121,21 @@ TEST_F(ControlBoxTest, TheCaptureSwitchBeginsAndEndsOneSegmentOfTheCaptureHeat) 
   EXPECT_EQ(station.calls, (QStringList{"capture start 0", "capture end 2"}));
 }
 
-TEST_F(ControlBoxTest, ASwitchOffDuringAStartIsHandledAfterItNotLost) {
+TEST_F(ControlBoxTest, ChangesDuringAStartAreHandledAfterItInOrderAndStampedOnArrival) {
+  box.SetInput(kArmInput, true);
   box.SetInput(kCaptureSwitchInput, true);
-  station.during_start = [&] { box.SetInput(kCaptureSwitchInput, false); };
+  const uint32_t pressed = clock.tick;
+  station.during_start = [&] {
+    station.during_start = nullptr;
+    clock.Advance(100);
+    box.SetInput(kCaptureSwitchInput, false);
+    box.SetInput(kStartPulseInput, true);
+    clock.Advance(400);
+  };
   box.SetInput(kStartButtonInput, true);
-  EXPECT_EQ(station.calls, (QStringList{"capture start 0", "start 0 box", "capture end 0"}));
+  EXPECT_EQ(station.calls,
+            (QStringList{"capture start 0", "start 0 box", "capture end 0", "start 0 box"}));
+  EXPECT_EQ(station.stamps, (std::vector<uint32_t>{pressed, pressed + 100}));
 }
 
 TEST_F(ControlBoxTest, ACaptureSwitchChangeTheBoxNeverReportedIsCaughtUp) {

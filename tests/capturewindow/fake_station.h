@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "capturewindow/remote_station.h"
 #include "capturewindow/tcp_link.h"
+#include "platform/clock.h"
 #include "support/capture_fakes.h"
 
 namespace kvtest {
@@ -28,6 +30,7 @@ class FakeStation : public kv::Remote_Station {
   bool marathon_window = false;
   kv::Tcp_Link* link = nullptr;
   QStringList calls;
+  std::vector<uint32_t> stamps;  // arrival tick of each start
   // Runs inside a start (as a message box or wait of the real start would).
   std::function<void()> during_start;
 
@@ -38,10 +41,16 @@ class FakeStation : public kv::Remote_Station {
   bool File_Initiated(int p) const override { return panels[p].initiated; }
   bool Started(int p) const override { return panels[p].started; }
 
-  kv::Heat_Answer Start_Heat_From(int p, kv::Start_Source source) override {
+  // Each start names the tick its signal arrived at.
+  Start_Call Stamp_Start(kv::Start_Source source) override {
+    const uint32_t stamp = kv::SystemClock().TickMs();
+    return [this, source, stamp](int p) { return Start(p, source, stamp); };
+  }
+  kv::Heat_Answer Start(int p, kv::Start_Source source, uint32_t stamp) {
     calls << QStringLiteral("start %1 %2")
                  .arg(p)
                  .arg(source == kv::Start_Source::Remote ? "remote" : "box");
+    stamps.push_back(stamp);
     if (during_start) during_start();
     Panel& panel = panels[p];
     if (!panel.initiated) return {kv::Heat_Answer::Refused, QStringLiteral("File not initiated!")};

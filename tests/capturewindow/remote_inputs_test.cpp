@@ -58,7 +58,7 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     QByteArray received;
     QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
     pc.connectToHost(QHostAddress::LocalHost, inputs->Link().Listening_Port());
-    ASSERT_TRUE(kvtest::WaitUntil([&] { return inputs->Link().Is_Connected(); }));
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return inputs->Link().Connected(); }));
     clock.Advance(kv::kBoxHoldOffMs);
     client.write("input 2 on\n");
     client.flush();

@@ -65,7 +65,7 @@ class TcpLinkTest : public ::testing::Test {
     auto pc = std::make_unique<Start_Pc>();
     const quint16 port = link.Activated() ? link.Listening_Port() : Activate();
     EXPECT_TRUE(pc->Connect(port));
-    EXPECT_TRUE(WaitUntil([&] { return link.Is_Connected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }));
     return pc;
   }
   QStringList From_Start() const {
@@ -101,22 +101,22 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   Activate();
   Start_Pc first;
   ASSERT_TRUE(first.Connect(port));
-  ASSERT_TRUE(WaitUntil([&] { return link.Is_Connected(); }));
+  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
   EXPECT_EQ(Non_dependant::Winsock_State_Text(link.State()), "Connected");
 
   Start_Pc second;
   second.Connect(port);
   EXPECT_TRUE(second.Dropped());
-  EXPECT_TRUE(link.Is_Connected());
+  EXPECT_TRUE(link.Connected());
   first.Send("Kavelund Ping%");
   EXPECT_EQ(first.Replies(1), "15:38:49 Ping ACK%") << "the first start PC is still served";
   EXPECT_TRUE(Event_Log().contains("refused: another start PC is connected"));
 
   first.socket.disconnectFromHost();
-  ASSERT_TRUE(WaitUntil([&] { return !link.Is_Connected(); }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }, 2000));
   Start_Pc third;
   EXPECT_TRUE(third.Connect(port));
-  EXPECT_TRUE(WaitUntil([&] { return link.Is_Connected(); }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }, 2000));
 }
 
 TEST_F(TcpLinkTest, AStaleConnectionGivesWayToTheStartPcComingBack) {
@@ -186,12 +186,15 @@ TEST_F(TcpLinkTest, ARemoteAbortWaitsForTheOperatorsOwnAbortQuestion) {
   station.panels[0].started = true;
   station.question_open = true;
   auto pc = Connected();
-  pc->Send("Kavelund Abort%Kavelund Ping%");
+  const uint32_t arrived = clock.tick;
+  pc->Send("Kavelund Abort%Kavelund Start%");
   kvtest::Let_Events_Run(300);
   EXPECT_TRUE(station.calls.isEmpty());
   EXPECT_TRUE(pc->received.isEmpty()) << "messages keep their order behind the abort";
+  clock.Advance(2000);  // the operator thinks it over
   station.question_open = false;
-  EXPECT_EQ(pc->Replies(2), "15:38:49 Heat /12 /Aborted!%15:38:49 Ping ACK%");
+  EXPECT_EQ(pc->Replies(2), "15:38:51 Heat /12 /Aborted!%15:38:51 Heat /12 /Started!%");
+  EXPECT_EQ(station.stamps, std::vector<uint32_t>{arrived}) << "the start counts from its arrival";
 }
 
 TEST_F(TcpLinkTest, HostilePeersAreShutOutAndTheLinkRunsOn) {
@@ -201,7 +204,7 @@ TEST_F(TcpLinkTest, HostilePeersAreShutOutAndTheLinkRunsOn) {
   Start_Pc stranger;
   stranger.Connect(port);
   EXPECT_TRUE(stranger.Dropped());
-  EXPECT_FALSE(link.Is_Connected());
+  EXPECT_FALSE(link.Connected());
   EXPECT_TRUE(
       Event_Log().contains("TCP connection from 127.0.0.1 refused: not an allowed start PC"));
 
@@ -264,7 +267,7 @@ TEST_F(TcpLinkTest, ActiveHeatStatusAndOperatorText) {
                                      "15:38:49Kavelund Active Heat/7/Started!",
                                      "15:38:49Kavelund Active Heat/No ID/Not Initiated",
                                      "15:38:49 Hello start"}));
-  EXPECT_TRUE(link.Send_Start_Refused("Heat C"));
+  link.Send_Start_Refused("Heat C");
   station.panels[0].id.clear();
   link.Send_Heat_Started("");
   pc->received.clear();
