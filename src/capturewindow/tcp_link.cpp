@@ -123,15 +123,21 @@ bool Tcp_Link::Set_Activated(bool on) {
     return true;
   }
   QString path = g_Ini_File_Path;
-  allowed_ = Parse_Allowed_Peers(Non_dependant::Read_Ini_String(
-      QLatin1String(kStartPcSection), QLatin1String(kStartPcKey), path, QString()));
+  const QString peers = Non_dependant::Read_Ini_String(QLatin1String(kStartPcSection),
+                                                       QLatin1String(kStartPcKey), path, QString());
+  allowed_ = Parse_Allowed_Peers(peers);
+  // A list that names no usable address lets nobody in, not everybody.
+  any_peer_ = peers.trimmed().isEmpty() || peers == QLatin1String("N/A");
   from_start_.emplace();
   from_start_->Set_Lines(kLogLines);
   to_start_.emplace();
   to_start_->Set_Lines(kLogLines);
   emit From_Start_Changed();
   emit To_Start_Changed();
-  return Start_Winsock_Listen();
+  if (Start_Winsock_Listen()) return true;
+  activated_ = false;
+  listen_wanted_ = false;
+  return false;
 }
 
 bool Tcp_Link::Start_Winsock_Listen() {
@@ -178,7 +184,7 @@ QHostAddress Tcp_Link::Peer_Address() const {
 }
 
 bool Tcp_Link::Peer_Allowed(const QHostAddress& peer) const {
-  if (allowed_.isEmpty()) return true;
+  if (any_peer_) return true;
   for (const QHostAddress& a : allowed_)
     if (a.isEqual(peer, QHostAddress::TolerantConversion)) return true;
   return false;

@@ -59,12 +59,16 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   // Tests listen on a free port (0) instead of the start PC's.
   void Set_Port(quint16 port) { port_ = port; }
   quint16 Listening_Port() const;
-  // Replaces the allowed list read at activation.
-  void Set_Allowed_Peers(const QList<QHostAddress>& peers) { allowed_ = peers; }
+  // Replaces the allowed list read at activation; an empty list allows any peer.
+  void Set_Allowed_Peers(const QList<QHostAddress>& peers) {
+    allowed_ = peers;
+    any_peer_ = peers.isEmpty();
+  }
   static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
 
   // "Activate tcp": on listens and creates both logs anew; off closes the
-  // link and drops the From Start log. False when listening failed (reported).
+  // link and drops the From Start log. False when listening failed (reported);
+  // the link then stays off.
   bool Set_Activated(bool on);
   bool Activated() const { return activated_; }
   // Listens without activation (the Debug menu's "Start Winsock").
@@ -129,6 +133,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   QPointer<QTcpSocket> client_;
   quint16 port_ = kStartPcPort;
   QList<QHostAddress> allowed_;
+  bool any_peer_ = true;
   bool activated_ = false;
   bool listen_wanted_ = false;
   QByteArray buffer_;

@@ -11,9 +11,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include "capturewindow/tcp_link.h"
+#include "core/error_form.h"
 #include "fake_station.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
@@ -78,6 +80,26 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   EXPECT_TRUE(frame.isHidden());
   EXPECT_TRUE(kvtest::WaitUntil([&] { return pc.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(TcpRemoteFrame, ABusyPortIsReportedAndTheLinkStaysOff) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  kvtest::FakeStation station;
+  QTcpServer other;
+  ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+  kv::Tcp_Link link(station);
+  link.Set_Port(other.serverPort());
+  kv::Tcp_Remote_Frame frame(link);
+  frame.Menu_Item()->trigger();
+  EXPECT_FALSE(link.Activated());
+  EXPECT_FALSE(frame.Menu_Item()->isChecked());
+  EXPECT_TRUE(frame.isHidden());
+  ASSERT_NE(QDX_error_form::Loaded_Form(), nullptr);
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains(
+      "Start_Winsock_Listen of Sub Form_capture_multi_file"));
+  delete QDX_error_form::Loaded_Form();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
