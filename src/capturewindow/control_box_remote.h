@@ -8,8 +8,9 @@
 //   pulse N [ms]              input N on, and off again after ms (default 100)
 //   state                     "attached 1 inputs 01000000 outputs 10000000"
 // Each command is answered with one line: "ok", the state, or "error: ...".
-// Example: printf 'input 1 on\npulse 0\n' | socat -
-// UNIX-CONNECT:$XDG_RUNTIME_DIR/kavelund-control-box
+// Any client of a Unix stream socket will do; arming, then a start pulse:
+//   printf 'plug\ninput 1 on\npulse 0\n' |
+//     socat - UNIX-CONNECT:$XDG_RUNTIME_DIR/kavelund-control-box
 #include <QLocalServer>
 #include <QObject>
 #include <memory>
