@@ -12,9 +12,9 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -167,8 +167,8 @@ void Report_Rates() {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  g_Compiled = true;
+  QGuiApplication app(argc, argv);
+  g_Program.Compiled = true;
   g_File = QDir::tempPath() + QStringLiteral("/bench_dv_draw.dv");
   Make_File();
   Report_Rates();

@@ -2,43 +2,48 @@
 // The overlay is drawn once, as a redraw would; each iteration is one copy.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <memory>
 
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
 #include "imaging/dib_section.h"
 #include "imaging/overlay.h"
 
 namespace {
 
+// The replay window with a file open, automatic detection on, lap 3 and the
+// magnifier on (so no refresh), over the given picture.
+Overlay_Target Scene_Target(kv::DeviceContext* picture) {
+  Overlay_Target target;
+  target.picture = picture;
+  target.file_open = true;
+  target.auto_detect = true;
+  target.topdelim_y = 60;
+  target.lap = 3;
+  target.magnifier_on = true;
+  return target;
+}
+
 // A heat as the replay window shows it: goal line, eight markers with times,
 // the top delimiter and a lap stamp, on a 1920 x 1080 overlay.
 void Draw_Scene(bool fill_everything) {
-  g_Video_Width = 1920;
-  g_Video_Height = 1080;
+  g_Current_File.Video_Width = 1920;
+  g_Current_File.Video_Height = 1080;
   Replay_Overlay::Create_obj_Graphics();
-  g_Lane_Objects.Clear();
+  g_View.Lane_Objects.Clear();
   for (int i = 0; i < 8; ++i) {
     Cls_lane lane;
     lane.Lane_number(int16_t(i + 1));
     lane.Lane_pos_X(900);
     lane.Lane_pos_Y(100 + 120 * i);
     lane.time(i % 3 == 0 ? 0 : 61234 + 100 * i);
-    g_Lane_Objects.Add(lane);
+    g_View.Lane_Objects.Add(lane);
   }
-  g_Lane_Count = 8;
-  g_Goal_Line_Source = 10;
-  g_File_Goal_Line = {960, 0, 1000, 1079};
-  Overlay_Hooks& hooks = Overlay_Neighbours();
-  hooks.file_open = [] { return true; };
-  hooks.auto_detect = [] { return true; };
-  hooks.rgb_topdelim_y = [] { return int16_t(60); };
-  hooks.lap_count = [] { return int16_t(3); };
-  hooks.magnifier_on = [] { return true; };
-  hooks.large_picture = [] { return static_cast<kv::DeviceContext*>(nullptr); };
+  g_View.Lane_Count = 8;
+  g_Current_File.Goal_Line_Source = 10;
+  g_View.File_Goal_Line = {960, 0, 1000, 1079};
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, Scene_Target(nullptr));
   if (fill_everything) {
     g_Obj_Graphics.Fill_with_RGB(0x123456);
     Module_Kavelund::Overlay_Changed();
@@ -91,12 +96,11 @@ void BM_OverlayRedraw_1080p(benchmark::State& state) {
   Draw_Scene(false);
   cDIBSection picture;
   picture.Create(1920, 1080);
-  Overlay_Neighbours().large_picture = [&] { return picture.hDC(); };
+  const Overlay_Target target = Scene_Target(picture.hDC());
   for (auto _ : state) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, false);
+    Replay_Overlay::Draw_Graphics(refresh, false, target);
   }
-  Overlay_Neighbours().large_picture = nullptr;
 }
 
 }  // namespace
@@ -110,7 +114,7 @@ BENCHMARK(BM_OverlayRedraw_1080p)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

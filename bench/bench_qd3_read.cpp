@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -109,7 +109,7 @@ void BM_RandomFrame(benchmark::State& state) {
           v.Draw_RGB_Field(2 * n - 1, *box.hDC());
           v.Draw_RGB_Field(2 * n, *box.hDC());
         }
-        if (g_RGB_Read_Error) state.SkipWithError("read failed");
+        if (g_Current_File.RGB_Read_Error) state.SkipWithError("read failed");
       },
       [&] {
         const auto& j = jpegs[static_cast<size_t>(n % kPictures)];
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  g_Compiled = true;
+  QGuiApplication app(argc, argv);
+  g_Program.Compiled = true;
   g_Large = QDir::tempPath() + QStringLiteral("/bench_qd3_read_large.qd3");
   g_Small = QDir::tempPath() + QStringLiteral("/bench_qd3_read_small.qd3");
   g_Wide = QDir::tempPath() + QStringLiteral("/bench_qd3_read_wide.qd3");

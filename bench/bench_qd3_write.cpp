@@ -15,9 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
   }
   Options o = *parsed;
   int app_argc = 1;
-  QApplication app(app_argc, argv);
+  QGuiApplication app(app_argc, argv);
   if (o.out.isEmpty()) o.out = Temp_Heat("bench_qd3_write.qd3");
   Write_Heat(o);
 

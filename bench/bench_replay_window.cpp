@@ -18,10 +18,13 @@
 
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_picture.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
@@ -45,16 +48,21 @@ QString Write_Heat(const QString& path, int frames) {
   return path;
 }
 
+Replay_Station& Station() {
+  static Replay_Station station(kv::Station());
+  return station;
+}
+
 Frm_kanot_2& Window_With_Heat() {
   static QTemporaryDir dir;
   static bool ready = false;
   if (!ready) {
-    g_AppData_Folder = dir.path();
-    g_Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
-    g_Product_Name = kProductName;
-    g_Version = kVersion;
+    g_Program.AppData_Folder = dir.path();
+    g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
+    g_Program.Product_Name = kProductName;
+    g_Program.Version = kVersion;
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
-    Frm_kanot_2::Install();
+    Frm_kanot_2::Install(Station());
     Frm_kanot_2::Load();
     Frm_kanot_2::Instance().show();
     QCoreApplication::processEvents();
@@ -81,8 +89,9 @@ void BM_PictureWithoutRefresh(benchmark::State& state) {
   int field = 1;
   for (auto _ : state) {
     field = field >= 400 ? 1 : field + 1;
-    g_Replay_File->Draw_RGB_Field(field, *w.Picture_large->DC());
-    Replay_Overlay::Blit_Graphics();
+    Station().File().Draw_RGB_Field(field, *w.Picture_large->DC());
+    Replay_Overlay::Blit_Overlay(*w.Picture_large->DC(), 0, 0, w.Picture_large->ScaleWidth(),
+                                 w.Picture_large->ScaleHeight());
   }
   state.SetItemsProcessed(state.iterations());
 }

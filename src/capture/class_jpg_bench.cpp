@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "core/neighbour_hooks.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
@@ -110,11 +109,4 @@ QString Class_JPG_Bench::JPG_Bench_Loop(const QString& parameters) {
   return QStringLiteral("Image size = ") + items[0] + u'*' + items[1] + QStringLiteral(", ") +
          items[2] + QStringLiteral(" compressions in ") + QString::number(elapsed) +
          QStringLiteral(" ms");
-}
-
-void Class_JPG_Bench::Install_Hook() {
-  kv::Neighbours().make_jpg_bench = []() -> std::function<int16_t(int32_t, int32_t)> {
-    auto bench = std::make_shared<Class_JPG_Bench>();
-    return [bench](int32_t width, int32_t height) { return bench->JPG_Bench(width, height); };
-  };
 }

@@ -9,13 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/diagnostics.h"
+
 class cDIBSection;
 class mIntelJPEGLibrary;
 
-class Class_JPG_Bench {
+class Class_JPG_Bench : public Module_Kavelund::Jpeg_Timer {
  public:
   Class_JPG_Bench();
-  ~Class_JPG_Bench();
+  ~Class_JPG_Bench() override;
 
   // Makes the test picture at width x height, compresses it ten times at
   // quality 80 into a 100,000-byte buffer and returns the mean milliseconds
@@ -40,8 +42,10 @@ class Class_JPG_Bench {
   // Bytes of the last successful compression (0 when none succeeded).
   int32_t Last_JPEG_Size() const { return m_Last_Size; }
 
-  // Lets the application core's JPEG report use this benchmark.
-  static void Install_Hook();
+  // The start-up report's timing of one crop.
+  int16_t Mean_Compression_ms(int32_t width, int32_t height) override {
+    return JPG_Bench(width, height);
+  }
 
  private:
   void Make_Picture(int32_t width, int32_t height);

@@ -19,10 +19,10 @@
 #include "capture/saved_source.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/time_utils.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "platform/capture_adapter.h"
 #include "platform/dialog_provider.h"
 
@@ -74,10 +74,6 @@ void Form_select_Video::Show_Modeless() {
 
 bool Form_select_Video::Limit_Capture_Fps() {
   return Instance().Check_limit_fps->isChecked();
-}
-
-void Form_select_Video::Install_Hook() {
-  kv::Neighbours().show_select_video = [] { Show_Modeless(); };
 }
 
 Form_select_Video::Form_select_Video()
@@ -183,9 +179,9 @@ bool Form_select_Video::event(QEvent* e) {
 }
 
 void Form_select_Video::Form_Load() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   kv::Trap(Where("Form_Load"), [this] {
-    menu_debug->menuAction()->setVisible(!g_Compiled);
+    menu_debug->menuAction()->setVisible(!g_Program.Compiled);
     m_was_Cancelled = false;
     Non_dependant::Remove_Close_Menu(this);
     Non_dependant::Mark_Loaded(this);
@@ -211,7 +207,8 @@ void Form_select_Video::Do_Enum() {
 }
 
 void Form_select_Video::Do_Select() {
-  for (int i : kv::Saved_Rows(m_Rows, g_Capture_Friendly_Name, g_Capture_Video_Property)) {
+  for (int i : kv::Saved_Rows(m_Rows, kv::Station().Capture_Friendly_Name,
+                              kv::Station().Capture_Video_Property)) {
     QTreeWidgetItem* item = ListView_prop->topLevelItem(i);
     ListView_prop->setCurrentItem(item);
     item->setForeground(1, QBrush(Qt::blue));
@@ -246,10 +243,11 @@ void Form_select_Video::ListView_prop_ItemClick(QTreeWidgetItem* item) {
     // by the store) the second is not written and the row does not count.
     const QString section = QStringLiteral("capturesettings");
     if (Non_dependant::Write_Ini_String(section, QStringLiteral("friendlyname"),
-                                        Label_selected_friendly->text(), g_Ini_File_Path) == 0)
+                                        Label_selected_friendly->text(),
+                                        g_Program.Ini_File_Path) == 0)
       return;
     if (Non_dependant::Write_Ini_String(section, QStringLiteral("videoproperty"),
-                                        Label_property_num->text(), g_Ini_File_Path) == 0)
+                                        Label_property_num->text(), g_Program.Ini_File_Path) == 0)
       return;
     m_Row_Chosen = true;
   });
@@ -289,7 +287,8 @@ void Form_select_Video::item_list_clipboard_Click() {
 }
 
 void Form_select_Video::item_show_friendly_Click() {
-  kv::MsgBox(QStringLiteral("Saved: ") + g_Capture_Friendly_Name + QStringLiteral(" / ") +
-             g_Capture_Video_Property + QStringLiteral("\r\nFound: ") + g_Current_Friendly_Name +
-             QStringLiteral(" / ") + g_Current_Property_String);
+  kv::MsgBox(QStringLiteral("Saved: ") + kv::Station().Capture_Friendly_Name +
+             QStringLiteral(" / ") + kv::Station().Capture_Video_Property +
+             QStringLiteral("\r\nFound: ") + g_Capture.Current_Friendly_Name +
+             QStringLiteral(" / ") + g_Capture.Current_Property_String);
 }

@@ -29,8 +29,6 @@ class Form_select_Video : public QWidget {
   static void Show_Modeless();
   // "Limit capture to 25 fps" (loads the window hidden when needed).
   static bool Limit_Capture_Fps();
-  // Lets the application core show this window.
-  static void Install_Hook();
 
   // True after Cancel, until the window is activated again.
   bool m_was_Cancelled = false;

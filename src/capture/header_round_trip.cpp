@@ -3,21 +3,21 @@
 #include <QFile>
 
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "videofile/video_file_handler.h"
 
 namespace kv {
 
-bool Header_Round_Trip(const QString& path) {
+bool Header_Round_Trip(const QString& path, const Station_Settings& settings) {
   if (QFile::exists(path)) Module_dependant::Kill_File(path);
   cls_VideoFile_handler file;
   file.ID_string(QStringLiteral("obj_QD3_header_test"));
   file.File_name(path);
   // The picture size the capture would give the file: a header without one
   // cannot be opened again.
-  file.Cropped_X(g_Crop_X);
-  file.Cropped_Y(g_Crop_Y);
+  file.Cropped_X(settings.Crop_X);
+  file.Cropped_Y(settings.Crop_Y);
   if (!file.Create_File() || !file.Create_QD3_header()) return false;
   file.SpecApp(QStringLiteral("kanot"));
   file.Close_File();
@@ -28,10 +28,6 @@ bool Header_Round_Trip(const QString& path) {
   const bool reopened = file.File_open();
   file.Close_File();
   return reopened;
-}
-
-void Install_Header_Round_Trip_Hook() {
-  Neighbours().qd3_header_test = [](const QString& path) { Header_Round_Trip(path); };
 }
 
 }  // namespace kv

@@ -6,13 +6,12 @@
 
 namespace kv {
 
-// Deletes `path`, creates it anew with a fresh header (SpecApp "kanot"),
-// closes it, opens it, writes the event name "test_event" and opens it once
-// more. True when the file was created and opened again; the video file
-// object shows its own messages for what fails.
-bool Header_Round_Trip(const QString& path);
+class Station_Settings;
 
-// Lets the start-up window's Debug item run the round trip.
-void Install_Header_Round_Trip_Hook();
+// Deletes `path`, creates it anew with a fresh header (SpecApp "kanot") for
+// the capture crop of the settings, closes it, opens it, writes the event
+// name "test_event" and opens it once more. True when the file was created and opened again; the
+// video file object shows its own messages for what fails.
+bool Header_Round_Trip(const QString& path, const Station_Settings& settings);
 
 }  // namespace kv

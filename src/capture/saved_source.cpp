@@ -7,6 +7,7 @@
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/trace.h"
 #include "core/vb.h"
 #include "platform/dialog_provider.h"
@@ -14,12 +15,12 @@
 namespace kv {
 
 void Read_Saved_Source() {
-  g_Capture_Friendly_Name = Non_dependant::Read_Ini_String(
-      QStringLiteral("capturesettings"), QStringLiteral("friendlyname"), g_Ini_File_Path,
+  kv::Station().Capture_Friendly_Name = Non_dependant::Read_Ini_String(
+      QStringLiteral("capturesettings"), QStringLiteral("friendlyname"), g_Program.Ini_File_Path,
       QStringLiteral("noname"));
-  g_Capture_Video_Property = Non_dependant::Read_Ini_String(QStringLiteral("capturesettings"),
-                                                            QStringLiteral("videoproperty"),
-                                                            g_Ini_File_Path, QStringLiteral("-1"));
+  kv::Station().Capture_Video_Property = Non_dependant::Read_Ini_String(
+      QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), g_Program.Ini_File_Path,
+      QStringLiteral("-1"));
 }
 
 }  // namespace kv
@@ -57,7 +58,7 @@ int cls_Capture_HDMI::Select_Saved_Source(QString* last_name) {
     Must(oCapture->Query_Value(QStringLiteral("sourceFriendlyName"), &name),
          QStringLiteral("sourceFriendlyName"));
     *last_name = name;
-    if (name == g_Capture_Friendly_Name) return n;
+    if (name == kv::Station().Capture_Friendly_Name) return n;
   }
   return 0;
 }
@@ -66,7 +67,7 @@ bool cls_Capture_HDMI::Find_Friendly_Name() {
   kv::Read_Saved_Source();
   QString name;
   if (Select_Saved_Source(&name) == 0) return false;
-  g_Current_Friendly_Name = name;
+  g_Capture.Current_Friendly_Name = name;
   return true;
 }
 
@@ -82,10 +83,10 @@ bool cls_Capture_HDMI::Set_Source_from_Saved() {
       [&] {
         kv::Read_Saved_Source();
         Trace(QStringLiteral("*Set_Source_from_Saved: m_saved_Friendly_name = ") +
-              g_Capture_Friendly_Name + QStringLiteral("m_saved_Video_prop_num= ") +
-              g_Capture_Video_Property);
+              kv::Station().Capture_Friendly_Name + QStringLiteral("m_saved_Video_prop_num= ") +
+              kv::Station().Capture_Video_Property);
         auto progress = [&] {
-          extra = QString::number(n) + u'/' + name + u'/' + g_Capture_Friendly_Name;
+          extra = QString::number(n) + u'/' + name + u'/' + kv::Station().Capture_Friendly_Name;
         };
         progress();
         n = Select_Saved_Source(&name);
@@ -110,7 +111,7 @@ bool cls_Capture_HDMI::Set_Source_from_Saved() {
 }
 
 void cls_Capture_HDMI::Configure_Found_Source(int n, const QString& name) {
-  g_Current_Friendly_Name = name;
+  g_Capture.Current_Friendly_Name = name;
   Must(oCapture->Send_Command(QStringLiteral("GetIntervals"), QStringLiteral("0")),
        QStringLiteral("GetIntervals"));
   Must(oCapture->Query_Value(QStringLiteral("MaxInterval"), &m_MaxInterval),
@@ -120,20 +121,20 @@ void cls_Capture_HDMI::Configure_Found_Source(int n, const QString& name) {
   if (m_Settings.limit_25_fps)
     Must(oCapture->Send_Command(QStringLiteral("CaptureFps"), QStringLiteral("25")),
          QStringLiteral("CaptureFps"));
-  Must(oCapture->Send_Command(QStringLiteral("SetFormat"), g_Capture_Video_Property),
+  Must(oCapture->Send_Command(QStringLiteral("SetFormat"), kv::Station().Capture_Video_Property),
        QStringLiteral("SetFormat"));
   std::optional<kv::VideoFormat> format;
   Must(oCapture->Query_Media_Type(QStringLiteral("GetProp"), &format), QStringLiteral("GetProp"));
-  g_Current_Property_String = Module_HDMI_Support::Process_AMT(format);
+  g_Capture.Current_Property_String = Module_HDMI_Support::Process_AMT(format);
   Trace(QStringLiteral("*Sourcenum = ") + QString::number(n) + QStringLiteral(" Property = ") +
-        g_Current_Property_String);
+        g_Capture.Current_Property_String);
   m_SourcePropFound = true;
 }
 
 QString cls_Capture_HDMI::Current_FriendlyName() const {
-  return g_Current_Friendly_Name;
+  return g_Capture.Current_Friendly_Name;
 }
 
 QString cls_Capture_HDMI::Current_PropertyString() const {
-  return g_Current_Property_String;
+  return g_Capture.Current_Property_String;
 }

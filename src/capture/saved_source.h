@@ -4,12 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/globals.h"
 #include "platform/media_type.h"
-
-// Friendly name of the source the last lookup found; empty until one did.
-inline QString g_Current_Friendly_Name;
-// Text of the format the last successful configuration set ("1920*1080/25").
-inline QString g_Current_Property_String;
 
 namespace kv {
 
@@ -18,7 +14,7 @@ namespace kv {
 inline constexpr int kMaxVideoSources = 10;
 
 // Reads [capturesettings] friendlyname and videoproperty into
-// g_Capture_Friendly_Name and g_Capture_Video_Property ("noname" and "-1"
+// kv::Station().Capture_Friendly_Name and g_Capture_Video_Property ("noname" and "-1"
 // when nothing is saved).
 void Read_Saved_Source();
 

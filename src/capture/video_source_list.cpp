@@ -54,8 +54,8 @@ std::vector<int> Saved_Rows(const std::vector<VideoSourceRow>& rows, const QStri
 QString Source_List_Text(const std::vector<VideoSourceRow>& rows) {
   const QString crlf = QStringLiteral("\r\n");
   QString text = QStringLiteral("Video source enumeration at ") + Non_dependant::Now_Text() + crlf;
-  text += QStringLiteral("Program version ") + g_Product_Name + u' ' + g_Version +
-          QStringLiteral(" Computer name ") + g_Computer_Name + crlf;
+  text += QStringLiteral("Program version ") + g_Program.Product_Name + u' ' + g_Program.Version +
+          QStringLiteral(" Computer name ") + g_Program.Computer_Name + crlf;
   for (const VideoSourceRow& row : rows)
     text += row.source_number + QStringLiteral("  ") + row.friendly_name + QStringLiteral("  ") +
             row.property_number + QStringLiteral("  ") + row.property_text + crlf;

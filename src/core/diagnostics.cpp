@@ -12,7 +12,6 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -108,31 +107,33 @@ constexpr int32_t kSizes[5][2] = {{332, 880}, {332, 1080}, {440, 1080}, {660, 10
 
 }  // namespace
 
-void JPEG_bench_to_mess() {
-  kv::Trap(kv::OfSub(QStringLiteral("JPEG_bench_to_mess"), kStartup), [] {
+void JPEG_bench_to_mess(const Jpeg_Timer_Maker& make_timer) {
+  kv::Trap(kv::OfSub(QStringLiteral("JPEG_bench_to_mess"), kStartup), [&] {
     QStringList lines;
     lines << QStringLiteral("JPG compression benchmark at: ") +
                  Non_dependant::General_Date_Text(kv::SystemClock().Now());
-    lines << QStringLiteral("Computer name = ") + g_Computer_Name;
-    lines << QStringLiteral("CPU info: ") + g_CPU_Info + u' ';
+    lines << QStringLiteral("Computer name = ") + g_Program.Computer_Name;
+    lines << QStringLiteral("CPU info: ") + g_Program.CPU_Info + u' ';
     lines << QString();
     {
       // One benchmark object for every size, released with the report.
-      const auto bench = kv::Neighbours().make_jpg_bench();
+      const std::unique_ptr<Jpeg_Timer> timer = make_timer ? make_timer() : nullptr;
+      if (!timer) vb::Raise(429, QStringLiteral("No JPEG benchmark in this build"));
       for (const auto& size : kSizes)
         lines << QString::number(size[0]) + u'*' + QString::number(size[1]) +
-                     QStringLiteral(" =  ") + QString::number(bench(size[0], size[1])) +
+                     QStringLiteral(" =  ") +
+                     QString::number(timer->Mean_Compression_ms(size[0], size[1])) +
                      QStringLiteral("ms");
     }
     lines << QStringLiteral("---Report end---");
-    g_JPEG_Report = lines.join(QStringLiteral("\r\n"));
+    g_Program.JPEG_Report = lines.join(QStringLiteral("\r\n"));
   });
 }
 
 QString JPEG_Report_Display_Text() {
   // The note is added to what is shown only: the stored report also becomes
   // the first comment of every new video file and must not grow.
-  return g_JPEG_Report +
+  return g_Program.JPEG_Report +
          QStringLiteral(
              "\r\n\r\nThis data is also in the Clipboard!\r\n(To be pasted into report "
              "or mail...)");
@@ -140,12 +141,12 @@ QString JPEG_Report_Display_Text() {
 
 void JPEG_BENCH_to_MSGBOX() {
   kv::Trap(kv::OfSub(QStringLiteral("JPEG_BENCH_to_MSGBOX"), kStartup), [] {
-    const qsizetype end = g_JPEG_Report.indexOf(kReportEnd);
+    const qsizetype end = g_Program.JPEG_Report.indexOf(kReportEnd);
     if (end < 0)
       vb::Raise(vb::kInvalidCall, QStringLiteral("No JPEG benchmark report has been made"));
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
       clipboard->clear();
-      clipboard->setText(g_JPEG_Report.left(end));
+      clipboard->setText(g_Program.JPEG_Report.left(end));
     }
     kv::MsgBox(JPEG_Report_Display_Text(), kv::vbOKOnly,
                QStringLiteral("Kavelund HDMI JPEG compression timings"));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace kv {
@@ -40,9 +42,20 @@ class Class_disk_mem_perf {
 };
 
 namespace Module_Kavelund {
-// Times the JPEG compression at the capture crops and keeps the report in
-// g_JPEG_Report.
-void JPEG_bench_to_mess();
+// One JPEG benchmark object: compresses a test picture of width x height ten
+// times and gives the mean milliseconds of one compression. The capture
+// layer has the real one.
+class Jpeg_Timer {
+ public:
+  virtual ~Jpeg_Timer() = default;
+  virtual int16_t Mean_Compression_ms(int32_t width, int32_t height) = 0;
+};
+using Jpeg_Timer_Maker = std::function<std::unique_ptr<Jpeg_Timer>()>;
+
+// Times the JPEG compression at the capture crops with one timer object and
+// keeps the report in g_Program.JPEG_Report. Without a maker the failure
+// (error 429) is reported and no report is kept.
+void JPEG_bench_to_mess(const Jpeg_Timer_Maker& make_timer);
 // The report as shown: the stored report and the clipboard note.
 QString JPEG_Report_Display_Text();
 // Puts the report (without its end line) on the clipboard and shows it.

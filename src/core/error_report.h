@@ -1,12 +1,10 @@
 #pragma once
 // The contents of an error report, kept apart from its window: the seven
-// report lines, the error-log block, the mail link and the printed page.
+// report lines, the error-log block and the mail link.
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <cstdint>
-
-class QPrinter;
 
 namespace QDX_error_form {
 
@@ -19,7 +17,7 @@ struct Support_Contact {
 };
 Support_Contact Read_Support_Contact();
 
-// g_Product_Name, or the built-in name before initialisation has set it.
+// g_Program.Product_Name, or the built-in name before initialisation has set it.
 QString Product_Name();
 
 // Milliseconds since the program started: from the initialisation's start
@@ -43,9 +41,5 @@ void Append_Error_Log(const QStringList& lines, const QString& comment);
 // report can add mail fields or cut the body short. Empty when no address.
 QUrl Mail_Url(const QString& email, const QString& subject, const QStringList& lines,
               const QString& comment);
-
-// Prints the report page; raises a vb::Error when the printer fails.
-void Print_Report(QPrinter& printer, const QStringList& lines, const QString& comment,
-                  const Support_Contact& contact);
 
 }  // namespace QDX_error_form

@@ -98,8 +98,9 @@ int Write_Lines(const QString& path, const QByteArray& line) {
 }  // namespace
 
 void Log_Event(const QString& text) {
-  if (g_AppData_Folder.isEmpty()) return;  // no data folder: nowhere to log
-  const QString path = QDir(g_AppData_Folder).filePath(QString::fromLatin1(kv::kEventLogName));
+  if (g_Program.AppData_Folder.isEmpty()) return;  // no data folder: nowhere to log
+  const QString path =
+      QDir(g_Program.AppData_Folder).filePath(QString::fromLatin1(kv::kEventLogName));
   const int err = Write_Lines(path, Dated(text));
   if (err == 0) {
     g_held.reported = false;
@@ -111,7 +112,7 @@ void Log_Event(const QString& text) {
   const QString what =
       QStringLiteral("Log error %1 (%2)").arg(path, QString::fromLocal8Bit(std::strerror(err)));
   Module_dependant::Trace_Text(QStringLiteral("*Log_Event: ") + what);
-  if (!g_Compiled) return;
+  if (!g_Program.Compiled) return;
   QDX_error_form::QDX_Error_Handler(
       what, static_cast<int16_t>(vb::File_Error_Number(err)), 0,
       kv::OfModule(QStringLiteral("Log_Event"), QStringLiteral("Module_eventlog")),

@@ -1,6 +1,8 @@
 #pragma once
-// Program-wide state read across subsystems. Each value is set by the part of
-// the program named beside it; the rest only read it.
+// Program-wide state read across subsystems, grouped by the part of the
+// program that owns it; the rest only read it. Each member is the system's
+// global of the same name less its "g_" prefix (g_Program.Product_Name is
+// g_Product_Name). Assigning a group from {} resets it.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -10,61 +12,94 @@ inline const QString kProductName = QStringLiteral("Kavelund_HDMI, Full version"
 inline const QString kVersion = QStringLiteral("6.1.59");
 inline const QString kCompileDate = QStringLiteral("2020-08-18 15:38");
 
-// Error traps armed (always in the built program).
-inline bool g_Compiled = true;
-// Set by initialisation.
-inline bool g_Initialized = false;
-inline QString g_Product_Name;
-inline QString g_Version;
-inline QString g_AppData_Folder;
-inline QString g_Ini_File_Path;
-inline int32_t g_Init_Start_Tick = 0;
-inline int16_t g_Monitor_Count = 1;
-inline QString g_OS_Caption;
-inline QString g_CPU_Bitness;
-inline QString g_OS_Bitness;
-inline QString m_Manufacturer_Model;
-inline QByteArray g_Pop_Sound;
-inline QString g_Event_Name;
-inline QString g_JPEG_Report;
-inline int16_t g_Lane_Line_Length = 200;
-// Optional sections of a new header document.
-inline bool g_Kavelund_Section = true;
-inline bool g_Golf_Sections = false;
-inline bool g_Tassevik_Section = false;
+// The run: set by the start-up, the initialisation and the shut-down.
+struct Program_Globals {
+  // Error traps armed (always in the built program).
+  bool Compiled = true;
+  bool Initialized = false;
+  QString Product_Name;
+  QString Version;
+  QString AppData_Folder;
+  QString Ini_File_Path;
+  int32_t Init_Start_Tick = 0;
+  int16_t Monitor_Count = 1;
+  QString OS_Caption;
+  QString CPU_Bitness;
+  QString OS_Bitness;
+  QString Manufacturer_Model;
+  // Computer description, read by the header record and the error report.
+  QString Computer_Name;
+  QString CPU_Info;
+  QString Total_Memory;
+  // Compatibility-layer text of the program file, less its first two characters.
+  QString AppCompatFlags;
+  QString System_Directory;
+  // The program's title as print jobs list it, kept before anything changes it.
+  QString App_Title;
+  QByteArray Pop_Sound;
+  QString JPEG_Report;
+  // Optional sections of a new header document.
+  bool Kavelund_Section = true;
+  bool Golf_Sections = false;
+  bool Tassevik_Section = false;
+  bool Program_Ending = false;
+  bool Taskbar_Hidden = false;
+  // Millisecond tick taken when the replay window has loaded; 0 before.
+  int32_t Start_Tick = 0;
+  // The desktop's window frame width in pixels (the main window docks the
+  // results window with it).
+  int32_t Window_Frame_X = 0;
+  // The desktop's sizing-border width in pixels.
+  int16_t Sizing_Border_Width = 4;
+  // The command line after the program name, as one text (the main window
+  // opens the file it names).
+  QString Command_Line;
+  // Version with the build date, for print footers.
+  QString Version_Text;
+};
+inline Program_Globals g_Program;
 
-// Program state.
-inline bool g_Program_Ending = false;
-inline bool g_Marathon_Mode = false;
-inline bool g_Taskbar_Hidden = false;
-// Millisecond tick taken when the replay window has loaded; 0 before.
-inline int32_t g_Start_Tick = 0;
-// Where the overlay takes its goal line: 1 live preview, 10 open file, 0 none.
-inline int16_t g_Goal_Line_Source = 0;
+// The capture station's state, read by the header record, the about box, the
+// exit counters and the replay window.
+struct Capture_Globals {
+  bool Capturing = false;
+  bool Direct_Write = false;
+  QString Capture_File_Name;
+  QString Capture_Info;
+  QString Capture_Rate_Info;
+  int32_t Init_Files_Count = 0;
+  int32_t Started_Heats_Count = 0;
+  int32_t Captured_Segments_Count = 0;
+  bool Control_Box_Attached = false;
+  bool Control_Box_Opened = false;
+  QString Phidget_Serial;
+  QString Phidget_Library_Version;
+  // Path of the last finished capture file; "N/A" when none is stored.
+  QString Last_Captured_File = QStringLiteral("N/A");
+  // Friendly name of the source the last lookup found; empty until one did.
+  QString Current_Friendly_Name;
+  // Text of the format the last successful configuration set ("1920*1080/25").
+  QString Current_Property_String;
+};
+inline Capture_Globals g_Capture;
 
-// Capture settings (settings window, capture engine).
-inline int16_t g_JPEG_Quality = 80;
-inline bool g_Rotated_Camera = false;
-inline bool g_Direct_Write = false;
-inline bool g_Capturing = false;
-inline int32_t g_Crop_X = 440;
-inline int32_t g_Crop_Y = 1080;
-inline QString g_Capture_Friendly_Name;
-inline QString g_Capture_Video_Property;
-
-// Filled by the capture window, read by the header record and the about box.
-inline QString g_Capture_File_Name;
-inline QString g_Capture_Info;
-inline QString g_Capture_Rate_Info;
-inline int32_t g_Init_Files_Count = 0;
-inline int32_t g_Started_Heats_Count = 0;
-inline int32_t g_Captured_Segments_Count = 0;
-inline bool g_Control_Box_Attached = false;
-inline bool g_Control_Box_Opened = false;
-inline QString g_Phidget_Serial;
-inline QString g_Phidget_Library_Version;
-
-// Computer description kept by initialisation, read by the header record.
-inline QString g_Computer_Name;
-inline QString g_CPU_Info;
-inline QString g_Total_Memory;
+// The picture shown and the file it comes from: set by the crop choice and by
+// the replay window's open road.
+struct Current_File_Globals {
+  // What is shown, and so where the overlay takes its goal line: 1 live
+  // preview, 10 open file, 0 none.
+  int16_t Goal_Line_Source = 0;
+  // The picture as shown and stored (the crop turned back for a turned
+  // camera; width and height exchanged for a turned file).
+  int32_t Video_Width = 440;
+  int32_t Video_Height = 1080;
+  // Stored frame size of the file shown.
+  int16_t File_Frame_Width = 0;
+  int16_t File_Frame_Height = 0;
+  // The file shown is a marathon file (its header says so).
+  bool Marathon_File = false;
+  // The QD3 record read just now failed with an error (reported); callers
+  // test it right after Read_RGB_sample. Cleared at the start of every read.
+  bool RGB_Read_Error = false;
+};
+inline Current_File_Globals g_Current_File;

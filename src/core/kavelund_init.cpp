@@ -6,10 +6,10 @@
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
-#include "core/kavelund_globals.h"
-#include "core/neighbour_hooks.h"
+#include "core/globals.h"
+#include "core/program_end.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
+#include "core/station_settings.h"
 #include "core/system_info.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -24,6 +24,7 @@ namespace {
 
 InitState g_state = InitState::NotRun;
 bool g_phidgets_verified = false;
+Component_Check* g_component_check = nullptr;
 
 const QString kCanoe = QStringLiteral("Module_canoe");
 const QString kKavelund = QStringLiteral("Module_Kavelund");
@@ -34,7 +35,7 @@ void Trace(const QString& text) {
 }
 
 QString Read(const QString& section, const QString& key, const QString& default_text) {
-  return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, default_text);
+  return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path, default_text);
 }
 
 // A whole number from the settings; a text that is not one within [lo, hi]
@@ -56,17 +57,17 @@ int32_t Read_Whole(const QString& section, const QString& key, int32_t default_v
 
 void End_Program(int code) {
   g_state = InitState::Ended;
-  kv::Neighbours().end_program(code);
+  kv::Ending().End_Now(code);
 }
 
 void Check_Components() {
-  auto& hooks = kv::Neighbours();
-  if (!hooks.xml_library_usable())
+  if (!g_component_check) return;
+  if (!g_component_check->Xml_Usable())
     kv::MsgBox(
         QStringLiteral(
             "An important system file (msxml6.dll) is missing in this Windows installation!"),
         kv::vbOKOnly);
-  if (!hooks.jpeg_library_usable())
+  if (!g_component_check->Jpeg_Usable())
     kv::MsgBox(
         QStringLiteral(
             "An important system file (IJL11.DLL) is missing in this Kavelund installation!"),
@@ -75,7 +76,7 @@ void Check_Components() {
 
 // Returns false when the operator chose to end the program.
 bool Ensure_Settings_File() {
-  if (QFile::exists(g_Ini_File_Path)) {
+  if (QFile::exists(g_Program.Ini_File_Path)) {
     Trace(QStringLiteral("INI file found"));
     return true;
   }
@@ -86,10 +87,10 @@ bool Ensure_Settings_File() {
     End_Program(0);
     return false;
   }
-  QFile file(g_Ini_File_Path);
+  QFile file(g_Program.Ini_File_Path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     vb::Raise(vb::kPathNotFound,
-              QStringLiteral("The settings file cannot be created: ") + g_Ini_File_Path);
+              QStringLiteral("The settings file cannot be created: ") + g_Program.Ini_File_Path);
   file.close();
   QCoreApplication::processEvents();
   Non_dependant::Do_Sleep(500, true);
@@ -98,53 +99,57 @@ bool Ensure_Settings_File() {
 
 void Run() {
   // There is no compatibility layer here; REG4 reports its failure text.
-  if (g_Compiled) {
+  if (g_Program.Compiled) {
     const QString flags = Module_AppCompatFlags::REG4();
-    g_AppCompatFlags = flags.isEmpty() ? flags : flags.mid(2);
+    g_Program.AppCompatFlags = flags.isEmpty() ? flags : flags.mid(2);
   } else {
-    g_AppCompatFlags = QStringLiteral("Development run");
+    g_Program.AppCompatFlags = QStringLiteral("Development run");
   }
-  Trace(QStringLiteral("g_AppCompatFlags =") + g_AppCompatFlags);
+  Trace(QStringLiteral("g_AppCompatFlags =") + g_Program.AppCompatFlags);
 
   // Program, computer and file locations.
-  g_Init_Start_Tick = Non_dependant::Get_Time_ms();
-  g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
-  if (g_AppData_Folder.isEmpty())
+  g_Program.Init_Start_Tick = Non_dependant::Get_Time_ms();
+  g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
+  if (g_Program.AppData_Folder.isEmpty())
     vb::Raise(vb::kPathNotFound, QStringLiteral("The data folder cannot be found or created"));
-  g_Kavelund_Section = true;
-  g_Golf_Sections = false;
-  g_Product_Name = kProductName;
-  g_Version = kVersion;
-  Trace(QStringLiteral("*Version  ") + g_Version + QStringLiteral(" Compile date  ") +
+  g_Program.Kavelund_Section = true;
+  g_Program.Golf_Sections = false;
+  g_Program.Product_Name = kProductName;
+  g_Program.Version = kVersion;
+  Trace(QStringLiteral("*Version  ") + g_Program.Version + QStringLiteral(" Compile date  ") +
         kCompileDate);
-  g_Computer_Name = Non_dependant::Get_Computer_Name();
-  m_Manufacturer_Model = Module_OS_Version::Manufacturer_Model();
-  Trace(QStringLiteral("g_Computer_Name = ") + g_Computer_Name);
-  Trace(QStringLiteral("m_Manufacturer_Model = ") + m_Manufacturer_Model);
-  g_System_Directory = Non_dependant::Get_System_Directory();
-  if (g_JPEG_Quality == 0) g_JPEG_Quality = 80;
-  Trace(QStringLiteral("g_System_Directory = ") + g_System_Directory);
-  g_Ini_File_Path = g_AppData_Folder + u'/' + kIniBaseName + QStringLiteral(".ini");
-  g_Marathon_Folder = g_AppData_Folder;
+  g_Program.Computer_Name = Non_dependant::Get_Computer_Name();
+  g_Program.Manufacturer_Model = Module_OS_Version::Manufacturer_Model();
+  Trace(QStringLiteral("g_Computer_Name = ") + g_Program.Computer_Name);
+  Trace(QStringLiteral("m_Manufacturer_Model = ") + g_Program.Manufacturer_Model);
+  g_Program.System_Directory = Non_dependant::Get_System_Directory();
+  if (kv::Station().JPEG_Quality == 0) kv::Station().JPEG_Quality = 80;
+  Trace(QStringLiteral("g_System_Directory = ") + g_Program.System_Directory);
+  g_Program.Ini_File_Path = g_Program.AppData_Folder + u'/' + kIniBaseName + QStringLiteral(".ini");
+  kv::Station().Marathon_Folder = g_Program.AppData_Folder;
 
   // Required components and the settings file.
   Check_Components();
   Verify_OrvoCap5();
   if (!Ensure_Settings_File()) return;
-  if (QFile::exists(g_Ini_File_Path))
+  if (QFile::exists(g_Program.Ini_File_Path))
     Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("dummyparam"),
-                                    QStringLiteral("dummyvalue"), g_Ini_File_Path);
+                                    QStringLiteral("dummyvalue"), g_Program.Ini_File_Path);
 
-  // The saved crop reaches the capture window from here.
-  Form_Kavelund_settings::Instance().Load_Kavelund_Settings();
+  // The saved crop reaches the capture from here.
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"),
+                      QStringLiteral("Form_Kavelund_settings")),
+           [] { kv::Station().Load(); });
 
-  g_App_Title = QCoreApplication::applicationName();
-  if (g_App_Title.isEmpty()) g_App_Title = QStringLiteral("Kavelund");
-  g_Marathon_Results_CSV_Path = g_Marathon_Folder + QStringLiteral("/marathon_results.csv");
-  g_Marathon_XML_Path = g_Marathon_Folder + QStringLiteral("/marathon.xml");
-  g_Marathon_Results_XML_Path = g_Marathon_Folder + QStringLiteral("/marathon_results.xml");
-  g_Timing_Correction = Read_Whole(QStringLiteral("Settings"), QStringLiteral("timingcorrection"),
-                                   0, INT32_MIN + 1, INT32_MAX);
+  g_Program.App_Title = QCoreApplication::applicationName();
+  if (g_Program.App_Title.isEmpty()) g_Program.App_Title = QStringLiteral("Kavelund");
+  kv::Station().Marathon_Results_CSV_Path =
+      kv::Station().Marathon_Folder + QStringLiteral("/marathon_results.csv");
+  kv::Station().Marathon_XML_Path = kv::Station().Marathon_Folder + QStringLiteral("/marathon.xml");
+  kv::Station().Marathon_Results_XML_Path =
+      kv::Station().Marathon_Folder + QStringLiteral("/marathon_results.xml");
+  kv::Station().Timing_Correction = Read_Whole(
+      QStringLiteral("Settings"), QStringLiteral("timingcorrection"), 0, INT32_MIN + 1, INT32_MAX);
 
   // A control-box library of another version would misdrive the box.
   if (!Verify_Phidgets()) {
@@ -154,37 +159,32 @@ void Run() {
   }
 
   // The computer, as the event log, error report and header show it.
-  g_Monitor_Count = static_cast<int16_t>(Module_MonitorCount::Monitor_Count());
+  g_Program.Monitor_Count = static_cast<int16_t>(Module_MonitorCount::Monitor_Count());
   Check_Bitness();
   Get_CPU_Info();
   Get_Total_Physical_Memory();
-  g_Capture_Friendly_Name = Read(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
-                                 QStringLiteral("Not saved"));
-  g_Capture_Video_Property = Read(QStringLiteral("capturesettings"),
-                                  QStringLiteral("videoproperty"), QStringLiteral("-1"));
+  kv::Station().Capture_Friendly_Name =
+      Read(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
+           QStringLiteral("Not saved"));
+  kv::Station().Capture_Video_Property = Read(
+      QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), QStringLiteral("-1"));
 
-  Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") + g_Version +
-                             QStringLiteral(" Compiled at: ") + kCompileDate +
-                             (g_Compiled ? QString() : QStringLiteral(" IDE")));
-  Module_eventlog::Log_Event(QStringLiteral(" Computer = ") + g_Computer_Name +
-                             QStringLiteral(" OS = ") + g_OS_Caption + g_CPU_Info +
-                             QStringLiteral(" bitness: os = ") + g_OS_Bitness +
-                             QStringLiteral(" CPU = ") + g_CPU_Bitness);
+  Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") +
+                             g_Program.Version + QStringLiteral(" Compiled at: ") + kCompileDate +
+                             (g_Program.Compiled ? QString() : QStringLiteral(" IDE")));
+  Module_eventlog::Log_Event(QStringLiteral(" Computer = ") + g_Program.Computer_Name +
+                             QStringLiteral(" OS = ") + g_Program.OS_Caption + g_Program.CPU_Info +
+                             QStringLiteral(" bitness: os = ") + g_Program.OS_Bitness +
+                             QStringLiteral(" CPU = ") + g_Program.CPU_Bitness);
 
-  if (g_Pop_Sound.isEmpty()) g_Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
+  if (g_Program.Pop_Sound.isEmpty()) g_Program.Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
   Load_JPEG_Quality();
-  g_Lane_Line_Length = static_cast<int16_t>(
+  kv::Station().Lane_Line_Length = static_cast<int16_t>(
       Read_Whole(QStringLiteral("setting"), QStringLiteral("Lanelinelength"), 200, -32768, 32767));
-  g_Initialized = true;
+  g_Program.Initialized = true;
   g_state = InitState::Done;
   Trace(QStringLiteral("Kavelund_Initialization, end"));
-
-  // What the replay window needs once the run is prepared.
-  auto& hooks = kv::Neighbours();
-  hooks.name_replay_file_object(QStringLiteral("obj_QD3_Player"));
-  const QString timing =
-      Read(QStringLiteral("Settings"), QStringLiteral("timing"), QStringLiteral("frametimestamp"));
-  hooks.set_timing_method(timing == QLatin1String("frametimestamp"));
+  kv::Station().Load_Timing();
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ void Run() {
 void Kavelund_Initialization() {
   Trace(QStringLiteral("Kavelund_Initialization, begin"));
   Test_Compiled();
-  if (g_Initialized || g_state != InitState::NotRun) return;
+  if (g_Program.Initialized || g_state != InitState::NotRun) return;
   g_state = InitState::Running;
   const bool ok = kv::Trap(kv::OfModule(QStringLiteral("Kavelund_Initialization"), kCanoe), Run);
   if (!ok || g_state == InitState::Running) g_state = InitState::Failed;
@@ -200,7 +200,7 @@ void Kavelund_Initialization() {
 
 void Test_Compiled() {
   kv::Trap(kv::OfModule(QStringLiteral("Test_Compiled"), kCanoe), [] {
-    g_Compiled = !Non_dependant::In_IDE();
+    g_Program.Compiled = !Non_dependant::In_IDE();
     Trace(QStringLiteral("Test_Compiled end"));
   });
 }
@@ -224,7 +224,7 @@ bool Verify_Phidgets() {
   if (g_phidgets_verified) return true;
   Trace(QStringLiteral("Verify_Phidgets, begin"));
   try {
-    const QString version = kv::Neighbours().control_box_library_version();
+    const QString version = Control_Box_Library_Version();
     if (kv::ControlBoxVersionAccepted(version)) {
       Trace(QStringLiteral("Verify_Phidgets, Verify_Phidgets = True"));
       g_phidgets_verified = true;
@@ -243,14 +243,24 @@ bool Verify_Phidgets() {
   return false;
 }
 
+void Set_Component_Check(Component_Check* check) {
+  g_component_check = check;
+}
+
+QString Control_Box_Library_Version() {
+  const std::unique_ptr<kv::ControlBox> box = kv::CreateControlBox();
+  if (!box) vb::Raise(429, QStringLiteral("ActiveX component can't create object"));
+  return box->LibraryVersion();
+}
+
 void Check_Bitness() {
   kv::Trap(kv::OfModule(QStringLiteral("Check_Bitness"), kKavelund), [] {
     struct Pair {
       const char* key;
       QString* global;
       QString (*query)();
-    } pairs[] = {{"osbitness", &g_OS_Bitness, &Module_OS_Version::GetOsBitness},
-                 {"cpubitness", &g_CPU_Bitness, &Module_OS_Version::CPU_Data_Width}};
+    } pairs[] = {{"osbitness", &g_Program.OS_Bitness, &Module_OS_Version::GetOsBitness},
+                 {"cpubitness", &g_Program.CPU_Bitness, &Module_OS_Version::CPU_Data_Width}};
     for (const Pair& p : pairs) {
       const QString key = QString::fromLatin1(p.key);
       const QString stored = Read(QStringLiteral("Settings"), key, QStringLiteral("N/A"));
@@ -259,38 +269,30 @@ void Check_Bitness() {
         continue;
       }
       *p.global = p.query();
-      Non_dependant::Write_Ini_String(QStringLiteral("Settings"), key, *p.global, g_Ini_File_Path);
+      Non_dependant::Write_Ini_String(QStringLiteral("Settings"), key, *p.global,
+                                      g_Program.Ini_File_Path);
     }
   });
 }
 
 void Get_CPU_Info() {
   kv::Trap(kv::OfModule(QStringLiteral("Get_CPU_Info"), kKavelund), [] {
-    g_CPU_Info = Class_CPUInfo().Text();
-    g_OS_Caption = Module_OS_Version::OS_Caption();
+    g_Program.CPU_Info = Class_CPUInfo().Text();
+    g_Program.OS_Caption = Module_OS_Version::OS_Caption();
   });
 }
 
 void Get_Total_Physical_Memory() {
-  g_Total_Memory = Class_Memstatus_2().Mem_Tot_phys();
+  g_Program.Total_Memory = Class_Memstatus_2().Mem_Tot_phys();
 }
 
 void Load_JPEG_Quality() {
-  const QString text =
-      Read(QStringLiteral("settings"), QStringLiteral("initial_q"), QStringLiteral("80"));
-  for (const char* caption : {"70", "80", "85", "90"}) {
-    if (text == QLatin1String(caption)) {
-      kv::Neighbours().select_startup_quality(text);
-      g_JPEG_Quality = static_cast<int16_t>(text.toInt());
-    }
-  }
+  kv::Station().Load_JPEG_Quality();
 }
 
 void Load_Event_name() {
-  kv::Trap(kv::OfModule(QStringLiteral("Load_Event_name"), kKavelund), [] {
-    g_Event_Name =
-        Read(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("NOEVENT"));
-  });
+  kv::Trap(kv::OfModule(QStringLiteral("Load_Event_name"), kKavelund),
+           [] { kv::Station().Load_Event_Name(); });
 }
 
 void Install_Initialization_Hook() {
@@ -303,7 +305,7 @@ InitState Initialization_State() {
 
 void Reset_Initialization_For_Tests() {
   g_state = InitState::NotRun;
-  g_Initialized = false;
+  g_Program.Initialized = false;
   g_phidgets_verified = false;
 }
 

@@ -4,6 +4,22 @@
 
 namespace Module_Kavelund {
 
+// The libraries the program is built with, asked at start whether they work
+// (the JPEG codec and the XML document). The composition root asks them;
+// without a check both count as working.
+class Component_Check {
+ public:
+  virtual ~Component_Check() = default;
+  virtual bool Jpeg_Usable() = 0;
+  virtual bool Xml_Usable() = 0;
+};
+// Installs the check (not owned); nullptr removes it.
+void Set_Component_Check(Component_Check* check);
+
+// The control-box library's version text; raises a vb::Error 429 when no box
+// object can be made.
+QString Control_Box_Library_Version();
+
 // Prepares the program-wide state: data folder, settings file, component
 // checks, saved settings, marathon paths, control-box library check, system
 // information, event-log start lines and capture settings. Only the first
@@ -11,7 +27,7 @@ namespace Module_Kavelund {
 // handler run while it waits) and any call after it ended early return at once.
 void Kavelund_Initialization();
 
-// g_Compiled = not a development run.
+// g_Program.Compiled = not a development run.
 void Test_Compiled();
 // Message when the capture component cannot be created; start-up goes on.
 void Verify_OrvoCap5();
@@ -21,7 +37,8 @@ bool Verify_Phidgets();
 void Check_Bitness();
 void Get_CPU_Info();
 void Get_Total_Physical_Memory();
-// g_JPEG_Quality from [settings] initial_q when it is one of 70, 80, 85, 90.
+// The station's JPEG quality from [settings] initial_q when it is one of 70,
+// 80, 85, 90.
 void Load_JPEG_Quality();
 void Load_Event_name();
 

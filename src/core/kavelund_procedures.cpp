@@ -1,15 +1,10 @@
 #include "core/kavelund_procedures.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/clock.h"
@@ -35,35 +30,17 @@ QString Heat_number_from_Filename(const QString& name) {
   return result;
 }
 
-void SetFormFullScreen(QWidget* window) {
-  kv::Trap(kv::OfModule(QStringLiteral("SetFormFullScreen"), QStringLiteral("Module_canoe")), [&] {
-    if (!window || !window->windowHandle()) return;
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : window->geometry();
-    const bool was_visible = window->isVisible();
-    // Changing the flags re-creates the native window hidden; show it again.
-    window->setWindowFlags(window->windowFlags() ^ Qt::FramelessWindowHint);
-    window->setGeometry(area);
-    if (was_visible) window->show();
-  });
-}
-
 void PlayPOP(bool wait) {
   kv::Trap(kv::OfModule(QStringLiteral("PlayPOP"), QStringLiteral("Module_Kavelund")), [&] {
-    if (g_Pop_Sound.isEmpty()) g_Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
-    kv::Sounds().Play(g_Pop_Sound, wait);
+    if (g_Program.Pop_Sound.isEmpty())
+      g_Program.Pop_Sound = kv::Core_Resource(QStringLiteral("POP"));
+    kv::Sounds().Play(g_Program.Pop_Sound, wait);
   });
-}
-
-void Show_Marathon_Forms(bool visible) {
-  auto& hooks = kv::Neighbours();
-  hooks.set_marathon_register_visible(visible);
-  hooks.set_settime_visible(visible);
 }
 
 QString Get_Program_Uptime() {
   const int32_t elapsed = kv::TickDiff(static_cast<uint32_t>(Non_dependant::Get_Time_ms()),
-                                       static_cast<uint32_t>(g_Init_Start_Tick));
+                                       static_cast<uint32_t>(g_Program.Init_Start_Tick));
   return Non_dependant::Display_Mill_Time(elapsed, false);
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 // Small procedures several windows share: the heat number in a file name,
-// full screen, the start sound, the two marathon windows, the uptime text.
+// the start sound, the uptime text.
 #include <QString>
-
-class QWidget;
 
 namespace Module_Kavelund {
 
@@ -11,13 +9,8 @@ namespace Module_Kavelund {
 // of the file name and the next "_"; empty when either is missing. Only the
 // file name counts, never the folders above it.
 QString Heat_number_from_Filename(const QString& name);
-// First call: the window covers the screen without its caption; the next call
-// puts the caption back (and covers the screen again).
-void SetFormFullScreen(QWidget* window);
 // Plays the built-in sound; wait: return when it has ended.
 void PlayPOP(bool wait);
-// Shows or hides the marathon registration and set-time windows together.
-void Show_Marathon_Forms(bool visible);
 // Time since the initialisation began, as "hh:mm:ss,cc" with a sign column.
 QString Get_Program_Uptime();
 

@@ -164,7 +164,7 @@ void Set_Initialization_Hook(std::function<void()> hook) {
 QString Read_Ini_String(const QString& section, const QString& key, QString& path,
                         const QString& default_text) {
   if (path.isEmpty() && g_init_hook) {
-    g_init_hook();  // fills g_Ini_File_Path, which most callers pass here
+    g_init_hook();  // fills g_Program.Ini_File_Path, which most callers pass here
   }
   if (path.isEmpty()) {
     kv::MsgBox(QStringLiteral("Ini_file_path is empty!"));
@@ -282,20 +282,22 @@ void ScreenTwips(int* w, int* h) {
 namespace Module_dependant {
 
 void Store_Form_Pos(const QString& name, int32_t left, int32_t top, int16_t width, int16_t height) {
-  if (left < -150 && g_Monitor_Count == 1) return;
-  if (top < -150 && g_Monitor_Count == 1) return;
+  if (left < -150 && g_Program.Monitor_Count == 1) return;
+  if (top < -150 && g_Program.Monitor_Count == 1) return;
   Non_dependant::Write_Ini_String(
       QStringLiteral("windowpos"), name,
-      QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height), g_Ini_File_Path);
+      QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height),
+      g_Program.Ini_File_Path);
 }
 
 void Get_Form_Pos(const QString& name, int16_t& left, int16_t& top, int16_t& width, int16_t& height,
                   bool keep_off_screen) {
   int step = 1;
   try {
-    const QStringList f = Non_dependant::Read_Ini_String(QStringLiteral("windowpos"), name,
-                                                         g_Ini_File_Path, QStringLiteral("0,0"))
-                              .split(u',');
+    const QStringList f =
+        Non_dependant::Read_Ini_String(QStringLiteral("windowpos"), name, g_Program.Ini_File_Path,
+                                       QStringLiteral("0,0"))
+            .split(u',');
     step = 2;
     if (vb::CDbl(f.value(0)) > 0) left = vb::CInt(f.value(0));
     step = 3;

@@ -1,9 +1,7 @@
 #include "core/time_utils.h"
 
-#include <QApplication>
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QLocale>
-#include <QWidget>
 #include <cstdlib>
 
 #include "core/vb.h"
@@ -132,11 +130,4 @@ void Set_Press_Shift_Hook(std::function<void()> hook) {
 void Press_Shift() {
   if (g_press_shift) g_press_shift();
 }
-
-void Print_Active_Window() {
-  QWidget* w = QApplication::activeWindow();
-  if (w && QGuiApplication::clipboard()) QGuiApplication::clipboard()->setPixmap(w->grab());
-  Do_Sleep(500, true);
-}
-
 }  // namespace Non_dependant

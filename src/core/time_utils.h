@@ -33,7 +33,5 @@ int16_t First_Key_Down();
 // Keeps the screen saver and power saving off (installed by the desktop layer).
 void Press_Shift();
 void Set_Press_Shift_Hook(std::function<void()> hook);
-// Copies an image of the active window to the clipboard.
-void Print_Active_Window();
 
 }  // namespace Non_dependant

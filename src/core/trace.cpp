@@ -49,7 +49,7 @@ QString Build_Trace_Line(const QVariantList& items) {
     }
   }
   const QDateTime now = kv::SystemClock().Now();
-  return ProgramName() + (g_Compiled ? QStringLiteral(" C") : QStringLiteral(" I")) +
+  return ProgramName() + (g_Program.Compiled ? QStringLiteral(" C") : QStringLiteral(" I")) +
          QStringLiteral(": ") + QString::number(getpid()) + QStringLiteral(": ") +
          QString::number(gettid()) + QStringLiteral(": ") +
          now.toString(QStringLiteral("yyyyMMdd HHmmss")) + QStringLiteral(": ") + body;
@@ -73,9 +73,10 @@ void Trace_Activate() {
   Trace_Window_Present();
   Trace_Items({QStringLiteral("Trace activated at ") +
                Non_dependant::General_Date_Text(kv::SystemClock().Now())});
-  Trace_Items({g_Version + u',' + kCompileDate + u',' + Non_dependant::FileDate() + g_OS_Caption +
-               QStringLiteral(" CPU = ") + g_CPU_Bitness + QStringLiteral(" OS = ") + g_OS_Bitness +
-               g_Phidget_Serial + u',' + g_Phidget_Library_Version});
+  Trace_Items({g_Program.Version + u',' + kCompileDate + u',' + Non_dependant::FileDate() +
+               g_Program.OS_Caption + QStringLiteral(" CPU = ") + g_Program.CPU_Bitness +
+               QStringLiteral(" OS = ") + g_Program.OS_Bitness + g_Capture.Phidget_Serial + u',' +
+               g_Capture.Phidget_Library_Version});
 }
 
 void Reset_For_Tests() {

@@ -1,6 +1,7 @@
 #include "imaging/cls_lane.h"
 
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "imaging/lane_result.h"
 #include "imaging/overlay.h"
@@ -76,7 +77,7 @@ void Cls_lane::Draw_lane(kv::DeviceContext* dc, bool flipped) {
 
   // The band ends on the marker's centre column at the bottom of its box.
   m_P2 = {vb::CLng(double(right) - kHalfBox), bottom};
-  const int32_t length = g_Lane_Line_Length;
+  const int32_t length = kv::Station().Lane_Line_Length;
   m_P1 = {flipped ? m_P2.x - length : m_P2.x + length, bottom};
   Do_DrawDCLine_lane(dc);
   m_P1.y -= 1;

@@ -28,9 +28,14 @@ inline constexpr int32_t kDidNotFinish = 100000003;
 inline constexpr int32_t kFirstCode = kDisqualified;
 }  // namespace Lane_Result_Code
 
-// The 16 results of heat 1 by lane 0 to 15; empty until a file's results are
-// loaded.
-inline std::vector<LaneResult> g_Lane_All_Heats_Array;
-// The same results sorted by time, then click time, indexed by place 1 to 16
-// (element 0 is unused).
-inline std::array<LaneResult, 17> g_Lane_Active_Heat_Array{};
+// The results of the heat shown; the judging code owns them. Each member is
+// the system's global of the same name less its "g_" prefix.
+struct Results_Globals {
+  // The 16 results of heat 1 by lane 0 to 15; empty until a file's results
+  // are loaded.
+  std::vector<LaneResult> Lane_All_Heats_Array;
+  // The same results sorted by time, then click time, indexed by place 1 to
+  // 16 (element 0 is unused).
+  std::array<LaneResult, 17> Lane_Active_Heat_Array{};
+};
+inline Results_Globals g_Results;

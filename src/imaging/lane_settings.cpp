@@ -8,6 +8,7 @@
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "imaging/lane_result.h"
 
@@ -33,7 +34,7 @@ constexpr int16_t kDefaultLaneNum = 5;
 const QString kFrm = QStringLiteral("Frm_kanot");
 
 QString Read(const QString& section, const QString& key, const QString& default_text) {
-  return Non_dependant::Read_Ini_String(section, key, g_Ini_File_Path, default_text);
+  return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path, default_text);
 }
 
 std::optional<int32_t> Parse_Long(const QString& text) {
@@ -109,16 +110,17 @@ void Load_Lanes() {
       }
     }
 
-    g_Lane_Objects.Clear();
-    for (const Cls_lane& lane : lanes) g_Lane_Objects.Add(lane);
-    if (lane_num) g_Lane_Num = *lane_num;
+    g_View.Lane_Objects.Clear();
+    for (const Cls_lane& lane : lanes) g_View.Lane_Objects.Add(lane);
+    if (lane_num) g_View.Lane_Num = *lane_num;
   });
 }
 
 void Load_Goalline() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [] {
-    const QString key = QStringLiteral("Goalline_") +
-                        (g_Marathon_Mode ? QStringLiteral("mara") : QStringLiteral("spri"));
+    const QString key =
+        QStringLiteral("Goalline_") +
+        (kv::Station().Marathon_Mode ? QStringLiteral("mara") : QStringLiteral("spri"));
     const QString value = Read(QStringLiteral("Canoe"), key, QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: ") + value);
     if (value == QLatin1String("None")) return;
@@ -137,7 +139,7 @@ void Load_Goalline() {
                                  QStringLiteral("\" is not four numbers, goal line kept"));
       return;
     }
-    g_Preview_Goal_Line = {v[0], v[1], v[2], v[3]};
+    g_View.Preview_Goal_Line = {v[0], v[1], v[2], v[3]};
   });
 }
 
@@ -145,7 +147,7 @@ void Load_Top_Delimiter() {
   const QString value =
       Read(QStringLiteral("settings"), QStringLiteral("topdelim"), QStringLiteral("N/A"));
   if (value == QLatin1String("N/A")) {
-    g_Top_Delimiter = {0, 0};
+    g_View.Top_Delimiter = {0, 0};
     return;
   }
   const QStringList parts = value.split(u',');
@@ -157,46 +159,46 @@ void Load_Top_Delimiter() {
   if (!first || !second) {
     Module_eventlog::Log_Event(QStringLiteral("Load_Top_Delimiter: \"") + value +
                                QStringLiteral("\" is not two numbers, 0,0 used"));
-    g_Top_Delimiter = {0, 0};
+    g_View.Top_Delimiter = {0, 0};
     return;
   }
-  g_Top_Delimiter = {*first, *second};
+  g_View.Top_Delimiter = {*first, *second};
 }
 
 void Load_options() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [] {
     // Cleared however the load ends, so the check boxes never stay deaf.
     struct Loading {
-      Loading() { g_Options_Loading = true; }
-      ~Loading() { g_Options_Loading = false; }
+      Loading() { g_View.Options_Loading = true; }
+      ~Loading() { g_View.Options_Loading = false; }
     } loading;
     const QString canoe = QStringLiteral("Canoe");
-    g_Preview_Show_Lanes = Non_dependant::Text_To_Bool(
+    g_View.Preview_Show_Lanes = Non_dependant::Text_To_Bool(
         Read(canoe, QStringLiteral("ShowLanes"), QStringLiteral("True")));
-    g_Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
+    g_View.Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
         Read(canoe, QStringLiteral("FlipLanes"), QStringLiteral("False")));
-    g_Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
+    g_View.Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
         Read(canoe, QStringLiteral("ShowGoalline"), QStringLiteral("True")));
-    g_Preview_Rotate =
+    g_View.Preview_Rotate =
         Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Rotate"), QStringLiteral("True")));
-    g_Preview_Lane_Zero =
+    g_View.Preview_Lane_Zero =
         Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Lane_Zero"), QStringLiteral("1")));
     using Non_dependant::Bool_To_Text;
     Module_eventlog::Log_Event(
-        QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(g_Preview_Show_Lanes) +
-        Bool_To_Text(g_Preview_Flip_Lanes) + Bool_To_Text(g_Preview_Show_Goal_Line) +
-        Bool_To_Text(g_Preview_Rotate) + Bool_To_Text(g_Preview_Lane_Zero));
+        QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
+        Bool_To_Text(g_View.Preview_Flip_Lanes) + Bool_To_Text(g_View.Preview_Show_Goal_Line) +
+        Bool_To_Text(g_View.Preview_Rotate) + Bool_To_Text(g_View.Preview_Lane_Zero));
   });
 }
 
 void Check_within_lanes(float x, float y) {
   kv::Trap(kv::OfForm(QStringLiteral("Check_within_lanes"), kFrm), [&] {
-    g_Selected_Lane = -1;
-    for (int i = 1; i <= g_Lane_Objects.Count(); ++i) {
-      Cls_lane& lane = g_Lane_Objects.Item(i);
+    g_View.Selected_Lane = -1;
+    for (int i = 1; i <= g_View.Lane_Objects.Count(); ++i) {
+      Cls_lane& lane = g_View.Lane_Objects.Item(i);
       if (lane.Within(x, y)) {
-        g_Selected_Lane = lane.Lane_number();
-        g_Selected_Lane_Index = int16_t(i);
+        g_View.Selected_Lane = lane.Lane_number();
+        g_View.Selected_Lane_Index = int16_t(i);
         return;
       }
     }
@@ -205,16 +207,16 @@ void Check_within_lanes(float x, float y) {
 
 void Check_Within_Selection_Boxes(float x, float y) {
   kv::Trap(kv::OfForm(QStringLiteral("Check_Within_Selection_Boxes"), kFrm), [&] {
-    g_Selected_Goal_Handle = 0;
+    g_View.Selected_Goal_Handle = 0;
     // The hit area is exactly the 12 x 12 box drawn around each end.
     auto inside = [&](int32_t ex, int32_t ey) {
       return double(ex) - 6 <= x && x < double(ex) + 6 && double(ey) - 6 <= y && y < double(ey) + 6;
     };
-    const Goal_Line_Coords& g = g_Preview_Goal_Line;
+    const Goal_Line_Coords& g = g_View.Preview_Goal_Line;
     if (inside(g.x1, g.y1))
-      g_Selected_Goal_Handle = 1;
+      g_View.Selected_Goal_Handle = 1;
     else if (inside(g.x2, g.y2))
-      g_Selected_Goal_Handle = 2;
+      g_View.Selected_Goal_Handle = 2;
   });
 }
 
@@ -229,20 +231,20 @@ void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
     lane.Lane_pos_Y(lane_y(i));
     lanes.push_back(lane);
   }
-  g_Lane_Objects.Clear();
-  for (const Cls_lane& lane : lanes) g_Lane_Objects.Add(lane);
+  g_View.Lane_Objects.Clear();
+  for (const Cls_lane& lane : lanes) g_View.Lane_Objects.Add(lane);
 }
 
 void Take_File_Goal_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  g_File_Goal_Line = x1 > 0 && y1 > 0 ? Goal_Line_Coords{x1, y1, x2, y2} : Goal_Line_Coords{};
+  g_View.File_Goal_Line = x1 > 0 && y1 > 0 ? Goal_Line_Coords{x1, y1, x2, y2} : Goal_Line_Coords{};
 }
 
 int16_t Lane_To_Place(int16_t lane) {
   int16_t place = 0;
   kv::Trap(kv::OfForm(QStringLiteral("Lane_To_Place"), kFrm), [&] {
-    if (g_Lane_All_Heats_Array.empty()) return;
+    if (g_Results.Lane_All_Heats_Array.empty()) return;
     for (int p = 1; p <= 16; ++p) {
-      const LaneResult& r = g_Lane_Active_Heat_Array[size_t(p)];
+      const LaneResult& r = g_Results.Lane_Active_Heat_Array[size_t(p)];
       if (r.lane != lane) continue;
       if (r.time < Lane_Result_Code::kFirstCode) place = int16_t(p);
       return;
@@ -255,7 +257,7 @@ int32_t Go_to_Goal_field(int place) {
   int32_t field = 0;
   kv::Trap(kv::OfForm(QStringLiteral("Go_to_Goal_field"), kFrm), [&] {
     if (place < 1 || place > 16) return;
-    field = g_Lane_Active_Heat_Array[size_t(place)].goal_field;
+    field = g_Results.Lane_Active_Heat_Array[size_t(place)].goal_field;
   });
   return field;
 }

@@ -5,7 +5,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "imaging/api_draw.h"
 #include "imaging/overlay_text.h"
@@ -46,17 +46,7 @@ int16_t To_I16(int32_t v) {
   return vb::CInt(double(v));
 }
 
-template <typename T>
-T Hook(const std::function<T()>& f, T fallback) {
-  return f ? f() : fallback;
-}
-
 }  // namespace
-
-Overlay_Hooks& Overlay_Neighbours() {
-  static Overlay_Hooks hooks;
-  return hooks;
-}
 
 namespace Module_Kavelund {
 
@@ -78,28 +68,29 @@ void Clear_Graphics() {
     Overlay_Changed();
     modAPIDraw::Draw_Rectangle(
         g_Obj_Graphics.hDC(), {0, 0}, {g_Obj_Graphics.Width(), g_Obj_Graphics.Height()},
-        g_Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_Overlay_Key_Color);
+        g_View.Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_View.Overlay_Key_Color);
   });
 }
 
 void Draw_Goal_line() {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Goal_line"), kModuleForm), [] {
-    if (!g_Show_Goal_Line) return;
+    if (!g_View.Show_Goal_Line) return;
     Overlay_Changed();
-    const Goal_Line_Coords& g = g_Goal_Line_Source == 1 ? g_Preview_Goal_Line : g_File_Goal_Line;
+    const Goal_Line_Coords& g =
+        g_Current_File.Goal_Line_Source == 1 ? g_View.Preview_Goal_Line : g_View.File_Goal_Line;
     const Tolvi_WuLines::Wu_Point p1{To_I16(g.x1), To_I16(g.y1)};
     const Tolvi_WuLines::Wu_Point p2{To_I16(g.x2), To_I16(g.y2)};
     Tolvi_WuLines::Draw_Wu_Line(g_Obj_Graphics.hDC(), p1, p2,
-                                Wu_Colour(g_Invert_Goal_Line ? kDark : kWhite), 2, false);
+                                Wu_Colour(g_View.Invert_Goal_Line ? kDark : kWhite), 2, false);
     Draw_Selection_Boxes();
   });
 }
 
 void Draw_Selection_Boxes() {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Selection_Boxes"), kModuleForm), [] {
-    if (g_Goal_Line_Source != 1) return;
+    if (g_Current_File.Goal_Line_Source != 1) return;
     Overlay_Changed();
-    const Goal_Line_Coords& g = g_Preview_Goal_Line;
+    const Goal_Line_Coords& g = g_View.Preview_Goal_Line;
     for (const auto& [x, y] : {std::pair{g.x1, g.y1}, std::pair{g.x2, g.y2}}) {
       modAPIDraw::Draw_Rectangle(g_Obj_Graphics.hDC(), {x - kHandle / 2, y - kHandle / 2},
                                  {x - kHandle / 2 + kHandle, y - kHandle / 2 + kHandle}, kBlack, 0,
@@ -110,11 +101,11 @@ void Draw_Selection_Boxes() {
 
 void Draw_lanes(bool flipped) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_lanes"), kModuleForm), [&] {
-    if (g_Marathon_Mode || !g_Show_Lanes) return;
-    if (g_Lane_Objects.Empty()) return;
+    if (kv::Station().Marathon_Mode || !g_View.Show_Lanes) return;
+    if (g_View.Lane_Objects.Empty()) return;
     Overlay_Changed();
-    for (int i = 1; i <= g_Lane_Count; ++i)
-      g_Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
+    for (int i = 1; i <= g_View.Lane_Count; ++i)
+      g_View.Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
   });
 }
 
@@ -132,27 +123,23 @@ namespace Replay_Overlay {
 
 void Create_obj_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("arrange_picture"), QStringLiteral("Frm_kanot_2")), [] {
-    if (g_Video_Width <= 0) return;
-    Module_Kavelund::Create_Overlay(g_Video_Width, g_Video_Height);
+    if (g_Current_File.Video_Width <= 0) return;
+    Module_Kavelund::Create_Overlay(g_Current_File.Video_Width, g_Current_File.Video_Height);
   });
 }
 
-void Draw_Graphics(bool& refresh, bool skip_lines) {
+void Draw_Graphics(bool& refresh, bool skip_lines, const Overlay_Target& target) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Graphics"), kReplayForm), [&] {
-    const Overlay_Hooks& hooks = Overlay_Neighbours();
     Module_Kavelund::Clear_Graphics();
     if (!skip_lines) {
       Module_Kavelund::Draw_Goal_line();
-      if (Hook(hooks.file_open, false))
-        Module_Kavelund::Draw_lanes(Hook(hooks.flip_lanemarks, false));
+      if (target.file_open) Module_Kavelund::Draw_lanes(target.flip_lanemarks);
     }
-    if (Hook(hooks.auto_detect, false))
-      Module_Kavelund::Draw_Top_Delimiter(Hook<int16_t>(hooks.rgb_topdelim_y, 0));
-    const int16_t lap = Hook<int16_t>(hooks.lap_count, 0);
-    if (lap > 0) Overlay_Lap(lap);
-    Blit_Graphics();
-    if (!Hook(hooks.magnifier_on, false)) refresh = true;
-    if (refresh && hooks.p_large_refresh) hooks.p_large_refresh();
+    if (target.auto_detect) Module_Kavelund::Draw_Top_Delimiter(target.topdelim_y);
+    if (target.lap > 0) Overlay_Lap(target.lap, target);
+    Blit_Graphics(target);
+    if (!target.magnifier_on) refresh = true;
+    if (refresh && target.refresh) target.refresh();
   });
 }
 
@@ -171,21 +158,20 @@ QImage Render_Lap_Stamp(const QString& text) {
   return box;
 }
 
-void Overlay_Lap(int16_t lap) {
+void Overlay_Lap(int16_t lap, const Overlay_Target& target) {
   kv::Trap(kv::OfForm(QStringLiteral("Overlay_Lap"), kReplayForm), [&] {
     if (lap == 0) return;
     kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
     if (!overlay) return;
-    const Overlay_Hooks& hooks = Overlay_Neighbours();
     QSize scale(g_Obj_Graphics.Width(), g_Obj_Graphics.Height());
-    if (hooks.large_picture_scale)
-      scale = hooks.large_picture_scale();
-    else if (kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr))
-      scale = QSize(large->Width(), large->Height());
+    if (!target.scale.isEmpty())
+      scale = target.scale;
+    else if (target.picture)
+      scale = QSize(target.picture->Width(), target.picture->Height());
     const int16_t x = vb::CInt(0.75 * scale.width());
     const int16_t y = vb::CInt(0.92 * scale.height());
     const QString text = QStringLiteral("Lap: ") + QString::number(lap);
-    QImage stamp = hooks.stamp_box ? hooks.stamp_box(text) : Render_Lap_Stamp(text);
+    QImage stamp = target.stamp_box ? target.stamp_box(text) : Render_Lap_Stamp(text);
     if (stamp.isNull()) return;
     const kv::DeviceContext box(&stamp, false);
     Module_Kavelund::Overlay_Changed();
@@ -198,7 +184,7 @@ void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
   const kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
   if (!overlay) return;
   kv::Transparent_Layer& layer = Layer();
-  const kv::ColorRef key = kv::ColorRef(g_Overlay_Key_Color);
+  const kv::ColorRef key = kv::ColorRef(g_View.Overlay_Key_Color);
   if (g_layer_generation != g_overlay_generation || !layer.Built_For(*overlay, key)) {
     layer.Build(*overlay, key);
     g_layer_generation = g_overlay_generation;
@@ -206,13 +192,12 @@ void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
   layer.Blit(dest, x, y, w, h, *overlay);
 }
 
-void Blit_Graphics() {
-  const Overlay_Hooks& hooks = Overlay_Neighbours();
-  kv::DeviceContext* large = Hook<kv::DeviceContext*>(hooks.large_picture, nullptr);
-  if (!large) return;
-  QSize scale = hooks.large_picture_scale ? hooks.large_picture_scale()
-                                          : QSize(large->Width(), large->Height());
-  Blit_Overlay(*large, 0, 0, scale.width(), scale.height());
+void Blit_Graphics(const Overlay_Target& target) {
+  kv::DeviceContext* picture = target.picture;
+  if (!picture) return;
+  const QSize scale =
+      target.scale.isEmpty() ? QSize(picture->Width(), picture->Height()) : target.scale;
+  Blit_Overlay(*picture, 0, 0, scale.width(), scale.height());
 }
 
 }  // namespace Replay_Overlay

@@ -15,16 +15,6 @@
 
 // The overlay picture, shared by the replay window and the live preview.
 extern cDIBSection g_Obj_Graphics;
-// Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
-inline int32_t g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
-
-// Display options the replay window keeps (check boxes, file header flags).
-inline bool g_Show_Goal_Line = true;
-inline bool g_Invert_Goal_Line = false;
-inline bool g_Show_Lanes = true;
-// How many markers are drawn, counted from the first of g_Lane_Objects;
-// callers keep it within the collection.
-inline int16_t g_Lane_Count = 0;
 
 namespace Module_Kavelund {
 
@@ -33,9 +23,9 @@ void Clear_Graphics();
 // The goal line (from the settings while the live preview shows, else from
 // the open file) and, in the live preview, its end handles.
 void Draw_Goal_line();
-// The two 12 x 12 end handles; only while g_Goal_Line_Source is 1.
+// The two 12 x 12 end handles; only while g_Current_File.Goal_Line_Source is 1.
 void Draw_Selection_Boxes();
-// The first g_Lane_Count markers; none in marathon mode or with lanes hidden.
+// The first g_View.Lane_Count markers; none in marathon mode or with lanes hidden.
 void Draw_lanes(bool flipped);
 // The top delimiter of automatic detection at row y, 5 % to 95 % of the width.
 // Errors go to the caller.
@@ -53,51 +43,46 @@ void Overlay_Changed();
 
 }  // namespace Module_Kavelund
 
-// What the overlay needs of the replay window (Frm_kanot_2) and of its video
-// file object (cls_VideoFile_handler). Those layers sit above this one and
-// register their members here when they are built; until then each slot
-// keeps the stand-in described beside it.
-struct Overlay_Hooks {
-  // cls_VideoFile_handler::File_open of the replay file. Stand-in: false.
-  std::function<bool()> file_open;
-  // cls_VideoFile_handler::RGB_Topdelim_Y. Stand-in: 0.
-  std::function<int16_t()> rgb_topdelim_y;
-  // cls_VideoFile_handler::Lap_Count. Stand-in: 0.
-  std::function<int16_t()> lap_count;
-  // Frm_kanot_2's Chk_Flip_Lanemarks checked. Stand-in: false.
-  std::function<bool()> flip_lanemarks;
-  // Frm_kanot_2's item_auto_detect checked. Stand-in: false.
-  std::function<bool()> auto_detect;
-  // Frm_kanot_2's magnifier on. Stand-in: false.
-  std::function<bool()> magnifier_on;
-  // Frm_kanot_2::P_Large_refresh. Stand-in: nothing.
-  std::function<void()> p_large_refresh;
-  // The large picture's drawing context. Stand-in: none, so nothing is copied.
-  std::function<kv::DeviceContext*()> large_picture;
-  // Its scale size. Stand-in: the context's size, or the overlay's without one.
-  std::function<QSize()> large_picture_scale;
-  // Pict_heat_time with the stamp text printed in it (36 points, green on
-  // 255, 255, 192). Stand-in: Replay_Overlay::Render_Lap_Stamp.
+// The picture an overlay is drawn for and what its window shows beside it;
+// the replay window fills one in for each call.
+struct Overlay_Target {
+  // The picture the overlay is copied over; none: nothing is copied.
+  kv::DeviceContext* picture = nullptr;
+  // The picture's scale size; empty: the picture's own size.
+  QSize scale;
+  // Puts the picture on screen.
+  std::function<void()> refresh;
+  // The lap stamp box with the text printed in it (36 points, green on
+  // 255, 255, 192); empty: Replay_Overlay::Render_Lap_Stamp.
   std::function<QImage(const QString&)> stamp_box;
+  // A file is shown, its markers flipped, and its top delimiter row.
+  bool file_open = false;
+  bool flip_lanemarks = false;
+  int16_t topdelim_y = 0;
+  // Automatic detection on, the lap to stamp (0: none), the magnifier on.
+  bool auto_detect = false;
+  int16_t lap = 0;
+  bool magnifier_on = false;
 };
-Overlay_Hooks& Overlay_Neighbours();
 
 // The overlay members of the replay window; Frm_kanot_2's members of the
-// same names forward here.
+// same names forward here with the target they are drawn for.
 namespace Replay_Overlay {
 
-// Re-creates the overlay at g_Video_Width x g_Video_Height (nothing while
+// Re-creates the overlay at g_Current_File.Video_Width x g_Current_File.Video_Height (nothing while
 // the width is 0).
 void Create_obj_Graphics();
 // Redraws the whole overlay (goal line and lanes unless skip_lines, top
-// delimiter with auto detect on, lap stamp), copies it onto the large picture
-// and refreshes that when refresh is (or, with the magnifier off, becomes) true.
-void Draw_Graphics(bool& refresh, bool skip_lines);
-// Puts "Lap: " and the lap into the overlay; nothing for lap 0.
-void Overlay_Lap(int16_t lap);
-// Copies the overlay over the large picture, stretched to its scale size,
+// delimiter with auto detect on, lap stamp), copies it onto the target's
+// picture and refreshes that when refresh is (or, with the magnifier off,
+// becomes) true.
+void Draw_Graphics(bool& refresh, bool skip_lines, const Overlay_Target& target);
+// Puts "Lap: " and the lap into the overlay at 75 % and 92 % of the target's
+// scale size; nothing for lap 0.
+void Overlay_Lap(int16_t lap, const Overlay_Target& target);
+// Copies the overlay over the target's picture, stretched to its scale size,
 // key colour transparent. Does not refresh the picture.
-void Blit_Graphics();
+void Blit_Graphics(const Overlay_Target& target);
 // Copies the overlay over (x, y, w, h) of any picture the same way: the live
 // preview's copy and Blit_Graphics both come here.
 void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h);

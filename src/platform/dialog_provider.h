@@ -49,15 +49,16 @@ class DialogProvider {
   virtual QString FolderName(const QString& title, const QString& dir) = 0;
 };
 
-// The provider in use; a QMessageBox-based one unless a test installed its own.
+// The provider in use: a test's own, else the default. The program's default
+// is the desktop's dialogs (installed at start by the window layer); without
+// one, messages go to the error output and are answered as if cancelled.
 DialogProvider& Dialogs();
-// The message-box based provider of the desktop, which the program uses.
-DialogProvider& DesktopDialogs();
 // Installs a provider (not owned); nullptr restores the default one.
 void SetDialogs(DialogProvider* provider);
-// Replaces the default (QMessageBox-based) provider; test programs install one
-// that never blocks, so a message nobody expected cannot hang a test.
-void SetDefaultDialogs(DialogProvider* provider);
+// Replaces the default provider and returns the one it replaced; test
+// programs install one that never blocks, so a message nobody expected
+// cannot hang a test.
+DialogProvider* SetDefaultDialogs(DialogProvider* provider);
 
 // Shorthand for the common case.
 inline int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {}) {

@@ -1,6 +1,6 @@
 #include "platform/key_state.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace kv {

@@ -22,16 +22,6 @@ int32_t Whole(double ms) {
 
 namespace Replay_Timing {
 
-QString Timing_Setting_Text(Timing_Method method) {
-  return method == Timing_Method::Frametimestamp ? QStringLiteral("frametimestamp")
-                                                 : QStringLiteral("framecount");
-}
-
-Timing_Method Timing_Method_From_Setting(const QString& text) {
-  return text == QLatin1String("frametimestamp") ? Timing_Method::Frametimestamp
-                                                 : Timing_Method::Framecount;
-}
-
 int32_t Video_Delay_Mill(const QString& text) {
   return vb::CLng(vb::CDbl(text));
 }
@@ -47,11 +37,6 @@ QString Delta_Text(int32_t frame_time, int32_t delta_reference) {
 }
 
 }  // namespace Replay_Timing
-
-Marathon_Settime_Hooks& Marathon_Settime_Neighbours() {
-  static Marathon_Settime_Hooks hooks;
-  return hooks;
-}
 
 void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   m_Start_Events = s.start_events;
@@ -89,10 +74,6 @@ void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Metho
   QString elapsed;
   if (marathon) {
     elapsed = Non_dependant::Display_Mill_Time(m_Capture_Local, false);
-    const Marathon_Settime_Hooks& hooks = Marathon_Settime_Neighbours();
-    if (hooks.label_heattime) hooks.label_heattime(elapsed);
-    if (hooks.set_heattime_local_mill) hooks.set_heattime_local_mill(m_Capture_Local);
-    if (hooks.update_elapsed_time) hooks.update_elapsed_time();
   } else {
     m_Frame_Time = vb::CLng(static_cast<double>(m_Frame_Time) - vb::CDbl(video_delay));
     elapsed = Non_dependant::Display_Mill_Time(m_Frame_Time, false);

@@ -8,19 +8,13 @@
 // window feeds it the stamps of the sample it drew and shows what comes out.
 #include <QString>
 #include <cstdint>
-#include <functional>
 
+#include "core/station_settings.h"
 #include "videofile/frame_timebase.h"
 
 namespace Replay_Timing {
 
-enum class Timing_Method { Framecount, Frametimestamp };
-
-// What [Settings] timing holds for the method: "framecount" or "frametimestamp".
-QString Timing_Setting_Text(Timing_Method method);
-// Exactly "frametimestamp" (case as written) selects the time stamps; any
-// other text selects the frame count.
-Timing_Method Timing_Method_From_Setting(const QString& text);
+using Timing_Method = kv::Timing_Method;
 
 // The video delay box's text as milliseconds: a decimal number, halves to
 // even; raises 13 for a text that is no number and 6 out of range.
@@ -43,19 +37,6 @@ struct Sample_Stamps {
   int32_t capture_local = 0;   // local time of day of the sample, ms
   int32_t field_to_show = 0;   // 1, 2, or 99 for a whole frame
 };
-
-// What the marathon set-time window (Frm_Kavelund_Marathon_settime) takes
-// from the replay window in marathon mode. The marathon layer registers its
-// members here; until then the slots are empty and nothing is fed.
-struct Marathon_Settime_Hooks {
-  // Its Label_heattime caption.
-  std::function<void(const QString&)> label_heattime;
-  // Set_Heattime_Local_mill (time of day of the picture, ms).
-  std::function<void(int32_t)> set_heattime_local_mill;
-  // Update_Elapsed_Time.
-  std::function<void()> update_elapsed_time;
-};
-Marathon_Settime_Hooks& Marathon_Settime_Neighbours();
 
 class Frame_Race_Time {
  public:

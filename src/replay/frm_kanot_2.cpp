@@ -1,5 +1,5 @@
-// Frm_kanot_2: the window, its controls and menus, and the members that
-// make it reachable from the layers below.
+// Frm_kanot_2: the window, its controls and all its menus, and the members
+// that make it reachable from the layers below.
 #include "replay/frm_kanot_2.h"
 
 #include <QAction>
@@ -15,16 +15,18 @@
 #include <QTimer>
 
 #include "core/error_trap.h"
-#include "core/neighbour_hooks.h"
-#include "core/shutdown.h"
 #include "core/time_utils.h"
+#include "coreui/shutdown.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "videofile/video_file_handler.h"
+
+using namespace Frm_kanot_2_Parts;
 
 namespace {
 
@@ -33,26 +35,26 @@ Frm_kanot_2*& The_Window() {
   return window;
 }
 
-const QString kForm = QStringLiteral("Frm_kanot_2");
+// The station the window shows, as Install was given it.
+Replay_Station* g_station = nullptr;
 
-template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
+QAction* Checkable(QAction* action) {
+  action->setCheckable(true);
+  return action;
 }
 
 }  // namespace
 
-Frm_kanot_2::Frm_kanot_2() {
+Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   setObjectName(kForm);
   Build_Controls();
   Build_Menus();
   Wire_Controls();
-  Build_Step_Controls();
+  Install_Picture_Pointer();
 }
 
 Frm_kanot_2& Frm_kanot_2::Instance() {
-  if (!The_Window()) The_Window() = new Frm_kanot_2();
+  if (!The_Window()) The_Window() = new Frm_kanot_2(*g_station);
   return *The_Window();
 }
 
@@ -65,58 +67,54 @@ void Frm_kanot_2::Load() {
   if (!w.loaded_) w.Form_Load();
 }
 
+void Frm_kanot_2::Show_Window() {
+  if (!loaded_) Form_Load();
+  setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+  show();
+  raise();
+  activateWindow();
+}
+
 void Frm_kanot_2::Destroy() {
   delete The_Window();
   The_Window() = nullptr;
+  g_station = nullptr;
 }
 
-bool Frm_kanot_2::Install() {
+bool Frm_kanot_2::Install(Replay_Station& station) {
+  g_station = &station;
   // Before anything reads or writes the settings or logs: a refused copy
   // must leave those of the running copy alone.
   if (!Replay_Instance::Claim()) {
     kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
     return false;
   }
-  kv::NeighbourHooks& core = kv::Neighbours();
-  core.load_main_window = [] { Frm_kanot_2::Load(); };
-  core.show_main_window = [] {
-    Frm_kanot_2::Load();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
-    w.setWindowState(w.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    w.show();
-    w.raise();
-    w.activateWindow();
-  };
-  core.main_window_marathon_options = [] { Frm_kanot_2::Instance().Marathon_Options(); };
-  core.show_specials_menu = [] {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->menu_specials->menuAction()->setVisible(true);
-  };
-  core.name_replay_file_object = [](const QString& id) { Replay_File().ID_string(id); };
-
-  Overlay_Hooks& overlay = Overlay_Neighbours();
-  overlay.file_open = [] { return g_Replay_File && g_Replay_File->File_open(); };
-  overlay.rgb_topdelim_y = [] { return Replay_File().RGB_Topdelim_Y(); };
-  overlay.flip_lanemarks = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w && w->Chk_Flip_Lanemarks->checkState() == Qt::Checked;
-  };
-  overlay.magnifier_on = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w && w->Zoom_On;
-  };
-  overlay.p_large_refresh = [] {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->P_Large_refresh();
-  };
-  overlay.large_picture = []() -> kv::DeviceContext* {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w ? w->Picture_large->DC() : nullptr;
-  };
-  overlay.large_picture_scale = [] {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
-    return w ? QSize(w->Picture_large->ScaleWidth(), w->Picture_large->ScaleHeight()) : QSize();
-  };
   Instance();
   return true;
+}
+
+bool Frm_kanot_2::File_Shown() const {
+  return station_.File_Shown();
+}
+
+bool Frm_kanot_2::Detection_Visible() const {
+  return detection_window_ && detection_window_->isVisible();
+}
+
+void Frm_kanot_2::Show_Specials_Menu() {
+  menu_specials->menuAction()->setVisible(true);
+}
+
+Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
+  Overlay_Target target;
+  target.picture = Picture_large->DC();
+  target.scale = QSize(Picture_large->ScaleWidth(), Picture_large->ScaleHeight());
+  target.refresh = [this] { P_Large_refresh(); };
+  target.file_open = File_Shown();
+  target.flip_lanemarks = Chk_Flip_Lanemarks->checkState() == Qt::Checked;
+  target.topdelim_y = station_.File().RGB_Topdelim_Y();
+  target.magnifier_on = Zoom_On;
+  return target;
 }
 
 void Frm_kanot_2::Build_Controls() {
@@ -240,6 +238,16 @@ void Frm_kanot_2::Build_Menus() {
   item_dock_results->setChecked(true);
   item_timing_method =
       item(menu_settings, QStringLiteral("Timing calculation method"), "item_timing_method", [] {});
+  // Settings > "Timing calculation method"; the check marks show the station
+  // settings' method.
+  menu_timing = Named(new QMenu(QStringLiteral("Timing calculation method"), this), "menu_timing");
+  item_timing_method->setMenu(menu_timing);
+  item_timing_framecount =
+      Checkable(item(menu_timing, QStringLiteral("Frame count"), "item_timing_framecount",
+                     [this] { item_timing_framecount_Click(); }));
+  item_timing_frametimestamp =
+      Checkable(item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp",
+                     [this] { item_timing_frametimestamp_Click(); }));
   item_use_size =
       item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size", [] {});
   item_use_size->setCheckable(true);
@@ -254,10 +262,17 @@ void Frm_kanot_2::Build_Menus() {
   Item_extension[0]->setChecked(true);
 
   menu_zoom = menu(QStringLiteral("Zoom"), "menu_zoom");
-  item_zoom = item(menu_zoom, QStringLiteral("Zoom"), "item_zoom", [] {});
-  item_zoom->setCheckable(true);
+  item_zoom = Checkable(
+      item(menu_zoom, QStringLiteral("Zoom"), "item_zoom", [this] { Zoom_Check_Changed(); }));
+  item_zoom->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
 
   menu_extras = menu(QStringLiteral("Extras"), "menu_extras");
+  item_display_sample_data =
+      Checkable(item(menu_extras, QStringLiteral("Display sample data"), "item_display_sample_data",
+                     [this] { Slider_play_Scroll(); }));
+  item_redraw_field = item(menu_extras, QStringLiteral("Redraw_field"), "item_redraw_field",
+                           [this] { Redraw_Field(); });
+
   menu_debug = menu(QStringLiteral("Debug"), "menu_debug");
   item_fullscreen = item(menu_debug, QStringLiteral("Fullscreen"), "item_fullscreen",
                          [this] { item_fullscreen_Click(); });
@@ -275,8 +290,12 @@ void Frm_kanot_2::Build_Menus() {
   item_play_from_current->setCheckable(true);
   item_refresh =
       item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
+  item_auto_for_frame = Checkable(
+      item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame", [] {}));
 
   menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
+  itemLocalheatstart = item(menu_specials, QStringLiteral("Set Local heat start"),
+                            "itemLocalheatstart", [this] { itemLocalheatstart_Click(); });
   menu_result = menu(QStringLiteral("Result"), "menu_result");
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
@@ -291,6 +310,10 @@ void Frm_kanot_2::Wire_Controls() {
   connect(Chk_invert_goalline, &QCheckBox::clicked, this, [this] { Chk_invert_goalline_Click(); });
   connect(Command_resume_capture, &QPushButton::clicked, this,
           [this] { Command_resume_capture_Click(); });
+  // The timing check marks show the method in force.
+  Show_Timing_Method(station_.Settings().Timing);
+  connect(&station_.Settings(), &kv::Station_Settings::Timing_Changed, this,
+          [this](kv::Timing_Method method) { Show_Timing_Method(method); });
 }
 
 bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {

@@ -1,16 +1,17 @@
 #pragma once
 // Frm_kanot_2, the replay window and the program's main window: the large
 // picture of the open video file at the left, the controls frame at the
-// right, the results window docked beside it. Its members are defined by job
-// in the frm_kanot_2_*.cpp files beside this one.
+// right, the results window docked beside it. It shows the replay station
+// (the file, the picture at the slider position and its race time); its
+// members are defined by job in the frm_kanot_2_*.cpp files beside this one.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 
-#include "imaging/class_line.h"
-#include "replay/frame_race_time.h"
-#include "replay/slider_picture.h"
+#include "core/station_settings.h"
+#include "imaging/overlay.h"
 
 class QAction;
 class QCheckBox;
@@ -21,20 +22,23 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class Replay_Picture;
+class Replay_Station;
 
 class Frm_kanot_2 : public QMainWindow {
   Q_OBJECT
  public:
-  // Creates the window (not loaded yet) and registers every member the
-  // layers below reach it by (core start-up hooks, overlay hooks). Returns
-  // false, after the message, when another copy of the program runs: the
-  // caller then ends at once.
-  static bool Install();
-  // The window, made on first use (not loaded).
+  // Creates the window (not loaded yet) showing the station. Returns false,
+  // after the message, when another copy of the program runs: the caller
+  // then ends at once.
+  static bool Install(Replay_Station& station);
+  // The window, made on first use for the station Install was given (not
+  // loaded).
   static Frm_kanot_2& Instance();
   static Frm_kanot_2* Existing();
   // Loads the window hidden (runs Form_Load once).
   static void Load();
+  // Loaded, in its normal window state, shown in front and active.
+  void Show_Window();
   // Gone for good (tests).
   static void Destroy();
 
@@ -59,7 +63,6 @@ class Frm_kanot_2 : public QMainWindow {
   // ---- Opening and closing files ----
   void Handle_Open_File(const QString& file_name);
   void Open_multi_file(const QString& file_name);
-  void Load_Lanes_from_File();
   void Clear_Results();
   void Close_File();
   void item_open_Click();
@@ -117,20 +120,17 @@ class Frm_kanot_2 : public QMainWindow {
   void SliderPlay_Focus();
   void Lbl_delta_time_Click();
 
+  // The station the window shows.
+  Replay_Station& Station() { return station_; }
+
   // ---- Window fields shared by the replay members ----
-  QString Current_File;
-  bool Field_Mode = true;
-  bool File_Rotated = true;
   float Picture_Scale = 1;
   float X_Stretch = 0;
   bool Skip_Next_Resize = false;
   bool Zoom_On = false;
   bool Redraw_Overlay = true;
-  int32_t Delta_Reference = 0;
   QString Command_Line;
   int16_t Auto_Lane_Count = 0;
-  Class_line Goal_Line;
-  int32_t Current_Time = 0;
   bool Play_From_Current = false;
 
   // ---- Controls (objectName = control name) ----
@@ -187,17 +187,12 @@ class Frm_kanot_2 : public QMainWindow {
   QMenu* menu_help = nullptr;
 
   // ---- Race time, sample data, magnifier and pointer of the picture shown ----
-  void Calculate_Timings();
-  int32_t Get_Elapsed_HDMI_events_mill() const { return Race_Time.m_Events_Mill; }
-  int32_t Get_Elapsed_Rounded_mill() const { return Race_Time.m_Elapsed_Rounded_Mill; }
   void Set_Timing_Framecount();
   void Set_Timing_Frametimestamp();
+  void Show_Timing_Method(kv::Timing_Method method);
   void item_timing_framecount_Click();
   void item_timing_frametimestamp_Click();
   void itemLocalheatstart_Click();
-  // Current_Time belongs to the picture on screen; a lane key attaches
-  // nothing while this is false (its time failed to compute).
-  bool Current_Time_Valid() const { return Race_Time.Current_Time_Valid(); }
   void Redraw_Field();
   void item_zoom_Click();
   void DO_RGB_Zoom();
@@ -208,9 +203,7 @@ class Frm_kanot_2 : public QMainWindow {
   void Set_Marathon_Start_Size();
   // "Times" at 16 points from 700 pixels high, else 12; 10 below 400 wide.
   static int Sample_Data_Font_Size(int picture_width, int picture_height);
-  QString Sample_Data_Text();
 
-  Frame_Race_Time Race_Time;
   float m_Zoom_X = 0;  // magnifier point, picture pixels
   float m_Zoom_Y = 0;
   float m_Mouse_X = 0;  // last pointer position over the picture
@@ -223,14 +216,50 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_auto_for_frame = nullptr;
   QAction* itemLocalheatstart = nullptr;
 
+  // ---- The windows beside it ----
+  // The results window docks at the right edge and hides with this window;
+  // until there is one, nothing docks.
+  void Set_Results_Window(QWidget* results) { results_window_ = results; }
+  // The colour detection window: while it is visible the pointer's pixel is
+  // tested and its labels are cleared with the file; its options say whether
+  // the goal line's colours are drawn and every frame is tested.
+  void Set_Detection_Window(QWidget* detection) { detection_window_ = detection; }
+  void Set_Detection_Options(bool draw_hsl, bool check_all) {
+    draw_hsl_ = draw_hsl;
+    check_all_ = check_all;
+  }
+  // Makes the "Specials" menu visible.
+  void Show_Specials_Menu();
+
+ signals:
+  // What the windows beside it are to do; a window not built yet is not
+  // connected and nothing happens.
+  void Capture_Window_Wanted();
+  void Marathon_Forms_Wanted(bool visible);
+  void Clear_Results_Wanted();
+  void Clear_Heat_Data_Wanted();
+  // A sprint file's lane results are to be read, sorted and shown.
+  void Fill_Results_Wanted();
+  void Original_Start_Time_Shown(int32_t local_ms);
+  void Event_Caption_Shown(const QString& event_name);
+  // The results' slider goes to the finish of this place (0: none).
+  void Goto_Field_Wanted(int16_t place);
+  // At load: the printer's page size, the print preview and its footer.
+  void Printer_Size_Wanted();
+  void Print_Preview_Wanted();
+  void Print_Footer_Wanted();
+  void Detection_Labels_Clear_Wanted();
+  // Colour detection after a display, and the pixel under the pointer.
+  void Goal_HSL_Draw_Wanted();
+  void Auto_Lanes_Test_Wanted(bool all_frames);
+  void Pixel_Tested(uint32_t colour);
+
  private:
-  void Build_Step_Controls();
   void Install_Picture_Pointer();
   void Zoom_Check_Changed();
   void Sample_Quality_Beep();
   void Print_Sample_Data();
   void Display_Colour_Tests();
-  Replay_Scale::Slider_Picture Step_Picture;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -242,13 +271,24 @@ class Frm_kanot_2 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Frm_kanot_2();
+  explicit Frm_kanot_2(Replay_Station& station);
   void Build_Controls();
   void Build_Menus();
   void Wire_Controls();
   void Form_Load_Steps();
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
+  bool File_Shown() const;
+  bool Detection_Visible() const;
+  // The large picture and what the overlay needs to know of this window.
+  Overlay_Target Overlay_For_Picture();
+  QWidget* Results_Window() const { return results_window_.data(); }
+
+  Replay_Station& station_;
+  QPointer<QWidget> results_window_;
+  QPointer<QWidget> detection_window_;
+  bool draw_hsl_ = false;
+  bool check_all_ = false;
   bool loaded_ = false;
   bool display_busy_ = false;
 };

@@ -9,56 +9,41 @@
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
 #include "core/time_utils.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
-const QString kForm = QStringLiteral("Frm_kanot_2");
-
-bool File_Shown() {
-  return g_Replay_File && g_Replay_File->File_open();
-}
-
-}  // namespace
+using namespace Frm_kanot_2_Parts;
 
 void Frm_kanot_2::Slider_play_Scroll() {
   if (!File_Shown()) return;
-  cls_VideoFile_handler& file = *g_Replay_File;
   if (Slider_play->value() == 0) {
-    const QSignalBlocker block(Slider_play);
-    Slider_play->setValue(1);
-    Module_eventlog::Log_Event(QStringLiteral("!!! Slider_play.value = 0") + file.File_name());
+    Set_Slider_Quietly(Slider_play, 1);
+    Module_eventlog::Log_Event(QStringLiteral("!!! Slider_play.value = 0") +
+                               station_.File().File_name());
   }
   kv::Trap(QStringLiteral("Slider_play_Scroll of Form ") + kForm, [&] {
     Slider_play->setSingleStep(Non_dependant::Ctrl_Down() ? 4 : 1);
-    if (display_busy_ || g_Capturing || !file.File_open()) return;
+    if (display_busy_ || g_Capture.Capturing || !File_Shown()) return;
     display_busy_ = true;
     // Cleared on every way out, so a failed display does not block the next.
     struct Busy_Reset {
       bool& flag;
       ~Busy_Reset() { flag = false; }
     } reset{display_busy_};
-    const int32_t position = Slider_play->value();
-    Step_Picture.Draw(file, Field_Mode, position, *Picture_large->DC(), g_Video_Width,
-                      g_Video_Height);
-    if (g_RGB_Read_Error) {
-      // Reported by the reader; the picture shown has no time to attach.
-      Race_Time.Invalidate();
-      return;
-    }
+    // A failed read is reported by the reader; that picture has no time.
+    if (!station_.Show(Slider_play->value(), *Picture_large->DC())) return;
     Sample_Quality_Beep();
     Update_frm_label();
     Lbl_frameno->repaint();
     Update_Frame_Time();
-    Replay_Overlay::Blit_Graphics();
+    Replay_Overlay::Blit_Graphics(Overlay_For_Picture());
     if (item_display_sample_data->isChecked()) Print_Sample_Data();
     P_Large_refresh();
     if (Zoom_On) DO_RGB_Zoom();
@@ -77,7 +62,7 @@ void Frm_kanot_2::Refresh_picture() {
     // first, or the old goal line and markers would come back with it.
     if (Redraw_Overlay) {
       bool refresh = false;
-      Replay_Overlay::Draw_Graphics(refresh, false);
+      Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
       Redraw_Overlay = false;
     }
     // The position as the display shows it (field or frame by the stepping
@@ -87,7 +72,7 @@ void Frm_kanot_2::Refresh_picture() {
 }
 
 void Frm_kanot_2::Set_Focus() {
-  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !g_Replay_Activated) return;
+  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !g_View.Replay_Activated) return;
   SliderPlay_Focus();
 }
 
@@ -100,7 +85,7 @@ void Frm_kanot_2::SliderPlay_Focus() {
 void Frm_kanot_2::New_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("New_Graphics"), kForm), [this] {
     bool refresh = true;
-    Replay_Overlay::Draw_Graphics(refresh, false);
+    Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
     Redraw_Overlay = false;
     Slider_play_Scroll();
     Set_Focus();
@@ -108,16 +93,16 @@ void Frm_kanot_2::New_Graphics() {
 }
 
 void Frm_kanot_2::Chk_Show_lanemarks_Click() {
-  g_Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
+  g_View.Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
 }
 
 void Frm_kanot_2::Chk_Show_Goalline_Click() {
-  g_Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
+  g_View.Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
 }
 
 void Frm_kanot_2::Chk_invert_goalline_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Chk_invert_goalline_Click"), kForm), [this] {
-    g_Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
+    g_View.Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
     SliderPlay_Focus();
   });
 }
@@ -145,11 +130,6 @@ void Frm_kanot_2::Flag_Record(const QString& message, int32_t colour) {
 }
 
 void Frm_kanot_2::Initialize_Obj_Line() {
-  kv::Trap(kv::OfForm(QStringLiteral("Initialize_Obj_Line"), kForm), [this] {
-    if (!File_Shown()) return;
-    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    g_Replay_File->Get_Goalline(x1, y1, x2, y2);
-    Goal_Line.Start_Point(x1, y1);
-    Goal_Line.End_Point(x2, y2);
-  });
+  kv::Trap(kv::OfForm(QStringLiteral("Initialize_Obj_Line"), kForm),
+           [this] { station_.Initialize_Goal_Line(); });
 }

@@ -12,24 +12,26 @@
 #include <QScreen>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_procedures.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
-#include "core/window_utils.h"
+#include "coreui/window_utils.h"
+#include "imaging/view_options.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/picture_fit.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
+using namespace Frm_kanot_2_Parts;
 
-const QString kForm = QStringLiteral("Frm_kanot_2");
+namespace {
 
 // The controls frame stands this far right of the picture, and the window
 // ends this far right of the controls frame.
@@ -44,10 +46,6 @@ QRect Work_Area(const QWidget* w) {
 
 int Screen_Height(const QWidget* w) {
   return Work_Area(w).height();
-}
-
-bool File_Shown() {
-  return g_Replay_File && g_Replay_File->File_open();
 }
 
 }  // namespace
@@ -78,28 +76,29 @@ void Frm_kanot_2::resizeEvent(QResizeEvent* event) {
 
 void Frm_kanot_2::Form_Resize() {
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, begin"));
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   if (Skip_Next_Resize) {
     Skip_Next_Resize = false;
     return;
   }
   kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this] {
     if (isMinimized()) {
-      if (QWidget* results = Replay_Neighbours().results_window())
+      if (QWidget* results = Results_Window())
         if (results->isVisible()) results->hide();
-      if (g_Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
+      if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
     }
-    if (!g_Marathon_File && !g_Marathon_Mode) Dock_Results();
+    if (!g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode) Dock_Results();
     const int32_t inner = vb::CInt(double(Inner_Height()));
     if (X_Stretch == 0) X_Stretch = 1;
-    Picture_Scale = Picture_Fit::Scale_For(inner, g_Video_Width, g_Video_Height, X_Stretch,
-                                           Max_Picture_Width());
-    Picture_large->resize(int(g_Video_Width * Picture_Scale * X_Stretch),
-                          int(g_Video_Height * Picture_Scale));
+    Picture_Scale =
+        Picture_Fit::Scale_For(inner, g_Current_File.Video_Width, g_Current_File.Video_Height,
+                               X_Stretch, Max_Picture_Width());
+    Picture_large->resize(int(g_Current_File.Video_Width * Picture_Scale * X_Stretch),
+                          int(g_Current_File.Video_Height * Picture_Scale));
     Arrange_Frames();
     if (File_Shown()) {
       Slider_play_Scroll();
-      if (!g_Marathon_Mode) Draw_Scale_Text();
+      if (!station_.Settings().Marathon_Mode) Draw_Scale_Text();
     }
   });
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));
@@ -114,8 +113,8 @@ void Frm_kanot_2::Draw_Scale_Text() {
 }
 
 void Frm_kanot_2::Dock_Results() {
-  if (g_Marathon_File || g_Marathon_Mode) return;
-  QWidget* results = Replay_Neighbours().results_window();
+  if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
+  QWidget* results = Results_Window();
   if (!results) return;
   if (!isMinimized() && !isMaximized()) {
     results->show();
@@ -131,15 +130,16 @@ void Frm_kanot_2::Dock_Results() {
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
-  if (g_Max_Picture_Height == 0) return;
-  if (g_File_Frame_Width == 0) {
-    g_File_Frame_Width = int16_t(g_Crop_X);
-    g_File_Frame_Height = int16_t(g_Crop_Y);
+  if (g_View.Max_Picture_Height == 0) return;
+  if (g_Current_File.File_Frame_Width == 0) {
+    g_Current_File.File_Frame_Width = int16_t(station_.Settings().Crop_X);
+    g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
-  const bool tall = g_Video_Height > g_Max_Picture_Height;
+  const bool tall = g_Current_File.Video_Height > g_View.Max_Picture_Height;
   if (tall) resize(width(), Screen_Height(this));
-  const Picture_Fit::Fitted_Picture fit = Picture_Fit::Fit(
-      g_Video_Width, g_Video_Height, g_Max_Picture_Height, Inner_Height(), Max_Picture_Width());
+  const Picture_Fit::Fitted_Picture fit =
+      Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
+                       g_View.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
   Picture_large->resize(fit.width, fit.height);
   Picture_Scale = fit.scale;
   if (!tall) {
@@ -203,21 +203,19 @@ void Frm_kanot_2::item_large_Click() {
 
 void Frm_kanot_2::Update_Form_Caption() {
   QString caption = QStringLiteral("Kavelund Video Replay ");
-  if (File_Shown()) caption += Non_dependant::ParsePath(g_Replay_File->File_name(), 0);
+  if (File_Shown()) caption += Non_dependant::ParsePath(station_.File().File_name(), 0);
   setWindowTitle(caption);
 }
 
 void Frm_kanot_2::Set_Captions() {
-  kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm), [] {
-    const QString name = File_Shown() ? g_Replay_File->Event_name() : g_Event_Name;
-    Replay_Neighbours().set_event_caption(name);
-  });
+  kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm),
+           [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
 void Frm_kanot_2::Load_logo() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
     Picture_logo->clear();
-    QString ini = g_Ini_File_Path;
+    QString ini = g_Program.Ini_File_Path;
     const QString logo = Non_dependant::Read_Ini_String(
         QStringLiteral("Canoe"), QStringLiteral("event_logo"), ini, QString());
     if (logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo)) return;

@@ -12,42 +12,41 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "core/error_form.h"
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/kavelund_procedures.h"
-#include "core/mouse_wheel.h"
-#include "core/neighbour_hooks.h"
+#include "core/program_end.h"
 #include "core/settings_store.h"
-#include "core/startup_window.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
-#include "core/window_utils.h"
+#include "coreui/error_form.h"
+#include "coreui/mouse_wheel.h"
+#include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "imaging/lane_settings.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
-#include "replay/replay_neighbours.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-const QString kForm = QStringLiteral("Frm_kanot_2");
-}  // namespace
+using namespace Frm_kanot_2_Parts;
 
 void Frm_kanot_2::Form_Load() {
   Module_dependant::Trace_Text(QStringLiteral("Frm_kanot2 Form_Load start"));
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   // The instance check comes first: a refused copy ends before it reads or
   // writes anything of the copy that runs.
   if (!Replay_Instance::Claim()) {
     kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
-    kv::Neighbours().end_program(0);
+    kv::Ending().End_Now(0);
     return;
   }
   kv::Trap(kv::OfForm(QStringLiteral("Form_Load"), kForm), [this] { Form_Load_Steps(); });
@@ -55,22 +54,21 @@ void Frm_kanot_2::Form_Load() {
 
 void Frm_kanot_2::Form_Load_Steps() {
   Shape_circle->setVisible(!Non_dependant::In_IDE());
-  if (g_Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
-  if (g_Program_Ending) return;
+  if (g_Program.Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+  if (g_Program.Program_Ending) return;
   menu_extras->menuAction()->setVisible(Non_dependant::In_IDE());
-  Label_Program_version->setText(g_Version);
-  Goal_Line = Class_line();
+  Label_Program_version->setText(g_Program.Version);
   item_dock_results->setChecked(true);
-  g_Video_Width = 400;
-  g_Video_Height = 800;
-  g_Dragged_Lane = -1;
-  File_Rotated = true;
+  g_Current_File.Video_Width = 400;
+  g_Current_File.Video_Height = 800;
+  g_View.Dragged_Lane = -1;
+  station_.File_Rotated(true);
   Set_Picture_Size();
-  Arrange_Layout(File_Rotated);
-  g_Start_Tick = Non_dependant::Get_Time_ms();
+  Arrange_Layout(true);
+  g_Program.Start_Tick = Non_dependant::Get_Time_ms();
   mTrace::Trace_Items({QStringLiteral("*Frm_Kanot, Form_load_2 start *")});
   mTrace::Trace_Items({QStringLiteral("Kavelund ") + kVersion});
-  if (g_Program_Ending) {
+  if (g_Program.Program_Ending) {
     mTrace::Trace_Items({QStringLiteral("*Frm_Kanot_2, Form_load start ending = true")});
     return;
   }
@@ -81,11 +79,11 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module1::Hook_MouseWheel(this);
   Timer_keyb_event->start();
   Module_dependant::Trace_Text(QStringLiteral("*before Check_Printer"));
-  Replay_Neighbours().get_printer_size();
+  emit Printer_Size_Wanted();
   Module_dependant::Trace_Text(QStringLiteral("*after Check_Printer"));
   menu_result->menuAction()->setVisible(false);
   Module_dependant::Trace_Text(QStringLiteral("*before Load Form_LCS_preview"));
-  Replay_Neighbours().load_print_preview();
+  emit Print_Preview_Wanted();
   Module_dependant::Trace_Text(QStringLiteral("*after Load Form_LCS_preview"));
   QDX_error_form::QDX_Error_Initialize();
 
@@ -93,30 +91,30 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module_dependant::Get_Form_Pos(kForm, left, top, width, height, false);
   move(left / 15, top / 15);
 
-  g_Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
+  g_View.Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
   Redraw_Overlay = true;
 
   const QString stamp = QStringLiteral("-11.22.33");
   const QFontMetricsF fm(Pict_heat_time->font());
   Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
   Get_stored_length();
-  g_Preview_Goal_Line = {100, 100, 505, 100};
+  g_View.Preview_Goal_Line = {100, 100, 505, 100};
   Module_Kavelund::Load_Event_name();
   Module_Kavelund::Load_Lane_Settings();
   Update_Form_Caption();
   menu_debug->menuAction()->setVisible(Non_dependant::In_IDE());
   Module_dependant::Trace_Text(QStringLiteral("*Calling Arrange_Frames"));
-  g_Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
+  g_Program.Version_Text = Replay_Rules::Version_Text(kVersion, kCompileDate);
   menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
-  Replay_Neighbours().make_print_footer();
+  emit Print_Footer_Wanted();
   Load_logo();
-  if (g_Marathon_Mode) Marathon_Options();
+  if (station_.Settings().Marathon_Mode) Marathon_Options();
   Check_Screen_Height();
   P_Large_refresh();
   modCloseBtn::Disable_Close_Button(this, false);
 
-  QString path = g_Ini_File_Path;
-  g_Last_Captured_File = Non_dependant::Read_Ini_String(
+  QString path = g_Program.Ini_File_Path;
+  g_Capture.Last_Captured_File = Non_dependant::Read_Ini_String(
       QStringLiteral("Canoe"), QStringLiteral("last_captured_file"), path, QString());
   Slider_play->setTickInterval(3);
   Slider_play->setGeometry(1, Slider_play->y(), Frm_play->width() - 4, 20);
@@ -126,8 +124,8 @@ void Frm_kanot_2::Form_Load_Steps() {
 
   // The command-line file opens last, so that the steps above do not empty
   // the labels it fills.
-  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Command_Line);
-  Command_Line = g_Command_Line;
+  Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Program.Command_Line);
+  Command_Line = g_Program.Command_Line;
   if (!Command_Line.isEmpty()) Start_Association();
   Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot, Frm_load end"));
 }
@@ -139,21 +137,21 @@ void Frm_kanot_2::Start_Association() {
 }
 
 void Frm_kanot_2::Form_Activate() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_method->setVisible(Non_dependant::In_IDE());
-    if (!g_Marathon_Mode && g_Max_Picture_Height == 0) {
+    if (!station_.Settings().Marathon_Mode && g_View.Max_Picture_Height == 0) {
       const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
       const int screen_height = screen ? screen->availableGeometry().height() : 768;
       resize(width(), screen_height);
-      g_Max_Picture_Height = vb::CInt(double(Inner_Height()));
+      g_View.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).
       Skip_Next_Resize = false;
       Form_Resize();
     }
     Set_Focus();
-    g_Replay_Activated = true;
+    g_View.Replay_Activated = true;
   });
 }
 
@@ -161,7 +159,7 @@ void Frm_kanot_2::Form_QueryUnload() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
     Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, begin"));
     Timer_keyb_event->stop();
-    Replay_File().Close_File();
+    station_.File().Close_File();
     update();
     Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0),
                                      vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));
@@ -190,9 +188,9 @@ void Frm_kanot_2::changeEvent(QEvent* event) {
 }
 
 void Frm_kanot_2::Activate_Marathon() {
-  if (!g_Marathon_Mode) return;
-  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
-  Module_Kavelund::Show_Marathon_Forms(true);
+  if (!station_.Settings().Marathon_Mode) return;
+  if (QWidget* results = Results_Window()) results->hide();
+  emit Marathon_Forms_Wanted(true);
 }
 
 void Frm_kanot_2::Command_resume_capture_Click() {
@@ -207,8 +205,8 @@ void Frm_kanot_2::item_video_capture_Click() {
   Module_dependant::Trace_Text(QStringLiteral("item_video_capture_Click"));
   item_close_Click();
   hide();
-  if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
-  kv::Neighbours().show_capture_window();
+  if (QWidget* results = Results_Window()) results->hide();
+  emit Capture_Window_Wanted();
   // Without a capture window to go to, the operator comes back here rather
   // than to a program without a window.
   if (!Non_dependant::Work_Window_Shown()) {
@@ -219,8 +217,8 @@ void Frm_kanot_2::item_video_capture_Click() {
 }
 
 void Frm_kanot_2::Load_Options_from_ini() {
-  g_Options_Loading = true;
-  QString path = g_Ini_File_Path;
+  g_View.Options_Loading = true;
+  QString path = g_Program.Ini_File_Path;
   auto read = [&path](const char* key, const char* fallback) {
     return Non_dependant::Checked_To_Value(Non_dependant::Read_Ini_String(
         QStringLiteral("Canoe"), QString::fromLatin1(key), path, QString::fromLatin1(fallback)));
@@ -228,7 +226,7 @@ void Frm_kanot_2::Load_Options_from_ini() {
   Chk_Show_lanemarks->setChecked(read("ShowLanes", "Checked") == 1);
   Chk_Flip_Lanemarks->setChecked(read("FlipLanes", "UnChecked") == 1);
   Chk_Show_Goalline->setChecked(read("ShowGoalline", "Checked") == 1);
-  g_Options_Loading = false;
+  g_View.Options_Loading = false;
 }
 
 void Frm_kanot_2::MouseWheel(int, int rotation, int, int) {

@@ -7,8 +7,9 @@
 #include <QSlider>
 
 #include "core/error_trap.h"
-#include "core/kavelund_globals.h"
+#include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -16,29 +17,18 @@
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
-#include "replay/replay_neighbours.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
-const QString kForm = QStringLiteral("Frm_kanot_2");
-const QString kCrLf = QStringLiteral("\r\n");
-
-// Code that moves the slider shows the position itself afterwards.
-void Set_Slider_Quietly(QSlider* slider, int value) {
-  const QSignalBlocker block(slider);
-  slider->setValue(value);
-}
-
-}  // namespace
+using namespace Frm_kanot_2_Parts;
 
 void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Open_File"), kForm), [&] {
     Module_dependant::Trace_Text(QStringLiteral("*Handle_Open_File, filename = ") + file_name);
-    Field_Mode = true;
+    station_.Field_Mode(true);
     Auto_Lane_Count = 0;
     Close_File();
     if (item_zoom->isChecked()) {
@@ -52,72 +42,51 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
 
     QString name = file_name;
     if (name.isEmpty()) {
-      QString ini = g_Ini_File_Path;
-      QString folder = Non_dependant::Read_Ini_String(QStringLiteral("Canoe"),
-                                                      QStringLiteral("last_dir"), ini, QString());
-      // No folder stored yet reads "N/A": the dialog then starts at home,
-      // not in a folder of that name.
-      if (folder == QLatin1String("N/A")) folder.clear();
-      name = kv::Dialogs().OpenFileName(QStringLiteral("Open"), folder,
-                                        QStringLiteral("Kavelund Files (*.qd3)"));
+      name =
+          kv::Dialogs().OpenFileName(QStringLiteral("Open"), station_.Settings().Last_Open_Folder(),
+                                     QStringLiteral("Kavelund Files (*.qd3)"));
       mTrace::Trace_Items({QStringLiteral("*FK2 CommonDialog, filename = ") + name});
     }
-    Current_File = name;
-    if (Current_File.isEmpty()) return;
-    if (!Module_dependant::FileExists(Current_File)) {
-      kv::MsgBox(QStringLiteral("File does not exist!") + kCrLf + Current_File, kv::vbOKOnly);
+    station_.Current_File(name);
+    if (name.isEmpty()) return;
+    if (!Module_dependant::FileExists(name)) {
+      kv::MsgBox(QStringLiteral("File does not exist!") + kCrLf + name, kv::vbOKOnly);
       return;
     }
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"),
-                                    Non_dependant::ParsePath(Current_File, 16, true),
-                                    g_Ini_File_Path);
-    Open_multi_file(Current_File);
+    station_.Settings().Set_Last_Open_Folder(Non_dependant::ParsePath(name, 16, true));
+    Open_multi_file(name);
 
-    cls_VideoFile_handler& file = Replay_File();
-    if (file.File_num() > 0 && file.num_Frames() == 0) {
-      file.Close_File();
+    if (station_.Check_Frames() == Replay_Station::Open_Result::No_Frames) {
       Update_Form_Caption();
-      kv::MsgBox(Current_File + kCrLf + QStringLiteral("No video frames in this file!"),
-                 kv::vbOKOnly);
+      kv::MsgBox(name + kCrLf + QStringLiteral("No video frames in this file!"), kv::vbOKOnly);
       return;
     }
-    if (!file.File_open()) return;
+    if (!File_Shown()) return;
 
-    g_Goal_Line_Source = 10;
-    const int16_t lanes = file.Lane_count();
-    if (lanes > 0) g_Lane_Count = lanes;
-    if (file.XML_Header().Marathon_mode() == QStringLiteral("y")) {
-      g_Marathon_File = true;
-    } else {
-      g_Marathon_File = false;
-      Load_Lanes_from_File();
-    }
+    cls_VideoFile_handler& file = station_.File();
+    station_.Take_File_View();
     Redraw_Overlay = true;
-    Delta_Reference = 0;
     Set_Focus();
-    File_Rotated = file.RGB_Rotated();
-    g_Show_Goal_Line = file.Show_goalline();
-    Chk_Show_Goalline->setChecked(g_Show_Goal_Line);
+    Chk_Show_Goalline->setChecked(g_View.Show_Goal_Line);
     Chk_Flip_Lanemarks->setChecked(file.Lanes_flipped());
-    g_Show_Lanes = file.Lanes_Visible();
-    Chk_Show_lanemarks->setChecked(g_Show_Lanes);
+    Chk_Show_lanemarks->setChecked(g_View.Show_Lanes);
     Label_heatID->setText(file.Heat_ID(1));
     Label_heatID->setToolTip(file.File_name());
     const int32_t start = file.Start_local_Mill_Time(1);
     Label_start_time->setText(Non_dependant::Display_Mill_Time(start, false).left(9));
-    Replay_Neighbours().original_start_time(start);
-    if (!g_Marathon_File) {
-      Replay_Neighbours().complete_result_array();
+    emit Original_Start_Time_Shown(start);
+    if (!g_Current_File.Marathon_File) {
+      emit Fill_Results_Wanted();
       Set_Captions();
     }
     Module_Kavelund::Clear_Graphics();
     New_Graphics();
     Set_Slider_Quietly(Slider_play, 1);
     Slider_play_Scroll();
-    Replay_Neighbours().goto_field(0);
+    emit Goto_Field_Wanted(0);
     Lbl_delta_time_Click();
     if (item_use_size->isChecked()) {
-      QString ini = g_Ini_File_Path;
+      QString ini = g_Program.Ini_File_Path;
       const auto place = Replay_Rules::Parse_Form_Place(Non_dependant::Read_Ini_String(
           QStringLiteral("settings"), QStringLiteral("lastformpos"), ini, QStringLiteral("N/A")));
       if (place) {
@@ -127,8 +96,8 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     }
     Initialize_Obj_Line();
     Form_Resize();
-    if (g_Marathon_Mode) {
-      if (QWidget* results = Replay_Neighbours().results_window()) results->hide();
+    if (station_.Settings().Marathon_Mode) {
+      if (QWidget* results = Results_Window()) results->hide();
     }
   });
 }
@@ -136,80 +105,44 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
 void Frm_kanot_2::Open_multi_file(const QString& file_name) {
   kv::Trap(kv::OfForm(QStringLiteral("Open_multi_file"), kForm), [&] {
     if (file_name.isEmpty()) return;
-    cls_VideoFile_handler& file = Replay_File();
-    file.Close_File();
-    g_File_Goal_Line = {};
-    file.Set_Screen_HDC(Picture_large->DC());
-    file.File_name(file_name);
-    file.Open_RGB_File();
-    if (!file.File_open()) return;
-    if (!file.XML_Header().is_Kavelund()) {
-      file.Close_File();
+    const Replay_Station::Open_Result opened = station_.Open(file_name, Picture_large->DC());
+    if (opened == Replay_Station::Open_Result::Not_Kavelund)
       kv::MsgBox(QStringLiteral("Not a valid kaveLund file!"), kv::vbOKOnly);
-      return;
-    }
-    int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    file.Get_Goalline(x1, y1, x2, y2);
-    Module_Kavelund::Take_File_Goal_Line(x1, y1, x2, y2);
-    g_File_Frame_Width = file.Width();
-    g_File_Frame_Height = file.Height();
-    const bool rotated = file.RGB_Rotated();
-    g_Video_Width = rotated ? g_File_Frame_Height : g_File_Frame_Width;
-    g_Video_Height = rotated ? g_File_Frame_Width : g_File_Frame_Height;
-    Replay_Overlay::Create_obj_Graphics();
-    const Frame_Timebase timebase = file.Timebase();
-    Field_Mode = timebase.By_Field();
+    if (opened != Replay_Station::Open_Result::Opened) return;
 
     {
       const QSignalBlocker block(Slider_play);
       Slider_play->setMinimum(1);
     }
     Set_Picture_Size();
-    // The frames the reader found in the file: a heat cut short, or one whose
-    // header counts fewer records than it holds, steps through its whole
-    // records only.
-    const Replay_Rules::Slider_Range range = Replay_Rules::Slider_Range_For(
-        timebase, file.QD3_Num_fields(), file.QD3_Num_fields(), Slider_play->minimum());
+    const Replay_Rules::Slider_Range range = station_.Slider_Range(Slider_play->minimum());
     if (range.changed) {
       const QSignalBlocker block(Slider_play);
       Slider_play->setMaximum(range.maximum);
       Label_video_field->setText(range.label);
     }
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
-    Lbl_Frame_size->setText(Replay_Rules::Frame_Size_Text(g_Video_Width, g_Video_Height, rotated));
+    Lbl_Frame_size->setText(station_.Frame_Size_Text());
     Set_Focus();
     Update_Form_Caption();
-    Lbl_filesize->setText(Replay_Rules::File_Size_Text(file.Segments_Num(), file.File_size()));
+    Lbl_filesize->setText(station_.File_Size_Text());
     Redraw_Overlay = true;
   });
 }
 
-void Frm_kanot_2::Load_Lanes_from_File() {
-  cls_VideoFile_handler& file = Replay_File();
-  Module_Kavelund::Load_Lanes_From_Header(
-      file.Lane_count(), file.Start_lane(), [&file](int16_t i) { return int32_t(file.LaneX(i)); },
-      [&file](int16_t i) { return int32_t(file.LaneY(i)); });
-}
-
 void Frm_kanot_2::Clear_Results() {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_Results"), kForm),
-           [] { Replay_Neighbours().clear_results(); });
+           [this] { emit Clear_Results_Wanted(); });
 }
 
 void Frm_kanot_2::Close_File() {
   kv::Trap(kv::OfForm(QStringLiteral("Close_File"), kForm), [this] {
-    cls_VideoFile_handler& file = Replay_File();
-    if (!file.File_open()) return;
-    file.Close_File();
-    file.File_name(QString());
+    if (!station_.Close()) return;
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
-    Current_File.clear();
     Clear_File_Labels();
     Update_Form_Caption();
-    Replay_Neighbours().clear_lane_results();
     Set_Captions();
-    Module_Kavelund::Load_Lane_Settings();
-    if (Replay_Neighbours().auto_detect_visible()) Replay_Neighbours().clear_auto_detect_labels();
+    if (Detection_Visible()) emit Detection_Labels_Clear_Wanted();
   });
 }
 
@@ -219,7 +152,7 @@ void Frm_kanot_2::item_close_Click() {
     // Also after an open that failed half-way, which leaves its size labels.
     Clear_File_Labels();
     Clear_Results();
-    Replay_Neighbours().clear_heat_data();
+    emit Clear_Heat_Data_Wanted();
     Update_Form_Caption();
     Picture_large->Cls();
     P_Large_refresh();
@@ -233,20 +166,20 @@ void Frm_kanot_2::item_open_Click() {
 
 void Frm_kanot_2::item_open_last_Click() {
   Module_dependant::Trace_Text(QStringLiteral("*FK2 item_open_last_Click"));
-  if (g_Last_Captured_File != QStringLiteral("N/A"))
-    Handle_Open_File(g_Last_Captured_File);
+  if (g_Capture.Last_Captured_File != QStringLiteral("N/A"))
+    Handle_Open_File(g_Capture.Last_Captured_File);
   else
     kv::MsgBox(QStringLiteral("Sorry, no last capture info stored!"), kv::vbOKOnly);
 }
 
 void Frm_kanot_2::Open_last_File() {
   Module_dependant::Trace_Text(QStringLiteral("*Open_last_File"));
-  if (!Module_dependant::FileExists(g_Last_Captured_File)) {
+  if (!Module_dependant::FileExists(g_Capture.Last_Captured_File)) {
     kv::MsgBox(QStringLiteral("No last file known!"), kv::vbOKOnly);
-  } else if (Non_dependant::File_Size(g_Last_Captured_File) <= 1048575) {
+  } else if (Non_dependant::File_Size(g_Capture.Last_Captured_File) <= 1048575) {
     kv::MsgBox(QStringLiteral("Empty file!"), kv::vbOKOnly);
   } else {
-    Handle_Open_File(g_Last_Captured_File);
+    Handle_Open_File(g_Capture.Last_Captured_File);
   }
 }
 

@@ -8,24 +8,20 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "imaging/lane_settings.h"
 #include "imaging/overlay.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
 #include "replay/magnifier.h"
 #include "replay/picture_fit.h"
-#include "replay/replay_neighbours.h"
 #include "replay/replay_picture.h"
-#include "replay/replay_state.h"
-#include "replay/step_neighbours.h"
+#include "replay/replay_station.h"
 #include "videofile/video_file_handler.h"
 
+using namespace Frm_kanot_2_Parts;
+
 namespace {
-
-const QString kForm = QStringLiteral("Frm_kanot_2");
-
-bool File_Shown() {
-  return g_Replay_File && g_Replay_File->File_open();
-}
 
 // Button values as the pointer handlers take them: 1 left, 2 right, 4 middle.
 int Button_Value(Qt::MouseButtons buttons) {
@@ -108,19 +104,19 @@ void Frm_kanot_2::Zoom_Check_Changed() {
 }
 
 void Frm_kanot_2::DO_RGB_Zoom() {
-  const Replay_Magnifier::Magnifier_Box box =
-      Replay_Magnifier::Box_For(m_Zoom_X, m_Zoom_Y, Picture_large->ScaleWidth(),
-                                Picture_large->ScaleHeight(), Picture_Scale, g_Marathon_Mode);
+  const Replay_Magnifier::Magnifier_Box box = Replay_Magnifier::Box_For(
+      m_Zoom_X, m_Zoom_Y, Picture_large->ScaleWidth(), Picture_large->ScaleHeight(), Picture_Scale,
+      station_.Settings().Marathon_Mode);
   // From the pointer handlers this redraws the picture first; inside a
   // display it returns at once.
   Slider_play_Scroll();
   if (!File_Shown()) return;
-  cls_VideoFile_handler& file = *g_Replay_File;
+  cls_VideoFile_handler& file = station_.File();
   // A turned picture is taken as it is; a whole frame is averaged.
-  const bool rotated = File_Rotated;
+  const bool rotated = station_.File_Rotated();
   const kv::DeviceContext* source = rotated ? file.Rotated_HDC() : file.NonInt_HDC();
   Replay_Magnifier::Draw(*Picture_large->DC(), box, source, !rotated, g_Obj_Graphics.hDC(),
-                         static_cast<kv::ColorRef>(g_Overlay_Key_Color));
+                         static_cast<kv::ColorRef>(g_View.Overlay_Key_Color));
   P_Large_refresh();
 }
 
@@ -142,8 +138,7 @@ void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, fl
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseMove"), kForm), [&] {
     m_Mouse_X = x;
     m_Mouse_Y = y;
-    const auto& visible = Replay_Neighbours().auto_detect_visible;
-    if (visible && visible()) Test_Pixel(x, y);
+    if (Detection_Visible()) Test_Pixel(x, y);
     if (button == 0) return;
     if (Zoom_On) QApplication::restoreOverrideCursor();
     if (button == 1 && Zoom_On) {
@@ -157,21 +152,20 @@ void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, fl
 void Frm_kanot_2::Picture_large_MouseUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseUp"), kForm), [this] {
     Set_Focus();
-    g_Dragged_Lane = -1;
-    g_Selected_Lane_Index = 0;
+    g_View.Dragged_Lane = -1;
+    g_View.Selected_Lane_Index = 0;
     if (!Zoom_On) {
-      g_Selected_Goal_Handle = 0;
-      g_Selected_Lane = -1;
+      g_View.Selected_Goal_Handle = 0;
+      g_View.Selected_Lane = -1;
     }
   });
 }
 
 void Frm_kanot_2::Test_Pixel(float x, float y) {
   if (!File_Shown()) return;
-  const uint32_t colour = g_Replay_File->Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
-                                                         Picture_Fit::To_Video(y, Picture_Scale));
-  const Step_Hooks& hooks = Step_Neighbours();
-  if (hooks.test_pixel_for_trigger) hooks.test_pixel_for_trigger(colour, true);
+  const uint32_t colour = station_.File().Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
+                                                          Picture_Fit::To_Video(y, Picture_Scale));
+  emit Pixel_Tested(colour);
 }
 
 // ---- Window height ----

@@ -5,6 +5,7 @@
 
 #include "core/atomic_file.h"
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "core/text_codec.h"
 #include "core/text_utils.h"
 #include "core/vb.h"
@@ -22,7 +23,7 @@ QString Without_Leading_Blanks(const QString& text) {
 
 QByteArray Csv_Bytes(const Result_List& list, const Export_Heat_Info& heat) {
   QStringList lines;
-  lines << QStringList{g_Event_Name,
+  lines << QStringList{kv::Station().Event_Name,
                        list.heat_label,
                        Full_Year_Date(heat.creation_date),
                        Time_Of_Day_Text(heat.start_local_mill),
@@ -43,12 +44,13 @@ QByteArray Csv_Bytes(const Result_List& list, const Export_Heat_Info& heat) {
 
 Export_Outcome Export_CSV_file(const Result_List& list, const Export_Heat_Info& heat,
                                const QString& alternative_name) {
-  if (!Module_dependant::FolderExists(g_Export_Folder)) return Not_Exported(kCantFindExportFolder);
+  if (!Module_dependant::FolderExists(g_Results_State.Export_Folder))
+    return Not_Exported(kCantFindExportFolder);
   if (list.rows.empty()) return Not_Exported(kNothingToExport);
   const Export_Target target = Export_Path(QStringLiteral("KV_Result_Heat") + list.heat_label,
                                            alternative_name, QStringLiteral(".csv"), true);
   if (!target.refusal.isEmpty()) return Not_Exported(target.refusal);
-  if (heat.file_open) g_Event_Name = heat.event_name;
+  if (heat.file_open) kv::Station().Event_Name = heat.event_name;
   QByteArray bytes;
   try {
     bytes = Csv_Bytes(list, heat);

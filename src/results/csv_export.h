@@ -8,7 +8,7 @@ namespace kvres {
 
 // Frm_results::Export_CSV_file without the window: writes the rows into
 // KV_Result_Heat<heat label>.csv (or the alternative name) in the export
-// folder. Sets g_Event_Name to the file's event name when a file is open.
+// folder. Sets kv::Station().Event_Name to the file's event name when a file is open.
 Export_Outcome Export_CSV_file(const Result_List& list, const Export_Heat_Info& heat,
                                const QString& alternative_name);
 

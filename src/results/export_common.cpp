@@ -29,29 +29,30 @@ QString Export_Message(const QString& path) {
 }
 
 bool Check_Export_Folder(QString* message) {
-  if (Module_dependant::FolderExists(g_Export_Folder)) return true;
+  if (Module_dependant::FolderExists(g_Results_State.Export_Folder)) return true;
   if (message) *message = kExportFolderNotFound;
   return false;
 }
 
 QString Load_Export_Folder() {
-  g_Export_Folder = Non_dependant::Read_Ini_String(kCanoe, QStringLiteral("export_folder"),
-                                                   g_Ini_File_Path, QDir::homePath());
-  Module_dependant::Trace_Text(QStringLiteral("*Temp_folder = ") + g_Export_Folder);
-  return g_Export_Folder;
+  g_Results_State.Export_Folder = Non_dependant::Read_Ini_String(
+      kCanoe, QStringLiteral("export_folder"), g_Program.Ini_File_Path, QDir::homePath());
+  Module_dependant::Trace_Text(QStringLiteral("*Temp_folder = ") + g_Results_State.Export_Folder);
+  return g_Results_State.Export_Folder;
 }
 
 bool Choose_Export_Folder(const QString& chosen) {
   if (chosen.isEmpty()) return false;
-  g_Export_Folder = chosen;
-  Non_dependant::Write_Ini_String(kCanoe, QStringLiteral("export_folder"), chosen, g_Ini_File_Path);
+  g_Results_State.Export_Folder = chosen;
+  Non_dependant::Write_Ini_String(kCanoe, QStringLiteral("export_folder"), chosen,
+                                  g_Program.Ini_File_Path);
   Load_Export_Folder();
   return true;
 }
 
 Export_Format Load_Export_format() {
   const QString text = Non_dependant::Read_Ini_String(kCanoe, QStringLiteral("expformat"),
-                                                      g_Ini_File_Path, QStringLiteral("1"));
+                                                      g_Program.Ini_File_Path, QStringLiteral("1"));
   if (text.trimmed() == QLatin1String("2")) return Export_Format::kXml;
   if (text.trimmed() != QLatin1String("1"))
     Module_eventlog::Log_Event(QStringLiteral(" [Canoe] expformat \"") + text +
@@ -61,13 +62,14 @@ Export_Format Load_Export_format() {
 
 void Store_Export_format(Export_Format format) {
   Non_dependant::Write_Ini_String(kCanoe, QStringLiteral("expformat"),
-                                  QString::number(static_cast<int16_t>(format)), g_Ini_File_Path);
+                                  QString::number(static_cast<int16_t>(format)),
+                                  g_Program.Ini_File_Path);
 }
 
 Export_Heat_Info Heat_Info_From_File(cls_VideoFile_handler& file) {
   Export_Heat_Info info;
-  info.backoffice_host =
-      g_Computer_Name.isEmpty() ? Non_dependant::Get_Computer_Name() : g_Computer_Name;
+  info.backoffice_host = g_Program.Computer_Name.isEmpty() ? Non_dependant::Get_Computer_Name()
+                                                           : g_Program.Computer_Name;
   info.file_open = file.File_open();
   info.last_capture_time = QStringLiteral("0");
   if (!info.file_open) return info;
@@ -104,7 +106,8 @@ QString Export_Delta(const Result_Row& row) {
 
 Export_Target Export_Path(const QString& standard_name, const QString& alternative_name,
                           const QString& suffix, bool clean) {
-  if (!Module_dependant::FolderExists(g_Export_Folder)) return {{}, kCantFindExportFolder};
+  if (!Module_dependant::FolderExists(g_Results_State.Export_Folder))
+    return {{}, kCantFindExportFolder};
   QString name = standard_name;
   if (!alternative_name.isEmpty()) {
     if (alternative_name.contains(u'/') || alternative_name.contains(u'\\') ||
@@ -116,13 +119,13 @@ Export_Target Export_Path(const QString& standard_name, const QString& alternati
   }
   if (clean)
     for (QChar c : {u':', u'-', u','}) name.replace(c, u'_');
-  const QString path = QDir(g_Export_Folder).filePath(name + suffix);
+  const QString path = QDir(g_Results_State.Export_Folder).filePath(name + suffix);
   if (kv::IsReadOnlyFile(path)) return {{}, kWriteProtectedExists};
   return {path, {}};
 }
 
 Export_Outcome Exported(const QString& path) {
-  g_Export_File_Path = path;
+  g_Results_State.Export_File_Path = path;
   return {true, Export_Message(path), path};
 }
 

@@ -36,12 +36,12 @@ inline const QString kExportFailed = QStringLiteral("The results could not be ex
 // Frm_results::Show_Export_Mess: "Exported results to file:", CR LF, path.
 QString Export_Message(const QString& path);
 
-// Frm_results::Check_Export_Folder: true when g_Export_Folder exists;
+// Frm_results::Check_Export_Folder: true when g_Results_State.Export_Folder exists;
 // otherwise *message gets "Result export folder not found!".
 bool Check_Export_Folder(QString* message);
 
 // Frm_results::Load_Export_Folder: [Canoe] export_folder (the home folder
-// when none is stored) into g_Export_Folder.
+// when none is stored) into g_Results_State.Export_Folder.
 QString Load_Export_Folder();
 // A folder the operator chose: stored in [Canoe] export_folder and loaded.
 // A cancelled choice (the empty text) changes nothing and gives false.
@@ -88,7 +88,7 @@ struct Export_Target {
 };
 Export_Target Export_Path(const QString& standard_name, const QString& alternative_name,
                           const QString& suffix, bool clean);
-// A successful export: g_Export_File_Path and the export message.
+// A successful export: g_Results_State.Export_File_Path and the export message.
 Export_Outcome Exported(const QString& path);
 
 // Frm_results.Cmd_export without the window: the folder check, then the

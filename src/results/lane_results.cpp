@@ -13,7 +13,7 @@ namespace kvres {
 
 // The mirror with all sixteen lanes, whatever it held before the first load.
 std::vector<LaneResult> Full_Mirror() {
-  std::vector<LaneResult> lanes = g_Lane_All_Heats_Array;
+  std::vector<LaneResult> lanes = g_Results.Lane_All_Heats_Array;
   const size_t had = lanes.size();
   lanes.resize(kLanes);
   for (size_t i = had; i < lanes.size(); ++i) lanes[i].lane = static_cast<int16_t>(i);
@@ -47,7 +47,7 @@ bool Heat_Results::Load_All_Heats_Array_from_File(int16_t heat, QString* error) 
     if (error) *error = Error_Reason(e);
     return false;
   }
-  g_Lane_All_Heats_Array = std::move(lanes);
+  g_Results.Lane_All_Heats_Array = std::move(lanes);
   return true;
 }
 
@@ -56,7 +56,7 @@ void Heat_Results::Copy_Active_Heat() {
   for (int16_t lane = 0; lane < kLanes; ++lane) {
     LaneResult r = lanes[size_t(lane)];
     r.lane = lane;
-    g_Lane_Active_Heat_Array[size_t(lane) + 1] = r;
+    g_Results.Lane_Active_Heat_Array[size_t(lane) + 1] = r;
   }
 }
 
@@ -70,7 +70,7 @@ Write_Outcome Heat_Results::Store(const std::vector<LaneResult>& lanes,
       h.Heat_Goal_Field(kHeat, lane, r.goal_field);
     }
   });
-  if (out.Written()) g_Lane_All_Heats_Array = lanes;
+  if (out.Written()) g_Results.Lane_All_Heats_Array = lanes;
   return out;
 }
 
@@ -106,7 +106,7 @@ Rebuild_Outcome Heat_Results::Complete_Result_Array() {
   }
   out.loaded = true;
   Copy_Active_Heat();
-  g_Heat_Start_Correction = correction;
+  g_Results_State.Heat_Start_Correction = correction;
   Lane_Active_Heat_Array_Sort();
   QString heat_id;
   try {
@@ -114,7 +114,7 @@ Rebuild_Outcome Heat_Results::Complete_Result_Array() {
   } catch (const std::exception&) {
     // A header without a heat ID shows an empty heat label.
   }
-  out.list = Fill_Results(g_Lane_Active_Heat_Array, correction, heat_id);
+  out.list = Fill_Results(g_Results.Lane_Active_Heat_Array, correction, heat_id);
   Show_On_Markers(out.list);
   return out;
 }
@@ -134,8 +134,8 @@ Change_Outcome Heat_Results::Clear_All_Results() {
 }
 
 bool Heat_Results::Has_Result(int16_t lane) {
-  if (lane < 0 || lane >= static_cast<int16_t>(g_Lane_All_Heats_Array.size())) return false;
-  const int32_t t = g_Lane_All_Heats_Array[size_t(lane)].time;
+  if (lane < 0 || lane >= static_cast<int16_t>(g_Results.Lane_All_Heats_Array.size())) return false;
+  const int32_t t = g_Results.Lane_All_Heats_Array[size_t(lane)].time;
   return t != 0 && t != Lane_Result_Code::kNoTime;
 }
 
@@ -176,11 +176,11 @@ Write_Outcome Heat_Results::Update_File_With_Time_Correction(int32_t correction)
   const Write_Outcome out = Change_Header(
       file_, kFileReadOnly, [&](Cls_XML_header& h) { h.Heat_Correction_mill(kHeat, correction); });
   if (out.Written()) {
-    g_Heat_Start_Correction = correction;
+    g_Results_State.Heat_Start_Correction = correction;
   } else if (out.status == Write_Status::kNotWritten) {
     // The header is the file's again: so is the correction shown.
     try {
-      g_Heat_Start_Correction = file_.Heat_Start_Correction(kHeat);
+      g_Results_State.Heat_Start_Correction = file_.Heat_Start_Correction(kHeat);
     } catch (const std::exception&) {
     }
   }
@@ -192,7 +192,7 @@ Write_Outcome Heat_Results::Update_File_With_Time_Correction(int32_t correction)
 namespace Module_Kavelund {
 
 void Clear_Lane_Objects() {
-  for (Cls_lane& marker : g_Lane_Objects) marker.time(0);
+  for (Cls_lane& marker : g_View.Lane_Objects) marker.time(0);
 }
 
 void Clear_Lane_Results() {
@@ -203,7 +203,7 @@ void Clear_Lane_Results() {
     r.click_time = 0;
     r.goal_field = 0;
   }
-  g_Lane_All_Heats_Array = std::move(lanes);
+  g_Results.Lane_All_Heats_Array = std::move(lanes);
 }
 
 QString Replace_National_Letters(const QString& text) {

@@ -1,7 +1,7 @@
 #pragma once
 // The sixteen lane results of the open heat. Their lasting home is heat 1 of
-// the file's header; in memory the mirror (g_Lane_All_Heats_Array, by lane)
-// equals the file, and the active heat (g_Lane_Active_Heat_Array) holds them
+// the file's header; in memory the mirror (g_Results.Lane_All_Heats_Array, by lane)
+// equals the file, and the active heat (g_Results.Lane_Active_Heat_Array) holds them
 // sorted into places. Every change takes one road: a changed copy of the
 // mirror is stored into the header and the header rewritten; only then does
 // the mirror take it, and the rebuild reads everything back from the file.

@@ -31,7 +31,7 @@ void Sort_By_Time(Active_Heat& heat) {
 }
 
 void Lane_Active_Heat_Array_Sort() {
-  Sort_By_Time(g_Lane_Active_Heat_Array);
+  Sort_By_Time(g_Results.Lane_Active_Heat_Array);
 }
 
 QString Code_Text(int32_t time) {
@@ -79,7 +79,7 @@ Result_List In_Lane_Order(Result_List list) {
 }
 
 void Show_On_Markers(const Result_List& list) {
-  for (Cls_lane& marker : g_Lane_Objects) {
+  for (Cls_lane& marker : g_View.Lane_Objects) {
     marker.time(0);
     for (const Result_Row& row : list.rows)
       if (row.lane == marker.Lane_number()) marker.time(row.time);

@@ -18,7 +18,7 @@ using Active_Heat = std::array<LaneResult, 17>;
 // every finish time (DSQ, DNS, DNF), lanes without a result last.
 void Sort_By_Time(Active_Heat& heat);
 // Frm_kanot_2::Lane_Active_Heat_Array_Sort: the time sort of
-// g_Lane_Active_Heat_Array.
+// g_Results.Lane_Active_Heat_Array.
 void Lane_Active_Heat_Array_Sort();
 
 struct Result_Row {

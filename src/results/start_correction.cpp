@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "results/results_state.h"
+
 namespace Module_Kavelund {
 
 int16_t Get_Time_Component(const QString& unit, int32_t ms) {
@@ -66,6 +68,16 @@ int32_t Corrected_Start(int32_t orig_start, int32_t correction) {
 QString Start_Time_Text(int32_t ms) {
   const Time_Boxes b = Boxes_Of(ms);
   return b[0] + u':' + b[1] + u':' + b[2] + u'.' + b[3];
+}
+
+Cleared_Heat_View Clear_Heat_Data() {
+  g_Results_State.Heat_Start_Correction = 0;
+  Cleared_Heat_View view;
+  view.correction = Show_Correction(0);
+  view.corrected_start = Corrected_Start(view.orig_start, 0);
+  view.original = Boxes_Of(view.orig_start);
+  view.corrected = Boxes_Of(view.corrected_start);
+  return view;
 }
 
 int32_t Next_Repeat_Delay(int32_t delay) {

@@ -41,6 +41,20 @@ int32_t Corrected_Start(int32_t orig_start, int32_t correction);
 // The boxes of a start time of day as one text: "10:15:28.75".
 QString Start_Time_Text(int32_t ms);
 
+// What the heat label and the start-correction panel show once the heat's
+// file is closed.
+struct Cleared_Heat_View {
+  QString heat_label;          // empty
+  Correction_View correction;  // 0: no "-", "00" in every box
+  int32_t orig_start = 0;
+  int32_t corrected_start = 0;
+  Time_Boxes original;  // every box "00"
+  Time_Boxes corrected;
+};
+// Frm_results::Clear_Heat_Data without the window: the closed heat's
+// correction becomes 0. Nothing is written to any file.
+Cleared_Heat_View Clear_Heat_Data();
+
 // The auto-repeat of a held arrow: the first step at the press, the next
 // after 200, 150, 100 ms and then every 50 ms.
 inline constexpr int32_t kFirstRepeatDelay = 200;

@@ -12,7 +12,8 @@ namespace kvres {
 QString Export_Comment() {
   return QStringLiteral(
              "XML file containing Kavelund result data for course race. Produced by : ") +
-         g_Product_Name + u' ' + g_Version + QStringLiteral(" Compiled at : ") + kCompileDate;
+         g_Program.Product_Name + u' ' + g_Program.Version + QStringLiteral(" Compiled at : ") +
+         kCompileDate;
 }
 
 Export_Outcome Export_New_XML_File(const Result_List& list, const Export_Heat_Info& heat,

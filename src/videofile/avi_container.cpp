@@ -207,7 +207,7 @@ bool cls_VideoFile_handler::Get_AVI_indexes(const QString& file_name) {
       m_Text_Index.push_back(std::move(entry));
   }
   if (m_Avi.frame_index.empty()) {
-    kv::MsgBox(QStringLiteral("File: ") + file_name + g_Product_Name +
+    kv::MsgBox(QStringLiteral("File: ") + file_name + g_Program.Product_Name +
                    QStringLiteral("  found no AVI index! "),
                kv::vbOKOnly);
     return false;

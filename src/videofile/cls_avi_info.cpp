@@ -152,7 +152,7 @@ QString clsAVIInfo::AudiCodecFromFormat() const {
 bool clsAVIInfo::ReadFile(const QString& inFile) {
   Trace(QStringLiteral("*clsAVIInfo ReadFile, begin"));
   bool result = false;
-  if (!g_Compiled) {
+  if (!g_Program.Compiled) {
     Read_Now(inFile);
     result = m_MovieOffset != 0;
   } else {

@@ -22,7 +22,8 @@ void cls_VideoFile_handler::Get_Current_Trace_data(int32_t Frameno) {
 void cls_VideoFile_handler::xWrite_DV_frame() {
   // The debug copy goes to the data folder; a longer earlier copy keeps its tail.
   BinaryFile file;
-  file.Open(g_AppData_Folder + QStringLiteral("/dv_frame.dv"), BinaryFile::Mode::kOpenOrCreate);
+  file.Open(g_Program.AppData_Folder + QStringLiteral("/dv_frame.dv"),
+            BinaryFile::Mode::kOpenOrCreate);
   file.Write_At(0, m_Chunk_Buffer.data(), static_cast<int64_t>(m_Chunk_Buffer.size()));
   file.Close();
 }

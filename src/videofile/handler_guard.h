@@ -13,7 +13,7 @@ namespace kvvf {
 // True when the body ran to its end.
 template <typename F>
 bool Guarded(const QString& location, F&& body, const QString& extra = {}) {
-  if (g_Compiled) return kv::Trap(location, std::forward<F>(body), extra);
+  if (g_Program.Compiled) return kv::Trap(location, std::forward<F>(body), extra);
   std::forward<F>(body)();
   return true;
 }

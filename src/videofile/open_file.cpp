@@ -139,13 +139,13 @@ bool cls_VideoFile_handler::Open_File(const QString& file_name, int16_t /*no_pla
       m_Drive_Type = Drive_Type_Of(file_name);
     }
   } catch (const vb::Error& e) {
-    if (!g_Compiled) throw;
+    if (!g_Program.Compiled) throw;
     failure = e.number == 70 || e.number == vb::kFileAccess
                   ? QStringLiteral("Permission denied!")
                   : QStringLiteral("File: ") + file_name + QStringLiteral(" Open error! ") +
                         QStringLiteral("\r\n") + QString::number(e.number) + u' ' + e.description;
   } catch (const std::bad_alloc&) {
-    if (!g_Compiled) throw;
+    if (!g_Program.Compiled) throw;
     failure = QStringLiteral("File: ") + file_name + QStringLiteral(" Open error! \r\n7 ") +
               vb::Describe(7);
   }
@@ -294,7 +294,7 @@ void cls_VideoFile_handler::Reset_Older_State() {
 // ---------------------------------------------------------------- reading
 
 QVariant cls_VideoFile_handler::Read_Frame(int32_t wanted_frameno, int16_t Stream_Number) {
-  if (!g_Compiled) {
+  if (!g_Program.Compiled) {
     Read_Frame_Now(wanted_frameno, Stream_Number);
     return {};
   }

@@ -371,10 +371,10 @@ void cls_VideoFile_handler::Convert_TO_QD2() {
   // The new file carries stream 1 alone, with a header that says so.
   Cls_XML_header h;
   h.Golfing(true);
-  const bool golf_sections = g_Golf_Sections;
-  g_Golf_Sections = true;
+  const bool golf_sections = g_Program.Golf_Sections;
+  g_Program.Golf_Sections = true;
   h.Create_Header();
-  g_Golf_Sections = golf_sections;
+  g_Program.Golf_Sections = golf_sections;
   h.Streams_no(1);
   h.Frames_no(m_num_Frames);
   h.Stream_Active(1, true);

@@ -9,6 +9,7 @@
 #include "core/error_handler.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
+#include "core/globals.h"
 #include "core/trace.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
@@ -73,7 +74,7 @@ void cls_VideoFile_handler::Show_Field(int32_t field, kv::DeviceContext& box, in
       kv::OfClass(QStringLiteral("Draw_RGB_Field"), QStringLiteral("cls_VideoFile_handler")), [&] {
         m_Displayed_Frame = static_cast<int32_t>(std::floor(field / 2.0 + 0.5));
         Read_RGB_sample(m_Displayed_Frame, true);
-        if (g_RGB_Read_Error) return;
+        if (g_Current_File.RGB_Read_Error) return;
         m_Field_To_Show = (field % 2 != 0) ? 1 : 2;  // odd fields are field 1
         m_Current_Field = field;
         const int32_t parity = m_Field_To_Show == 1 ? 2 : 1;

@@ -11,6 +11,7 @@
 
 #include "core/error_handler.h"
 #include "core/event_log.h"
+#include "core/globals.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
@@ -293,10 +294,10 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     Read_RGB_sample(2, false);
     Trace(probe + u'1');
     Read_RGB_sample(1, false);
-    if (g_RGB_Read_Error) return;
+    if (g_Current_File.RGB_Read_Error) return;
     Trace(probe + u'2');
     Read_RGB_sample(2, false);
-    if (g_RGB_Read_Error) return;
+    if (g_Current_File.RGB_Read_Error) return;
     Trace(probe + QStringLiteral("m_Num_RGB_Frames ") + QString::number(m_Num_RGB_Frames));
     Read_RGB_sample(m_Num_RGB_Frames, false);
   }
@@ -441,7 +442,7 @@ void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
 void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box) {
   m_Drawn_Straight = false;
   m_RGB_Checksum = 0;
-  g_RGB_Read_Error = false;
+  g_Current_File.RGB_Read_Error = false;
   Trace(QStringLiteral("*Read_RGB_sample begin , FNum = ") + QString::number(frame));
   if (frame == m_Last_RGB_Frame && frame != 0) return;
   if (frame == 0) {
@@ -456,7 +457,7 @@ void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::Devi
       QStringLiteral(" my_fnum = ") + QString::number(frame) +
           QStringLiteral("\r\n My_Video_adress = ") + QString::number(p) + QStringLiteral("\r\n") +
           m_File_Name + QStringLiteral("/End of extra info"));
-  if (!ok) g_RGB_Read_Error = true;
+  if (!ok) g_Current_File.RGB_Read_Error = true;
 }
 
 void cls_VideoFile_handler::Forget_Read_Record(int32_t frame) {

@@ -8,6 +8,7 @@
 
 #include "core/event_log.h"
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -108,7 +109,7 @@ void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
   h.RGB_Y(vb::CInt(static_cast<double>(m_Cropped_Y)));
   h.RGB_interlaced(m_RGB_interlaced);
   h.RGB_preview_on(false);
-  h.RGB_JPEG_Quality(QString::number(g_JPEG_Quality));
+  h.RGB_JPEG_Quality(QString::number(kv::Station().JPEG_Quality));
   h.RGB_fps(QStringLiteral("0"));
   h.RGB_Rotated(m_RGB_Rotated);
   h.Hdr_spare1(QString::number(m_Topdelim_Y));
@@ -180,7 +181,7 @@ bool cls_VideoFile_handler::Write_XML_Header() {
         }
         Cls_XML_header& h = XML_Header();
         h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
-        h.Update_Program(g_Product_Name);
+        h.Update_Program(g_Program.Product_Name);
         if (Suffix_Is("qd1") || Suffix_Is("qd2")) {
           written = Write_QDX_XML_Header();
           return;
@@ -207,7 +208,7 @@ void cls_VideoFile_handler::Initiate_QD3_File() {
 void cls_VideoFile_handler::ReCreate_XML_header() {
   Cls_XML_header& h = XML_Header();
   h.Golfing(true);
-  g_Golf_Sections = true;
+  g_Program.Golf_Sections = true;
   h.Create_Header();
   Write_XML_Header();
 }
@@ -324,7 +325,7 @@ void cls_VideoFile_handler::Start_Heat_Counts() {
 // ends). A development run stops where the error happened.
 template <typename F>
 bool cls_VideoFile_handler::Frame_Guarded(const QString& location, F&& body) {
-  if (!g_Compiled) {
+  if (!g_Program.Compiled) {
     body();
     return true;
   }

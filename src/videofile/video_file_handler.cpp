@@ -17,7 +17,7 @@
 cls_VideoFile_handler::cls_VideoFile_handler(QObject* parent) : QObject(parent) {
   Module_dependant::Trace_Text(QStringLiteral("* cls_VideoFile_Handler Initialize***, M_index = ") +
                                QString::number(M_index));
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   // A failure here leaves an object with what was made so far, unreported.
   try {
     obj_DIB_Rotate_Source = std::make_unique<cDIBSection>();

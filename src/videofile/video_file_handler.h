@@ -38,10 +38,6 @@ namespace pixel_map {
 class Pixel_Map;
 }
 
-// The QD3 record read just now failed with an error (reported); callers test
-// it right after Read_RGB_sample. Cleared at the start of every read.
-inline bool g_RGB_Read_Error = false;
-
 class cls_VideoFile_handler : public QObject {
   Q_OBJECT
 
@@ -260,7 +256,7 @@ class cls_VideoFile_handler : public QObject {
   void Open_RGB_File();
   void Read_QD3_Headers();
   // Reads record `frame` (0 reads 1) and, when asked, decodes its picture.
-  // Sets g_RGB_Read_Error when the read failed.
+  // Sets g_Current_File.RGB_Read_Error when the read failed.
   void Read_RGB_sample(int32_t frame, bool decompress);
   void Read_All_RGB_Frames();
   // 1-based file position of record `frame`.

@@ -103,7 +103,7 @@ void Cls_XML_header::XML_string(const QString& text) {
     DOM_serialize();
     if (err.errorCode == 0) {
       m_Has_XML = true;
-    } else if (!g_Compiled) {
+    } else if (!g_Program.Compiled) {
       kv::MsgBox(QStringLiteral("XML parse failed! reason = ") + err.reason +
                  QStringLiteral(" line = ") + QString::number(err.linepos) +
                  QStringLiteral(" srctext = ") + err.srcText);
@@ -146,7 +146,7 @@ bool Cls_XML_header::XML_string_to_Bool(const QString& t) {
 
 void Cls_XML_header::Dump_XML_to_File(const QString& file_name) {
   const QString path =
-      file_name.isEmpty() ? g_AppData_Folder + QStringLiteral("/xmldump.xml") : file_name;
+      file_name.isEmpty() ? g_Program.AppData_Folder + QStringLiteral("/xmldump.xml") : file_name;
   Module_dependant::Kill_File(path);
   QString error;
   if (!kv::AtomicWriteFile(path, kv::ToLatin1(SerializeTree()), &error))

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/kavelund_procedures.h"
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/clock.h"
@@ -90,18 +91,18 @@ void Cls_XML_header::Create_Header() {
         Build_RGB_Data(root);
         Br(root);
       }
-      if (g_Golf_Sections && m_Golfing == -1) {
+      if (g_Program.Golf_Sections && m_Golfing == -1) {
         Build_Golf(root);
         Br(root);
       }
-      if (g_Kavelund_Section) {
+      if (g_Program.Kavelund_Section) {
         Br(root);
         if (m_Kavelund == -1) {
           Build_Kavelund(root);
           Br(root);
         }
       }
-      if (g_Tassevik_Section && m_Tassevik == -1) {
+      if (g_Program.Tassevik_Section && m_Tassevik == -1) {
         Build_Tassevik(root);
         Br(root);
       }
@@ -119,7 +120,7 @@ void Cls_XML_header::Create_Header() {
 void Cls_XML_header::Build_File_Data(xml_node root) {
   xml_node fd = El(root, "file_data");
   Br(fd);
-  Line(fd, "my_filename", g_Capture_File_Name);
+  Line(fd, "my_filename", g_Capture.Capture_File_Name);
   Line(fd, "update_program", "program name");
   Line(fd, "creation_date", kv::SystemClock().Now().toString(QStringLiteral("yy-MM-dd HH:mm:ss")));
   Line(fd, "update_date", "not updated");
@@ -129,22 +130,22 @@ void Cls_XML_header::Build_File_Data(xml_node root) {
   for (const char* name : {"frame_header_size", "num_frames", "num_segments", "timing_bias"})
     Line(fd, name, "000");
   Line(fd, "b_rotated", "f");
-  Line(fd, "comp_name", g_Computer_Name);
+  Line(fd, "comp_name", g_Program.Computer_Name);
   Line(fd, "comp_captureinfo", "Unknown capture info!");
   Line(fd, "capture_sample_size", "Unknown capture info!");
-  Line(fd, "comp_cpuinfo", g_CPU_Info);
-  Line(fd, "comp_cpubitness", g_CPU_Bitness);
-  Line(fd, "comp_physram", g_Total_Memory);
-  Line(fd, "comp_osbitness", g_OS_Bitness);
-  Line(fd, "capture_property", g_Capture_Info);
+  Line(fd, "comp_cpuinfo", g_Program.CPU_Info);
+  Line(fd, "comp_cpubitness", g_Program.CPU_Bitness);
+  Line(fd, "comp_physram", g_Program.Total_Memory);
+  Line(fd, "comp_osbitness", g_Program.OS_Bitness);
+  Line(fd, "capture_property", g_Capture.Capture_Info);
   Line(fd, "selected_crop");
   Line(fd, "capture_source");
-  Line(fd, "actual_sample", g_Capture_Rate_Info);
-  Line(fd, "comp_manufacturer_model", m_Manufacturer_Model);
-  Line(fd, "phidget_serial", g_Phidget_Serial);
-  Line(fd, "prog_id", g_Product_Name);
+  Line(fd, "actual_sample", g_Capture.Capture_Rate_Info);
+  Line(fd, "comp_manufacturer_model", g_Program.Manufacturer_Model);
+  Line(fd, "phidget_serial", g_Capture.Phidget_Serial);
+  Line(fd, "prog_id", g_Program.Product_Name);
   Line(fd, "exe_name", ExeName());
-  Line(fd, "prog_version", g_Compiled ? "Compiled" : "Development");
+  Line(fd, "prog_version", g_Program.Compiled ? "Compiled" : "Development");
   Line(fd, "prog_major", VersionPart(0));
   Line(fd, "prog_minor", VersionPart(1));
   Line(fd, "prog_revision", VersionPart(2));
@@ -152,7 +153,7 @@ void Cls_XML_header::Build_File_Data(xml_node root) {
   Line(fd, "computer_uptime", Non_dependant::Tick_Count_Text());
   Line(fd, "program_uptime", Module_Kavelund::Get_Program_Uptime());
   Line(fd, "exe_filedate", Non_dependant::FileDate());
-  Line(fd, "os_version", g_OS_Caption);
+  Line(fd, "os_version", g_Program.OS_Caption);
   for (const char* name : {"subject_name", "file_comment1", "file_comment2", "file_comment3",
                            "file_comment4", "file_comment5"})
     Line(fd, name, "0000");
@@ -160,7 +161,7 @@ void Cls_XML_header::Build_File_Data(xml_node root) {
   Line(fd, "specapp2");
   for (const char* name : {"hdr_spare1", "hdr_spare2", "hdr_spare3", "hdr_spare4", "hdr_spare5"})
     Line(fd, name, "0000");
-  if (g_Golf_Sections) {
+  if (g_Program.Golf_Sections) {
     Build_Stream_Header(fd, 1);
     Build_Stream_Header(fd, 2);
   }
@@ -268,7 +269,7 @@ void Cls_XML_header::Build_Kavelund(xml_node root) {
   xml_node k = El(root, "kavelund");
   Br(k);
   Line(k, "is-Kavelund", "y");
-  Line(k, "marathon_mode", g_Marathon_Mode ? "y" : "n");
+  Line(k, "marathon_mode", kv::Station().Marathon_Mode ? "y" : "n");
   for (const char* name : {"goal_x_1", "goal_y_1", "goal_x_2", "goal_y_2"}) Line(k, name, "000");
   for (int lane = 0; lane <= 15; ++lane) {
     El(k, "lane_x_" + std::to_string(lane), "000");

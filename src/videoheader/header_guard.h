@@ -12,7 +12,7 @@ namespace kvhdr {
 // True when the body ran to its end.
 template <typename F>
 bool Guarded(const QString& proc, F&& body) {
-  if (g_Compiled)
+  if (g_Program.Compiled)
     return kv::Trap(kv::OfClass(proc, QStringLiteral("Cls_XML_header")), std::forward<F>(body));
   std::forward<F>(body)();
   return true;

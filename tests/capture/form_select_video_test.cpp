@@ -17,8 +17,9 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capture/saved_source.h"
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "scripted_camera.h"
 #include "support/error_window_fixture.h"
 
@@ -39,16 +40,16 @@ class SelectVideo : public kvtest::ErrorWindowTest {
       ++instances;
       return std::make_unique<kvtest::ScriptedCamera>(sources, &log);
     });
-    saved_compiled = g_Compiled;
-    g_Compiled = true;
-    g_Capture_Friendly_Name = QStringLiteral("noname");
-    g_Capture_Video_Property = QStringLiteral("-1");
+    saved_compiled = g_Program.Compiled;
+    g_Program.Compiled = true;
+    kv::Station().Capture_Friendly_Name = QStringLiteral("noname");
+    kv::Station().Capture_Video_Property = QStringLiteral("-1");
   }
   void TearDown() override {
     delete Form_select_Video::Loaded();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kv::SetCaptureFactory({});
-    g_Compiled = saved_compiled;
+    g_Program.Compiled = saved_compiled;
     ErrorWindowTest::TearDown();
   }
   // The window shown and "Enumerate Video sources" pressed.
@@ -74,7 +75,7 @@ class SelectVideo : public kvtest::ErrorWindowTest {
   }
   static QString Stored(const char* key) {
     return Non_dependant::Read_Ini_String(QStringLiteral("capturesettings"),
-                                          QString::fromLatin1(key), g_Ini_File_Path,
+                                          QString::fromLatin1(key), g_Program.Ini_File_Path,
                                           QStringLiteral("(missing)"));
   }
   static QString Report() { return QDX_error_form::Report_Lines().join(u'\n'); }
@@ -141,8 +142,8 @@ TEST_F(SelectVideo, TheSavedRowIsSelectedWithItsNameInBlue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.property);
-    g_Capture_Friendly_Name = QStringLiteral("HDMI Grabber");
-    g_Capture_Video_Property = QString::fromLatin1(c.property);
+    kv::Station().Capture_Friendly_Name = QStringLiteral("HDMI Grabber");
+    kv::Station().Capture_Video_Property = QString::fromLatin1(c.property);
     Form_select_Video& form = Listed();
     QTreeWidget* list = form.ListView_prop;
     std::vector<int> blue;
@@ -173,7 +174,7 @@ TEST_F(SelectVideo, ARowClickStoresBothKeysAndSelectDoneHandsTheChoiceOn) {
   EXPECT_EQ(Stored("friendlyname"), QStringLiteral("HDMI Grabber"));
   EXPECT_EQ(Stored("videoproperty"), QStringLiteral("2"));
   // The lookup reads the keys; the globals wait for it.
-  EXPECT_EQ(g_Capture_Friendly_Name, QStringLiteral("noname"));
+  EXPECT_EQ(kv::Station().Capture_Friendly_Name, QStringLiteral("noname"));
 
   dialogs.messages.clear();
   form.Command_select_done->click();
@@ -236,9 +237,9 @@ TEST_F(SelectVideo, TheLimitBoxDecidesWhetherTheLookupLimitsTheFrameRate) {
 
 TEST_F(SelectVideo, TheFormMenuCopiesTheListOrTheWindowAndAltShowsTheDebugMenu) {
   kvtest::FakeKeys keys;
-  g_Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
-  g_Version = QStringLiteral("6.1.59");
-  g_Computer_Name = QStringLiteral("FINISH-PC");
+  g_Program.Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
+  g_Program.Version = QStringLiteral("6.1.59");
+  g_Program.Computer_Name = QStringLiteral("FINISH-PC");
   sources = {ScriptedSource{"HDMI Grabber", {kFullHd, kHd}}};
   Form_select_Video& form = Listed();
 

@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "core/neighbour_hooks.h"
+#include "core/station_settings.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
@@ -22,10 +22,10 @@ TEST(HeaderRoundTrip, ReplacesTheTestFileWithAHeatThatOpensWithItsEventName) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("left over");
   }
-  kv::Reset_Neighbours();
-  kv::Install_Header_Round_Trip_Hook();
-  kv::Neighbours().qd3_header_test(path);
-  kv::Reset_Neighbours();
+  // The crop of the station settings gives the heat its picture size.
+  kv::Station_Settings settings;
+  settings.Choose_Crop(0);
+  EXPECT_TRUE(kv::Header_Round_Trip(path, settings));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
 
   cls_VideoFile_handler reader;
@@ -34,12 +34,15 @@ TEST(HeaderRoundTrip, ReplacesTheTestFileWithAHeatThatOpensWithItsEventName) {
   ASSERT_TRUE(reader.File_open());
   EXPECT_TRUE(reader.Has_XML_header());
   EXPECT_EQ(reader.Event_name(), QStringLiteral("test_event"));
+  EXPECT_EQ(reader.Width(), 332);
+  EXPECT_EQ(reader.Height(), 756);
   reader.Close_File();
 }
 
 TEST(HeaderRoundTrip, AFolderThatCannotHoldTheFileFailsWithTheFilesMessage) {
   kvtest::FakeDialogs dialogs;
-  EXPECT_FALSE(kv::Header_Round_Trip(QStringLiteral("/nonexistent-folder/testfile.qd3")));
+  EXPECT_FALSE(
+      kv::Header_Round_Trip(QStringLiteral("/nonexistent-folder/testfile.qd3"), kv::Station()));
   EXPECT_FALSE(dialogs.messages.empty());
 }
 

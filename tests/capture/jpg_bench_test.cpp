@@ -5,7 +5,6 @@
 #include "capture/class_jpg_bench.h"
 #include "core/diagnostics.h"
 #include "core/globals.h"
-#include "core/neighbour_hooks.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "platform/synthetic_camera.h"
@@ -112,14 +111,12 @@ TEST(JpgBench, APictureTooLargeForTheBufferIsToldOncePerRunAndTheRunGoesOn) {
   EXPECT_EQ(dialogs.messages.size(), 2u);
 }
 
-TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsFiveSizes) {
+TEST(JpgBench, TheStartupReportTakesItsFiveSizesFromTheBenchmark) {
   kvtest::FakeDialogs dialogs;
-  kv::Reset_Neighbours();
-  Class_JPG_Bench::Install_Hook();
-  g_JPEG_Report.clear();
-  Module_Kavelund::JPEG_bench_to_mess();
-  const QStringList lines = g_JPEG_Report.split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 10) << g_JPEG_Report.toStdString();
+  g_Program.JPEG_Report.clear();
+  Module_Kavelund::JPEG_bench_to_mess([] { return std::make_unique<Class_JPG_Bench>(); });
+  const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 10) << g_Program.JPEG_Report.toStdString();
   const char* sizes[] = {"332*880", "332*1080", "440*1080", "660*1080", "1920*1080"};
   for (int i = 0; i < 5; ++i) {
     const QString line = lines[4 + i];
@@ -131,8 +128,7 @@ TEST(JpgBench, TheInstalledHookGivesTheStartupReportItsFiveSizes) {
     EXPECT_TRUE(number) << line.toStdString();
   }
   EXPECT_TRUE(dialogs.messages.empty());
-  kv::Reset_Neighbours();
-  g_JPEG_Report.clear();
+  g_Program.JPEG_Report.clear();
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "capture/cls_capture_hdmi.h"
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "scripted_camera.h"
 #include "support/error_window_fixture.h"
 
@@ -25,8 +26,8 @@ class SavedSource : public kvtest::ErrorWindowTest {
  protected:
   void SetUp() override {
     ErrorWindowTest::SetUp();
-    g_Current_Friendly_Name.clear();
-    g_Current_Property_String.clear();
+    g_Capture.Current_Friendly_Name.clear();
+    g_Capture.Current_Property_String.clear();
   }
   cls_Capture_HDMI& Make(SourceScript sources, bool limit_25_fps = true) {
     auto camera = std::make_unique<kvtest::ScriptedCamera>(std::move(sources), &log);
@@ -40,9 +41,10 @@ class SavedSource : public kvtest::ErrorWindowTest {
   }
   static void Save(const QString& name, const QString& property) {
     Non_dependant::Write_Ini_String(QStringLiteral("capturesettings"),
-                                    QStringLiteral("friendlyname"), name, g_Ini_File_Path);
+                                    QStringLiteral("friendlyname"), name, g_Program.Ini_File_Path);
     Non_dependant::Write_Ini_String(QStringLiteral("capturesettings"),
-                                    QStringLiteral("videoproperty"), property, g_Ini_File_Path);
+                                    QStringLiteral("videoproperty"), property,
+                                    g_Program.Ini_File_Path);
   }
   QStringList Selects() const { return log.filter(QStringLiteral("select ")); }
   static QString Report() { return QDX_error_form::Report_Lines().join(u'\n'); }
@@ -76,25 +78,25 @@ TEST_F(SavedSource, TheFirstSourceWithTheExactSavedNameIsFoundBeforeAGapOrTheTen
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Non_dependant::Delete_Ini_Key(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
-                                  g_Ini_File_Path);
+                                  g_Program.Ini_File_Path);
     if (c.saved) Save(QString::fromLatin1(c.saved), QStringLiteral("0"));
     const QString found_name =
         c.found > 0 ? QString::fromLatin1(c.saved) : QStringLiteral("(before)");
 
     // The presence check configures nothing and shows nothing.
-    g_Current_Friendly_Name = QStringLiteral("(before)");
+    g_Capture.Current_Friendly_Name = QStringLiteral("(before)");
     dialogs.messages.clear();
     EXPECT_EQ(Make(c.sources).Find_Friendly_Name(), c.found > 0);
     EXPECT_EQ(Selects().size(), c.tried);
     EXPECT_FALSE(log.contains(QStringLiteral("formats")));
-    EXPECT_EQ(g_Current_Friendly_Name, found_name);
+    EXPECT_EQ(g_Capture.Current_Friendly_Name, found_name);
     EXPECT_TRUE(dialogs.messages.empty());
 
-    g_Current_Friendly_Name = QStringLiteral("(before)");
+    g_Capture.Current_Friendly_Name = QStringLiteral("(before)");
     EXPECT_EQ(Make(c.sources).Set_Source_from_Saved(), c.found > 0);
     EXPECT_EQ(capture->SourcePropFound(), c.found > 0);
     EXPECT_EQ(Selects().size(), c.tried);
-    EXPECT_EQ(g_Current_Friendly_Name, found_name);
+    EXPECT_EQ(g_Capture.Current_Friendly_Name, found_name);
     if (c.found > 0) {
       EXPECT_EQ(camera->SelectedSource(), c.found);
       EXPECT_TRUE(dialogs.messages.empty());
@@ -103,7 +105,7 @@ TEST_F(SavedSource, TheFirstSourceWithTheExactSavedNameIsFoundBeforeAGapOrTheTen
       EXPECT_EQ(dialogs.messages[0].text, kNotFound);
     }
   }
-  EXPECT_EQ(g_Capture_Friendly_Name, QStringLiteral("Cam 11"));
+  EXPECT_EQ(kv::Station().Capture_Friendly_Name, QStringLiteral("Cam 11"));
   EXPECT_FALSE(Report().contains(QStringLiteral("Set_Source")));
 }
 
@@ -122,7 +124,7 @@ TEST_F(SavedSource, TheFoundSourceIsConfiguredInOrderWithTheLimitOnlyWhenAskedFo
     EXPECT_EQ(c.Current_PropertyString(), QStringLiteral("1920*1080/50"));
     EXPECT_EQ(c.MaxInterval(), QStringLiteral("400000"));
     EXPECT_EQ(c.MinInterval(), QStringLiteral("200000"));
-    EXPECT_EQ(g_Capture_Video_Property, QStringLiteral("1"));
+    EXPECT_EQ(kv::Station().Capture_Video_Property, QStringLiteral("1"));
   }
   EXPECT_TRUE(dialogs.messages.empty());
 }

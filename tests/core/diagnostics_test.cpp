@@ -11,7 +11,7 @@
 
 #include "core/file_association.h"
 #include "core/time_utils.h"
-#include "support/startup_fixture.h"
+#include "support/kavelund_start_fixture.h"
 
 namespace kvtest {
 namespace {
@@ -41,15 +41,15 @@ class FillingDevice : public QIODevice {
   qint64 room_;
 };
 
-class DiagnosticsTest : public StartupRun {
+class DiagnosticsTest : public KavelundStart {
  protected:
   void SetUp() override {
-    StartupRun::SetUp();
+    KavelundStart::SetUp();
     QLocale::setDefault(QLocale::c());
   }
   void TearDown() override {
     QLocale::setDefault(QLocale::system());
-    StartupRun::TearDown();
+    KavelundStart::TearDown();
   }
 };
 
@@ -111,10 +111,10 @@ TEST_F(DiagnosticsTest, AppdataDiskTestLeavesItsFileAndReportsAFolderItCannotWri
 }
 
 TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
-  g_Computer_Name = QStringLiteral("FINISH-PC");
-  g_CPU_Info = QStringLiteral("CPU= x86_64 4 core 3.2GHz");
-  Module_Kavelund::JPEG_bench_to_mess();
-  const QStringList lines = g_JPEG_Report.split(QStringLiteral("\r\n"));
+  g_Program.Computer_Name = QStringLiteral("FINISH-PC");
+  g_Program.CPU_Info = QStringLiteral("CPU= x86_64 4 core 3.2GHz");
+  Module_Kavelund::JPEG_bench_to_mess([this] { return Make_Timer(); });
+  const QStringList lines = g_Program.JPEG_Report.split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 10);
   EXPECT_EQ(lines[0], QStringLiteral("JPG compression benchmark at: ") +
                           Non_dependant::General_Date_Text(clock.now));
@@ -132,13 +132,13 @@ TEST_F(DiagnosticsTest, JpegReportListsTheCropsWithOneBenchmarkObject) {
 }
 
 TEST_F(DiagnosticsTest, ShowingTheReportCopiesItWithoutLetTheStoredReportGrow) {
-  Module_Kavelund::JPEG_bench_to_mess();
-  const QString stored = g_JPEG_Report;
+  Module_Kavelund::JPEG_bench_to_mess([this] { return Make_Timer(); });
+  const QString stored = g_Program.JPEG_Report;
   const QString copied = stored.left(stored.indexOf(QStringLiteral("---Report")));
   for (int showing = 0; showing < 2; ++showing) {
     QGuiApplication::clipboard()->clear();
     Module_Kavelund::JPEG_BENCH_to_MSGBOX();
-    EXPECT_EQ(g_JPEG_Report, stored);
+    EXPECT_EQ(g_Program.JPEG_Report, stored);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
     EXPECT_EQ(dialogs.messages.back().title,
               QStringLiteral("Kavelund HDMI JPEG compression timings"));
@@ -158,9 +158,8 @@ TEST_F(DiagnosticsTest, NoReportYetIsReportedAndNothingReachesTheClipboard) {
 }
 
 TEST_F(DiagnosticsTest, NoBenchmarkBelowTheCaptureLayerIsReported) {
-  kv::Reset_Neighbours();
-  Module_Kavelund::JPEG_bench_to_mess();
-  EXPECT_TRUE(g_JPEG_Report.isEmpty());
+  Module_Kavelund::JPEG_bench_to_mess({});
+  EXPECT_TRUE(g_Program.JPEG_Report.isEmpty());
   EXPECT_TRUE(Last_Error_Report().contains(
       QStringLiteral("JPEG_bench_to_mess of Sub Form_Kavelund_Full_Startup")));
 }

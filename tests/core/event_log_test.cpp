@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "core/globals.h"
 #include "core/text_codec.h"
 #include "core/time_utils.h"
@@ -125,7 +125,7 @@ TEST(Trace, ViewerReceivesPrefixedTabSeparatedLines) {
   kv::LocalSocketTraceSink sink(viewer.Name());
   kv::SetTracer(&sink);
   mTrace::Reset_For_Tests();
-  g_Compiled = true;
+  g_Program.Compiled = true;
   mTrace::Trace_Items({QStringLiteral("a"), 5, true});
   mTrace::Trace_Items({QStringLiteral("x"), QVariantList{1, 2, QStringLiteral("y")}});
   Module_dependant::Trace_Text(QStringLiteral("*step"));

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QRadioButton>
 
+#include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/capture_component.h"
 #include "platform/sim_control_box.h"
@@ -16,7 +16,26 @@ using Module_Kavelund::Kavelund_Initialization;
 
 const QString kAsk = QStringLiteral(".INI file not found! Create one? (No exits program)");
 
-class Initialization : public kvtest::KavelundStart {};
+// The libraries the program is built with, answering as the test says.
+struct ScriptedComponents : Module_Kavelund::Component_Check {
+  std::function<bool()> jpeg = [] { return true; };
+  std::function<bool()> xml = [] { return true; };
+  bool Jpeg_Usable() override { return jpeg(); }
+  bool Xml_Usable() override { return xml(); }
+};
+
+class Initialization : public kvtest::KavelundStart {
+ protected:
+  void SetUp() override {
+    KavelundStart::SetUp();
+    Module_Kavelund::Set_Component_Check(&components);
+  }
+  void TearDown() override {
+    Module_Kavelund::Set_Component_Check(nullptr);
+    KavelundStart::TearDown();
+  }
+  ScriptedComponents components;
+};
 
 TEST_F(Initialization, FirstStartAnsweredNoEndsWithNothingCreated) {
   dialogs.answers = {kv::vbNo};
@@ -27,19 +46,23 @@ TEST_F(Initialization, FirstStartAnsweredNoEndsWithNothingCreated) {
   EXPECT_EQ(ended, std::vector<int>{0});
   EXPECT_FALSE(QFile::exists(data.File(QStringLiteral("Kavelund_HDMI.ini"))));
   EXPECT_FALSE(QFile::exists(data.File(QStringLiteral("Kavelund_eventlog.txt"))));
-  EXPECT_FALSE(g_Initialized);
+  EXPECT_FALSE(g_Program.Initialized);
   EXPECT_EQ(Module_Kavelund::Initialization_State(), InitState::Ended);
 }
 
 TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   dialogs.answers = {kv::vbYes};
+  QObject receiver;
+  int crops_announced = 0;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Crop_Changed, &receiver,
+                   [&] { ++crops_announced; });
   Kavelund_Initialization();
   EXPECT_TRUE(ended.empty());
-  ASSERT_TRUE(g_Initialized);
+  ASSERT_TRUE(g_Program.Initialized);
   EXPECT_TRUE(dialogs.Shown(kAsk));
   EXPECT_GE(clock.slept, 500);  // the pause after creating the file
 
-  EXPECT_EQ(g_Ini_File_Path, data.File(QStringLiteral("Kavelund_HDMI.ini")));
+  EXPECT_EQ(g_Program.Ini_File_Path, data.File(QStringLiteral("Kavelund_HDMI.ini")));
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("dummyparam")), "dummyvalue");
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("cropsizeindex")), "2");
   EXPECT_EQ(Stored(QStringLiteral("settings"), QStringLiteral("operatingmode")), "Sprint");
@@ -54,50 +77,51 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
       << lines[0].toStdString();
   // The line begins with a blank after the date; the CPU text follows the
   // OS caption directly.
-  const QString second = QStringLiteral(" Computer = ") + g_Computer_Name +
-                         " OS = Debian GNU/Linux 12 (bookworm)CPU= " + g_CPU_Info.mid(5) +
+  const QString second = QStringLiteral(" Computer = ") + g_Program.Computer_Name +
+                         " OS = Debian GNU/Linux 12 (bookworm)CPU= " + g_Program.CPU_Info.mid(5) +
                          " bitness: os = 64 CPU = 64";
   EXPECT_TRUE(lines[1].endsWith(second)) << lines[1].toStdString();
 
-  EXPECT_EQ(g_Product_Name, "Kavelund_HDMI, Full version");
-  EXPECT_EQ(g_Version, "6.1.59");
-  EXPECT_EQ(g_AppCompatFlags, "REG4 failed");
-  EXPECT_EQ(m_Manufacturer_Model, "Dell Inc.,OptiPlex 7060");
-  EXPECT_TRUE(g_CPU_Info.startsWith("CPU= ") &&
-              g_CPU_Info.endsWith(" 2 core " +
-                                  QString("3.2").replace(u'.', QLocale::system().decimalPoint()) +
-                                  "GHz"))
-      << g_CPU_Info.toStdString();
-  EXPECT_EQ(g_Total_Memory, "8 GB (25% Free)");
-  EXPECT_EQ(g_Marathon_XML_Path, data.File(QStringLiteral("marathon.xml")));
-  EXPECT_EQ(g_Marathon_Results_CSV_Path, data.File(QStringLiteral("marathon_results.csv")));
-  EXPECT_EQ(g_Marathon_Results_XML_Path, data.File(QStringLiteral("marathon_results.xml")));
-  EXPECT_EQ(g_Capture_Friendly_Name, "Not saved");
-  EXPECT_EQ(g_Capture_Video_Property, "-1");
-  EXPECT_TRUE(g_Pop_Sound.startsWith("RIFF"));
-  EXPECT_EQ(g_Init_Start_Tick, 1000);
-  ASSERT_TRUE(Form_Kavelund_settings::Loaded());
-  EXPECT_FALSE(Form_Kavelund_settings::Instance().isVisible());
-  // The saved crop reached the capture window's stand-in.
-  EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_x, 440);
-  EXPECT_EQ(kv::Last_Capture_Crop_Order().crop_y, 1080);
+  EXPECT_EQ(g_Program.Product_Name, "Kavelund_HDMI, Full version");
+  EXPECT_EQ(g_Program.Version, "6.1.59");
+  EXPECT_EQ(g_Program.AppCompatFlags, "REG4 failed");
+  EXPECT_EQ(g_Program.Manufacturer_Model, "Dell Inc.,OptiPlex 7060");
+  EXPECT_TRUE(
+      g_Program.CPU_Info.startsWith("CPU= ") &&
+      g_Program.CPU_Info.endsWith(
+          " 2 core " + QString("3.2").replace(u'.', QLocale::system().decimalPoint()) + "GHz"))
+      << g_Program.CPU_Info.toStdString();
+  EXPECT_EQ(g_Program.Total_Memory, "8 GB (25% Free)");
+  EXPECT_EQ(kv::Station().Marathon_XML_Path, data.File(QStringLiteral("marathon.xml")));
+  EXPECT_EQ(kv::Station().Marathon_Results_CSV_Path,
+            data.File(QStringLiteral("marathon_results.csv")));
+  EXPECT_EQ(kv::Station().Marathon_Results_XML_Path,
+            data.File(QStringLiteral("marathon_results.xml")));
+  EXPECT_EQ(kv::Station().Capture_Friendly_Name, "Not saved");
+  EXPECT_EQ(kv::Station().Capture_Video_Property, "-1");
+  EXPECT_TRUE(g_Program.Pop_Sound.startsWith("RIFF"));
+  EXPECT_EQ(g_Program.Init_Start_Tick, 1000);
+  // The saved crop is in force and was announced to the capture.
+  EXPECT_EQ(crops_announced, 1);
+  EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_x, 440);
+  EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_y, 1080);
 }
 
 TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   int nested = 0;
   // A window handler run while the initialisation waits calls it again.
-  kv::Neighbours().jpeg_library_usable = [&] {
+  components.jpeg = [&] {
     ++nested;
     Kavelund_Initialization();
     return true;
   };
   Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
-  g_Product_Name = QStringLiteral("changed");
+  ASSERT_TRUE(g_Program.Initialized);
+  g_Program.Product_Name = QStringLiteral("changed");
   Kavelund_Initialization();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(g_Product_Name, "changed");
+  EXPECT_EQ(g_Program.Product_Name, "changed");
   EXPECT_EQ(Event_Lines().size(), 2);
   EXPECT_TRUE(dialogs.messages.empty());  // the file existed: no question
 }
@@ -105,13 +129,13 @@ TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {
 TEST_F(Initialization, AnErrorStopsItAndLaterCallsDoNotStartAgain) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   int checks = 0;
-  kv::Neighbours().jpeg_library_usable = [&]() -> bool {
+  components.jpeg = [&]() -> bool {
     ++checks;
     vb::Raise(vb::kNoObject);
   };
   Kavelund_Initialization();
   EXPECT_EQ(Module_Kavelund::Initialization_State(), InitState::Failed);
-  EXPECT_FALSE(g_Initialized);
+  EXPECT_FALSE(g_Program.Initialized);
   Kavelund_Initialization();
   EXPECT_EQ(checks, 1);
   EXPECT_TRUE(Event_Lines().filter(QStringLiteral("Kavelund started")).isEmpty());
@@ -144,13 +168,13 @@ TEST_F(Initialization, ControlBoxLibraryVersionCheck) {
     });
     Kavelund_Initialization();
     if (c.passes) {
-      EXPECT_TRUE(g_Initialized);
+      EXPECT_TRUE(g_Program.Initialized);
       EXPECT_TRUE(ended.empty());
       EXPECT_TRUE(Module_Kavelund::Verify_Phidgets());
       continue;
     }
     EXPECT_EQ(ended, std::vector<int>{1});
-    EXPECT_FALSE(g_Initialized);
+    EXPECT_FALSE(g_Program.Initialized);
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages.back().text, "Phidget software error!");
     if (c.version) {
@@ -175,28 +199,29 @@ TEST_F(Initialization, StoredSettingsAndTheirFallbacks) {
   Preset(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
          QStringLiteral("Cam 1"));
   QString chosen_quality = QStringLiteral("none");
-  kv::Neighbours().select_startup_quality = [&](const QString& q) { chosen_quality = q; };
+  QObject receiver;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Quality_Loaded, &receiver,
+                   [&](const QString& q) { chosen_quality = q; });
   Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
-  EXPECT_EQ(g_Timing_Correction, -40);
-  EXPECT_EQ(g_Lane_Line_Length, 350);
-  EXPECT_EQ(g_JPEG_Quality, 80);
+  ASSERT_TRUE(g_Program.Initialized);
+  EXPECT_EQ(kv::Station().Timing_Correction, -40);
+  EXPECT_EQ(kv::Station().Lane_Line_Length, 350);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 80);
   EXPECT_EQ(chosen_quality, "none");
-  EXPECT_TRUE(Form_Kavelund_settings::Instance().Option_quality[1]->isChecked());
   EXPECT_EQ(Stored(QStringLiteral("Settings"), QStringLiteral("timing")), "framecount");
-  EXPECT_EQ(g_OS_Bitness, "32");  // a stored value is used as it stands
-  EXPECT_EQ(g_CPU_Bitness, "64");
-  EXPECT_EQ(g_Capture_Friendly_Name, "Cam 1");
+  EXPECT_EQ(g_Program.OS_Bitness, "32");  // a stored value is used as it stands
+  EXPECT_EQ(g_Program.CPU_Bitness, "64");
+  EXPECT_EQ(kv::Station().Capture_Friendly_Name, "Cam 1");
 }
 
 TEST_F(Initialization, NonNumericSettingsFallBackToTheirDefaultsAndAreLogged) {
   Preset(QStringLiteral("Settings"), QStringLiteral("timingcorrection"), QStringLiteral("abc"));
   Preset(QStringLiteral("setting"), QStringLiteral("Lanelinelength"), QStringLiteral("99999"));
-  g_Timing_Correction = 77;
+  kv::Station().Timing_Correction = 77;
   Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
-  EXPECT_EQ(g_Timing_Correction, 0);
-  EXPECT_EQ(g_Lane_Line_Length, 200);
+  ASSERT_TRUE(g_Program.Initialized);
+  EXPECT_EQ(kv::Station().Timing_Correction, 0);
+  EXPECT_EQ(kv::Station().Lane_Line_Length, 200);
   const QStringList lines = Event_Lines();
   EXPECT_EQ(lines.filter(QStringLiteral("timingcorrection = \"abc\"")).size(), 1);
   EXPECT_EQ(lines.filter(QStringLiteral("Lanelinelength = \"99999\"")).size(), 1);
@@ -206,10 +231,10 @@ TEST_F(Initialization, NonNumericSettingsFallBackToTheirDefaultsAndAreLogged) {
 TEST_F(Initialization, MissingComponentsOnlyShowTheirMessages) {
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   kv::SetCaptureFactory([] { return std::unique_ptr<kv::CaptureComponent>(); });
-  kv::Neighbours().jpeg_library_usable = [] { return false; };
-  kv::Neighbours().xml_library_usable = [] { return false; };
+  components.jpeg = [] { return false; };
+  components.xml = [] { return false; };
   Kavelund_Initialization();
-  EXPECT_TRUE(g_Initialized);
+  EXPECT_TRUE(g_Program.Initialized);
   ASSERT_EQ(dialogs.messages.size(), 3u);
   EXPECT_EQ(dialogs.messages[0].text,
             "An important system file (msxml6.dll) is missing in this Windows installation!");
@@ -223,26 +248,26 @@ TEST_F(Initialization, MissingComponentsOnlyShowTheirMessages) {
 TEST_F(Initialization, ASettingsReadBeforeStartRunsItFirst) {
   Module_Kavelund::Install_Initialization_Hook();
   Preset(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("Regatta"));
-  g_Ini_File_Path.clear();
+  g_Program.Ini_File_Path.clear();
   const QString value =
       Non_dependant::Read_Ini_String(QStringLiteral("Canoe"), QStringLiteral("event_name"),
-                                     g_Ini_File_Path, QStringLiteral("NOEVENT"));
+                                     g_Program.Ini_File_Path, QStringLiteral("NOEVENT"));
   Non_dependant::Set_Initialization_Hook({});
-  EXPECT_TRUE(g_Initialized);
+  EXPECT_TRUE(g_Program.Initialized);
   EXPECT_EQ(value, "Regatta");
   Module_Kavelund::Load_Event_name();
-  EXPECT_EQ(g_Event_Name, "Regatta");
+  EXPECT_EQ(kv::Station().Event_Name, "Regatta");
 }
 
 TEST(InitializationLive, SystemTextsComeFromThisMachine) {
   kv::SetSystemInfoRoot(QStringLiteral("/"));
   Module_Kavelund::Get_CPU_Info();
   Module_Kavelund::Get_Total_Physical_Memory();
-  EXPECT_TRUE(g_CPU_Info.startsWith("CPU= ")) << g_CPU_Info.toStdString();
-  EXPECT_TRUE(g_CPU_Info.endsWith("GHz"));
-  EXPECT_FALSE(g_OS_Caption.isEmpty());
-  EXPECT_TRUE(g_Total_Memory.endsWith("% Free)")) << g_Total_Memory.toStdString();
-  EXPECT_FALSE(g_Total_Memory.startsWith(" ("));
+  EXPECT_TRUE(g_Program.CPU_Info.startsWith("CPU= ")) << g_Program.CPU_Info.toStdString();
+  EXPECT_TRUE(g_Program.CPU_Info.endsWith("GHz"));
+  EXPECT_FALSE(g_Program.OS_Caption.isEmpty());
+  EXPECT_TRUE(g_Program.Total_Memory.endsWith("% Free)")) << g_Program.Total_Memory.toStdString();
+  EXPECT_FALSE(g_Program.Total_Memory.startsWith(" ("));
 }
 
 }  // namespace

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
 #include <QtEndian>
 
 #include "support/kavelund_start_fixture.h"
@@ -36,25 +33,6 @@ TEST(HeatNumber, TextBetweenTheLastHeatAndTheNextUnderscore) {
         << c.name;
 }
 
-TEST(FullScreen, SwitchesTheCaptionAndCoversTheScreen) {
-  QWidget never_shown;
-  SetFormFullScreen(&never_shown);  // no native window yet: nothing happens
-  EXPECT_FALSE(never_shown.windowFlags() & Qt::FramelessWindowHint);
-
-  QWidget window;
-  window.resize(200, 100);
-  window.show();
-  const QRect screen = window.screen()->geometry();
-  SetFormFullScreen(&window);
-  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.geometry(), screen);
-  SetFormFullScreen(&window);
-  EXPECT_FALSE(window.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.geometry(), screen);
-}
-
 class Procedures : public kvtest::KavelundStart {};
 
 TEST_F(Procedures, PopSoundPlaysTheBuiltInWaveWithOrWithoutWaiting) {
@@ -76,23 +54,12 @@ TEST_F(Procedures, PopSoundPlaysTheBuiltInWaveWithOrWithoutWaiting) {
   EXPECT_EQ(le32(40), static_cast<quint32>(wav.size() - 44));
 }
 
-TEST_F(Procedures, MarathonWindowsAreShownAndHiddenTogether) {
-  std::vector<std::pair<char, bool>> calls;
-  kv::Neighbours().set_marathon_register_visible = [&](bool v) { calls.push_back({'r', v}); };
-  kv::Neighbours().set_settime_visible = [&](bool v) { calls.push_back({'s', v}); };
-  Show_Marathon_Forms(true);
-  Show_Marathon_Forms(false);
-  const std::vector<std::pair<char, bool>> want = {
-      {'r', true}, {'s', true}, {'r', false}, {'s', false}};
-  EXPECT_EQ(calls, want);
-}
-
 TEST_F(Procedures, UptimeCountsFromTheStartOfTheInitialisation) {
   clock.tick = 0xFFFFF000u;  // across the 32-bit wrap
   clock.Advance(5000);       // the process ran before the initialisation
   Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
   Kavelund_Initialization();
-  ASSERT_TRUE(g_Initialized);
+  ASSERT_TRUE(g_Program.Initialized);
   clock.Advance(3 * 3600000 + 65430);
   EXPECT_EQ(Get_Program_Uptime(), " 3:01:05,43");
 }

@@ -22,7 +22,7 @@ class SettingsStore : public ::testing::Test {
   QString Ini() const { return QString::fromLatin1(Bytes()); }
   QByteArray Bytes() const { return data.Read(QString::fromLatin1(kv::kIniFileName)); }
   void Put(const QByteArray& bytes) {
-    QFile f(g_Ini_File_Path);
+    QFile f(g_Program.Ini_File_Path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
@@ -31,58 +31,59 @@ class SettingsStore : public ::testing::Test {
 };
 
 TEST_F(SettingsStore, SectionAndKeyNamesMatchWithoutCase) {
-  EXPECT_EQ(Write_Ini_String("settings", "timing", "framecount", g_Ini_File_Path), 1);
-  EXPECT_EQ(Write_Ini_String("Settings", "Timing", "frametimestamp", g_Ini_File_Path), 1);
-  Write_Ini_String("setting", "Lanelinelength", "250", g_Ini_File_Path);
+  EXPECT_EQ(Write_Ini_String("settings", "timing", "framecount", g_Program.Ini_File_Path), 1);
+  EXPECT_EQ(Write_Ini_String("Settings", "Timing", "frametimestamp", g_Program.Ini_File_Path), 1);
+  Write_Ini_String("setting", "Lanelinelength", "250", g_Program.Ini_File_Path);
   const QString ini = Ini();
   EXPECT_EQ(ini.count(QStringLiteral("[settings]"), Qt::CaseInsensitive), 1) << ini.toStdString();
   EXPECT_EQ(ini.count(QStringLiteral("timing="), Qt::CaseInsensitive), 1);
   EXPECT_TRUE(ini.contains(QStringLiteral("\r\n")));
-  EXPECT_EQ(Read_Ini_String("SETTINGS", "TIMING", g_Ini_File_Path, "x"), "frametimestamp");
+  EXPECT_EQ(Read_Ini_String("SETTINGS", "TIMING", g_Program.Ini_File_Path, "x"), "frametimestamp");
   // "setting" is a section of its own.
-  EXPECT_EQ(Read_Ini_String("settings", "Lanelinelength", g_Ini_File_Path, "200"), "200");
-  EXPECT_EQ(Read_Ini_String("setting", "Lanelinelength", g_Ini_File_Path, "200"), "250");
+  EXPECT_EQ(Read_Ini_String("settings", "Lanelinelength", g_Program.Ini_File_Path, "200"), "200");
+  EXPECT_EQ(Read_Ini_String("setting", "Lanelinelength", g_Program.Ini_File_Path, "200"), "250");
 }
 
 TEST_F(SettingsStore, MissingAndEmptyKeysReadAsTheDefault) {
-  Write_Ini_String("Canoe", "event_name", "", g_Ini_File_Path);
-  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, "NOEVENT"), "NOEVENT");
-  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""), "N/A");
-  EXPECT_EQ(Read_Ini_String("Canoe", "nothing", g_Ini_File_Path, ""), "N/A");
-  EXPECT_EQ(Read_Ini_String("Nosection", "nothing", g_Ini_File_Path, "d"), "d");
+  Write_Ini_String("Canoe", "event_name", "", g_Program.Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Program.Ini_File_Path, "NOEVENT"), "NOEVENT");
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Program.Ini_File_Path, ""), "N/A");
+  EXPECT_EQ(Read_Ini_String("Canoe", "nothing", g_Program.Ini_File_Path, ""), "N/A");
+  EXPECT_EQ(Read_Ini_String("Nosection", "nothing", g_Program.Ini_File_Path, "d"), "d");
 }
 
 TEST_F(SettingsStore, LongValuesAreCutTo511AndValuesStayOnOneLine) {
   const QString long_value(600, u'x');
-  Write_Ini_String("settings", "long", long_value, g_Ini_File_Path);
-  EXPECT_EQ(Read_Ini_String("settings", "long", g_Ini_File_Path, ""), long_value.left(511));
+  Write_Ini_String("settings", "long", long_value, g_Program.Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("settings", "long", g_Program.Ini_File_Path, ""), long_value.left(511));
   // A line break in a value cannot add a key of its own.
-  Write_Ini_String("settings", "note", "a\r\ninjected=1", g_Ini_File_Path);
-  EXPECT_EQ(Read_Ini_String("settings", "injected", g_Ini_File_Path, "no"), "no");
-  Write_Ini_String("Canoe", "event_name", QStringLiteral("G\u00f6teborg \u20ac"), g_Ini_File_Path);
+  Write_Ini_String("settings", "note", "a\r\ninjected=1", g_Program.Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("settings", "injected", g_Program.Ini_File_Path, "no"), "no");
+  Write_Ini_String("Canoe", "event_name", QStringLiteral("G\u00f6teborg \u20ac"),
+                   g_Program.Ini_File_Path);
   EXPECT_TRUE(data.Read(QString::fromLatin1(kv::kIniFileName)).contains("G\xf6teborg \x80"));
-  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""),
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Program.Ini_File_Path, ""),
             QStringLiteral("G\u00f6teborg \u20ac"));
 }
 
 TEST_F(SettingsStore, DeleteRemovesOnlyThatKey) {
-  Write_Ini_String("active_heats", "Heat1", "a", g_Ini_File_Path);
-  Write_Ini_String("active_heats", "Heat2", "b", g_Ini_File_Path);
-  Non_dependant::Delete_Ini_Key("active_heats", "heat1", g_Ini_File_Path);
-  EXPECT_EQ(Read_Ini_String("active_heats", "Heat1", g_Ini_File_Path, "N/A"), "N/A");
-  EXPECT_EQ(Read_Ini_String("active_heats", "Heat2", g_Ini_File_Path, "N/A"), "b");
+  Write_Ini_String("active_heats", "Heat1", "a", g_Program.Ini_File_Path);
+  Write_Ini_String("active_heats", "Heat2", "b", g_Program.Ini_File_Path);
+  Non_dependant::Delete_Ini_Key("active_heats", "heat1", g_Program.Ini_File_Path);
+  EXPECT_EQ(Read_Ini_String("active_heats", "Heat1", g_Program.Ini_File_Path, "N/A"), "N/A");
+  EXPECT_EQ(Read_Ini_String("active_heats", "Heat2", g_Program.Ini_File_Path, "N/A"), "b");
 }
 
 TEST_F(SettingsStore, EmptyPathRunsInitialisationThenComplains) {
-  const QString saved = g_Ini_File_Path;
+  const QString saved = g_Program.Ini_File_Path;
   int runs = 0;
   Non_dependant::Set_Initialization_Hook([&] { ++runs; });
-  g_Ini_File_Path.clear();
-  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), QString());
+  g_Program.Ini_File_Path.clear();
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Program.Ini_File_Path, "x"), QString());
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(dialogs.Shown(QStringLiteral("Ini_file_path is empty!")));
-  Non_dependant::Set_Initialization_Hook([&] { g_Ini_File_Path = saved; });
-  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), "x");
+  Non_dependant::Set_Initialization_Hook([&] { g_Program.Ini_File_Path = saved; });
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Program.Ini_File_Path, "x"), "x");
   Non_dependant::Set_Initialization_Hook(nullptr);
 }
 
@@ -106,29 +107,29 @@ TEST_F(SettingsStore, WriteChangesOnlyItsOwnLine) {
   // an editor may leave them.
   const QByteArray canoe = "[Canoe]\r\nevent_name=" + HighBytes() + "\r\n; note\n";
   Put(canoe + "[settings]\r\ntiming=framecount");
-  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Program.Ini_File_Path), 1);
   EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp");
-  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Program.Ini_File_Path), 1);
   EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
-  ASSERT_EQ(Write_Ini_String("Canoe", "note", "x", g_Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("Canoe", "note", "x", g_Program.Ini_File_Path), 1);
   EXPECT_TRUE(Bytes().startsWith("[Canoe]\r\nevent_name=" + HighBytes() +
                                  "\r\n; note\nnote=x\r\n[settings]"));
-  Non_dependant::Delete_Ini_Key("Canoe", "note", g_Ini_File_Path);
+  Non_dependant::Delete_Ini_Key("Canoe", "note", g_Program.Ini_File_Path);
   EXPECT_EQ(Bytes(), canoe + "[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
 }
 
 TEST_F(SettingsStore, EveryHighByteRoundTripsThroughAValue) {
   const QString value = kv::FromCp1252(HighBytes());
-  ASSERT_EQ(Write_Ini_String("Canoe", "event_name", value, g_Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("Canoe", "event_name", value, g_Program.Ini_File_Path), 1);
   EXPECT_TRUE(Bytes().contains("event_name=" + HighBytes() + "\r\n"));
-  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Ini_File_Path, ""), value);
+  EXPECT_EQ(Read_Ini_String("Canoe", "event_name", g_Program.Ini_File_Path, ""), value);
 }
 
 TEST_F(SettingsStore, ByteOrderMarkIsIgnoredAndKept) {
   Put("\xEF\xBB\xBF[settings]\r\ntiming=framecount\r\n");
-  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Ini_File_Path, "x"), "framecount");
-  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 1);
-  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Ini_File_Path), 1);
+  EXPECT_EQ(Read_Ini_String("settings", "timing", g_Program.Ini_File_Path, "x"), "framecount");
+  ASSERT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Program.Ini_File_Path), 1);
+  ASSERT_EQ(Write_Ini_String("settings", "videodelay", "200", g_Program.Ini_File_Path), 1);
   EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[settings]\r\ntiming=frametimestamp\r\nvideodelay=200\r\n");
 }
 
@@ -148,7 +149,7 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceKeepEveryKey) {
       int failed = 0;
       for (int i = 0; i < kKeys; ++i)
         if (Write_Ini_String("race", QStringLiteral("w%1_%2").arg(w).arg(i), QString::number(i),
-                             g_Ini_File_Path) != 1)
+                             g_Program.Ini_File_Path) != 1)
           ++failed;
       _exit(failed == 0 ? 0 : 1);
     }
@@ -164,8 +165,8 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceKeepEveryKey) {
   int missing = 0;
   for (int w = 0; w < 2; ++w)
     for (int i = 0; i < kKeys; ++i)
-      if (Read_Ini_String("race", QStringLiteral("w%1_%2").arg(w).arg(i), g_Ini_File_Path, "") !=
-          QString::number(i))
+      if (Read_Ini_String("race", QStringLiteral("w%1_%2").arg(w).arg(i), g_Program.Ini_File_Path,
+                          "") != QString::number(i))
         ++missing;
   EXPECT_EQ(missing, 0);
 }
@@ -174,17 +175,17 @@ TEST_F(SettingsStore, ReadOnlyFileIsNeverReplaced) {
   // Root passes every permission check, so this holds for root too.
   const QByteArray before = "[settings]\r\ntiming=framecount\r\n";
   Put(before);
-  ASSERT_EQ(chmod(g_Ini_File_Path.toLocal8Bit().constData(), 0444), 0);
-  EXPECT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Ini_File_Path), 0);
+  ASSERT_EQ(chmod(g_Program.Ini_File_Path.toLocal8Bit().constData(), 0444), 0);
+  EXPECT_EQ(Write_Ini_String("settings", "timing", "frametimestamp", g_Program.Ini_File_Path), 0);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Writing to INI file failed! Path = ") +
-                                g_Ini_File_Path +
+                                g_Program.Ini_File_Path +
                                 QStringLiteral("\r\n Error = 5 the file is read-only"));
   EXPECT_EQ(dialogs.messages[0].style & 0x70, kv::vbCritical);
-  Non_dependant::Delete_Ini_Key("settings", "timing", g_Ini_File_Path);
+  Non_dependant::Delete_Ini_Key("settings", "timing", g_Program.Ini_File_Path);
   EXPECT_EQ(Bytes(), before);
   struct stat st = {};
-  ASSERT_EQ(stat(g_Ini_File_Path.toLocal8Bit().constData(), &st), 0);
+  ASSERT_EQ(stat(g_Program.Ini_File_Path.toLocal8Bit().constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
@@ -199,13 +200,14 @@ TEST_F(SettingsStore, TruthTexts) {
 
 TEST_F(SettingsStore, WindowPositions) {
   kv::SetScreenTwipsForTests(28800, 16200);
-  g_Monitor_Count = 1;
+  g_Program.Monitor_Count = 1;
   Module_dependant::Store_Form_Pos("Frm_kanot_2", -200, 10, 100, 50);
-  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Ini_File_Path, ""), "N/A");
-  g_Monitor_Count = 2;
+  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Program.Ini_File_Path, ""), "N/A");
+  g_Program.Monitor_Count = 2;
   Module_dependant::Store_Form_Pos("Frm_kanot_2", -200, 10, 100, 50);
-  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Ini_File_Path, ""), "-200,10,100,50");
-  g_Monitor_Count = 1;
+  EXPECT_EQ(Read_Ini_String("windowpos", "Frm_kanot_2", g_Program.Ini_File_Path, ""),
+            "-200,10,100,50");
+  g_Program.Monitor_Count = 1;
 
   struct Case {
     const char* stored;
@@ -222,12 +224,12 @@ TEST_F(SettingsStore, WindowPositions) {
   };
   for (const auto& c : cases) {
     if (c.stored)
-      Write_Ini_String("windowpos", "W", c.stored, g_Ini_File_Path);
+      Write_Ini_String("windowpos", "W", c.stored, g_Program.Ini_File_Path);
     else
-      Non_dependant::Delete_Ini_Key("windowpos", "W", g_Ini_File_Path);
+      Non_dependant::Delete_Ini_Key("windowpos", "W", g_Program.Ini_File_Path);
     if (QString::fromLatin1(c.stored ? c.stored : "") == "40000,20000") {
       // Values too large for 16 bits would fail first; use in-range ones beyond the screen.
-      Write_Ini_String("windowpos", "W", "30000,17000", g_Ini_File_Path);
+      Write_Ini_String("windowpos", "W", "30000,17000", g_Program.Ini_File_Path);
     }
     dialogs.messages.clear();
     int16_t l = 300, t = 400, w = 500, h = 600;
@@ -240,7 +242,7 @@ TEST_F(SettingsStore, WindowPositions) {
     if (c.message) EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Get_Form_Pos error ")));
   }
   int16_t l = 30000, t = 17000, w = 1, h = 1;
-  Non_dependant::Delete_Ini_Key("windowpos", "W", g_Ini_File_Path);
+  Non_dependant::Delete_Ini_Key("windowpos", "W", g_Program.Ini_File_Path);
   Module_dependant::Get_Form_Pos("W", l, t, w, h, true);  // kept off screen on request
   EXPECT_EQ(l, 30000);
   kv::SetScreenTwipsForTests(-1, -1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/station_settings.h"
 #include "imaging/cls_lane.h"
 #include "support/overlay_scene.h"
 
@@ -84,7 +85,7 @@ TEST(LaneMarker, NoTimeMarkerDrawsGreyCircleNumberAndTickBand) {
 
 TEST(LaneMarker, FlippedBandRunsToTheLeftAndFollowsTheLineLength) {
   OverlayScene scene(400, 120);
-  g_Lane_Line_Length = 150;
+  kv::Station().Lane_Line_Length = 150;
   scene.Add_Lane(3, 300, 50).Draw_lane(g_Obj_Graphics.hDC(), true);
   // Dots of three: the last dot before the centre column may fall in a gap.
   EXPECT_EQ(Span_Of(64, kRed).first, 150);

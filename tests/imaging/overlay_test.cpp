@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/event_log.h"
+#include "core/station_settings.h"
 #include "imaging/dib_section.h"
 #include "support/overlay_scene.h"
 #include "support/temp_data_folder.h"
@@ -55,19 +56,20 @@ struct Replay {
   int refreshes = 0;
   kv::DeviceContext* picture = nullptr;
 
-  Replay() {
-    Overlay_Hooks& h = Overlay_Neighbours();
-    h.file_open = [this] { return file_open; };
-    h.auto_detect = [this] { return auto_detect; };
-    h.rgb_topdelim_y = [this] { return topdelim_y; };
-    h.lap_count = [this] { return laps; };
-    h.magnifier_on = [this] { return magnifier; };
-    h.p_large_refresh = [this] { ++refreshes; };
-    h.large_picture = [this] { return picture; };
+  Overlay_Target Target() {
+    Overlay_Target t;
+    t.picture = picture;
+    t.refresh = [this] { ++refreshes; };
+    t.file_open = file_open;
+    t.auto_detect = auto_detect;
+    t.topdelim_y = topdelim_y;
+    t.lap = laps;
+    t.magnifier_on = magnifier;
+    return t;
   }
   void Redraw(bool skip_lines = false) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, skip_lines);
+    Replay_Overlay::Draw_Graphics(refresh, skip_lines, Target());
   }
 };
 
@@ -79,9 +81,9 @@ TEST(Overlay, KnownSceneRendersToPngAtTheExpectedPixels) {
   QTemporaryDir dir;
   auto render = [&](int16_t source, const QString& name) {
     OverlayScene scene(400, 300);
-    g_Goal_Line_Source = source;
-    g_Preview_Goal_Line = {200, 20, 220, 280};
-    g_File_Goal_Line = {200, 20, 220, 280};
+    g_Current_File.Goal_Line_Source = source;
+    g_View.Preview_Goal_Line = {200, 20, 220, 280};
+    g_View.File_Goal_Line = {200, 20, 220, 280};
     scene.Add_Lane(0, 100, 50, 0);
     scene.Add_Lane(1, 100, 110, 65432);
     scene.Add_Lane(2, 100, 170, 100000002);
@@ -140,8 +142,8 @@ TEST(Overlay, KnownSceneRendersToPngAtTheExpectedPixels) {
 
 TEST(Overlay, LaterItemsLieOverEarlierOnes) {
   OverlayScene scene(300, 300);
-  g_Goal_Line_Source = 10;
-  g_File_Goal_Line = {100, 0, 100, 299};  // through the marker's centre
+  g_Current_File.Goal_Line_Source = 10;
+  g_View.File_Goal_Line = {100, 0, 100, 299};  // through the marker's centre
   scene.Add_Lane(1, 100, 150, 65432);
   Replay replay;
   replay.auto_detect = true;
@@ -166,22 +168,24 @@ TEST(Overlay, WhatEachSwitchLeavesOut) {
   };
   const Case cases[] = {
       {"everything", [](Replay&) {}, false, true, true, true, true, true},
-      {"goal line hidden", [](Replay&) { g_Show_Goal_Line = false; }, false, false, false, true,
+      {"goal line hidden", [](Replay&) { g_View.Show_Goal_Line = false; }, false, false, false,
+       true, true, true},
+      {"marathon", [](Replay&) { kv::Station().Marathon_Mode = true; }, false, true, true, false,
        true, true},
-      {"marathon", [](Replay&) { g_Marathon_Mode = true; }, false, true, true, false, true, true},
-      {"lanes hidden", [](Replay&) { g_Show_Lanes = false; }, false, true, true, false, true, true},
+      {"lanes hidden", [](Replay&) { g_View.Show_Lanes = false; }, false, true, true, false, true,
+       true},
       {"no file", [](Replay& r) { r.file_open = false; }, false, true, true, false, true, true},
       {"skip lines", [](Replay&) {}, true, false, false, false, true, true},
-      {"replay goal line", [](Replay&) { g_Goal_Line_Source = 10; }, false, true, false, true, true,
-       true},
+      {"replay goal line", [](Replay&) { g_Current_File.Goal_Line_Source = 10; }, false, true,
+       false, true, true, true},
       {"no auto detect", [](Replay& r) { r.auto_detect = false; }, false, true, true, true, false,
        true},
       {"lap 0", [](Replay& r) { r.laps = 0; }, false, true, true, true, true, false},
   };
   for (const Case& c : cases) {
     OverlayScene scene(300, 300);
-    g_Goal_Line_Source = 1;
-    g_Preview_Goal_Line = g_File_Goal_Line = {250, 20, 250, 200};
+    g_Current_File.Goal_Line_Source = 1;
+    g_View.Preview_Goal_Line = g_View.File_Goal_Line = {250, 20, 250, 200};
     scene.Add_Lane(4, 60, 60, 65432);
     Replay replay;
     replay.auto_detect = true;
@@ -200,8 +204,8 @@ TEST(Overlay, WhatEachSwitchLeavesOut) {
 
 TEST(Overlay, InvertedGoalLineIsDark) {
   OverlayScene scene(100, 100);
-  g_File_Goal_Line = {50, 0, 50, 99};
-  g_Invert_Goal_Line = true;
+  g_View.File_Goal_Line = {50, 0, 50, 99};
+  g_View.Invert_Goal_Line = true;
   Module_Kavelund::Draw_Goal_line();
   EXPECT_GT(Count(OverlayScene::Upright(), QRect(48, 50, 4, 1), Rgb(25, 25, 25)), 0);
   EXPECT_EQ(Count(OverlayScene::Upright(), QRect(0, 0, 100, 100), kWhite), 0);
@@ -211,11 +215,11 @@ TEST(Overlay, RefreshIsForcedWithTheMagnifierOff) {
   OverlayScene scene(50, 50);
   Replay replay;
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
   EXPECT_FALSE(refresh);
   EXPECT_EQ(replay.refreshes, 0);
   replay.magnifier = false;
-  Replay_Overlay::Draw_Graphics(refresh, false);
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
   EXPECT_TRUE(refresh) << "the caller's flag is changed";
   EXPECT_EQ(replay.refreshes, 1);
 }
@@ -223,7 +227,7 @@ TEST(Overlay, RefreshIsForcedWithTheMagnifierOff) {
 TEST(Overlay, GoalLineOutsideSixteenBitsIsReportedAndTheRestDrawn) {
   kvtest::TempDataFolder data;
   OverlayScene scene(200, 200);
-  g_File_Goal_Line = {50, 0, 40000, 100};
+  g_View.File_Goal_Line = {50, 0, 40000, 100};
   scene.Add_Lane(1, 100, 100, 65432);
   Replay replay;
   replay.Redraw();
@@ -238,11 +242,11 @@ TEST(Overlay, CreateFollowsTheVideoSize) {
   OverlayScene scene(320, 240);
   EXPECT_EQ(g_Obj_Graphics.Width(), 320);
   EXPECT_EQ(g_Obj_Graphics.Height(), 240);
-  g_Video_Width = 0;
+  g_Current_File.Video_Width = 0;
   Replay_Overlay::Create_obj_Graphics();
   EXPECT_EQ(g_Obj_Graphics.Width(), 320) << "no size, no new overlay";
-  g_Video_Width = 64;
-  g_Video_Height = 48;
+  g_Current_File.Video_Width = 64;
+  g_Current_File.Video_Height = 48;
   Replay_Overlay::Create_obj_Graphics();
   EXPECT_EQ(g_Obj_Graphics.Width(), 64);
   EXPECT_EQ(g_Obj_Graphics.Height(), 48);
@@ -252,8 +256,8 @@ TEST(Overlay, CreateFollowsTheVideoSize) {
 // stretched or not, on either kind of picture.
 TEST(Overlay, BlitShowsThePictureThroughKeyPixelsOnly) {
   OverlayScene scene(160, 120);
-  g_Goal_Line_Source = 1;
-  g_Preview_Goal_Line = {80, 5, 90, 115};
+  g_Current_File.Goal_Line_Source = 1;
+  g_View.Preview_Goal_Line = {80, 5, 90, 115};
   scene.Add_Lane(1, 30, 30, 0);
   scene.Add_Lane(2, 30, 80, 100000001);
   Replay replay;
@@ -290,7 +294,7 @@ TEST(Overlay, BlitShowsThePictureThroughKeyPixelsOnly) {
       for (int x = 0; x < t.width; ++x) before.setPixel(x, y, dc->GetPixel(x, y));
 
     replay.picture = dc;
-    Replay_Overlay::Blit_Graphics();
+    Replay_Overlay::Blit_Graphics(replay.Target());
     int covered = 0, shown = 0;
     for (int y = 0; y < t.height; ++y)
       for (int x = 0; x < t.width; ++x) {
@@ -316,7 +320,7 @@ TEST(Overlay, EachRedrawIsWhatTheNextCopyShows) {
   EXPECT_EQ(picture.hDC()->GetPixel(22, 30), kWhite);
 
   picture.Fill_with_RGB(0);
-  g_Lane_Objects.Item(1).Lane_pos_X(70);
+  g_View.Lane_Objects.Item(1).Lane_pos_X(70);
   replay.Redraw();
   EXPECT_EQ(picture.hDC()->GetPixel(22, 30), 0u) << "the old marker is gone";
   EXPECT_EQ(picture.hDC()->GetPixel(62, 30), kWhite);

@@ -56,7 +56,7 @@ TEST_F(FrameRateHeats, EveryPictureGetsALaterTimeNearTheMomentItWasTaken) {
     heat.start_events = kvheat::Events_Of(heat, 3);
     Frm_kanot_2& w = Open(heat, QString::number(kDelay));
     const int pictures = r.interlaced ? 2 * kFrames : kFrames;
-    ASSERT_EQ(w.Field_Mode, r.interlaced) << name;
+    ASSERT_EQ(station.Field_Mode(), r.interlaced) << name;
     ASSERT_EQ(w.Slider_play->maximum(), pictures) << name;
     const double picture = r.interlaced ? period / 2 : period;
     for (auto select :
@@ -70,9 +70,9 @@ TEST_F(FrameRateHeats, EveryPictureGetsALaterTimeNearTheMomentItWasTaken) {
         const int frame = r.interlaced ? (p + 1) / 2 : p;
         const bool second_field = r.interlaced && p % 2 == 0;
         const double taken = 70000 + (frame - 1) * period + (second_field ? picture : 0);
-        EXPECT_GT(w.Current_Time, previous);
-        EXPECT_LE(std::abs(w.Current_Time - (taken - start - kDelay)), picture / 2);
-        previous = w.Current_Time;
+        EXPECT_GT(station.Current_Time(), previous);
+        EXPECT_LE(std::abs(station.Current_Time() - (taken - start - kDelay)), picture / 2);
+        previous = station.Current_Time();
       }
     }
     TearDown();
@@ -86,18 +86,18 @@ TEST_F(FrameRateHeats, WriteBenchmarkHeatsStepTheirPicturesAndBothMethodsAgree) 
     SCOPED_TRACE(r.fps);
     const kvheat::Heat heat = kvheat::Benchmark_Heat(50, 48, 64, r.fps);
     Frm_kanot_2& w = Open(heat, QStringLiteral("0"));
-    EXPECT_EQ(w.Field_Mode, r.interlaced);
+    EXPECT_EQ(station.Field_Mode(), r.interlaced);
     const int pictures = r.interlaced ? 100 : 50;
     ASSERT_EQ(w.Slider_play->maximum(), pictures);
     int previous = INT32_MIN;
     for (int p = 1; p <= pictures; ++p) {
       w.Set_Timing_Frametimestamp();
       Show(w, p);
-      const int by_stamp = w.Current_Time;
+      const int by_stamp = station.Current_Time();
       w.Set_Timing_Framecount();
       Show(w, p);
       EXPECT_GT(by_stamp, previous) << p;
-      EXPECT_LE(std::abs(w.Current_Time - by_stamp), kPictureMill) << p;
+      EXPECT_LE(std::abs(station.Current_Time() - by_stamp), kPictureMill) << p;
       previous = by_stamp;
     }
     EXPECT_EQ(w.Lbl_elapsed_time->text(),

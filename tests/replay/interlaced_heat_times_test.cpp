@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "core/settings_window.h"
+#include "core/station_settings.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
@@ -34,9 +34,9 @@ class InterlacedHeatTimes : public kvtest::ReplayWindow {
     const QString path = dir.path() + QStringLiteral("/heat_25i.qd3");
     EXPECT_TRUE(kvtest::Write_Step_Heat(path, Heat()));
     Frm_kanot_2& w = Shown_Window();
-    Form_Kavelund_settings::Instance().Text_video_delay->setText(QStringLiteral("200"));
+    EXPECT_TRUE(kv::Station().Set_Video_Delay(QStringLiteral("200")));
     w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
+    EXPECT_TRUE(station.File().File_open());
     return w;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(InterlacedHeatTimes, EveryFieldKeepsItsRaceTimeByBothMethods) {
   const int by_count[] = {-200, -180, -160, -140, -120, -100, -80, -60, -40, -20, 0,   20,
                           40,   60,   80,   100,  120,  140,  200, 220, 240, 260, 280, 300};
   Frm_kanot_2& w = Open();
-  ASSERT_TRUE(w.Field_Mode);
+  ASSERT_TRUE(station.Field_Mode());
   EXPECT_EQ(w.Label_video_field->text(), QStringLiteral("Video field"));
   ASSERT_EQ(w.Slider_play->maximum(), 24);
   struct Method {
@@ -62,8 +62,8 @@ TEST_F(InterlacedHeatTimes, EveryFieldKeepsItsRaceTimeByBothMethods) {
     for (int field = 1; field <= 24; ++field) {
       w.Slider_play->setValue(field);
       w.Slider_play_Scroll();
-      EXPECT_EQ(w.Current_Time, m.want[field - 1]) << m.name << ", field " << field;
-      EXPECT_TRUE(w.Current_Time_Valid());
+      EXPECT_EQ(station.Current_Time(), m.want[field - 1]) << m.name << ", field " << field;
+      EXPECT_TRUE(station.Current_Time_Valid());
     }
   }
   // The label shows the last one.

@@ -9,18 +9,12 @@
 #include "imaging/lane_settings.h"
 #include "replay/magnifier.h"
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
 
 class MagnifierWindow : public kvtest::ReplayWindow {
  protected:
-  void TearDown() override {
-    Reset_Step_Neighbours();
-    kvtest::ReplayWindow::TearDown();
-  }
-
   Frm_kanot_2& Open() {
     kvtest::Step_Heat spec;
     spec.width = 200;
@@ -31,7 +25,7 @@ class MagnifierWindow : public kvtest::ReplayWindow {
     EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
+    EXPECT_TRUE(station.File_Shown());
     return w;
   }
 
@@ -99,15 +93,15 @@ TEST_F(MagnifierWindow, ReleaseKeepsTheLanePickOnlyWithTheMagnifierOn) {
   Frm_kanot_2& w = Open();
   for (bool zoom : {true, false}) {
     if (w.Zoom_On != zoom) w.item_zoom->trigger();
-    g_Selected_Lane = 3;
-    g_Selected_Lane_Index = 2;
-    g_Selected_Goal_Handle = 1;
-    g_Dragged_Lane = 3;
+    g_View.Selected_Lane = 3;
+    g_View.Selected_Lane_Index = 2;
+    g_View.Selected_Goal_Handle = 1;
+    g_View.Dragged_Lane = 3;
     Pointer(w, QEvent::MouseButtonRelease, 20, 20, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(g_Dragged_Lane, -1);
-    EXPECT_EQ(g_Selected_Lane_Index, 0);
-    EXPECT_EQ(g_Selected_Lane, zoom ? 3 : -1);
-    EXPECT_EQ(g_Selected_Goal_Handle, zoom ? 1 : 0);
+    EXPECT_EQ(g_View.Dragged_Lane, -1);
+    EXPECT_EQ(g_View.Selected_Lane_Index, 0);
+    EXPECT_EQ(g_View.Selected_Lane, zoom ? 3 : -1);
+    EXPECT_EQ(g_View.Selected_Goal_Handle, zoom ? 1 : 0);
   }
 }
 

@@ -5,18 +5,11 @@
 #include <QScreen>
 
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
 
-class PictureFitWindow : public kvtest::ReplayWindow {
- protected:
-  void TearDown() override {
-    Reset_Step_Neighbours();
-    kvtest::ReplayWindow::TearDown();
-  }
-};
+class PictureFitWindow : public kvtest::ReplayWindow {};
 
 TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt) {
   kvtest::Step_Heat spec;
@@ -28,21 +21,20 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
   const QString path = dir.path() + QStringLiteral("/tall.qd3");
   ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
   Frm_kanot_2& w = Shown_Window();
-  ASSERT_GT(g_Max_Picture_Height, 0);
-  ASSERT_LT(g_Max_Picture_Height, 1080) << "the test screen must be lower than the video";
+  ASSERT_GT(g_View.Max_Picture_Height, 0);
+  ASSERT_LT(g_View.Max_Picture_Height, 1080) << "the test screen must be lower than the video";
   w.Handle_Open_File(path);
-  ASSERT_TRUE(g_Replay_File && g_Replay_File->File_open());
+  ASSERT_TRUE(station.File_Shown());
   const float scale = w.Picture_Scale;
   EXPECT_LT(scale, 1.0f);
   EXPECT_NEAR(scale * 1080, w.Picture_large->ScaleHeight(), 4);
 
   std::vector<uint32_t> colours;
-  Replay_Neighbours().auto_detect_visible = [] { return true; };
-  Step_Neighbours().test_pixel_for_trigger = [&](uint32_t c, bool show) {
-    EXPECT_TRUE(show);
-    colours.push_back(c);
-    return false;
-  };
+  // A visible detection window hears the pixel under the pointer.
+  QWidget detection;
+  detection.show();
+  w.Set_Detection_Window(&detection);
+  QObject::connect(&w, &Frm_kanot_2::Pixel_Tested, &w, [&](uint32_t c) { colours.push_back(c); });
   // The pointer over video line 540 (band 33), and near the top and bottom.
   for (int line : {540, 40, 1060}) {
     colours.clear();
@@ -63,7 +55,7 @@ TEST_F(PictureFitWindow, VideoWiderThanTheScreenIsScaledToFitItAndThePointerStil
   ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
-  ASSERT_TRUE(g_Replay_File && g_Replay_File->File_open());
+  ASSERT_TRUE(station.File().File_open());
 
   // The whole width of the window, the control column with it, stays on
   // the screen, borders included.
@@ -79,11 +71,11 @@ TEST_F(PictureFitWindow, VideoWiderThanTheScreenIsScaledToFitItAndThePointerStil
   EXPECT_NEAR(w.Picture_large->height(), 1080 * scale, 1);
 
   std::vector<uint32_t> colours;
-  Replay_Neighbours().auto_detect_visible = [] { return true; };
-  Step_Neighbours().test_pixel_for_trigger = [&](uint32_t c, bool) {
-    colours.push_back(c);
-    return false;
-  };
+  // A shown detection window: the pointer's colour is tested under it.
+  QWidget detection;
+  detection.show();
+  w.Set_Detection_Window(&detection);
+  QObject::connect(&w, &Frm_kanot_2::Pixel_Tested, &w, [&](uint32_t c) { colours.push_back(c); });
   for (int line : {540, 40, 1060}) {
     colours.clear();
     w.Picture_large_MouseMove(0, 0, 1900 * scale, line * scale);

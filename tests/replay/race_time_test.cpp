@@ -159,36 +159,25 @@ TEST(RaceTime, DeltaShowsDashesBeforeTheReferencePicture) {
   EXPECT_EQ(t.Delta_Label_Text(), QStringLiteral(" 00:00,08"));
 }
 
-TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelayAndFeedsTheSetTimeWindow) {
-  QString label;
-  int32_t fed = 0;
-  int updates = 0;
-  Marathon_Settime_Hooks& hooks = Marathon_Settime_Neighbours();
-  hooks.label_heattime = [&](const QString& t) { label = t; };
-  hooks.set_heattime_local_mill = [&](int32_t ms) { fed = ms; };
-  hooks.update_elapsed_time = [&] { ++updates; };
+TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelay) {
   Sample_Stamps s = Stamps(1000, 2);
   s.capture_local = 38793000;  // 10:46:33,000
   Frame_Race_Time t;
   t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("abc"), true);
-  hooks = {};
   EXPECT_EQ(t.Elapsed_Text(), QStringLiteral(" 10:46:33,02"));
-  EXPECT_EQ(label, t.Elapsed_Text());
-  EXPECT_EQ(fed, 38793020);
-  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(t.m_Capture_Local, 38793020);
   EXPECT_EQ(t.m_Frame_Time, 1020);  // no delay in marathon mode
 }
 
 TEST(RaceTime, StoredTimingTextSelectsTheMethodExactly) {
-  using Replay_Timing::Timing_Method_From_Setting;
+  using kv::Timing_Method_From_Setting;
   EXPECT_EQ(Timing_Method_From_Setting(QStringLiteral("frametimestamp")),
             Timing_Method::Frametimestamp);
   for (const char* other : {"FrameTimestamp", "framecount", "", "N/A", " frametimestamp"})
     EXPECT_EQ(Timing_Method_From_Setting(QString::fromLatin1(other)), Timing_Method::Framecount)
         << other;
-  EXPECT_EQ(Replay_Timing::Timing_Setting_Text(Timing_Method::Framecount),
-            QStringLiteral("framecount"));
-  EXPECT_EQ(Replay_Timing::Timing_Setting_Text(Timing_Method::Frametimestamp),
+  EXPECT_EQ(kv::Timing_Setting_Text(Timing_Method::Framecount), QStringLiteral("framecount"));
+  EXPECT_EQ(kv::Timing_Setting_Text(Timing_Method::Frametimestamp),
             QStringLiteral("frametimestamp"));
 }
 

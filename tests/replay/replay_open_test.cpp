@@ -61,26 +61,26 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   const Heat_Spec spec;
   const QString path = Heat("heat12.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  ASSERT_GT(g_Max_Picture_Height, 0);
+  ASSERT_GT(g_View.Max_Picture_Height, 0);
   w.Handle_Open_File(path);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
-  EXPECT_EQ(w.Current_File, path);
+  EXPECT_EQ(station.Current_File(), path);
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay heat12.qd3");
   EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
   EXPECT_EQ(w.Label_heatID->text(), "H12");
   EXPECT_EQ(w.Label_heatID->toolTip(), path);
   EXPECT_EQ(w.Label_video_field->text(), "Video field");
-  EXPECT_TRUE(w.Field_Mode);
+  EXPECT_TRUE(station.Field_Mode());
   EXPECT_EQ(w.Slider_play->minimum(), 1);
   EXPECT_EQ(w.Slider_play->value(), 1);
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
   EXPECT_TRUE(w.Lbl_filesize->text().startsWith("1/"));
-  EXPECT_EQ(g_Goal_Line_Source, 10);
-  EXPECT_EQ(g_File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
-  EXPECT_EQ(g_Lane_Count, 3);
-  ASSERT_EQ(g_Lane_Objects.Count(), 3);
-  EXPECT_EQ(g_Lane_Objects.Item(2).Y(), 500);
+  EXPECT_EQ(g_Current_File.Goal_Line_Source, 10);
+  EXPECT_EQ(g_View.File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
+  EXPECT_EQ(g_View.Lane_Count, 3);
+  ASSERT_EQ(g_View.Lane_Objects.Count(), 3);
+  EXPECT_EQ(g_View.Lane_Objects.Item(2).Y(), 500);
 
   // The picture is fitted to the window's height and carries the overlay.
   const double scale = w.Picture_Scale;
@@ -105,8 +105,8 @@ TEST_F(ReplayOpen, CommandLineFileOpensAtStartWithOrWithoutQuotes) {
   for (const QString& line : {"\"" + path + "\"", path}) {
     SCOPED_TRACE(line.toStdString());
     Frm_kanot_2& w = Shown_Window(line);
-    EXPECT_EQ(w.Current_File, path);
-    EXPECT_TRUE(Replay_File().File_open());
+    EXPECT_EQ(station.Current_File(), path);
+    EXPECT_TRUE(station.File().File_open());
     EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
     EXPECT_TRUE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                            int(500 * w.Picture_Scale)));
@@ -153,12 +153,12 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     SCOPED_TRACE(c.path.toStdString());
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(Heat("before.qd3"));
-    ASSERT_TRUE(Replay_File().File_open());
+    ASSERT_TRUE(station.File().File_open());
     dialogs.messages.clear();
     w.Handle_Open_File(c.path);
     ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
     EXPECT_EQ(dialogs.Last(), c.message);
-    EXPECT_FALSE(Replay_File().File_open());
+    EXPECT_FALSE(station.File().File_open());
     EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
     QFile::remove(dir.path() + "/before.qd3");
     TearDown();
@@ -176,7 +176,7 @@ TEST_F(ReplayOpen, ACutProgressiveHeatStepsOnlyThroughItsWholeRecords) {
   ASSERT_TRUE(QFile::resize(path, kv::qd3::kHeaderSize + 4 * record + record / 2));
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
-  ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_TRUE(station.File().File_open());
   EXPECT_EQ(w.Label_video_field->text(), "Video frame");
   EXPECT_EQ(w.Slider_play->maximum(), 4);
 }
@@ -185,7 +185,7 @@ TEST_F(ReplayOpen, MissingCommandLineFileIsReported) {
   const QString missing = dir.path() + "/not here.qd3";
   Shown_Window("\"" + missing + "\"");
   EXPECT_EQ(dialogs.Last(), "File does not exist!\r\n" + missing);
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
 }
 
 TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
@@ -197,10 +197,10 @@ TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Lbl_Frame_size->text(), "1080*440R");
-  EXPECT_EQ(g_Video_Width, 1080);
-  EXPECT_EQ(g_Video_Height, 440);
-  EXPECT_EQ(g_File_Frame_Width, 440);
-  EXPECT_TRUE(w.File_Rotated);
+  EXPECT_EQ(g_Current_File.Video_Width, 1080);
+  EXPECT_EQ(g_Current_File.Video_Height, 440);
+  EXPECT_EQ(g_Current_File.File_Frame_Width, 440);
+  EXPECT_TRUE(station.File_Rotated());
   EXPECT_EQ(g_Obj_Graphics.Width(), 1080);
   EXPECT_EQ(g_Obj_Graphics.Height(), 440);
 }
@@ -222,14 +222,14 @@ TEST_F(ReplayOpen, FastHeatStepsFramesAndHeaderFlagsSetTheBoxes) {
   }
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
-  EXPECT_FALSE(w.Field_Mode);
+  EXPECT_FALSE(station.Field_Mode());
   EXPECT_EQ(w.Label_video_field->text(), "Video frame");
   EXPECT_EQ(w.Slider_play->maximum(), 4);
   EXPECT_FALSE(w.Chk_Show_Goalline->isChecked());
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_TRUE(w.Chk_Flip_Lanemarks->isChecked());
   EXPECT_FALSE(w.Chk_Show_lanemarks->isChecked());
-  EXPECT_FALSE(g_Show_Lanes);
+  EXPECT_FALSE(g_View.Show_Lanes);
   // No goal line drawn now.
   EXPECT_FALSE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                           int(500 * w.Picture_Scale)));
@@ -239,34 +239,34 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   const QString path = Heat("heat.qd3");
   Frm_kanot_2& w = Shown_Window();
   int cleared = 0;
-  Replay_Neighbours().clear_results = [&cleared] { ++cleared; };
+  QObject::connect(&w, &Frm_kanot_2::Clear_Results_Wanted, &w, [&cleared] { ++cleared; });
   // With no folder stored yet the dialog starts at home, not in "N/A".
   dialogs.files.push_back(QString());
   w.item_open_Click();
   ASSERT_FALSE(dialogs.file_dirs.isEmpty());
   EXPECT_EQ(dialogs.file_dirs.back(), QString());
   w.Handle_Open_File(path);
-  ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_TRUE(station.File().File_open());
   ASSERT_EQ(Filled_File_Labels(w).size(), 8u);
 
   // Cancelling the dialog still closes what was shown, labels and all.
   dialogs.files.push_back(QString());
   w.item_open_Click();
-  EXPECT_FALSE(Replay_File().File_open());
-  EXPECT_TRUE(w.Current_File.isEmpty());
+  EXPECT_FALSE(station.File().File_open());
+  EXPECT_TRUE(station.Current_File().isEmpty());
   EXPECT_EQ(Filled_File_Labels(w), std::vector<std::string>{});
 
   // The dialog's choice opens and becomes the last folder.
   dialogs.files.push_back(path);
   w.item_open_Click();
-  EXPECT_TRUE(Replay_File().File_open());
-  QString ini = g_Ini_File_Path;
+  EXPECT_TRUE(station.File().File_open());
+  QString ini = g_Program.Ini_File_Path;
   EXPECT_EQ(Non_dependant::Read_Ini_String("Canoe", "last_dir", ini, ""), dir.path());
 
   w.Slider_play->setValue(3);
   const int before = cleared;
   w.item_close_Click();
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
   EXPECT_GT(cleared, before);
@@ -297,7 +297,7 @@ TEST_F(ReplayOpen, ReopeningTheShownFileStartsAgain) {
   EXPECT_EQ(w.Lbl_frameno->text(), "0007");
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Slider_play->value(), 1);
-  EXPECT_TRUE(Replay_File().File_open());
+  EXPECT_TRUE(station.File().File_open());
 }
 
 TEST_F(ReplayOpen, LastHeatMessages) {
@@ -305,24 +305,24 @@ TEST_F(ReplayOpen, LastHeatMessages) {
   w.item_open_last_Click();
   EXPECT_EQ(dialogs.Last(), "Sorry, no last capture info stored!");
 
-  g_Last_Captured_File = dir.path() + "/none.qd3";
+  g_Capture.Last_Captured_File = dir.path() + "/none.qd3";
   w.Open_last_File();
   EXPECT_EQ(dialogs.Last(), "No last file known!");
 
   // 1048575 bytes count as empty; one more byte opens the file.
   const QString path = Heat("last.qd3");
-  g_Last_Captured_File = path;
+  g_Capture.Last_Captured_File = path;
   QFile f(path);
   const qint64 real = f.size();
   ASSERT_LT(real, 1048575);
   ASSERT_TRUE(f.resize(1048575));
   w.Open_last_File();
   EXPECT_EQ(dialogs.Last(), "Empty file!");
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   ASSERT_TRUE(f.resize(1048576));
   dialogs.messages.clear();
   w.Open_last_File();
-  EXPECT_EQ(w.Current_File, path);
+  EXPECT_EQ(station.Current_File(), path);
 }
 
 TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
@@ -330,11 +330,11 @@ TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
   spec.marathon = true;
   const QString path = Heat("marathon.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  const int settings_lanes = g_Lane_Objects.Count();
+  const int settings_lanes = g_View.Lane_Objects.Count();
   bool filled = false;
-  Replay_Neighbours().complete_result_array = [&filled] { filled = true; };
+  QObject::connect(&w, &Frm_kanot_2::Fill_Results_Wanted, &w, [&filled] { filled = true; });
   w.Handle_Open_File(path);
-  EXPECT_TRUE(g_Marathon_File);
-  EXPECT_EQ(g_Lane_Objects.Count(), settings_lanes);
+  EXPECT_TRUE(g_Current_File.Marathon_File);
+  EXPECT_EQ(g_View.Lane_Objects.Count(), settings_lanes);
   EXPECT_FALSE(filled);
 }

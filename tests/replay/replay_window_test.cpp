@@ -16,8 +16,9 @@
 #include <QScreen>
 #include <QSlider>
 
-#include "core/mouse_wheel.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
+#include "coreui/mouse_wheel.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"
@@ -66,30 +67,30 @@ void Space(QWidget* w) {
 }  // namespace
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
-  ASSERT_TRUE(Frm_kanot_2::Install());
-  kv::Neighbours().load_main_window();
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
+  Frm_kanot_2::Load();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
-  EXPECT_EQ(g_Video_Width, 400);
-  EXPECT_EQ(g_Video_Height, 800);
-  EXPECT_EQ(g_Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
-  EXPECT_EQ(g_Last_Captured_File, "N/A");
-  EXPECT_NE(g_Start_Tick, 0);
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Current_File.Video_Width, 400);
+  EXPECT_EQ(g_Current_File.Video_Height, 800);
+  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
+  EXPECT_EQ(g_Capture.Last_Captured_File, "N/A");
+  EXPECT_NE(g_Program.Start_Tick, 0);
   EXPECT_EQ(w.Chk_Show_lanemarks->text(), "Show lane\nmarkers");
   EXPECT_TRUE(w.item_dock_results->isChecked());
   for (QMenu* hidden : {w.menu_extras, w.menu_debug, w.menu_specials, w.menu_result})
     EXPECT_FALSE(hidden->menuAction()->isVisible()) << hidden->title().toStdString();
   EXPECT_TRUE(w.item_video_capture->isVisible());
-  EXPECT_EQ(g_Max_Picture_Height, 0);
+  EXPECT_EQ(g_View.Max_Picture_Height, 0);
   EXPECT_TRUE(dialogs.messages.empty());
 
-  // Ctrl on the Help menu reveals "Specials"; so does the about box's hook.
-  kv::Neighbours().show_specials_menu();
+  // Ctrl on the Help menu reveals "Specials"; so does the about box's request.
+  w.Show_Specials_Menu();
   EXPECT_TRUE(w.menu_specials->menuAction()->isVisible());
 }
 
@@ -97,9 +98,9 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Another running copy holds the lock.
   QLockFile other(Replay_Instance::Lock_Path());
   ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Frm_kanot_2::Install());
+  EXPECT_FALSE(Frm_kanot_2::Install(station));
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
-  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // The window's own load makes the same check first and ends the copy.
   dialogs.messages.clear();
@@ -107,12 +108,12 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_EQ(ended, std::vector<int>{0});
   EXPECT_FALSE(Frm_kanot_2::Instance().Loaded());
-  EXPECT_FALSE(QFile::exists(g_Ini_File_Path));
+  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // Once the other copy has gone, this one may run.
   other.unlock();
   dialogs.messages.clear();
-  EXPECT_TRUE(Frm_kanot_2::Install());
+  EXPECT_TRUE(Frm_kanot_2::Install(station));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -120,7 +121,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
 // held must say so and report it through its exit status.
 TEST_F(ReplayLife, DISABLED_SecondCopy) {
   Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
-  const bool refused = !Frm_kanot_2::Install();
+  const bool refused = !Frm_kanot_2::Install(station);
   const bool told = dialogs.Last() == "An instance of this program already running...";
   std::exit(refused && told ? 3 : 4);
 }
@@ -144,19 +145,19 @@ TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_TRUE(w.isVisible());
-  EXPECT_GT(g_Max_Picture_Height, 0);
-  EXPECT_TRUE(g_Replay_Activated);
-  const int16_t first = g_Max_Picture_Height;
+  EXPECT_GT(g_View.Max_Picture_Height, 0);
+  EXPECT_TRUE(g_View.Replay_Activated);
+  const int16_t first = g_View.Max_Picture_Height;
   w.Form_Activate();
-  EXPECT_EQ(g_Max_Picture_Height, first);
+  EXPECT_EQ(g_View.Max_Picture_Height, first);
   EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
 }
 
 TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
-  g_Marathon_Mode = true;
+  kv::Station().Marathon_Mode = true;
   Shown_Window();
-  EXPECT_EQ(g_Max_Picture_Height, 0);
-  g_Marathon_Mode = false;
+  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  kv::Station().Marathon_Mode = false;
 }
 
 TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
@@ -174,7 +175,7 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
   }
   TearDown();
   SetUp();
-  ASSERT_TRUE(Frm_kanot_2::Install());
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
   Frm_kanot_2::Load();
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
@@ -184,9 +185,9 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
 TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
-  ASSERT_TRUE(Replay_File().File_open());
+  ASSERT_TRUE(station.File().File_open());
   EXPECT_TRUE(Non_dependant::Unload_Form(&w));
-  EXPECT_FALSE(Replay_File().File_open());
+  EXPECT_FALSE(station.File().File_open());
   EXPECT_FALSE(w.Loaded());
   EXPECT_FALSE(Non_dependant::IsLoaded("frm_kanot_2"));
 }
@@ -239,20 +240,21 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
-  Replay_Neighbours().results_window = [&results] { return &results; };
-  ASSERT_TRUE(Frm_kanot_2::Install());
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
+  Frm_kanot_2::Instance().Set_Results_Window(&results);
   Frm_kanot_2::Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
   Frm_kanot_2& w = Frm_kanot_2::Instance();
-  kv::Neighbours().show_main_window();
+  w.Show_Window();
   w.Form_Resize();
   EXPECT_TRUE(results.isVisible());
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
   EXPECT_EQ(results.pos().y(), w.frameGeometry().top());
   QWidget capture;
   capture.setObjectName("frmCapture");
-  kv::Neighbours().show_capture_window = [&capture] { capture.show(); };
+  QObject::connect(&w, &Frm_kanot_2::Capture_Window_Wanted, &capture,
+                   [&capture] { capture.show(); });
   w.item_video_capture_Click();
   EXPECT_FALSE(results.isVisible());
   EXPECT_FALSE(w.isVisible());
@@ -267,23 +269,23 @@ TEST_F(ReplayLife, GoallineBoxesRedrawOnMouseRelease) {
   // The keyboard changes the state but draws nothing until the next redraw.
   w.Chk_Show_Goalline->setFocus();
   Space(w.Chk_Show_Goalline);
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Mouse: checked again and redrawn at once, then unchecked and gone.
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_Show_Goal_Line);
+  EXPECT_TRUE(g_View.Show_Goal_Line);
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Inverted: shown dark instead of white.
   Click(w.Chk_Show_Goalline);
   Click(w.Chk_invert_goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_Invert_Goal_Line);
+  EXPECT_TRUE(g_View.Invert_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   bool dark = false;
   for (int dx = -3; dx <= 3; ++dx) {
@@ -302,7 +304,7 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
   auto shown = [&] { return w.Picture_large->Picture().copy(lanes); };
   const QImage with_lanes = shown();
   Click(w.Chk_Show_lanemarks);
-  EXPECT_FALSE(g_Show_Lanes);
+  EXPECT_FALSE(g_View.Show_Lanes);
   EXPECT_NE(shown(), with_lanes);
   Click(w.Chk_Show_lanemarks);
   EXPECT_EQ(shown(), with_lanes);
@@ -343,10 +345,10 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
   w.Slider_play->setValue(3);
   EXPECT_TRUE(w.Lbl_frameno->text().isEmpty());
   w.Handle_Open_File(Heat("heat.qd3"));
-  g_Capturing = true;
+  g_Capture.Capturing = true;
   w.Slider_play->setValue(4);
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
-  g_Capturing = false;
+  g_Capture.Capturing = false;
   w.Slider_play->setValue(5);
   EXPECT_EQ(w.Lbl_frameno->text(), "0005");
 
@@ -367,7 +369,8 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
 
 TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   QWidget results;
-  Replay_Neighbours().results_window = [&results] { return &results; };
+  ASSERT_TRUE(Frm_kanot_2::Install(station));
+  Frm_kanot_2::Instance().Set_Results_Window(&results);
   Frm_kanot_2& w = Shown_Window();
   w.Form_Resize();
   ASSERT_TRUE(results.isVisible());
@@ -376,12 +379,29 @@ TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   EXPECT_FALSE(results.isVisible());
 }
 
+TEST_F(ReplayLife, MarathonActivationAsksForTheMarathonWindowsAndHidesTheResults) {
+  QWidget results;
+  Frm_kanot_2& w = Shown_Window();
+  w.Set_Results_Window(&results);
+  results.show();
+  std::vector<bool> wanted;
+  QObject::connect(&w, &Frm_kanot_2::Marathon_Forms_Wanted, &w,
+                   [&](bool visible) { wanted.push_back(visible); });
+  w.Activate_Marathon();
+  EXPECT_TRUE(wanted.empty());  // a sprint station
+  EXPECT_TRUE(results.isVisible());
+  kv::Station().Marathon_Mode = true;
+  w.Activate_Marathon();
+  EXPECT_EQ(wanted, std::vector<bool>{true});
+  EXPECT_FALSE(results.isVisible());
+}
+
 TEST_F(ReplayLife, EventLogoFromTheSettingsIsShown) {
   QImage logo(80, 40, QImage::Format_RGB32);
   logo.fill(Qt::red);
   const QString path = dir.path() + "/logo.png";
   ASSERT_TRUE(logo.save(path));
-  Non_dependant::Write_Ini_String("Canoe", "event_logo", path, g_Ini_File_Path);
+  Non_dependant::Write_Ini_String("Canoe", "event_logo", path, g_Program.Ini_File_Path);
   Frm_kanot_2& w = Shown_Window();
   ASSERT_FALSE(w.Picture_logo->pixmap().isNull());
   EXPECT_EQ(w.Picture_logo->pixmap().toImage().pixelColor(5, 5), QColor(Qt::red));
@@ -404,7 +424,7 @@ TEST_F(ReplayLife, GoallineBoxWithTheMagnifierOnRedrawsPictureAndMagnifierWithou
 
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_Show_Goal_Line);
+  EXPECT_FALSE(g_View.Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   // The goal line also leaves the magnified region (x 200 is 400 there).
   const int zx = int(400 * w.Picture_Scale), zy = int(60 * w.Picture_Scale);
@@ -422,7 +442,7 @@ TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
   EXPECT_FALSE(close.isAccepted());
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Loaded());
-  EXPECT_TRUE(g_Replay_File->File_open());
+  EXPECT_TRUE(station.File().File_open());
 }
 
 TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
@@ -441,11 +461,11 @@ TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
   ASSERT_LT(w.Picture_Scale, 1.0f);
   EXPECT_GT(blue_in_scale_corner(w), 20);
 
-  g_Marathon_Mode = true;
+  kv::Station().Marathon_Mode = true;
   w.Skip_Next_Resize = false;  // the program's own last size change is consumed
   w.Form_Resize();
   EXPECT_EQ(blue_in_scale_corner(w), 0);
-  g_Marathon_Mode = false;
+  kv::Station().Marathon_Mode = false;
 }
 
 TEST_F(ReplayLife, DebugLayoutItems) {

@@ -11,12 +11,12 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "core/settings_store.h"
-#include "core/settings_window.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
+#include "coreui/window_utils.h"
 #include "replay/replay_picture.h"
-#include "replay/step_neighbours.h"
 #include "support/replay_step_fixture.h"
 
 namespace {
@@ -26,7 +26,7 @@ using kvtest::Step_Heat;
 class SliderDisplay : public kvtest::ReplayWindow {
  protected:
   void TearDown() override {
-    Reset_Step_Neighbours();
+    Non_dependant::Set_Beep(nullptr);
     kvtest::ReplayWindow::TearDown();
   }
 
@@ -41,7 +41,7 @@ class SliderDisplay : public kvtest::ReplayWindow {
   static void Step(Frm_kanot_2& w, int position) { w.Slider_play->setValue(position); }
 
   static QString Timing_Setting() {
-    QString ini = g_Ini_File_Path;
+    QString ini = g_Program.Ini_File_Path;
     return Non_dependant::Read_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"), ini,
                                           QStringLiteral("none"));
   }
@@ -58,8 +58,8 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
   const int want[] = {0, 20, 80, 100, 80, 100, 160, 180};
   for (int field = 1; field <= 8; ++field) {
     Step(w, field);
-    EXPECT_EQ(w.Current_Time, want[field - 1] - 200) << "field " << field;
-    EXPECT_TRUE(w.Current_Time_Valid());
+    EXPECT_EQ(station.Current_Time(), want[field - 1] - 200) << "field " << field;
+    EXPECT_TRUE(station.Current_Time_Valid());
   }
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0008"));
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,02"));
@@ -78,13 +78,13 @@ TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   EXPECT_TRUE(w.item_timing_framecount->isChecked());
   EXPECT_FALSE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("framecount"));
-  EXPECT_EQ(w.Current_Time, 440);
+  EXPECT_EQ(station.Current_Time(), 440);
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,44"));
   w.item_timing_frametimestamp->trigger();
   EXPECT_FALSE(w.item_timing_framecount->isChecked());
   EXPECT_TRUE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("frametimestamp"));
-  EXPECT_EQ(w.Current_Time, 40);
+  EXPECT_EQ(station.Current_Time(), 40);
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,04"));
   // The menu lives under Settings > "Timing calculation method".
   EXPECT_EQ(w.item_timing_method->menu(), w.menu_timing);
@@ -94,10 +94,9 @@ TEST_F(SliderDisplay, StartUpTimingSettingSelectsFrameCountUnlessExactlyFrameTim
   for (const char* stored : {"FrameTimestamp", "frametimestamp"}) {
     Frm_kanot_2& w = Shown_Window();
     Non_dependant::Write_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"),
-                                    QString::fromLatin1(stored), g_Ini_File_Path);
-    // The initialisation's last step hands the stored choice to the window.
-    kv::Neighbours().set_timing_method(QString::fromLatin1(stored) ==
-                                       QLatin1String("frametimestamp"));
+                                    QString::fromLatin1(stored), g_Program.Ini_File_Path);
+    // The initialisation's last step loads the stored choice; the window shows it.
+    kv::Station().Load_Timing();
     const bool exact = QByteArray(stored) == "frametimestamp";
     EXPECT_EQ(w.item_timing_frametimestamp->isChecked(), exact) << stored;
     EXPECT_EQ(w.item_timing_framecount->isChecked(), !exact) << stored;
@@ -128,19 +127,20 @@ TEST_F(SliderDisplay, BadVideoDelayLeavesNoTimeToAttachAndTheNextPictureRecovers
   Frm_kanot_2& w = Open(spec);
   w.Set_Timing_Frametimestamp();
   Step(w, 3);
-  ASSERT_TRUE(w.Current_Time_Valid());
+  ASSERT_TRUE(station.Current_Time_Valid());
   const QString elapsed = w.Lbl_elapsed_time->text();
-  Form_Kavelund_settings::Instance().Text_video_delay->setText(QStringLiteral("abc"));
+  // A delay no setter would take, put in directly.
+  kv::Station().Video_Delay = QStringLiteral("abc");
   Step(w, 5);
-  EXPECT_FALSE(w.Current_Time_Valid());
+  EXPECT_FALSE(station.Current_Time_Valid());
   EXPECT_EQ(w.Lbl_elapsed_time->text(), elapsed);
   EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
       QStringLiteral("Update_Frame_Time of Form Frm_kanot_2")));
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0005"));  // the picture itself is shown
-  Form_Kavelund_settings::Instance().Text_video_delay->setText(QStringLiteral("200"));
+  kv::Station().Video_Delay = QStringLiteral("200");
   Step(w, 6);
-  EXPECT_TRUE(w.Current_Time_Valid());
-  EXPECT_EQ(w.Current_Time, 80 + 20 - 200);
+  EXPECT_TRUE(station.Current_Time_Valid());
+  EXPECT_EQ(station.Current_Time(), 80 + 20 - 200);
 }
 
 TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWorking) {
@@ -150,7 +150,9 @@ TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWo
   w.item_auto_for_frame->setChecked(true);
   int calls = 0;
   bool fail = false;
-  Step_Neighbours().test_auto_lanes = [&](bool) {
+  std::function<void()> auto_lanes;
+  QObject::connect(&w, &Frm_kanot_2::Auto_Lanes_Test_Wanted, &w, [&](bool) { auto_lanes(); });
+  auto_lanes = [&] {
     ++calls;
     if (fail) vb::Raise(5, QStringLiteral("detection failed"));
     // A nested display, as a message pump inside the display would cause.
@@ -166,7 +168,7 @@ TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWo
   EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
       QStringLiteral("Slider_play_Scroll of Form Frm_kanot_2")));
   fail = false;
-  Step_Neighbours().test_auto_lanes = [&](bool) { ++calls; };
+  auto_lanes = [&] { ++calls; };
   Step(w, 4);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0004"));
@@ -178,14 +180,14 @@ TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
   spec.qualities = {79, 80};
   Frm_kanot_2& w = Open(spec);
   int beeps = 0;
-  Step_Neighbours().beep = [&] { ++beeps; };
+  Non_dependant::Set_Beep([&] { ++beeps; });
   Step(w, 1);
   EXPECT_EQ(beeps, 0);  // only with "Display sample data" checked
   w.item_display_sample_data->trigger();
   EXPECT_EQ(beeps, 1);
   Step(w, 3);  // frame 2, quality 80
   EXPECT_EQ(beeps, 1);
-  const QStringList lines = w.Sample_Data_Text().split(QStringLiteral("\r\n"));
+  const QStringList lines = station.Sample_Data_Text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 23);
   EXPECT_EQ(lines[2], QStringLiteral("Quality = 80"));
   EXPECT_EQ(lines[3], QStringLiteral("fps = 25 Interlaced"));
@@ -200,9 +202,9 @@ TEST_F(SliderDisplay, SetLocalHeatStartStoresTenFortySixThirtyThreeInTheFile) {
   Step_Heat spec;
   spec.mills = {5000};
   Frm_kanot_2& w = Open(spec);
-  const QString path = g_Replay_File->File_name();
+  const QString path = station.File().File_name();
   w.itemLocalheatstart->trigger();
-  g_Replay_File->Close_File();
+  station.File().Close_File();
   cls_VideoFile_handler again;
   again.File_name(path);
   again.Open_RGB_File();
@@ -224,7 +226,7 @@ TEST_F(SliderDisplay, SecondFieldOfTheSameFrameReusesItsDecode) {
   const int grey1 = qGray(w.Picture_large->Picture().pixel(10, 10));
   EXPECT_NEAR(grey1, kvtest::Frame_Grey(1), 3);
   // Frame 1's record now holds frame 2's picture on disk.
-  cls_VideoFile_handler& file = *g_Replay_File;
+  cls_VideoFile_handler& file = station.File();
   const qint64 size = file.Read_RGB_Sample_size();
   QFile disk(file.File_name());
   ASSERT_TRUE(disk.open(QIODevice::ReadWrite));

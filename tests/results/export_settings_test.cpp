@@ -16,7 +16,7 @@ namespace {
 
 QString Stored(const char* key) {
   return Non_dependant::Read_Ini_String(QStringLiteral("Canoe"), QLatin1String(key),
-                                        g_Ini_File_Path, QStringLiteral("(none)"));
+                                        g_Program.Ini_File_Path, QStringLiteral("(none)"));
 }
 
 }  // namespace
@@ -25,18 +25,18 @@ TEST(ExportSettings, FolderDefaultsToHomeAndAChoiceIsStored) {
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
   EXPECT_EQ(kvres::Load_Export_Folder(), QDir::homePath());
-  EXPECT_EQ(g_Export_Folder, QDir::homePath());
+  EXPECT_EQ(g_Results_State.Export_Folder, QDir::homePath());
 
   QTemporaryDir chosen;
   EXPECT_FALSE(kvres::Choose_Export_Folder({})) << "a cancelled choice";
   EXPECT_EQ(Stored("export_folder"), "(none)");
   EXPECT_TRUE(kvres::Choose_Export_Folder(chosen.path()));
   EXPECT_EQ(Stored("export_folder"), chosen.path());
-  EXPECT_EQ(g_Export_Folder, chosen.path());
+  EXPECT_EQ(g_Results_State.Export_Folder, chosen.path());
   QString message;
   EXPECT_TRUE(kvres::Check_Export_Folder(&message));
 
-  g_Export_Folder = chosen.path() + QStringLiteral("/gone");
+  g_Results_State.Export_Folder = chosen.path() + QStringLiteral("/gone");
   EXPECT_FALSE(kvres::Check_Export_Folder(&message));
   EXPECT_EQ(message, "Result export folder not found!");
   kvres::Reset_Results_State();
@@ -50,7 +50,7 @@ TEST(ExportSettings, FormatIsCsvUnlessXmlIsStored) {
   EXPECT_EQ(Stored("expformat"), "2");
   EXPECT_EQ(kvres::Load_Export_format(), kvres::Export_Format::kXml);
   Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("expformat"),
-                                  QStringLiteral("7"), g_Ini_File_Path);
+                                  QStringLiteral("7"), g_Program.Ini_File_Path);
   EXPECT_EQ(kvres::Load_Export_format(), kvres::Export_Format::kCsv);
 }
 

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "results/csv_export.h"
 #include "results/results_state.h"
 #include "results/xml_export.h"
@@ -26,8 +27,8 @@ class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kvres::Reset_Results_State();
-    g_Export_Folder = out_.path();
-    g_Event_Name = QStringLiteral("Settings event");
+    g_Results_State.Export_Folder = out_.path();
+    kv::Station().Event_Name = QStringLiteral("Settings event");
     kvres::Active_Heat heat{};
     for (int16_t lane = 0; lane < 16; ++lane) heat[size_t(lane) + 1] = {lane, Code::kNoTime, 0, 0};
     heat[4] = {3, 62340, 1, 0};
@@ -71,8 +72,8 @@ TEST_F(ExportTest, CsvBytesEqualTheGoldenFile) {
   EXPECT_EQ(kvtest::File_Bytes(out.path),
             kvtest::File_Bytes(KV_TEST_SOURCE_DIR "/results/fixtures/KV_Result_Heat12.csv"));
   EXPECT_EQ(out.message, "Exported results to file:\r\n" + out.path);
-  EXPECT_EQ(g_Export_File_Path, out.path);
-  EXPECT_EQ(g_Event_Name, "Regatta Växjö") << "the file's event name is taken over";
+  EXPECT_EQ(g_Results_State.Export_File_Path, out.path);
+  EXPECT_EQ(kv::Station().Event_Name, "Regatta Växjö") << "the file's event name is taken over";
 }
 
 TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
@@ -96,7 +97,7 @@ TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_Export_Folder = c.folder;
+    g_Results_State.Export_Folder = c.folder;
     const Export_Outcome out =
         kvres::Export_CSV_file(c.rows ? list_ : kvres::Result_List{}, info_, c.alternative);
     EXPECT_FALSE(out.exported);
@@ -104,12 +105,12 @@ TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
     EXPECT_EQ(Folder(), before);
     EXPECT_EQ(kvtest::File_Bytes(existing), "earlier");
   }
-  EXPECT_TRUE(g_Export_File_Path.isEmpty());
+  EXPECT_TRUE(g_Results_State.Export_File_Path.isEmpty());
 }
 
 TEST_F(ExportTest, CsvNameIsCleanedButNeverItsFolder) {
   ASSERT_TRUE(QDir(out_.path()).mkdir("res-2020"));
-  g_Export_Folder = Out("res-2020");
+  g_Results_State.Export_Folder = Out("res-2020");
   struct Case {
     QString heat_label;
     QString alternative;
@@ -141,8 +142,8 @@ TEST_F(ExportTest, FailedCsvLeavesTheEarlierExportWhole) {
 }
 
 TEST_F(ExportTest, XmlParsesToTheRaceWithItsCompetitors) {
-  g_Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
-  g_Version = QStringLiteral("6.1.59");
+  g_Program.Product_Name = QStringLiteral("Kavelund_HDMI, Full version");
+  g_Program.Version = QStringLiteral("6.1.59");
   const Export_Outcome out = kvres::Export_New_XML_File(list_, info_, {});
   ASSERT_TRUE(out.exported) << out.message.toStdString();
   EXPECT_EQ(out.path, Out("KV_Result_Heat12.xml"));
@@ -215,7 +216,7 @@ TEST_F(ExportTest, XmlRefusalsAndFailedSaveShowNoSuccess) {
   EXPECT_FALSE(out.exported);
   EXPECT_TRUE(out.message.startsWith("Check export folder, getting error: "));
   EXPECT_FALSE(out.message.contains("Exported"));
-  EXPECT_TRUE(g_Export_File_Path.isEmpty());
+  EXPECT_TRUE(g_Results_State.Export_File_Path.isEmpty());
 }
 
 TEST_F(ExportTest, ExportCommandUsesTheAlternativeNameOnceInEitherFormat) {
@@ -234,7 +235,7 @@ TEST_F(ExportTest, ExportCommandUsesTheAlternativeNameOnceInEitherFormat) {
       << "no file: the settings' event";
 
   alternative = QStringLiteral("later");
-  g_Export_Folder = Out("gone");
+  g_Results_State.Export_Folder = Out("gone");
   out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, no_file, alternative);
   EXPECT_EQ(out.message, "Result export folder not found!");
   EXPECT_TRUE(alternative.isEmpty());

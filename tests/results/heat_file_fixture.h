@@ -45,9 +45,9 @@ class HeatFileTest : public qd3read::ReadTest {
   void TearDown() override { Reset(); }
 
   static void Reset() {
-    g_Lane_All_Heats_Array.clear();
-    g_Lane_Active_Heat_Array = {};
-    g_Lane_Objects.Clear();
+    g_Results.Lane_All_Heats_Array.clear();
+    g_Results.Lane_Active_Heat_Array = {};
+    g_View.Lane_Objects.Clear();
     kvres::Reset_Results_State();
   }
 

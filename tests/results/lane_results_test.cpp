@@ -74,7 +74,7 @@ TEST_F(HeatFileTest, CodesPlusAndClearReplaceTheLanesResult) {
 
 TEST_F(HeatFileTest, RefusedAttachChangesNeitherFileNorResults) {
   ASSERT_TRUE(Attach(2, 70000, 10, 900).write.Written());
-  const auto mirror = g_Lane_All_Heats_Array;
+  const auto mirror = g_Results.Lane_All_Heats_Array;
   const QByteArray before = kvtest::File_Bytes(path_);
 
   struct Case {
@@ -105,8 +105,8 @@ TEST_F(HeatFileTest, RefusedAttachChangesNeitherFileNorResults) {
     EXPECT_TRUE(out.write.message.contains(c.message)) << out.write.message.toStdString();
     EXPECT_FALSE(out.rebuilt);
     EXPECT_EQ(kvtest::File_Bytes(path_), before);
-    ASSERT_EQ(g_Lane_All_Heats_Array.size(), mirror.size());
-    EXPECT_EQ(g_Lane_All_Heats_Array[5].time, mirror[5].time);
+    ASSERT_EQ(g_Results.Lane_All_Heats_Array.size(), mirror.size());
+    EXPECT_EQ(g_Results.Lane_All_Heats_Array[5].time, mirror[5].time);
   }
 }
 
@@ -124,7 +124,7 @@ TEST_F(HeatFileTest, FailedHeaderWriteShowsWhatIsOnDisk) {
 
     const auto corrected = Heat_Results(*file_).Update_File_With_Time_Correction(1000);
     EXPECT_EQ(corrected.status, Write_Status::kNotWritten);
-    EXPECT_EQ(g_Heat_Start_Correction, 0);
+    EXPECT_EQ(g_Results_State.Heat_Start_Correction, 0);
   }
   EXPECT_EQ(kvtest::File_Bytes(path_), before);
   EXPECT_EQ(file_->Heat_time(1, 5), Code::kNoTime) << "the header in memory is the file's again";
@@ -170,8 +170,8 @@ TEST_F(HeatFileTest, GoalFieldsPast16BitsAreKept) {
 
 TEST_F(HeatFileTest, LoadThatFailsPartWayChangesNothing) {
   ASSERT_TRUE(Attach(2, 70000, 10, 900).write.Written());
-  const auto mirror = g_Lane_All_Heats_Array;
-  const auto active = g_Lane_Active_Heat_Array;
+  const auto mirror = g_Results.Lane_All_Heats_Array;
+  const auto active = g_Results.Lane_Active_Heat_Array;
 
   // Another heat whose lane 9 holds a goal field that is not a number.
   const QString damaged = Write_Heat(QStringLiteral("damaged.qd3"), {});
@@ -193,18 +193,18 @@ TEST_F(HeatFileTest, LoadThatFailsPartWayChangesNothing) {
   EXPECT_FALSE(out.loaded);
   EXPECT_TRUE(out.message.startsWith("The results in this file could not be read"));
   for (size_t lane = 0; lane < mirror.size(); ++lane) {
-    EXPECT_EQ(g_Lane_All_Heats_Array[lane].time, mirror[lane].time) << lane;
-    EXPECT_EQ(g_Lane_All_Heats_Array[lane].goal_field, mirror[lane].goal_field) << lane;
+    EXPECT_EQ(g_Results.Lane_All_Heats_Array[lane].time, mirror[lane].time) << lane;
+    EXPECT_EQ(g_Results.Lane_All_Heats_Array[lane].goal_field, mirror[lane].goal_field) << lane;
   }
   for (size_t place = 1; place < active.size(); ++place)
-    EXPECT_EQ(g_Lane_Active_Heat_Array[place].lane, active[place].lane) << place;
+    EXPECT_EQ(g_Results.Lane_Active_Heat_Array[place].lane, active[place].lane) << place;
 }
 
 TEST_F(HeatFileTest, CorrectionIsStoredAndLowersListedTimes) {
   ASSERT_TRUE(Attach(1, 61000, 1, 800).write.Written());
   ASSERT_TRUE(Attach(2, 62500, 2, 810).write.Written());
   ASSERT_TRUE(Heat_Results(*file_).Update_File_With_Time_Correction(1000).Written());
-  EXPECT_EQ(g_Heat_Start_Correction, 1000);
+  EXPECT_EQ(g_Results_State.Heat_Start_Correction, 1000);
   EXPECT_EQ(Open(path_)->Heat_Start_Correction(1), 1000);
 
   const auto list = Heat_Results(*file_).Complete_Result_Array().list;

@@ -111,12 +111,12 @@ TEST(FillResults, SixteenFinishersAllHavePlaces) {
 }
 
 TEST(LaneOrder, ReordersRowsButNeverThePlaces) {
-  g_Lane_All_Heats_Array.assign(16, LaneResult{});
-  g_Lane_Active_Heat_Array =
+  g_Results.Lane_All_Heats_Array.assign(16, LaneResult{});
+  g_Results.Lane_Active_Heat_Array =
       Heat({{4, 61000, 1, 11}, {2, 62000, 2, 22}, {3, Code::kDidNotFinish, 3, 0}});
   kvres::Lane_Active_Heat_Array_Sort();
-  const Active_Heat before = g_Lane_Active_Heat_Array;
-  const kvres::Result_List by_time = kvres::Fill_Results(g_Lane_Active_Heat_Array, 0, {});
+  const Active_Heat before = g_Results.Lane_Active_Heat_Array;
+  const kvres::Result_List by_time = kvres::Fill_Results(g_Results.Lane_Active_Heat_Array, 0, {});
 
   const kvres::Result_List by_lane = kvres::In_Lane_Order(by_time);
   ASSERT_EQ(by_lane.rows.size(), 3u);
@@ -128,26 +128,26 @@ TEST(LaneOrder, ReordersRowsButNeverThePlaces) {
   EXPECT_EQ(by_lane.rows[2].rank_text, "1");
 
   for (size_t i = 1; i < before.size(); ++i)
-    EXPECT_EQ(g_Lane_Active_Heat_Array[i].lane, before[i].lane);
+    EXPECT_EQ(g_Results.Lane_Active_Heat_Array[i].lane, before[i].lane);
   EXPECT_EQ(Module_Kavelund::Lane_To_Place(4), 1);
   EXPECT_EQ(Module_Kavelund::Go_to_Goal_field(2), 22);
-  g_Lane_All_Heats_Array.clear();
-  g_Lane_Active_Heat_Array = {};
+  g_Results.Lane_All_Heats_Array.clear();
+  g_Results.Lane_Active_Heat_Array = {};
 }
 
 TEST(LaneMarkers, CarryTheirLanesResult) {
-  g_Lane_Objects.Clear();
+  g_View.Lane_Objects.Clear();
   for (int16_t n : {1, 2, 3}) {
     Cls_lane marker;
     marker.Lane_number(n);
     marker.time(555);  // left from an earlier heat
-    g_Lane_Objects.Add(marker);
+    g_View.Lane_Objects.Add(marker);
   }
   Active_Heat heat = Heat({{1, 61000, 1, 0}, {3, Code::kDisqualified, 2, 0}, {9, 62000, 3, 0}});
   kvres::Sort_By_Time(heat);
   kvres::Show_On_Markers(kvres::Fill_Results(heat, 0, {}));
-  EXPECT_EQ(g_Lane_Objects.Item(1).time(), 61000);
-  EXPECT_EQ(g_Lane_Objects.Item(2).time(), 0);
-  EXPECT_EQ(g_Lane_Objects.Item(3).time(), Code::kDisqualified);
-  g_Lane_Objects.Clear();
+  EXPECT_EQ(g_View.Lane_Objects.Item(1).time(), 61000);
+  EXPECT_EQ(g_View.Lane_Objects.Item(2).time(), 0);
+  EXPECT_EQ(g_View.Lane_Objects.Item(3).time(), Code::kDisqualified);
+  g_View.Lane_Objects.Clear();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "results/results_state.h"
+
 using Module_Kavelund::Get_Time_Component;
 
 TEST(TimeComponent, SplitsLikeTheBoxes) {
@@ -74,4 +76,16 @@ TEST(StartCorrection, RepeatQuickensToEveryFiftyMs) {
   std::vector<int32_t> delays{kvres::kFirstRepeatDelay};
   for (int i = 0; i < 4; ++i) delays.push_back(kvres::Next_Repeat_Delay(delays.back()));
   EXPECT_EQ(delays, (std::vector<int32_t>{200, 150, 100, 50, 50}));
+}
+
+TEST(StartCorrection, ClosedHeatShowsZerosAndForgetsItsCorrection) {
+  g_Results_State.Heat_Start_Correction = -1500;
+  const kvres::Cleared_Heat_View view = kvres::Clear_Heat_Data();
+  EXPECT_EQ(g_Results_State.Heat_Start_Correction, 0);
+  EXPECT_TRUE(view.heat_label.isEmpty());
+  EXPECT_FALSE(view.correction.minus);
+  const kvres::Time_Boxes zeros{"00", "00", "00", "00"};
+  EXPECT_EQ(view.correction.boxes, zeros);
+  EXPECT_EQ(view.original, zeros);
+  EXPECT_EQ(view.corrected, zeros);
 }

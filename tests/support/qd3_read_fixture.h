@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "support/fakes.h"

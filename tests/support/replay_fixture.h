@@ -1,7 +1,7 @@
 #pragma once
 // The replay window for one test: a fresh data folder, scripted dialogs, a
 // lock name of its own (so tests never see each other as a running copy),
-// stand-in neighbours, and heat files written by the capture road.
+// a recorded ending, and heat files written by the capture road.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "core/globals.h"
-#include "core/kavelund_globals.h"
-#include "core/neighbour_hooks.h"
-#include "core/settings_window.h"
-#include "core/startup_window.h"
-#include "core/window_utils.h"
+#include "core/station_settings.h"
+#include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
+#include "imaging/dib_section.h"
+#include "imaging/jpeg_codec.h"
 #include "overlay_scene.h"
 #include "replay/frm_kanot_2.h"
-#include "replay/replay_neighbours.h"
-#include "replay/replay_state.h"
+#include "replay/replay_station.h"
 #include "replay/single_instance.h"
 #include "support/fakes.h"
 #include "support/heat_builder.h"
+#include "support/recording_ending.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
 
@@ -74,35 +74,20 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
 class ReplayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    kv::Reset_Neighbours();
-    kv::Neighbours().end_program = [this](int code) { ended.push_back(code); };
-    Reset_Replay_Neighbours();
     Reset_Overlay_Globals();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_replay_") +
                                    QString::number(QCoreApplication::applicationPid()) + u'_' +
                                    QString::fromLatin1(info->name()));
     // The start-up window has run the initialisation already.
-    g_Product_Name = kProductName;
-    g_Version = kVersion;
-    g_Program_Ending = false;
-    g_Marathon_Mode = false;
-    g_Marathon_File = false;
-    g_Capturing = false;
-    g_Max_Picture_Height = 0;
-    g_Replay_Activated = false;
-    g_File_Frame_Width = 0;
-    g_File_Frame_Height = 0;
-    g_Last_Captured_File = QStringLiteral("N/A");
-    g_Command_Line.clear();
+    g_Program.Product_Name = kProductName;
+    g_Program.Version = kVersion;
   }
   void TearDown() override {
     if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
     Frm_kanot_2::Destroy();
-    if (g_Replay_File) g_Replay_File->Close_File();
+    station.File().Close_File();
     Replay_Instance::Release();
-    Reset_Replay_Neighbours();
-    kv::Reset_Neighbours();
     Reset_Overlay_Globals();
   }
 
@@ -114,11 +99,11 @@ class ReplayWindow : public ::testing::Test {
 
   // Installed, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
-    g_Command_Line = command_line;
-    EXPECT_TRUE(Frm_kanot_2::Install());
+    g_Program.Command_Line = command_line;
+    EXPECT_TRUE(Frm_kanot_2::Install(station));
     Frm_kanot_2::Load();
     Frm_kanot_2& w = Frm_kanot_2::Instance();
-    kv::Neighbours().show_main_window();
+    w.Show_Window();
     QCoreApplication::processEvents();
     return w;
   }
@@ -126,16 +111,19 @@ class ReplayWindow : public ::testing::Test {
   // The shown window with this video delay, the heat at `path` opened in it.
   Frm_kanot_2& Window_Showing(const QString& path, const QString& delay) {
     Frm_kanot_2& w = Shown_Window();
-    Form_Kavelund_settings::Instance().Text_video_delay->setText(delay);
+    EXPECT_TRUE(kv::Station().Set_Video_Delay(delay));
     w.Handle_Open_File(path);
-    EXPECT_TRUE(g_Replay_File && g_Replay_File->File_open());
+    EXPECT_TRUE(station.File().File_open());
     return w;
   }
 
   TempDataFolder data;
   FakeDialogs dialogs;
   QTemporaryDir dir;
-  std::vector<int> ended;
+  RecordingEnding ending;
+  std::vector<int>& ended = ending.ended;
+  // The station the window shows, with the station settings of the run.
+  Replay_Station station{kv::Station()};
 };
 
 }  // namespace kvtest

@@ -1,22 +1,46 @@
 #pragma once
 // A run of the program from its start-up window: the fresh run of
-// KavelundStart plus a recorded desktop and keyboard, the neighbours' calls
-// recorded in order, a benchmark that answers at once, and no window of the
-// start-up, about box or error report left over before or after.
+// KavelundStart plus a recorded desktop and keyboard, the start-up window's
+// requests and the capture station's calls recorded in order, a benchmark
+// that answers at once, and no window of the start-up, about box or error
+// report left over before or after.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
-#include "core/about_window.h"
-#include "core/error_form.h"
-#include "core/startup_window.h"
-#include "core/window_utils.h"
+#include "core/capture_control.h"
+#include "coreui/about_window.h"
+#include "coreui/error_form.h"
+#include "coreui/settings_window.h"
+#include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "fake_desktop_shell.h"
 #include "kavelund_start_fixture.h"
 
 namespace kvtest {
+
+// The capture station as the program-wide procedures reach it: each call is
+// recorded, then does what the test asks of it.
+class RecordingCapture : public kv::Capture_Control {
+ public:
+  explicit RecordingCapture(QStringList& calls) : calls_(calls) {}
+  void Stop_Capture() override {
+    calls_ << QStringLiteral("stop_capture capturing=") + QString::number(g_Capture.Capturing);
+    if (stop) stop();
+  }
+  void Release_Capture_Object() override {
+    calls_ << QStringLiteral("terminate_capture_object");
+    if (release) release();
+  }
+  void Close_Capture_File() override { calls_ << QStringLiteral("close_capture_file"); }
+  std::function<void()> stop;
+  std::function<void()> release;
+
+ private:
+  QStringList& calls_;
+};
 
 class StartupRun : public KavelundStart {
  protected:
@@ -25,47 +49,18 @@ class StartupRun : public KavelundStart {
     Close_All_Windows();
     QDX_error_form::Clear_Text_Array();
     QDX_error_form::Set_Exit_Function([] {});
-    g_Program_Ending = false;
-    g_Capturing = false;
-    g_Taskbar_Hidden = false;
-    g_Compiled = true;
-    g_JPEG_Report.clear();
-    g_Capture_Video_Property.clear();
-    g_Control_Box_Opened = false;
-    g_Control_Box_Attached = false;
-    g_Phidget_Serial.clear();
-    auto& hooks = kv::Neighbours();
-    hooks.show_main_window = [this] { calls << QStringLiteral("show_main_window"); };
-    hooks.show_capture_window = [this] { calls << QStringLiteral("show_capture_window"); };
-    hooks.show_select_video = [this] { calls << QStringLiteral("show_select_video"); };
-    hooks.stop_capture = [this] {
-      calls << QStringLiteral("stop_capture capturing=") + QString::number(g_Capturing);
-    };
-    hooks.terminate_capture_object = [this] {
-      calls << QStringLiteral("terminate_capture_object");
-    };
-    hooks.close_capture_file = [this] { calls << QStringLiteral("close_capture_file"); };
-    hooks.main_window_marathon_options = [this] { calls << QStringLiteral("marathon_options"); };
-    hooks.show_specials_menu = [this] { calls << QStringLiteral("show_specials_menu"); };
-    hooks.quit_program = [this](int code) { quits.push_back(code); };
-    hooks.make_jpg_bench = [this]() -> std::function<int16_t(int32_t, int32_t)> {
-      ++benches_made;
-      auto alive = std::make_shared<int>(0);
-      bench_alive = alive;
-      return [alive](int32_t w, int32_t h) { return static_cast<int16_t>((w + h) / 100); };
-    };
+    kv::Set_Capture_Station_Control(&capture);
   }
   void TearDown() override {
     Close_All_Windows();
+    kv::Set_Capture_Station_Control(nullptr);
     QDX_error_form::Set_Exit_Function(nullptr);
-    g_Program_Ending = false;
-    g_Capturing = false;
-    g_Taskbar_Hidden = false;
-    g_Direct_Write = false;
+    Reset_Core_Globals();
     KavelundStart::TearDown();
   }
 
   static void Close_All_Windows() {
+    if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
     delete Form_Kavelund_Full_Startup::Loaded();
     delete frmAbout::Loaded();
     delete QDX_error_form::Loaded_Form();
@@ -89,14 +84,40 @@ class StartupRun : public KavelundStart {
     if (visible) w->show();
     return w;
   }
-  QString Last_Error_Report() const { return QDX_error_form::Report_Lines().join(u'\n'); }
+
+  // The start-up window as the program starts it, its requests recorded by
+  // the names of what they ask for.
+  Form_Kavelund_Full_Startup* Start_Window(const QStringList& arguments) {
+    using Startup = Form_Kavelund_Full_Startup;
+    return Startup::Start(arguments, [this](Startup& startup) {
+      startup.Jpeg_Timer_Maker = [this] { return Make_Timer(); };
+      QObject::connect(&startup, &Startup::Main_Window_Load_Wanted, &startup,
+                       [this] { on_main_window_load(); });
+      const std::pair<void (Startup::*)(), const char*> recorded[] = {
+          {&Startup::Replay_Window_Wanted, "show_main_window"},
+          {&Startup::Capture_Window_Wanted, "show_capture_window"},
+          {&Startup::Select_Video_Wanted, "show_select_video"},
+          {&Startup::Marathon_Options_Wanted, "marathon_options"},
+      };
+      for (const auto& [signal, name] : recorded)
+        QObject::connect(&startup, signal, &startup,
+                         [this, name = QString::fromLatin1(name)] { calls << name; });
+      QObject::connect(&startup, &Startup::Capture_Window_Wanted, &startup,
+                       [this] { on_capture_window(); });
+    });
+  }
 
   FakeDesktopShell desktop;
   FakeKeys keys;
   QStringList calls;
-  std::vector<int> quits;
-  int benches_made = 0;
-  std::weak_ptr<int> bench_alive;
+  RecordingCapture capture{calls};
+  // What answers the request for the capture window (nothing by default).
+  std::function<void()> on_capture_window = [] {};
+  // What the main window's load does: the initialisation, then the event name.
+  std::function<void()> on_main_window_load = [] {
+    if (g_Program.Product_Name.isEmpty()) Module_Kavelund::Kavelund_Initialization();
+    Module_Kavelund::Load_Event_name();
+  };
 };
 
 }  // namespace kvtest

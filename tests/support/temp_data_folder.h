@@ -17,19 +17,19 @@ class TempDataFolder {
   TempDataFolder() {
     old_xdg_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
-    old_folder_ = g_AppData_Folder;
-    old_ini_ = g_Ini_File_Path;
-    g_AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
-    g_Ini_File_Path =
-        g_AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
+    old_folder_ = g_Program.AppData_Folder;
+    old_ini_ = g_Program.Ini_File_Path;
+    g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
+    g_Program.Ini_File_Path =
+        g_Program.AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
   }
   ~TempDataFolder() {
     qputenv("XDG_DATA_HOME", old_xdg_);
-    g_AppData_Folder = old_folder_;
-    g_Ini_File_Path = old_ini_;
+    g_Program.AppData_Folder = old_folder_;
+    g_Program.Ini_File_Path = old_ini_;
   }
-  QString Folder() const { return g_AppData_Folder; }
-  QString File(const QString& name) const { return g_AppData_Folder + u'/' + name; }
+  QString Folder() const { return g_Program.AppData_Folder; }
+  QString File(const QString& name) const { return g_Program.AppData_Folder + u'/' + name; }
   QByteArray Read(const QString& name) const { return File_Bytes(File(name)); }
 
  private:

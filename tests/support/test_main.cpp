@@ -1,20 +1,28 @@
-// Test programs run with a QApplication on the offscreen platform and a data
-// folder of their own, so nothing touches the user's files.
+// Test programs run on the offscreen platform with a data folder of their
+// own, so nothing touches the user's files. Programs of the window layers get
+// a QApplication; those of the layers below have no widgets to link and run
+// with a QGuiApplication.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
-#include "core/globals.h"
 #include "platform/key_state.h"
 #include "support/fakes.h"
+
+#if __has_include(<QApplication>)
+#include <QApplication>
+using Test_Application = QApplication;
+#else
+#include <QGuiApplication>
+using Test_Application = QGuiApplication;
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
   qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kavelund"));
+  Test_Application app(argc, argv);
+  Test_Application::setApplicationName(QStringLiteral("Kavelund"));
   kv::InstallKeyFilter();
   // A message box no test asked for answers at once instead of waiting for a
   // person; its text goes to the test output.

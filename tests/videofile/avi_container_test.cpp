@@ -191,7 +191,7 @@ TEST_F(AviContainerTest, IndexWithoutFramesOrPastTheFileIsNotRead) {
   } cases[] = {
       {"audio only",
        Chunk("idx1", riff::Index_Entry("01wb", 0, 4, 10) + riff::Index_Entry("01wb", 0, 22, 10)),
-       "File: " + Path("i.avi") + g_Product_Name + "  found no AVI index! "},
+       "File: " + Path("i.avi") + g_Program.Product_Name + "  found no AVI index! "},
       {"more entries than the file holds",
        Chunk("idx1", riff::Index_Entry("00dc", 0, 4, 10), 10 * 16),
        "File: " + Path("i.avi") +

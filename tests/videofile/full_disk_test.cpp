@@ -142,7 +142,7 @@ TEST_F(FullDisk, AppendingReportsOncePerHeatAndKeepsEveryWholeRecord) {
   EXPECT_EQ(r.QD3_Num_fields(), 3);
   EXPECT_FALSE(r.RGB_Numsamples_error());
   r.Read_RGB_sample(3, false);
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_EQ(r.QD3_Capture_local(), 36000000 + 3);
   r.Close_File();
 

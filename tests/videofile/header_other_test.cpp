@@ -24,12 +24,12 @@ class HeaderOtherTest : public ReadTest {
               const QString& name = QStringLiteral("a.qd3"), bool golf = false) {
     cls_VideoFile_handler v;
     v.File_name(Path(name));
-    const bool golf_sections = g_Golf_Sections;
-    g_Golf_Sections = golf;
+    const bool golf_sections = g_Program.Golf_Sections;
+    g_Program.Golf_Sections = golf;
     v.XML_Header().rgb(true);
     v.XML_Header().Golfing(golf);
     v.XML_Header().Create_Header();
-    g_Golf_Sections = golf_sections;
+    g_Program.Golf_Sections = golf_sections;
     const QString before = Last_Report();
     Outcome o;
     try {

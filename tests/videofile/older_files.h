@@ -74,10 +74,10 @@ inline QByteArray Qdx_Document(int16_t streams, int32_t frames,
                                const std::function<void(Cls_XML_header&)>& setup = {}) {
   Cls_XML_header h;
   h.Golfing(true);
-  const bool golf = g_Golf_Sections;
-  g_Golf_Sections = true;
+  const bool golf = g_Program.Golf_Sections;
+  g_Program.Golf_Sections = true;
   h.Create_Header();
-  g_Golf_Sections = golf;
+  g_Program.Golf_Sections = golf;
   h.Streams_no(streams);
   h.Frames_no(frames);
   if (setup) setup(h);

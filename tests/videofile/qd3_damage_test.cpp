@@ -62,7 +62,7 @@ TEST_F(QD3DamageTest, RecordsOfALargeJpegRoomOpenAndShowTheirFrames) {
     EXPECT_FALSE(v.RGB_samplesize_error());
     for (int n = 1; n <= frames; ++n) {
       v.Read_RGB_sample(n, true);
-      EXPECT_FALSE(g_RGB_Read_Error);
+      EXPECT_FALSE(g_Current_File.RGB_Read_Error);
       EXPECT_TRUE(Shows_Frame(v, n)) << n;
     }
     EXPECT_TRUE(dialogs_.messages.empty());
@@ -120,7 +120,7 @@ TEST_F(QD3DamageTest, OneFlippedByteNeverCrashesNorShiftsFrames) {
     for (int n = 1; n <= 30; ++n) {
       v.Read_RGB_sample(n, true);
       if (n == c.damaged) continue;
-      EXPECT_FALSE(g_RGB_Read_Error) << n;
+      EXPECT_FALSE(g_Current_File.RGB_Read_Error) << n;
       EXPECT_TRUE(Shows_Frame(v, n)) << n;
       EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(n)) << n;
     }
@@ -168,7 +168,7 @@ TEST_F(QD3DamageTest, DamagedRecordsShowTheCorruptedFramePicture) {
     v.Read_RGB_sample(1, true);
     ASSERT_TRUE(Shows_Frame(v, 1));
     v.Read_RGB_sample(2, true);
-    EXPECT_EQ(g_RGB_Read_Error, c.read_error);
+    EXPECT_EQ(g_Current_File.RGB_Read_Error, c.read_error);
     EXPECT_TRUE(Shows_Corrupted_Frame(v));
     EXPECT_EQ(v.Frame_Picture()->Height(), 64);
     for (int n : {3, 4, 5}) {

@@ -50,7 +50,7 @@ TEST_F(QD3DrawTest, FieldZeroIsTheSecondFieldOfFrameOne) {
   cDIBSection box;
   box.Create(48, 64);
   v.Draw_RGB_Field(0, *box.hDC());
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_EQ(v.QD3_Displayed_Frame(), 0);
   EXPECT_EQ(v.QD3_Displayed_Field(), 2);
   EXPECT_EQ(v.Current_Frame(), 1);
@@ -184,6 +184,6 @@ TEST_F(QD3DrawTest, UnreadableFrameDrawsNothing) {
   box.Create(48, 64);
   box.Fill_with_RGB(0x00FF00);
   v.Draw_RGB_Field(3, *box.hDC());
-  EXPECT_TRUE(g_RGB_Read_Error);
+  EXPECT_TRUE(g_Current_File.RGB_Read_Error);
   EXPECT_EQ(box.hDC()->GetPixel(10, 10), 0x00FF00u);
 }

@@ -50,7 +50,7 @@ TEST_F(QD3ReadTest, ReadsTimesAndPictureOfAFrame) {
   v.File_name(Write_Heat("h.qd3"));
   v.Open_RGB_File();
   v.Read_RGB_sample(3, true);
-  ASSERT_FALSE(g_RGB_Read_Error);
+  ASSERT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_EQ(v.Current_Frame(), 3);
   EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(3));
   EXPECT_EQ(v.QD3_Capture_local(), kvheat::Local_Of(Read_Heat(), 3));
@@ -98,7 +98,7 @@ TEST_F(QD3ReadTest, BrokenJpegShowsTheFailurePictureAndKeepsTheTimes) {
   v.File_name(path);
   v.Open_RGB_File();
   v.Read_RGB_sample(2, true);
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(2));
   const cDIBSection* pic = v.Frame_Picture();
   ASSERT_NE(pic, nullptr);
@@ -138,7 +138,7 @@ TEST_F(QD3ReadTest, RecordWithoutStartMarkGivesNoTimes) {
   v.Read_RGB_sample(2, true);
   ASSERT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(2));
   v.Read_RGB_sample(3, true);
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_FALSE(v.QD3_Has_Time_Stamps());
   EXPECT_EQ(v.QD3_Capture_mill(), 0) << "the times of frame 2 must not show for frame 3";
   EXPECT_EQ(v.QD3_Capture_local(), 0);
@@ -146,7 +146,7 @@ TEST_F(QD3ReadTest, RecordWithoutStartMarkGivesNoTimes) {
   EXPECT_EQ(v.Rounded_Capture_Time(), 0);
   // Past the end of the file there is no record either.
   v.Read_RGB_sample(99, false);
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   EXPECT_FALSE(v.QD3_Has_Time_Stamps());
 }
 
@@ -194,7 +194,7 @@ TEST_F(QD3ReadTest, OtherFourccLeavesTheAreaUndecoded) {
     v.Open_RGB_File();
     v.NonInt_HDC()->SetPixelV(1, 1, 0x123456);
     v.Read_RGB_sample(1, true);
-    EXPECT_FALSE(g_RGB_Read_Error);
+    EXPECT_FALSE(g_Current_File.RGB_Read_Error);
     EXPECT_EQ(v.NonInt_HDC()->GetPixel(1, 1), 0x123456u);
     EXPECT_EQ(v.QD3_Capture_mill(), 1000);
   }
@@ -255,14 +255,14 @@ TEST_F(QD3ReadTest, FrameCountIsTheWholeRecordsInTheFile) {
     EXPECT_TRUE(Event_Log().contains(
         QStringLiteral(" 150 frame records in the file, header says %1").arg(c.header_frames)));
     v.Read_RGB_sample(150, true);
-    EXPECT_FALSE(g_RGB_Read_Error);
+    EXPECT_FALSE(g_Current_File.RGB_Read_Error);
     EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(150));
     EXPECT_NEAR(Grey(v.NonInt_HDC(), 20, 20), Even_Grey(1), 6);
     // The cut record reads only as far as the file goes; what is missing
     // counts as zeros, not as what the record before left in the buffer.
     v.Read_RGB_sample(151, true);
     if (c.tail >= 0.5) {
-      EXPECT_FALSE(g_RGB_Read_Error);
+      EXPECT_FALSE(g_Current_File.RGB_Read_Error);
       EXPECT_EQ(v.QD3_Capture_mill(), Capture_Mill_Of(151));
       EXPECT_EQ(v.RGB_Read_UDT().End_Mark, (std::array<char, 4>{0, 0, 0, 0}));
       EXPECT_EQ(v.RGB_Read_UDT().Area()[kRoom - 1], 0);
@@ -353,7 +353,7 @@ TEST_F(QD3ReadTest, AFailedOpenLeavesNothingOfTheFileBefore) {
     EXPECT_TRUE(Last_Report().contains("Open_file of Class Module Class_RGB_file_handler"));
     // Reading from the failed file is refused without a crash.
     v.Read_RGB_sample(1, true);
-    EXPECT_TRUE(g_RGB_Read_Error);
+    EXPECT_TRUE(g_Current_File.RGB_Read_Error);
   }
 }
 
@@ -367,7 +367,7 @@ TEST_F(QD3ReadTest, DamagedRecordIsReportedWithItsPosition) {
   v.File_name(path);
   v.Open_RGB_File();
   v.Read_RGB_sample(2, true);
-  EXPECT_TRUE(g_RGB_Read_Error);
+  EXPECT_TRUE(g_Current_File.RGB_Read_Error);
   EXPECT_TRUE(Last_Report().contains("Read_RGB_sample of Class Module Class_RGB_file_handler"));
   EXPECT_TRUE(Last_Report().contains(QStringLiteral(" My_Video_adress = %1").arg(32017 + kSample)));
   // The probe read records 1 and 2 and stopped at the damaged one.
@@ -375,7 +375,7 @@ TEST_F(QD3ReadTest, DamagedRecordIsReportedWithItsPosition) {
   Patch(path, Record_Offset(2, kRoom) + 30, size);
   w.File_name(path);
   w.Open_RGB_File();
-  EXPECT_TRUE(g_RGB_Read_Error);
+  EXPECT_TRUE(g_Current_File.RGB_Read_Error);
 }
 
 TEST_F(QD3ReadTest, OpeningADirectoryShowsTheSystemMessage) {
@@ -401,7 +401,7 @@ TEST_F(QD3ReadTest, ReadOnlyHeatOpensForViewingOnly) {
   ASSERT_TRUE(v.File_open());
   EXPECT_TRUE(v.Read_only());
   v.Read_RGB_sample(2, true);
-  EXPECT_FALSE(g_RGB_Read_Error);
+  EXPECT_FALSE(g_Current_File.RGB_Read_Error);
   v.Write_XML_Header();
   EXPECT_TRUE(Last_Report().contains("File is Read Only!"));
 }

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/error_form.h"
 #include "core/error_handler.h"
+#include "core/station_settings.h"
 #include "support/fakes.h"
 #include "support/file_bytes.h"
 #include "support/heat_builder.h"
@@ -99,7 +99,7 @@ class HeatFileTest : public ::testing::Test {
     kvheat::Heat heat;
     heat.width = w;
     heat.height = h;
-    heat.initial_quality = g_JPEG_Quality;
+    heat.initial_quality = kv::Station().JPEG_Quality;
     return kvheat::Create(v, Path(name), heat);
   }
 

@@ -356,9 +356,9 @@ TEST_F(Qd3Write, NewObjectState) {
   v.Close_File();  // nothing open: nothing happens
   EXPECT_TRUE(dialogs_.messages.empty());
 
-  g_Program_Ending = true;
+  g_Program.Program_Ending = true;
   cls_VideoFile_handler ending;
-  g_Program_Ending = false;
+  g_Program.Program_Ending = false;
   EXPECT_EQ(ending.DIB_sizes(), "0,0 0,0");
 }
 

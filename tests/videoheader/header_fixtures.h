@@ -8,7 +8,9 @@
 #include <string>
 
 #include "core/globals.h"
+#include "core/station_settings.h"
 #include "core/vb.h"
+#include "support/fresh_globals.h"
 #include "videoheader/xml_document.h"
 
 // Readable test output for texts.
@@ -332,34 +334,25 @@ inline std::string TreeDiff(pugi::xml_node a, pugi::xml_node b, const std::strin
 class GlobalsForFixture {
  public:
   GlobalsForFixture() {
-    g_Capture_File_Name = QStringLiteral("/data/H12.qd3");
-    g_Computer_Name = QStringLiteral("FINISH-PC");
-    g_CPU_Info = QStringLiteral("CPU= x86 4 core 3.2GHz");
-    g_CPU_Bitness = QStringLiteral("64");
-    g_Total_Memory = QStringLiteral("8 GB");
-    g_OS_Bitness = QStringLiteral("64");
-    g_Capture_Info = QStringLiteral("HDMI 1 YUY2");
-    g_Capture_Rate_Info = QStringLiteral("440x1080 50 fps");
-    m_Manufacturer_Model = QStringLiteral("Acme Box 7");
-    g_Phidget_Serial = QStringLiteral("12345");
-    g_Product_Name = kProductName;
-    g_OS_Caption = QStringLiteral("Debian GNU/Linux 12");
-    g_Compiled = true;
-    g_Marathon_Mode = false;
-    g_Kavelund_Section = true;
-    g_Golf_Sections = false;
-    g_Tassevik_Section = false;
+    g_Capture.Capture_File_Name = QStringLiteral("/data/H12.qd3");
+    g_Program.Computer_Name = QStringLiteral("FINISH-PC");
+    g_Program.CPU_Info = QStringLiteral("CPU= x86 4 core 3.2GHz");
+    g_Program.CPU_Bitness = QStringLiteral("64");
+    g_Program.Total_Memory = QStringLiteral("8 GB");
+    g_Program.OS_Bitness = QStringLiteral("64");
+    g_Capture.Capture_Info = QStringLiteral("HDMI 1 YUY2");
+    g_Capture.Capture_Rate_Info = QStringLiteral("440x1080 50 fps");
+    g_Program.Manufacturer_Model = QStringLiteral("Acme Box 7");
+    g_Capture.Phidget_Serial = QStringLiteral("12345");
+    g_Program.Product_Name = kProductName;
+    g_Program.OS_Caption = QStringLiteral("Debian GNU/Linux 12");
+    g_Program.Compiled = true;
+    kv::Station().Marathon_Mode = false;
+    g_Program.Kavelund_Section = true;
+    g_Program.Golf_Sections = false;
+    g_Program.Tassevik_Section = false;
   }
-  ~GlobalsForFixture() {
-    for (QString* s : {&g_Capture_File_Name, &g_Computer_Name, &g_CPU_Info, &g_CPU_Bitness,
-                       &g_Total_Memory, &g_OS_Bitness, &g_Capture_Info, &g_Capture_Rate_Info,
-                       &m_Manufacturer_Model, &g_Phidget_Serial, &g_Product_Name, &g_OS_Caption})
-      s->clear();
-    g_Compiled = true;
-    g_Marathon_Mode = false;
-    g_Golf_Sections = false;
-    g_Tassevik_Section = false;
-  }
+  ~GlobalsForFixture() { kvtest::Reset_Core_Globals(); }
 };
 
 // A get's result as text, or "raise N" when it raised error N.

@@ -33,12 +33,12 @@ class HeaderProps : public ::testing::Test {
   HeaderProps() {
     clock.uptime = 1000;
     clock.tick = 100000;
-    g_Init_Start_Tick = 95000;
+    g_Program.Init_Start_Tick = 95000;
     fresh.rgb(true);
     fresh.Create_Header();
     empty.XML_string(QStringLiteral("<QDX_header/>"));
   }
-  ~HeaderProps() override { g_Init_Start_Tick = 0; }
+  ~HeaderProps() override { g_Program.Init_Start_Tick = 0; }
 
   static void Check(const std::vector<GetCase>& cases, const Cls_XML_header& a,
                     const Cls_XML_header& b) {
@@ -195,7 +195,7 @@ TEST_F(HeaderProps, StreamGolfAndSisterSportOnRegattaFiles) {
 }
 
 TEST_F(HeaderProps, StreamsAndGolfAsBuiltInGolfMode) {
-  g_Golf_Sections = true;
+  g_Program.Golf_Sections = true;
   Cls_XML_header golf;
   golf.Golfing(true);
   golf.Create_Header();
@@ -535,7 +535,7 @@ TEST_F(HeaderProps, GolfFieldsNeedXmlAndMustPrintSaysSo) {
 }
 
 TEST_F(HeaderProps, GraphObjectsWriteAndReadInOrder) {
-  g_Golf_Sections = true;
+  g_Program.Golf_Sections = true;
   Cls_XML_header h;
   h.Golfing(true);
   h.Create_Header();
@@ -573,7 +573,7 @@ TEST_F(HeaderProps, GraphObjectsWriteAndReadInOrder) {
 }
 
 TEST_F(HeaderProps, StreamAndSisterSettersRoundTrip) {
-  g_Golf_Sections = true;
+  g_Program.Golf_Sections = true;
   Cls_XML_header h;
   h.Create_Header();
   h.Stream_rotated(2, true);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "platform/trace_sink.h"
@@ -22,9 +23,9 @@ class HeaderTree : public ::testing::Test {
   HeaderTree() {
     clock.tick = 100000;
     clock.uptime = 1000;
-    g_Init_Start_Tick = 95000;
+    g_Program.Init_Start_Tick = 95000;
   }
-  ~HeaderTree() override { g_Init_Start_Tick = 0; }
+  ~HeaderTree() override { g_Program.Init_Start_Tick = 0; }
 
   pugi::xml_document Fixture() {
     QString text = hdrtest::WithCrLf(hdrtest::kDefaultRegattaHeader);
@@ -86,7 +87,7 @@ TEST_F(HeaderTree, GarbageLeavesNoXmlAndAnEmptyText) {
 }
 
 TEST_F(HeaderTree, ParseFailureIsShownInADevelopmentRunWithLineAndSource) {
-  g_Compiled = false;
+  g_Program.Compiled = false;
   Cls_XML_header h;
   h.XML_string(QStringLiteral("<QDX_header>\r\n<kavelund><x></y>\r\n</QDX_header>"));
   EXPECT_FALSE(h.Has_XML());
@@ -137,22 +138,22 @@ TEST_F(HeaderTree, SectionsFollowSwitchesAndModes) {
                  : std::string(n.name());
   EXPECT_EQ(kinds, "|1|file_data|1|kavelund|1|");
 
-  g_Marathon_Mode = true;
+  kv::Station().Marathon_Mode = true;
   Cls_XML_header marathon;
   marathon.Create_Header();
-  g_Marathon_Mode = false;
+  kv::Station().Marathon_Mode = false;
   // The mode has changed back since; the tree keeps the mode of its build.
   EXPECT_EQ(marathon.Marathon_mode(), "y");
 
-  g_Kavelund_Section = false;
+  g_Program.Kavelund_Section = false;
   Cls_XML_header bare;
   bare.Create_Header();
-  g_Kavelund_Section = true;
+  g_Program.Kavelund_Section = true;
   EXPECT_EQ(hdrtest::ElementText(bare.Document(), "//kavelund"), "(none)");
 }
 
 TEST_F(HeaderTree, GolfModeAddsStreamsAndTheGolfSection) {
-  g_Golf_Sections = true;
+  g_Program.Golf_Sections = true;
   Cls_XML_header h;
   h.Golfing(true);
   h.rgb(true);
@@ -256,10 +257,10 @@ TEST_F(HeaderTree, DumpWritesTheDataFolderFileAndNamesIt) {
 }
 
 TEST_F(HeaderTree, WithoutCaptureFileOrControlBoxTheirElementsAreEmpty) {
-  for (QString* s :
-       {&g_Capture_File_Name, &g_Phidget_Serial, &g_Capture_Info, &g_Capture_Rate_Info})
+  for (QString* s : {&g_Capture.Capture_File_Name, &g_Capture.Phidget_Serial,
+                     &g_Capture.Capture_Info, &g_Capture.Capture_Rate_Info})
     s->clear();
-  g_Compiled = false;
+  g_Program.Compiled = false;
   Cls_XML_header h;
   h.rgb(true);
   h.Create_Header();

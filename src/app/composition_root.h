@@ -1,0 +1,50 @@
+#pragma once
+// The one place where the program's stations, services and windows are made
+// and connected. A window asks for what lies beyond it by a signal; what
+// answers it is decided here, and a window that is not built yet is simply
+// not connected. main() makes one root; the tests of the whole program do too.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "replay/replay_station.h"
+
+class Form_Kavelund_Full_Startup;
+class Frm_kanot_2;
+
+namespace Module_Kavelund {
+class Component_Check;
+}
+namespace kv {
+class DialogProvider;
+}
+
+class Composition_Root : public QObject {
+  Q_OBJECT
+ public:
+  Composition_Root();
+  ~Composition_Root() override;
+
+  // Claims the single running copy, makes the replay window and shows the
+  // start-up window. False when the run ends here: another copy runs, or the
+  // start was ended (the settings file refused).
+  bool Start(const QStringList& arguments);
+
+  Replay_Station& Replay() { return replay_; }
+
+ private:
+  void Connect_Startup(Form_Kavelund_Full_Startup& startup);
+  void Connect_Replay_Window(Frm_kanot_2& window);
+  void Show_Replay_Window();
+  void Show_Settings_Window();
+  void Show_About();
+  void Show_Specials_Menu();
+  // A window of a station that is not in this build yet: the operator is told.
+  static void Not_Built(const QString& what);
+  void Show_Select_Video();
+
+  kv::DialogProvider* replaced_dialogs_ = nullptr;
+  std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
+  Replay_Station replay_;
+};

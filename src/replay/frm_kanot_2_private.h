@@ -1,0 +1,26 @@
+#pragma once
+// What the frm_kanot_2_*.cpp files of the replay window share and nothing
+// else needs: the window's name in error locations and small control helpers.
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QString>
+
+namespace Frm_kanot_2_Parts {
+
+inline const QString kForm = QStringLiteral("Frm_kanot_2");
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// The object with its control name, so tests find it by that name.
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+// Code that moves the slider shows the position itself afterwards.
+inline void Set_Slider_Quietly(QSlider* slider, int value) {
+  const QSignalBlocker block(slider);
+  slider->setValue(value);
+}
+
+}  // namespace Frm_kanot_2_Parts

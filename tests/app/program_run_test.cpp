@@ -1,0 +1,243 @@
+// The program as its composition root puts it together: the start-up window
+// loads the replay window hidden (which opens the command-line heat), "View
+// recordings" shows it, Exit closes it again or leaves it running, and what
+// is not built yet says so.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+
+#include "app/composition_root.h"
+#include "capture/form_select_video.h"
+#include "core/program_end.h"
+#include "coreui/about_window.h"
+#include "coreui/qt_dialogs.h"
+#include "coreui/settings_window.h"
+#include "coreui/shutdown.h"
+#include "coreui/startup_window.h"
+#include "imaging/overlay.h"
+#include "replay/replay_picture.h"
+#include "support/replay_fixture.h"
+#include "support/startup_fixture.h"
+
+namespace kvtest {
+namespace {
+
+class ProgramRun : public StartupRun {
+ protected:
+  void SetUp() override {
+    StartupRun::SetUp();
+    Reset_Overlay_Globals();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Replay_Instance::Set_Lock_Name(QStringLiteral("kv_station_") +
+                                   QString::number(QCoreApplication::applicationPid()) + u'_' +
+                                   QString::fromLatin1(info->name()));
+    root = std::make_unique<Composition_Root>();
+  }
+  void TearDown() override {
+    StartupRun::TearDown();
+    root->Replay().File().Close_File();
+    root.reset();
+    Replay_Instance::Release();
+    Reset_Overlay_Globals();
+  }
+
+  // The program started with these arguments; its start-up window.
+  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
+    return root->Start(arguments) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<Composition_Root> root;
+};
+
+// One road through a real dialog (the desktop's dialog service, not the
+// scripted one) under the program's own event loop: the road runs, the
+// dialog is answered as an operator would (a message box by the button of
+// this role, any other dialog by Cancel) and the test then ends the run
+// itself with 42. An earlier end (the desktop's last-window rule) returns 0.
+int Run_Road_Under_Event_Loop(const std::function<void()>& road, QMessageBox::ButtonRole answer) {
+  kv::DialogProvider* scripted = &kv::Dialogs();
+  kv::SetDialogs(&kv::DesktopDialogs());
+  QTimer operator_hand, end_of_test, nobody_answered;
+  end_of_test.setSingleShot(true);
+  QObject::connect(&end_of_test, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+  nobody_answered.setSingleShot(true);
+  QObject::connect(&nobody_answered, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+  operator_hand.setInterval(20);
+  QObject::connect(&operator_hand, &QTimer::timeout, [&operator_hand, &end_of_test, answer] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    operator_hand.stop();
+    // The closed dialog's own events run before the test ends the run.
+    end_of_test.start(200);
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == answer) return b->click();
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  QTimer::singleShot(0, &operator_hand, [&] {
+    operator_hand.start();
+    road();
+  });
+  nobody_answered.start(20000);
+  const int code = QApplication::exec();
+  kv::SetDialogs(scripted);
+  return code;
+}
+
+struct Road {
+  const char* what;
+  std::function<void()> go;
+  QMessageBox::ButtonRole answer;
+};
+
+TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
+  const QString heat = dir.path() + "/heat 3.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", "\"" + heat + "\""});
+  ASSERT_NE(start, nullptr);
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(root->Replay().Current_File(), heat);
+  EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
+
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_GT(g_View.Max_Picture_Height, 0);
+  const double s = w.Picture_Scale;
+  EXPECT_LT(s, 1.0);
+  bool white = false;
+  for (int dx = -3; dx <= 3; ++dx) {
+    const QColor c = w.Picture_large->Picture().pixelColor(int(200 * s) + dx, int(500 * s));
+    white = white || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
+  }
+  EXPECT_TRUE(white);
+}
+
+TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
+  const QString heat = dir.path() + "/heat.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  ASSERT_TRUE(w.isVisible());
+
+  dialogs.answers = {kv::vbCancel};
+  w.item_exit->trigger();
+  EXPECT_TRUE(dialogs.Shown("Exiting Kavelund_HDMI, are you sure?"));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(root->Replay().File().File_open());
+  EXPECT_TRUE(quits.empty());
+
+  dialogs.answers = {kv::vbOK};
+  w.item_exit->trigger();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_FALSE(root->Replay().File().File_open());
+  EXPECT_EQ(quits, std::vector<int>{0});
+  // The window's place is kept for the next run.
+  QString ini = g_Program.Ini_File_Path;
+  EXPECT_NE(Non_dependant::Read_Ini_String("windowpos", "Frm_kanot_2", ini, ""), "N/A");
+}
+
+TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  dialogs.messages.clear();
+  start->item_auto_detect->trigger();
+  EXPECT_EQ(dialogs.Last(), "The auto-detect window is not available in this build.");
+  // The source selection comes from the start-up menu and from the
+  // settings window.
+  start->item_select_source->trigger();
+  ASSERT_NE(Form_select_Video::Loaded(), nullptr);
+  EXPECT_TRUE(Form_select_Video::Loaded()->isVisible());
+  Form_select_Video::Loaded()->hide();
+  start->item_new_settings->trigger();
+  ASSERT_TRUE(Form_Kavelund_settings::Loaded());
+  EXPECT_TRUE(Form_Kavelund_settings::Instance().isVisible());
+  Form_Kavelund_settings::Instance().Command_select_video->click();
+  EXPECT_TRUE(Form_select_Video::Loaded()->isVisible());
+
+  // The header test makes its heat in the data folder.
+  start->item_qd3_header_test->trigger();
+  EXPECT_TRUE(QFile::exists(data.File(QStringLiteral("testfile.qd3"))));
+
+  // The about box names the image layer; Ctrl with a click on its company
+  // picture reveals the replay window's "Specials" menu.
+  start->item_about->trigger();
+  frmAbout* about = frmAbout::Loaded();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->Lbl_OrvoGraphics->text().startsWith(
+      QStringLiteral("OrvoGraphics: kv imaging 6.1.59, Qt ")));
+  keys.down.insert(17);
+  about->Picture_company_Click();
+  EXPECT_TRUE(Frm_kanot_2::Instance().menu_specials->menuAction()->isVisible());
+}
+
+TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(start->isVisible());
+  const Road startup_roads[] = {
+      {"start-up window: Exit, Cancel", [start] { start->item_exit->trigger(); },
+       QMessageBox::RejectRole},
+      {"start-up window: Enter custom crop, Cancel", [start] { start->Command_custom->click(); },
+       QMessageBox::RejectRole},
+  };
+  for (const Road& road : startup_roads) {
+    SCOPED_TRACE(road.what);
+    EXPECT_EQ(Run_Road_Under_Event_Loop(road.go, road.answer), 42);
+    EXPECT_TRUE(start->isVisible());
+  }
+
+  // "View recordings": the start-up window gives way, the replay window is
+  // the only one shown.
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  Flush_Deletes();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  g_Capture.Last_Captured_File = QStringLiteral("N/A");
+  // This build has no capture window: the root only tells so.
+  const Road replay_roads[] = {
+      {"Exit, Cancel", [&w] { w.item_exit->trigger(); }, QMessageBox::RejectRole},
+      {"Open File, Cancel", [&w] { w.item_open->trigger(); }, QMessageBox::RejectRole},
+      {"Open last Finished heat, OK", [&w] { w.item_open_last->trigger(); },
+       QMessageBox::AcceptRole},
+      {"Video Capture, OK", [&w] { w.item_video_capture->trigger(); }, QMessageBox::AcceptRole},
+  };
+  for (const Road& road : replay_roads) {
+    SCOPED_TRACE(road.what);
+    EXPECT_EQ(Run_Road_Under_Event_Loop(road.go, road.answer), 42);
+    // Without a capture window to go to, the replay window comes back.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(g_Program.Program_Ending);
+  }
+  EXPECT_TRUE(quits.empty());
+
+  // Exit, confirmed, still ends the run, with 0, the program's own way.
+  kv::Set_Ending(nullptr);
+  EXPECT_EQ(Run_Road_Under_Event_Loop([&w] { w.item_exit->trigger(); }, QMessageBox::AcceptRole),
+            0);
+  kv::Set_Ending(&ending);
+  EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
+}  // namespace kvtest

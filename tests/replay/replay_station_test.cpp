@@ -1,0 +1,108 @@
+// The replay station without any window: opening and closing a heat, the
+// picture at a position, and its race time by the station settings in force.
+#include "replay/replay_station.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <vector>
+
+#include "core/station_settings.h"
+#include "imaging/dib_section.h"
+#include "support/fakes.h"
+#include "support/overlay_scene.h"
+#include "support/replay_step_fixture.h"
+#include "support/temp_data_folder.h"
+
+namespace {
+
+using kvtest::Step_Heat;
+using Open_Result = Replay_Station::Open_Result;
+
+class ReplayStationAlone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvtest::Reset_Overlay_Globals();
+    box.Create(48, 64);
+  }
+  void TearDown() override {
+    station.File().Close_File();
+    kvtest::Reset_Overlay_Globals();
+  }
+
+  QString Heat(const Step_Heat& spec) {
+    const QString path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
+    EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
+    return path;
+  }
+
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  QTemporaryDir dir;
+  int heats = 0;
+  kv::Station_Settings settings;
+  Replay_Station station{settings};
+  cDIBSection box;
+  QObject receiver;
+};
+
+TEST_F(ReplayStationAlone, RaceTimeFollowsTheSettingsInForce) {
+  Step_Heat spec;
+  spec.mills = {5020, 5060, 5100, 5140};
+  ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Open_Result::Opened);
+  ASSERT_EQ(station.Check_Frames(), Open_Result::Opened);
+  EXPECT_TRUE(station.Field_Mode());
+
+  // Field 5 is frame 3: stamp difference 100 rounds to 80, three events
+  // of 40 ms make 120.
+  settings.Set_Timing(kv::Timing_Method::Frametimestamp);
+  ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("200")));
+  ASSERT_TRUE(station.Show(5, *box.hDC()));
+  station.Update_Race_Time();
+  EXPECT_EQ(station.Current_Time(), 80 - 200);
+  EXPECT_EQ(station.Race_Time().Elapsed_Text(), QStringLiteral("-00:00,12"));
+
+  ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("300")));
+  station.Update_Race_Time();
+  EXPECT_EQ(station.Current_Time(), 80 - 300);
+
+  settings.Set_Timing(kv::Timing_Method::Framecount);
+  station.Update_Race_Time();
+  EXPECT_EQ(station.Current_Time(), 120 - 300);
+  EXPECT_TRUE(station.Current_Time_Valid());
+}
+
+TEST_F(ReplayStationAlone, MarathonTimeOfDayIsAnnouncedForTheSetTimeWindow) {
+  Step_Heat spec;
+  spec.mills = {5000, 5040};
+  ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Open_Result::Opened);
+  settings.Marathon_Mode = true;
+  std::vector<std::pair<QString, int32_t>> shown;
+  QObject::connect(&station, &Replay_Station::Marathon_Time_Shown, &receiver,
+                   [&](const QString& label, int32_t ms) { shown.emplace_back(label, ms); });
+  ASSERT_TRUE(station.Show(4, *box.hDC()));  // second field of frame 2
+  station.Update_Race_Time();
+  ASSERT_EQ(shown.size(), 1u);
+  // Frame 2 was taken at 10:00:05,040 local time; its second field 20 ms later.
+  EXPECT_EQ(shown[0].first, QStringLiteral(" 10:00:05,06"));
+  EXPECT_EQ(shown[0].second, 36005060);
+}
+
+TEST_F(ReplayStationAlone, CloseLetsGoOfTheFileOnce) {
+  Step_Heat spec;
+  spec.mills = {5000};
+  const QString path = Heat(spec);
+  station.Current_File(path);
+  ASSERT_EQ(station.Open(path, box.hDC()), Open_Result::Opened);
+  int closed = 0;
+  QObject::connect(&station, &Replay_Station::File_Closed, &receiver, [&] { ++closed; });
+  EXPECT_TRUE(station.Close());
+  EXPECT_FALSE(station.File_Shown());
+  EXPECT_TRUE(station.Current_File().isEmpty());
+  EXPECT_EQ(closed, 1);
+  // Nothing open: a second close does nothing.
+  EXPECT_FALSE(station.Close());
+  EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
