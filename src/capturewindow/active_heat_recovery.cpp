@@ -28,7 +28,7 @@ std::vector<Recovered_Heat> Started_Heats() {
   std::vector<Recovered_Heat> heats;
   Trap(QStringLiteral("Check_for_Active_Heats of Function ") + kForm, [&] {
     for (int panel = 0; panel < kHeatPanels; ++panel) {
-      QString path = g_Ini_File_Path;
+      QString path = g_Program.Ini_File_Path;
       const QString value = Non_dependant::Read_Ini_String(QLatin1String(kActiveHeatsSection),
                                                            Key(panel), path, QStringLiteral("N/A"));
       if (std::optional<Active_Heat_Value> heat = Parse_Active_Heat(value))
@@ -50,7 +50,7 @@ void Delete_Heat_ini_entries() {
   Trap(OfSub(QStringLiteral("Delete_Heat_ini_entries"), kForm), [] {
     for (int panel = 0; panel < kHeatPanels; ++panel)
       Non_dependant::Delete_Ini_Key(QLatin1String(kActiveHeatsSection), Key(panel),
-                                    g_Ini_File_Path);
+                                    g_Program.Ini_File_Path);
   });
 }
 

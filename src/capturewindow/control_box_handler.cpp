@@ -18,8 +18,8 @@ const QString kForm = QStringLiteral("Form_capture_multi_file");
 
 // The program-wide box values other windows read (About box, video header).
 void Publish_Box_State(bool attached, const QString& serial) {
-  g_Control_Box_Attached = attached;
-  g_Phidget_Serial = serial;
+  g_Capture.Control_Box_Attached = attached;
+  g_Capture.Phidget_Serial = serial;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void Control_Box_Handler::Set_Indicator(const QColor& colour, const QString& tip
 }
 
 void Control_Box_Handler::On_Attach() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   Trap(OfForm(QStringLiteral("obj_phidget_OnAttach"), kFrm), [&] {
     const QString serial = QString::number(box_.SerialNumber());
     mTrace::Trace_Items({QStringLiteral("*obj_phidget_OnAttach"), serial});
@@ -50,7 +50,7 @@ void Control_Box_Handler::On_Attach() {
     attach_tick_ = SystemClock().TickMs();
     attached_once_ = true;
     Publish_Box_State(true, serial);
-    g_Phidget_Library_Version = box_.LibraryVersion();
+    g_Capture.Phidget_Library_Version = box_.LibraryVersion();
     // The switches as they stand at the attach are the resting state.
     for (int i = 0; i < ControlBox::kInputs; ++i) levels_[i] = Input(i);
     capture_level_acted_ = levels_[kCaptureSwitchInput];
@@ -73,7 +73,7 @@ void Control_Box_Handler::On_Attach() {
 }
 
 void Control_Box_Handler::On_Detach() {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   Trap(OfForm(QStringLiteral("obj_phidget_OnDetach"), kFrm), [&] {
     Module_dependant::Trace_Text(QStringLiteral("*obj_phidget_OnDetach"));
     Publish_Box_State(false, QString());
@@ -83,7 +83,7 @@ void Control_Box_Handler::On_Detach() {
 }
 
 void Control_Box_Handler::On_Input_Change(int index, bool state) {
-  if (g_Program_Ending) return;
+  if (g_Program.Program_Ending) return;
   // A start's moment is when its signal arrived, not when its turn came.
   Change change{index, state, {}};
   if (index == kStartPulseInput || index == kStartButtonInput)
@@ -118,7 +118,7 @@ bool Control_Box_Handler::Held_Off() const {
 
 void Control_Box_Handler::Handle_Input(const Change& change) {
   mTrace::Trace_Items({QStringLiteral("*obj_phidget_OnInputChange"), change.index, change.state,
-                       g_Control_Box_Attached});
+                       g_Capture.Control_Box_Attached});
   if (change.index >= 0 && change.index < ControlBox::kInputs) levels_[change.index] = change.state;
   if (Held_Off() || test_panel_visible_) {
     // Not acted on: the switch's new level is its resting level.
@@ -126,7 +126,7 @@ void Control_Box_Handler::Handle_Input(const Change& change) {
     if (test_panel_visible_) emit Panel_Changed();
     return;
   }
-  if (box_.IsAttached()) g_Control_Box_Attached = true;
+  if (box_.IsAttached()) g_Capture.Control_Box_Attached = true;
   switch (change.index) {
     case kStartPulseInput:
       // Whatever the contact was at arming, its first change while armed
@@ -207,8 +207,8 @@ bool Control_Box_Handler::Lamp_Lit() const {
 Control_Box_Handler::Panel_View Control_Box_Handler::Display_Control_Box() {
   Panel_View view;
   Trap(OfForm(QStringLiteral("Display_Control_box"), kForm), [&] {
-    view.attached = g_Control_Box_Attached ? QStringLiteral("Box attached")
-                                           : QStringLiteral("Box not attached");
+    view.attached = g_Capture.Control_Box_Attached ? QStringLiteral("Box attached")
+                                                   : QStringLiteral("Box not attached");
     view.box_readable = box_.IsAttached();
     if (view.box_readable)
       view.serial = QStringLiteral("Serial: ") + QString::number(box_.SerialNumber());
@@ -223,18 +223,18 @@ Control_Box_Handler::Panel_View Control_Box_Handler::Display_Control_Box() {
 }
 
 void Control_Box_Handler::Set_Phidget_State(int output, bool state) {
-  if (!g_Phidget_Library_Version.contains(QLatin1String(kControlBoxVersion))) return;
-  if (!g_Control_Box_Attached || !box_.IsAttached()) return;
+  if (!g_Capture.Phidget_Library_Version.contains(QLatin1String(kControlBoxVersion))) return;
+  if (!g_Capture.Control_Box_Attached || !box_.IsAttached()) return;
   box_.SetOutputState(output, state);  // a failed output is not worth a message
 }
 
 void Control_Box_Handler::Update_Control_Box_Led() {
-  if (g_Program_Ending || !box_.IsAttached()) return;
+  if (g_Program.Program_Ending || !box_.IsAttached()) return;
   Set_Phidget_State(kLampOutput, Input(kStartPulseInput));
 }
 
 void Control_Box_Handler::Check_Capture_Switch() {
-  if (g_Control_Box_Attached && type_ok_ && Input(kCaptureSwitchInput)) {
+  if (g_Capture.Control_Box_Attached && type_ok_ && Input(kCaptureSwitchInput)) {
     QApplication::beep();
     MsgBox(QStringLiteral("NB: Capture switch is in On position!"), vbOKOnly);
   }

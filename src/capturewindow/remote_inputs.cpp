@@ -38,7 +38,7 @@ Remote_Inputs::~Remote_Inputs() {
 void Remote_Inputs::Load() {
   handler_->Set_Form_Load_Time(SystemClock().TickMs());
   box_->Open();
-  g_Control_Box_Opened = true;
+  g_Capture.Control_Box_Opened = true;
   remote_ = Drive_Simulated_Box(*box_, this);
   timer_->Timer1_Timer();
   timer_->Start();

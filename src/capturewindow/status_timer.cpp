@@ -38,8 +38,8 @@ Status_Inputs Read_Status_Inputs(const cls_Capture_HDMI* capture, const Tcp_Link
   Status_Inputs in;
   in.time = SystemClock().Now().time();
   in.now_tick = SystemClock().TickMs();
-  in.capturing = g_Capturing;
-  in.program_ending = g_Program_Ending;
+  in.capturing = g_Capture.Capturing;
+  in.program_ending = g_Program.Program_Ending;
   if (capture) {
     in.running_fps = capture->Running_Fps();
     if (capture->HDMI_events() > 0)

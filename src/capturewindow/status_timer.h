@@ -26,7 +26,7 @@ inline const QColor kFpsRed{255, 0, 0};
 
 struct Status_Inputs {
   QTime time;              // the PC's time of day
-  bool capturing = false;  // g_Capturing
+  bool capturing = false;  // g_Capture.Capturing
   bool program_ending = false;
   int16_t running_fps = 0;                  // 0 until measured
   std::optional<uint32_t> last_frame_tick;  // none before the first frame

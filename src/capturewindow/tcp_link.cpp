@@ -122,7 +122,7 @@ bool Tcp_Link::Set_Activated(bool on) {
     from_start_.reset();
     return true;
   }
-  QString path = g_Ini_File_Path;
+  QString path = g_Program.Ini_File_Path;
   const QString peers = Non_dependant::Read_Ini_String(QLatin1String(kStartPcSection),
                                                        QLatin1String(kStartPcKey), path, QString());
   allowed_ = Parse_Allowed_Peers(peers);

@@ -18,10 +18,10 @@ class RecoveryTest : public ::testing::Test {
  protected:
   void Set(int panel, const QString& value) {
     Non_dependant::Write_Ini_String(kv::kActiveHeatsSection, QStringLiteral("Heat%1").arg(panel),
-                                    value, g_Ini_File_Path);
+                                    value, g_Program.Ini_File_Path);
   }
   QString Get(int panel) {
-    QString path = g_Ini_File_Path;
+    QString path = g_Program.Ini_File_Path;
     return Non_dependant::Read_Ini_String(kv::kActiveHeatsSection,
                                           QStringLiteral("Heat%1").arg(panel), path, "N/A");
   }

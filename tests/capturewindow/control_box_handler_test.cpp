@@ -34,9 +34,9 @@ class ControlBoxTest : public ::testing::Test {
     station.calls.clear();
   }
   void TearDown() override {
-    g_Control_Box_Attached = false;
-    g_Phidget_Serial.clear();
-    g_Phidget_Library_Version.clear();
+    g_Capture.Control_Box_Attached = false;
+    g_Capture.Phidget_Serial.clear();
+    g_Capture.Phidget_Library_Version.clear();
   }
   bool Lamp() const { return box.OutputState(kv::kLampOutput).value_or(false); }
 
@@ -111,7 +111,7 @@ TEST(ControlBoxHoldOff, ChangesSoonAfterLoadOrAttachAreIgnoredLampIncluded) {
     EXPECT_EQ(!station.calls.isEmpty(), c.acts) << c.load_ms << " / " << c.attach_ms;
     EXPECT_EQ(box.OutputState(kv::kLampOutput).value_or(false), c.acts);
   }
-  g_Control_Box_Attached = false;
+  g_Capture.Control_Box_Attached = false;
 }
 
 TEST_F(ControlBoxTest, TheCaptureSwitchBeginsAndEndsOneSegmentOfTheCaptureHeat) {
@@ -160,14 +160,14 @@ TEST_F(ControlBoxTest, InMarathonModeTheButtonStartsOnlyTheVisibleMarathonWindow
 
 TEST_F(ControlBoxTest, IndicatorCommandsAndBoxValuesFollowAttachAndDetach) {
   EXPECT_EQ(handler.Indicator_Colour(), QColor(0, 255, 0));
-  EXPECT_TRUE(g_Control_Box_Attached);
-  EXPECT_EQ(g_Phidget_Serial, "80888");
+  EXPECT_TRUE(g_Capture.Control_Box_Attached);
+  EXPECT_EQ(g_Capture.Phidget_Serial, "80888");
   EXPECT_TRUE(handler.Type_OK());
   box.Unplug();
   EXPECT_EQ(handler.Indicator_Colour(), QColor(0, 0, 0));
   EXPECT_EQ(handler.Indicator_Tip(), "Control box not connected");
-  EXPECT_FALSE(g_Control_Box_Attached);
-  EXPECT_TRUE(g_Phidget_Serial.isEmpty());
+  EXPECT_FALSE(g_Capture.Control_Box_Attached);
+  EXPECT_TRUE(g_Capture.Phidget_Serial.isEmpty());
   EXPECT_TRUE(station.calls.isEmpty()) << "a detach leaves the commands as they were";
 
   handler.Set_Test_Panel_Visible(true);

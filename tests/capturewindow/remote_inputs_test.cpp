@@ -37,7 +37,7 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     inputs->Bind_Indicator(&command_phidget);
     EXPECT_EQ(command_phidget.toolTip(), "Control box not attached");
     inputs->Load();
-    EXPECT_TRUE(g_Control_Box_Opened);
+    EXPECT_TRUE(g_Capture.Control_Box_Opened);
     EXPECT_TRUE(inputs->Timer().Active());
     EXPECT_EQ(inputs->Box_Panel()->Menu_Item()->shortcut(), QKeySequence("Ctrl+B"));
     EXPECT_EQ(inputs->Remote_Frame()->Menu_Item()->text(), "Activate tcp");
@@ -47,7 +47,7 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     ASSERT_TRUE(client.waitForConnected(2000));
     client.write("plug\n");
     client.flush();
-    ASSERT_TRUE(kvtest::WaitUntil([&] { return g_Control_Box_Attached; }));
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return g_Capture.Control_Box_Attached; }));
     EXPECT_EQ(command_phidget.palette().color(QPalette::Button), QColor(0, 255, 0));
     EXPECT_EQ(station.calls, QStringList{"enable 1"});
 
@@ -72,10 +72,10 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
         kvtest::WaitUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }));
     delete inputs;
   }
-  g_Control_Box_Attached = false;
-  g_Control_Box_Opened = false;
-  g_Phidget_Serial.clear();
-  g_Phidget_Library_Version.clear();
+  g_Capture.Control_Box_Attached = false;
+  g_Capture.Control_Box_Opened = false;
+  g_Capture.Phidget_Serial.clear();
+  g_Capture.Phidget_Library_Version.clear();
   qputenv("XDG_RUNTIME_DIR", old_runtime);
 }
 

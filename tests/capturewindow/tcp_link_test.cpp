@@ -199,7 +199,7 @@ TEST_F(TcpLinkTest, ARemoteAbortWaitsForTheOperatorsOwnAbortQuestion) {
 
 TEST_F(TcpLinkTest, HostilePeersAreShutOutAndTheLinkRunsOn) {
   Non_dependant::Write_Ini_String(kv::kStartPcSection, kv::kStartPcKey, "10.1.2.3, 10.1.2.4",
-                                  g_Ini_File_Path);
+                                  g_Program.Ini_File_Path);
   const quint16 port = Activate();
   Start_Pc stranger;
   stranger.Connect(port);

@@ -15,7 +15,7 @@
 #include <QTcpSocket>
 
 #include "capturewindow/tcp_link.h"
-#include "core/error_form.h"
+#include "core/error_handler.h"
 #include "fake_station.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
@@ -88,6 +88,7 @@ TEST(TcpRemoteFrame, ABusyPortIsReportedAndTheLinkStaysOff) {
   kvtest::FakeStation station;
   QTcpServer other;
   ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+  QDX_error_form::Clear_Text_Array();
   kv::Tcp_Link link(station);
   link.Set_Port(other.serverPort());
   kv::Tcp_Remote_Frame frame(link);
@@ -95,11 +96,9 @@ TEST(TcpRemoteFrame, ABusyPortIsReportedAndTheLinkStaysOff) {
   EXPECT_FALSE(link.Activated());
   EXPECT_FALSE(frame.Menu_Item()->isChecked());
   EXPECT_TRUE(frame.isHidden());
-  ASSERT_NE(QDX_error_form::Loaded_Form(), nullptr);
   EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains(
       "Start_Winsock_Listen of Sub Form_capture_multi_file"));
-  delete QDX_error_form::Loaded_Form();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QDX_error_form::Clear_Text_Array();
 }
 
 }  // namespace
