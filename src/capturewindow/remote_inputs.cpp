@@ -1,6 +1,7 @@
 #include "capturewindow/remote_inputs.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_panel.h"
@@ -42,6 +43,11 @@ void Remote_Inputs::Load() {
   remote_ = Drive_Simulated_Box(*box_, this);
   timer_->Timer1_Timer();
   timer_->Start();
+}
+
+void Remote_Inputs::Bind_Status(QLabel* pc_time, QLabel* running_fps) {
+  timer_->Bind(pc_time, running_fps,
+               frame_->findChild<QLabel*>(QStringLiteral("Label_tcp_status")));
 }
 
 void Remote_Inputs::Bind_Indicator(QAbstractButton* command_phidget) {

@@ -46,6 +46,9 @@ class Remote_Inputs : public QObject {
   // Form_Load: opens the box (its attach follows), notes the load tick for
   // the hold-off, starts the status timer and shows the clock once.
   void Load();
+  // Timer1 writes the window's Label_PC_Time and Label_running_FPS, and the
+  // Remote client frame's link state.
+  void Bind_Status(QLabel* pc_time, QLabel* running_fps);
   // Command_phidget shows the box state in its colour and tool tip.
   void Bind_Indicator(QAbstractButton* command_phidget);
   // Form_QueryUnload: timer off, link closed, box closed.

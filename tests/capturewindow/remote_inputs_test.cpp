@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTcpSocket>
@@ -36,7 +37,10 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     auto* inputs = new kv::Remote_Inputs(station, &window, [] { return nullptr; });
     inputs->Bind_Indicator(&command_phidget);
     EXPECT_EQ(command_phidget.toolTip(), "Control box not attached");
+    QLabel pc_time, running_fps;
+    inputs->Bind_Status(&pc_time, &running_fps);
     inputs->Load();
+    EXPECT_EQ(pc_time.text(), "15:38") << "the clock shows at once";
     EXPECT_TRUE(g_Capture.Control_Box_Opened);
     EXPECT_TRUE(inputs->Timer().Active());
     EXPECT_EQ(inputs->Box_Panel()->Menu_Item()->shortcut(), QKeySequence("Ctrl+B"));
