@@ -1,0 +1,65 @@
+#include "capturewindow/active_heat_recovery.h"
+
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "platform/dialog_provider.h"
+
+namespace kv {
+namespace {
+
+const QString kForm = QStringLiteral("Form_capture_multi_file");
+
+QString Key(int panel) {
+  return QStringLiteral("Heat") + QString::number(panel);
+}
+
+}  // namespace
+
+QString Recovery_Question() {
+  return QStringLiteral(
+      "Kavelund has detected one ore more started heats present at shutdown,\r\n"
+      "possibly following an abnormal shutdown of the program.\r\n"
+      " If you want to reload these heats, press OK, otherwise Cancel!");
+}
+
+std::vector<Recovered_Heat> Started_Heats() {
+  std::vector<Recovered_Heat> heats;
+  Trap(QStringLiteral("Check_for_Active_Heats of Function ") + kForm, [&] {
+    for (int panel = 0; panel < kHeatPanels; ++panel) {
+      QString path = g_Program.Ini_File_Path;
+      const QString value = Non_dependant::Read_Ini_String(QLatin1String(kActiveHeatsSection),
+                                                           Key(panel), path, QStringLiteral("N/A"));
+      if (std::optional<Active_Heat_Value> heat = Parse_Active_Heat(value))
+        heats.push_back({panel, *heat});
+      else if (value.contains(QLatin1String(",started,")))
+        Module_eventlog::Log_Event(QStringLiteral("Started heat not reloaded, [active_heats] ") +
+                                   Key(panel) + QStringLiteral(" = ") + value +
+                                   QStringLiteral(": the record cannot be read"));
+    }
+  });
+  return heats;
+}
+
+bool Check_for_Active_Heats() {
+  return !Started_Heats().empty();
+}
+
+void Delete_Heat_ini_entries() {
+  Trap(OfSub(QStringLiteral("Delete_Heat_ini_entries"), kForm), [] {
+    for (int panel = 0; panel < kHeatPanels; ++panel)
+      Non_dependant::Delete_Ini_Key(QLatin1String(kActiveHeatsSection), Key(panel),
+                                    g_Program.Ini_File_Path);
+  });
+}
+
+std::vector<Recovered_Heat> Offer_Active_Heats() {
+  std::vector<Recovered_Heat> heats = Started_Heats();
+  if (heats.empty()) return heats;
+  if (MsgBox(Recovery_Question(), vbOKCancel | vbDefaultButton1) == vbOK) return heats;
+  Delete_Heat_ini_entries();
+  return {};
+}
+
+}  // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+// Heats left started by a run that ended abnormally. Each heat start records
+// itself under [active_heats] "Heat<panel>" (format: active_heats_value.h)
+// and Finish replaces the value. At the capture window's first activation the
+// started records are offered back to the operator: OK reloads them into
+// their panels, Cancel forgets all three records.
+#include <QString>
+#include <vector>
+
+#include "capturewindow/active_heats_value.h"
+
+namespace kv {
+
+inline constexpr int kHeatPanels = 3;
+inline constexpr char kActiveHeatsSection[] = "active_heats";
+
+// What a panel takes back from its record: the path (shown red), the local
+// start (m_Start_Local_Mill and the start label), the heat ID, and the JPEG
+// record size, which goes to this heat's own file.
+struct Recovered_Heat {
+  int panel = 0;
+  Active_Heat_Value value;
+};
+
+// The question asked when started heats are recorded.
+QString Recovery_Question();
+
+// The started heats recorded for the panels, lowest panel first. A record
+// that says "started" but cannot be read is skipped with an event-log line;
+// the other panels still count.
+std::vector<Recovered_Heat> Started_Heats();
+
+// True when at least one panel's record is a started heat.
+bool Check_for_Active_Heats();
+
+// Removes the [active_heats] keys of all panels, finished ones included.
+void Delete_Heat_ini_entries();
+
+// The activation step: when heats are recorded as started, asks the
+// question; OK returns them for the panels to reload (the records stay
+// "started" until each heat is finished), Cancel deletes the records.
+std::vector<Recovered_Heat> Offer_Active_Heats();
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+#pragma once
+// Drives the simulated control box from outside the running program, so a
+// start pulse, the arm switch or the capture switch can be given to it
+// without hardware. It listens on a local socket in the user's runtime folder
+// (XDG_RUNTIME_DIR), one command per line:
+//   plug | unplug             attach or detach the box
+//   input N on|off            set input N (0 .. 7)
+//   pulse N [ms]              input N on, and off again after ms (default 100)
+//   state                     "attached 1 inputs 01000000 outputs 10000000"
+// Each command is answered with one line: "ok", the state, or "error: ...".
+// Any client of a Unix stream socket will do; arming, then a start pulse:
+//   printf 'plug\ninput 1 on\npulse 0\n' |
+//     socat - UNIX-CONNECT:$XDG_RUNTIME_DIR/kavelund-control-box
+#include <QLocalServer>
+#include <QObject>
+#include <memory>
+
+namespace kv {
+
+class ControlBox;
+class SimControlBox;
+
+inline constexpr char kControlBoxSocketName[] = "kavelund-control-box";
+
+class Control_Box_Remote : public QObject {
+  Q_OBJECT
+ public:
+  explicit Control_Box_Remote(SimControlBox& box, QObject* parent = nullptr);
+  // Listens at path (default: the runtime folder's kavelund-control-box).
+  bool Listen(const QString& path = {});
+  QString Server_Path() const { return server_.fullServerName(); }
+  // One command line, as a client would send it; returns the answer line.
+  QString Run_Command(const QString& line);
+
+ private:
+  SimControlBox& box_;
+  QLocalServer server_;
+};
+
+// The remote for the box when it is the simulated one; nullptr for real hardware.
+std::unique_ptr<Control_Box_Remote> Drive_Simulated_Box(ControlBox& box, QObject* parent = nullptr);
+
+}  // namespace kv

@@ -1,0 +1,436 @@
+#include "capturewindow/tcp_link.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <cmath>
+
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/text_codec.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "core/trace.h"
+#include "platform/clock.h"
+#include "platform/sound_player.h"
+
+static void Register_Link_Resources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(kavelund_link);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace kv {
+namespace {
+
+const QString kForm = QStringLiteral("Form_capture_multi_file");
+constexpr char kRing = '\xA4';
+constexpr char kTerminator = '%';
+constexpr char kStartKeyword[] = "Kavelund Start";
+constexpr char kAbortKeyword[] = "Kavelund Abort";
+constexpr char kPingKeyword[] = "Kavelund Ping";
+
+QByteArray Link_Sound(const char* file) {
+  Register_Link_Resources();
+  QFile f(QString::fromLatin1(file));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A dead start PC (cable pulled, power lost) is noticed within about 25 s.
+void Set_Keepalive(QTcpSocket* socket) {
+  socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  const int fd = static_cast<int>(socket->socketDescriptor());
+  if (fd < 0) return;
+  const int idle = 10, interval = 5, count = 3;
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+QString Peer_Text(const QHostAddress& address) {
+  bool v4 = false;
+  const quint32 ip4 = address.toIPv4Address(&v4);
+  return v4 ? QHostAddress(ip4).toString() : address.toString();
+}
+
+}  // namespace
+
+Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
+  ring_sound_ = Link_Sound(":/kavelund/link/ring.wav");
+  fail_sound_ = Link_Sound(":/kavelund/link/fail.wav");
+  connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
+  connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+    Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
+    server_.close();
+    if (listen_wanted_) relisten_.start();
+    emit State_Changed();
+  });
+  queue_retry_.setInterval(100);
+  queue_retry_.setSingleShot(true);
+  connect(&queue_retry_, &QTimer::timeout, this, &Tcp_Link::Run_Queue);
+  relisten_.setInterval(kTcpRelistenMs);
+  relisten_.setSingleShot(true);
+  connect(&relisten_, &QTimer::timeout, this, [this] {
+    if (listen_wanted_ && !server_.isListening()) Start_Winsock_Listen();
+  });
+}
+
+Tcp_Link::~Tcp_Link() {
+  listen_wanted_ = false;
+  if (client_) {
+    client_->disconnect(this);  // no handler of a half-destroyed link runs
+    client_->abort();
+  }
+  server_.close();
+}
+
+quint16 Tcp_Link::Listening_Port() const {
+  return server_.isListening() ? server_.serverPort() : 0;
+}
+
+QList<QHostAddress> Tcp_Link::Parse_Allowed_Peers(const QString& text) {
+  QList<QHostAddress> out;
+  if (text == QLatin1String("N/A")) return out;
+  static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+  for (const QString& item : text.split(separators, Qt::SkipEmptyParts)) {
+    QHostAddress address(item);
+    if (address.isNull())
+      Module_eventlog::Log_Event(QStringLiteral("Start PC address ignored (not an address): ") +
+                                 item);
+    else
+      out.append(address);
+  }
+  return out;
+}
+
+bool Tcp_Link::Set_Activated(bool on) {
+  activated_ = on;
+  mTrace::Trace_Items({QStringLiteral("*item_tcp_Click"), on});
+  if (!on) {
+    Stop_Winsock_listen();
+    from_start_.reset();
+    return true;
+  }
+  QString path = g_Program.Ini_File_Path;
+  const QString peers = Non_dependant::Read_Ini_String(QLatin1String(kStartPcSection),
+                                                       QLatin1String(kStartPcKey), path, QString());
+  allowed_ = Parse_Allowed_Peers(peers);
+  // A list that names no usable address lets nobody in, not everybody.
+  any_peer_ = peers.trimmed().isEmpty() || peers == QLatin1String("N/A");
+  from_start_.emplace();
+  from_start_->Set_Lines(kLogLines);
+  to_start_.emplace();
+  to_start_->Set_Lines(kLogLines);
+  emit From_Start_Changed();
+  emit To_Start_Changed();
+  if (Start_Winsock_Listen()) return true;
+  activated_ = false;
+  listen_wanted_ = false;
+  return false;
+}
+
+bool Tcp_Link::Start_Winsock_Listen() {
+  listen_wanted_ = true;
+  if (server_.isListening()) return true;
+  bool ok = false;
+  Trap(OfSub(QStringLiteral("Start_Winsock_Listen"), kForm), [&] {
+    if (!server_.listen(QHostAddress::Any, port_))
+      vb::Raise(vb::kInvalidCall, QStringLiteral("Cannot listen on TCP port ") +
+                                      QString::number(port_) + QStringLiteral(": ") +
+                                      server_.errorString());
+    ok = true;
+  });
+  if (ok)
+    Log_Link(QStringLiteral("TCP link listening on port ") + QString::number(Listening_Port()));
+  emit State_Changed();
+  return ok;
+}
+
+void Tcp_Link::Stop_Winsock_listen() {
+  listen_wanted_ = false;
+  relisten_.stop();
+  queue_retry_.stop();
+  queue_.clear();
+  buffer_.clear();
+  server_.close();
+  if (client_) Drop_Client(QStringLiteral("link switched off"));
+  emit State_Changed();
+}
+
+int16_t Tcp_Link::State() const {
+  if (client_ && client_->state() == QAbstractSocket::ConnectedState) return kSockConnected;
+  return server_.isListening() ? kSockListening : kSockClosed;
+}
+
+QString Tcp_Link::Local_IP() const {
+  for (const QHostAddress& a : QNetworkInterface::allAddresses())
+    if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a.toString();
+  return QStringLiteral("127.0.0.1");
+}
+
+QHostAddress Tcp_Link::Peer_Address() const {
+  return client_ ? client_->peerAddress() : QHostAddress();
+}
+
+bool Tcp_Link::Peer_Allowed(const QHostAddress& peer) const {
+  if (any_peer_) return true;
+  for (const QHostAddress& a : allowed_)
+    if (a.isEqual(peer, QHostAddress::TolerantConversion)) return true;
+  return false;
+}
+
+bool Tcp_Link::Client_Stale() const {
+  return TickDiff(SystemClock().TickMs(), last_receive_tick_) >= kTcpStaleMs;
+}
+
+void Tcp_Link::On_New_Connection() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    const QString peer = Peer_Text(socket->peerAddress());
+    QString refusal;
+    if (!Peer_Allowed(socket->peerAddress()))
+      refusal = QStringLiteral("not an allowed start PC");
+    else if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
+      if (Client_Stale())
+        Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
+      else
+        refusal = QStringLiteral("another start PC is connected");
+    }
+    if (!refusal.isEmpty()) {
+      Log_Link(QStringLiteral("TCP connection from ") + peer + QStringLiteral(" refused: ") +
+               refusal);
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    Adopt(socket);
+  }
+}
+
+void Tcp_Link::Adopt(QTcpSocket* socket) {
+  client_ = socket;
+  socket->setParent(this);
+  buffer_.clear();
+  last_receive_tick_ = SystemClock().TickMs();
+  Set_Keepalive(socket);
+  connect(socket, &QTcpSocket::readyRead, this, &Tcp_Link::On_Ready_Read);
+  connect(socket, &QTcpSocket::disconnected, this, &Tcp_Link::On_Client_Gone);
+  connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
+    if (socket != client_ || e == QAbstractSocket::RemoteHostClosedError) return;
+    const QString text =
+        QStringLiteral("WinSock error") + QString::number(int(e)) + socket->errorString();
+    Log_Link(text);
+    emit Notice(text);
+  });
+  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()));
+  emit State_Changed();
+}
+
+void Tcp_Link::Drop_Client(const QString& why) {
+  QTcpSocket* socket = client_;
+  if (!socket) return;
+  client_ = nullptr;
+  buffer_.clear();
+  socket->disconnect(this);
+  socket->abort();
+  socket->deleteLater();
+  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()) +
+           QStringLiteral(" closed: ") + why);
+  emit State_Changed();
+}
+
+void Tcp_Link::On_Client_Gone() {
+  QTcpSocket* socket = client_;
+  if (!socket || sender() != socket) return;
+  client_ = nullptr;
+  buffer_.clear();
+  socket->deleteLater();
+  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()) +
+           QStringLiteral(" closed by the start PC"));
+  if (listen_wanted_ && !server_.isListening()) relisten_.start();
+  emit State_Changed();
+}
+
+void Tcp_Link::On_Ready_Read() {
+  if (!client_ || sender() != client_) return;
+  const QByteArray data = client_->readAll();
+  last_receive_tick_ = SystemClock().TickMs();
+  for (char c : data) {
+    if (c == kRing) {
+      Queue_Message(FromCp1252(QByteArray(1, kRing)));
+    } else if (c == kTerminator) {
+      if (!buffer_.isEmpty()) Queue_Message(FromCp1252(buffer_));
+      buffer_.clear();
+    } else {
+      buffer_.append(c);
+      if (buffer_.size() > kMaxTcpMessage) {
+        const QString why = QStringLiteral("message longer than ") +
+                            QString::number(kMaxTcpMessage) + QStringLiteral(" bytes");
+        emit Notice(QStringLiteral("Start PC link dropped: ") + why);
+        Drop_Client(why);
+        break;
+      }
+    }
+  }
+  Run_Queue();
+  emit State_Changed();
+}
+
+bool Tcp_Link::Take_Token() {
+  const uint32_t now = SystemClock().TickMs();
+  const int32_t elapsed = TickDiff(now, token_tick_);
+  token_tick_ = now;
+  if (elapsed > 0)
+    tokens_ =
+        std::min<double>(kTcpBurstMessages, tokens_ + elapsed * (kTcpMessagesPerSecond / 1000.0));
+  if (tokens_ < 1.0) return false;
+  tokens_ -= 1.0;
+  return true;
+}
+
+void Tcp_Link::Queue_Message(const QString& text) {
+  if (!Take_Token()) {
+    if (dropped_by_rate_++ == 0)
+      Log_Link(QStringLiteral("Start PC sends too fast; messages dropped"));
+    return;
+  }
+  if (dropped_by_rate_ > 1)
+    Log_Link(QString::number(dropped_by_rate_) + QStringLiteral(" start PC messages dropped"));
+  dropped_by_rate_ = 0;
+  Message message{text, {}};
+  if (text == QLatin1String(kStartKeyword))
+    message.start = station_.Stamp_Start(Start_Source::Remote);
+  queue_.push_back(std::move(message));
+}
+
+void Tcp_Link::Run_Queue() {
+  // A start or abort can let events run (its own waits); messages arriving
+  // meanwhile join the queue and keep their order.
+  if (running_queue_) return;
+  running_queue_ = true;
+  while (!queue_.empty()) {
+    if (queue_.front().text == QLatin1String(kAbortKeyword) && station_.Abort_Question_Open()) {
+      queue_retry_.start();
+      break;
+    }
+    const Message message = queue_.front();
+    queue_.pop_front();
+    Trap(OfSub(QStringLiteral("Winsock1_DataArrival"), kForm), [&] { Handle_Message(message); });
+  }
+  running_queue_ = false;
+}
+
+void Tcp_Link::Handle_Message(const Message& message) {
+  if (from_start_) {
+    from_start_->Add_Line(message.text);
+    emit From_Start_Changed();
+  }
+  const QString& text = message.text;
+  if (message.start) {
+    const int heat = station_.Start_Heat();
+    Answer_Refusal(heat, message.start(heat));
+  } else if (text == QLatin1String(kAbortKeyword)) {
+    const int heat = station_.Start_Heat();
+    Answer_Refusal(heat, station_.Abort_Heat_From(heat));
+  } else if (text == QLatin1String(kPingKeyword)) {
+    if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
+  } else if (text == FromCp1252(QByteArray(1, kRing))) {
+    Do_Ring();
+  }
+}
+
+void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
+  if (answer.kind == Heat_Answer::Done) return;
+  // The start PC knows the already-started refusal by its exact text.
+  const QString text = answer.kind == Heat_Answer::Already_Started
+                           ? station_.Caption(panel) + QStringLiteral(" already started! (m1)")
+                           : answer.text;
+  const QString line = Non_dependant::Time_Text() + u' ' + text;
+  Winsock_Send(line + u'#');
+  Log_To_Start(line);
+  emit Notice(text);
+}
+
+void Tcp_Link::Winsock_Send(const QString& text) {
+  if (!Connected()) return;
+  client_->write(ToCp1252(text + QLatin1Char(kTerminator)));
+  client_->flush();
+}
+
+void Tcp_Link::Log_To_Start(const QString& line) {
+  if (!to_start_) return;
+  to_start_->Add_Line(line);
+  emit To_Start_Changed();
+}
+
+void Tcp_Link::Log_Link(const QString& text) {
+  Module_eventlog::Log_Event(text);
+  Module_dependant::Trace_Text(QStringLiteral("*") + text);
+}
+
+void Tcp_Link::Send_Active_Heat_Message() {
+  const int heat = station_.Start_Heat();
+  QString id = station_.Heat_ID(heat);
+  if (id.isEmpty()) id = QStringLiteral("No ID");
+  const QString status = station_.Started(heat)          ? QStringLiteral("/Started!")
+                         : station_.File_Initiated(heat) ? QStringLiteral("/Initiated")
+                                                         : QStringLiteral("/Not Initiated");
+  const QString message =
+      Non_dependant::Time_Text() + QStringLiteral("Kavelund Active Heat/") + id + status;
+  if (!Connected()) return;
+  Winsock_Send(message);
+  Log_To_Start(message);
+}
+
+void Tcp_Link::Send_Heat_Started(const QString& heat_id) {
+  Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Heat /") + heat_id +
+               QStringLiteral(" /Started!"));
+}
+
+void Tcp_Link::Send_Heat_Aborted(const QString& heat_id) {
+  Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Heat /") + heat_id +
+               QStringLiteral(" /Aborted!"));
+}
+
+void Tcp_Link::Send_Start_Refused(const QString& caption) {
+  Winsock_Send(Non_dependant::Time_Text() + u' ' + caption +
+               QStringLiteral(" already started! (m1)#"));
+}
+
+bool Tcp_Link::Command_send_Click(const QString& text) {
+  if (!Connected()) {
+    QApplication::beep();
+    return false;
+  }
+  const QString line = Non_dependant::Time_Text() + u' ' + text;
+  Winsock_Send(line + QLatin1Char(kTerminator));
+  Log_To_Start(line);
+  return true;
+}
+
+void Tcp_Link::Do_Ring() {
+  Sounds().Play(ring_sound_, false);
+}
+
+void Tcp_Link::Do_Fail() {
+  Sounds().Play(fail_sound_, false);
+}
+
+int32_t Check_TCP_Active_Height(double outer_height, double inner_height, bool remote_visible,
+                                int32_t remote_bottom, int32_t last_panel_bottom) {
+  const double frame = vb::RoundHalfEven(outer_height - inner_height);
+  const auto margin = static_cast<int32_t>(vb::RoundHalfEven(frame * 1.1));
+  return margin + (remote_visible ? remote_bottom : last_panel_bottom);
+}
+
+}  // namespace kv

@@ -1,0 +1,161 @@
+#pragma once
+// The TCP link to the start PC. The capture station is the server (port 6002);
+// it serves one start PC at a time and keeps listening while connected, so a
+// dead or stale connection never locks the start PC out.
+//
+// Wire format: single-byte Windows-1252 text; every message ends with "%".
+// Received text is buffered and cut at each "%"; a message acts only when it
+// is exactly one of the keywords, in the order the messages arrived. The ring
+// character (0xA4) rings as soon as it arrives.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "capturewindow/remote_station.h"
+#include "capturewindow/rolling_text.h"
+#include "capturewindow/start_pc_link.h"
+
+class QTcpSocket;
+
+namespace kv {
+
+inline constexpr quint16 kStartPcPort = 6002;
+// Longest message (without its "%") the start PC can send; a longer one is a
+// broken or hostile peer and ends the connection.
+inline constexpr int kMaxTcpMessage = 256;
+// Messages handled at once, and per second after that; the rest are dropped.
+inline constexpr int kTcpBurstMessages = 20;
+inline constexpr int kTcpMessagesPerSecond = 10;
+// A connection that has sent nothing for this long may be replaced by a new
+// connection from an allowed start PC.
+inline constexpr int kTcpStaleMs = 30000;
+// Pause before listening again after the listener failed.
+inline constexpr int kTcpRelistenMs = 2000;
+// The setting that lists the start PC addresses allowed to connect (blank or
+// comma separated; empty: any peer).
+inline constexpr char kStartPcSection[] = "Canoe";
+inline constexpr char kStartPcKey[] = "start_pc_addresses";
+inline constexpr int16_t kLogLines = 10;
+
+// Text of the operator's Send box after a right click.
+inline constexpr char kTcpTestText[] = "This is a test message from the goal house!";
+
+// Socket states as the status label names them (Non_dependant::Winsock_State_Text).
+enum Winsock_State : int16_t { kSockClosed = 0, kSockListening = 2, kSockConnected = 7 };
+
+class Tcp_Link : public QObject, public Start_PC_Link {
+  Q_OBJECT
+ public:
+  explicit Tcp_Link(Remote_Station& station, QObject* parent = nullptr);
+  ~Tcp_Link() override;
+
+  // Tests listen on a free port (0) instead of the start PC's.
+  void Set_Port(quint16 port) { port_ = port; }
+  quint16 Listening_Port() const;
+  // Replaces the allowed list read at activation; an empty list allows any peer.
+  void Set_Allowed_Peers(const QList<QHostAddress>& peers) {
+    allowed_ = peers;
+    any_peer_ = peers.isEmpty();
+  }
+  static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
+
+  // "Activate tcp": on listens and creates both logs anew; off closes the
+  // link and drops the From Start log. False when listening failed (reported);
+  // the link then stays off.
+  bool Set_Activated(bool on);
+  bool Activated() const { return activated_; }
+  // Listens without activation (the Debug menu's "Start Winsock").
+  bool Start_Winsock_Listen();
+  void Stop_Winsock_listen();
+
+  int16_t State() const;
+  bool Connected() const override { return State() == kSockConnected; }
+  QString Local_IP() const;
+  QHostAddress Peer_Address() const;
+
+  // Messages to the start PC; each sends only while connected.
+  void Winsock_Send(const QString& text);
+  void Send_Active_Heat_Message() override;
+  void Send_Heat_Started(const QString& heat_id) override;
+  void Send_Heat_Aborted(const QString& heat_id);
+  // The start-refused message of a start from elsewhere.
+  void Send_Start_Refused(const QString& caption) override;
+  // The Send button: false (and a beep) when not connected.
+  bool Command_send_Click(const QString& text);
+
+  void Do_Ring();
+  void Do_Fail();
+
+  // The two logs; nullptr before the first activation (From Start also after
+  // a deactivation).
+  const Class_rolling_text* Lines_From_Start() const {
+    return from_start_ ? &*from_start_ : nullptr;
+  }
+  const Class_rolling_text* Lines_To_Start() const { return to_start_ ? &*to_start_ : nullptr; }
+
+ signals:
+  void State_Changed();
+  void From_Start_Changed();
+  void To_Start_Changed();
+  // One short text for the operator, never modal: a refused command, a
+  // dropped connection, a socket error.
+  void Notice(const QString& text);
+
+ private:
+  void On_New_Connection();
+  void Adopt(QTcpSocket* socket);
+  void Drop_Client(const QString& why);
+  void On_Ready_Read();
+  void On_Client_Gone();
+  bool Take_Token();
+  struct Message {
+    QString text;
+    Remote_Station::Start_Call start;  // stamped as it arrived
+  };
+  void Queue_Message(const QString& text);
+  void Run_Queue();
+  void Handle_Message(const Message& message);
+  void Answer_Refusal(int panel, const Heat_Answer& answer);
+  void Log_To_Start(const QString& line);
+  void Log_Link(const QString& text);
+  bool Peer_Allowed(const QHostAddress& peer) const;
+  bool Client_Stale() const;
+
+  Remote_Station& station_;
+  QTcpServer server_;
+  QPointer<QTcpSocket> client_;
+  quint16 port_ = kStartPcPort;
+  QList<QHostAddress> allowed_;
+  bool any_peer_ = true;
+  bool activated_ = false;
+  bool listen_wanted_ = false;
+  QByteArray buffer_;
+  std::deque<Message> queue_;
+  bool running_queue_ = false;
+  QTimer queue_retry_;
+  QTimer relisten_;
+  uint32_t last_receive_tick_ = 0;
+  double tokens_ = kTcpBurstMessages;
+  uint32_t token_tick_ = 0;
+  int dropped_by_rate_ = 0;
+  std::optional<Class_rolling_text> from_start_;
+  std::optional<Class_rolling_text> to_start_;
+  QByteArray ring_sound_;
+  QByteArray fail_sound_;
+};
+
+// The capture window's height (twips) for "Check_TCP_Active": the outer
+// height less the inner gives the frame; 1.1 times it (halves to even) is the
+// margin below the Remote client frame when shown, else below the third heat
+// panel.
+int32_t Check_TCP_Active_Height(double outer_height, double inner_height, bool remote_visible,
+                                int32_t remote_bottom, int32_t last_panel_bottom);
+
+}  // namespace kv
