@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "replay/replay_station.h"
+#include "results/heat_judge.h"
 
 class Form_Kavelund_Full_Startup;
 class Frm_kanot_2;
+class Frm_results;
 
 namespace Module_Kavelund {
 class Component_Check;
@@ -32,10 +34,13 @@ class Composition_Root : public QObject {
   bool Start(const QStringList& arguments);
 
   Replay_Station& Replay() { return replay_; }
+  kvres::Heat_Judge& Judge() { return judge_; }
+  Frm_results* Results_Window() { return results_window_.get(); }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
   void Connect_Replay_Window(Frm_kanot_2& window);
+  void Connect_Results_Window(Frm_kanot_2& window, Frm_results& results);
   void Show_Replay_Window();
   void Show_Settings_Window();
   void Show_About();
@@ -47,4 +52,6 @@ class Composition_Root : public QObject {
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
   Replay_Station replay_;
+  kvres::Heat_Judge judge_;
+  std::unique_ptr<Frm_results> results_window_;
 };
