@@ -337,8 +337,8 @@ void Frm_results::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Frm_results::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
+bool Frm_results::event(QEvent* event) {
   // A held arrow whose release goes to another window ends here.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) Frm_time_select->End_Hold();
+  if (event->type() == QEvent::WindowDeactivate) Frm_time_select->End_Hold();
+  return QMainWindow::event(event);
 }
