@@ -65,9 +65,15 @@ Start_Correction_Panel::Start_Correction_Panel(kvres::Heat_Judge& judge, QWidget
   resize(Px(2295), Px(3135));
   installEventFilter(this);
 
-  Lbl_time = new QLabel(QStringLiteral("h     m     s   1/100"), this);
+  // One heading over each column of boxes.
+  QString heading = QStringLiteral("<table cellspacing=0 cellpadding=0><tr>");
+  for (const char* unit : {"h", "m", "s", "1/100"})
+    heading += QStringLiteral("<td width=%1 align=center>%2</td>")
+                   .arg(Px(360))
+                   .arg(QString::fromLatin1(unit));
+  Lbl_time = new QLabel(heading + QStringLiteral("</tr></table>"), this);
   Lbl_time->setObjectName(QStringLiteral("Lbl_time"));
-  Lbl_time->setGeometry(Px(480), Px(360), Px(1695), Px(255));
+  Lbl_time->setGeometry(Px(120 + 240 - 8), Px(360), Px(4 * 360 + 120), Px(255));
 
   Frm_orig_time =
       Frame(QStringLiteral("Original start time"), "Frm_orig_time", this, 120, 680, 2055, 700);
@@ -129,8 +135,12 @@ bool Start_Correction_Panel::eventFilter(QObject* watched, QEvent* event) {
     if (down) Deselect_Correction_Items();
   } else if (watched == this || watched == Frm_orig_time || watched == Frm_Corrected_time) {
     if (up) Deselect_Correction_Items();
+  } else {
+    return QGroupBox::eventFilter(watched, event);
   }
-  return QGroupBox::eventFilter(watched, event);
+  // A press taken here brings its release here too (labels and frames let
+  // presses pass to their parent otherwise).
+  return down || up;
 }
 
 void Start_Correction_Panel::hideEvent(QHideEvent* event) {

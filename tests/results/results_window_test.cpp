@@ -117,7 +117,9 @@ TEST_F(ResultsWindow, LoadPlacesItBesideTheReplayAndUnloadStoresOnlyItsPlace) {
 TEST_F(ResultsWindow, ASecondsClickAddsOneSecondWritesTheHeaderOnceAndLowersEveryTime) {
   Judged();
   const QString delta1 = Row(1).section(u'|', 3);
-  Panel().Lbl_hms_correction_Click(2);
+  Mouse(Panel().Lbl_hms_correction[2], QEvent::MouseButtonPress, Qt::LeftButton);
+  Mouse(Panel().Lbl_hms_correction[2], QEvent::MouseButtonRelease, Qt::LeftButton);
+  EXPECT_EQ(Panel().Correction_Step(), 1000);
   CountingDisk disk;
   Panel().Cmd_time_MouseDown(0);
   Panel().Cmd_time_MouseUp();
