@@ -73,7 +73,7 @@ Start_Correction_Panel::Start_Correction_Panel(kvres::Heat_Judge& judge, QWidget
                    .arg(QString::fromLatin1(unit));
   Lbl_time = new QLabel(heading + QStringLiteral("</tr></table>"), this);
   Lbl_time->setObjectName(QStringLiteral("Lbl_time"));
-  Lbl_time->setGeometry(Px(120 + 240 - 8), Px(360), Px(4 * 360 + 120), Px(255));
+  Lbl_time->setGeometry(Px(120 + 240 - 8), Px(360), Px(2295 - 120 - 240), Px(255));
 
   Frm_orig_time =
       Frame(QStringLiteral("Original start time"), "Frm_orig_time", this, 120, 680, 2055, 700);
