@@ -205,14 +205,10 @@ void Frm_kanot_2::Build_Controls() {
 void Frm_kanot_2::Build_Menus() {
   QMenuBar* bar = menuBar();
   auto menu = [bar](const QString& title, const char* name) {
-    QMenu* m = Named(bar->addMenu(title), name);
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
+    return kv::Add_Named_Menu(bar, title, name);
   };
   auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
-    QAction* a = Named(m->addAction(caption), name);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
+    return kv::Add_Named_Item(m, caption, name, this, handler);
   };
 
   menu_form = menu(QStringLiteral("Form"), "menu_form");

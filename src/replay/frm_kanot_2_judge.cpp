@@ -30,9 +30,7 @@ constexpr int16_t kVkF = 70;
 
 void Frm_kanot_2::Build_Judging_Menus() {
   auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
-    QAction* a = Named(m->addAction(caption), name);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
+    return kv::Add_Named_Item(m, caption, name, this, handler);
   };
   // Form > "Play" goes above "Video Capture".
   item_play = Named(new QAction(QStringLiteral("Play"), menu_form), "item_play");

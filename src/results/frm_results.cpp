@@ -14,12 +14,15 @@
 #include "core/settings_store.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
+#include "coreui/named_controls.h"
 #include "coreui/picture_box.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
 #include "imaging/lane_settings.h"
 #include "results/heat_judge.h"
 #include "results/start_correction_panel.h"
+
+using kv::Named;
 
 namespace {
 
@@ -35,12 +38,6 @@ constexpr int kRowHeight = 375;
 // The panels stand below the sixteenth row.
 constexpr int kPanelTop = kRowTop + Frm_results::kRows * kRowHeight + 120;
 constexpr int kExportLeft = 2400, kExportWidth = 1935, kExportHeight = 5295;
-
-template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
 
 // "FRAME": a small film frame, the pointer over a place that can be shown.
 const QCursor& Frame_Cursor() {
@@ -141,14 +138,10 @@ void Frm_results::Build_Controls() {
 
 void Frm_results::Build_Menus() {
   auto menu = [this](const QString& title, const char* name) {
-    QMenu* m = Named(menuBar()->addMenu(title), name);
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
+    return kv::Add_Named_Menu(menuBar(), title, name);
   };
   auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
-    QAction* a = Named(m->addAction(caption), name);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
+    return kv::Add_Named_Item(m, caption, name, this, handler);
   };
   menu_form = menu(QStringLiteral("Form"), "menu_form");
   item_print_results = item(menu_form, QStringLiteral("Print results"), "item_print_results",
