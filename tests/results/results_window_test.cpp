@@ -106,6 +106,12 @@ TEST_F(ResultsWindow, LoadPlacesItBesideTheReplayAndUnloadStoresOnlyItsPlace) {
   EXPECT_FALSE(results->menu_debug->menuAction()->isVisible()) << "a release run";
   EXPECT_EQ(results->y(), 0);
   EXPECT_EQ(results->x(), w.frameGeometry().right() + 1);
+  keys.down = {17};
+  Frm_results loaded_with_ctrl(*judge);
+  loaded_with_ctrl.Form_Load(&w);
+  EXPECT_TRUE(loaded_with_ctrl.menu_debug->menuAction()->isVisible()) << "Ctrl held at load";
+  loaded_with_ctrl.hide();
+  keys.down.clear();
   results->move(30, 45);
   results->close();
   QString ini = g_Program.Ini_File_Path;
