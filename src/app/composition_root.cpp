@@ -7,8 +7,8 @@
 #include "capture/class_jpg_bench.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
-#include "capture/header_round_trip.h"
 #include "capture/frm_fullscreen.h"
+#include "capture/header_round_trip.h"
 #include "capture/live_preview.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
@@ -29,6 +29,8 @@
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "results/frm_results.h"
+#include "results/lane_results.h"
 #include "results/print_replay_source.h"
 
 namespace {
@@ -62,7 +64,7 @@ QString Imaging_Version() {
 }  // namespace
 
 Composition_Root::Composition_Root()
-    : component_check_(std::make_unique<Library_Check>()), replay_(kv::Station()) {
+    : component_check_(std::make_unique<Library_Check>()), replay_(kv::Station()), judge_(replay_) {
   // The desktop's message boxes, and the error report window for every
   // failure the common error handler is told of.
   replaced_dialogs_ = kv::Install_Desktop_Dialogs();
@@ -81,6 +83,7 @@ Composition_Root::Composition_Root()
 }
 
 Composition_Root::~Composition_Root() {
+  results_window_.reset();
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);
   preview_.reset();
@@ -106,7 +109,13 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
   using Startup = Form_Kavelund_Full_Startup;
   startup.Jpeg_Timer_Maker = [] { return std::make_unique<Class_JPG_Bench>(); };
   // Loading the replay window runs the initialisation.
-  connect(&startup, &Startup::Main_Window_Load_Wanted, this, [] { Frm_kanot_2::Load(); });
+  connect(&startup, &Startup::Main_Window_Load_Wanted, this, [this] {
+    Frm_kanot_2::Load();
+    // The results window is loaded hidden beside it; the replay window
+    // shows and docks it.
+    if (results_window_ && Frm_kanot_2::Instance().Loaded())
+      results_window_->Form_Load(&Frm_kanot_2::Instance());
+  });
   connect(&startup, &Startup::Replay_Window_Wanted, this, &Composition_Root::Show_Replay_Window);
   connect(&startup, &Startup::Marathon_Options_Wanted, this,
           [] { Frm_kanot_2::Instance().Marathon_Options(); });
@@ -129,11 +138,33 @@ void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
           &Composition_Root::Show_Capture_Window);
   // The printer, the page frame, the print preview and the footer.
   kvprint::Connect_Replay_Printing(window);
-  // The results window, the marathon windows and the colour detection are
-  // not built: their requests (results, marathon forms, detection) have no
-  // receiver, nothing docks beside the
-  // window, and the replay station's marathon times and closed files go
-  // unheard.
+  results_window_ = std::make_unique<Frm_results>(judge_);
+  Connect_Results_Window(window, *results_window_);
+  // The play loop, the marathon windows and the colour detection are not
+  // built: their requests (play, marathon forms, detection) have no
+  // receiver, and the replay station's marathon times go unheard.
+}
+
+void Composition_Root::Connect_Results_Window(Frm_kanot_2& window, Frm_results& results) {
+  window.Set_Results_Window(&results);
+  connect(&window, &Frm_kanot_2::Fill_Results_Wanted, &judge_,
+          &kvres::Heat_Judge::Complete_Result_Array);
+  connect(&window, &Frm_kanot_2::Attach_Time_Wanted, &judge_, &kvres::Heat_Judge::Attach_Time);
+  connect(&judge_, &kvres::Heat_Judge::Attached, &window, &Frm_kanot_2::After_Attach);
+  connect(&judge_, &kvres::Heat_Judge::Overlay_Redraw_Wanted, &window, &Frm_kanot_2::New_Graphics);
+  connect(&replay_, &Replay_Station::File_Closed, this,
+          [] { Module_Kavelund::Clear_Lane_Results(); });
+
+  connect(&window, &Frm_kanot_2::Clear_Results_Wanted, &results, &Frm_results::Clear_Results);
+  connect(&window, &Frm_kanot_2::Clear_Heat_Data_Wanted, &results, &Frm_results::Clear_Heat_Data);
+  connect(&window, &Frm_kanot_2::Original_Start_Time_Shown, &results,
+          &Frm_results::Display_Original_Start_Time);
+  connect(&window, &Frm_kanot_2::Event_Caption_Shown, &results, &Frm_results::Set_Event_Name);
+  connect(&window, &Frm_kanot_2::Goto_Field_Wanted, &results, &Frm_results::GoTo_Field);
+  connect(&results, &Frm_results::Position_Wanted, &window, &Frm_kanot_2::Show_Position);
+  connect(&results, &Frm_results::Place_Wanted, &window, &Frm_kanot_2::Show_Place);
+  // Print_Results_Wanted, Print_Single_Wanted, Print_Series_Wanted and
+  // Printer_Test_Wanted: printing is not built.
 }
 
 void Composition_Root::Show_Replay_Window() {

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "replay/replay_station.h"
+#include "results/heat_judge.h"
 
 class Capture_Station;
 class Form_Kavelund_Full_Startup;
 class Form_capture_multi_file;
 class Live_Preview;
 class Frm_kanot_2;
+class Frm_results;
 
 namespace Module_Kavelund {
 class Component_Check;
@@ -38,6 +40,8 @@ class Composition_Root : public QObject {
   Capture_Station& Capture() { return *capture_; }
   Form_capture_multi_file& Capture_Window() { return *capture_window_; }
   Live_Preview& Preview() { return *preview_; }
+  kvres::Heat_Judge& Judge() { return judge_; }
+  Frm_results* Results_Window() { return results_window_.get(); }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
@@ -46,6 +50,7 @@ class Composition_Root : public QObject {
   void Connect_Live_Preview();
   void Show_Capture_Window();
   void Show_Source_Selection();
+  void Connect_Results_Window(Frm_kanot_2& window, Frm_results& results);
   void Show_Replay_Window();
   void Show_Settings_Window();
   void Show_About();
@@ -59,4 +64,6 @@ class Composition_Root : public QObject {
   std::unique_ptr<Capture_Station> capture_;
   std::unique_ptr<Form_capture_multi_file> capture_window_;
   std::unique_ptr<Live_Preview> preview_;
+  kvres::Heat_Judge judge_;
+  std::unique_ptr<Frm_results> results_window_;
 };

@@ -19,6 +19,7 @@
 #include "coreui/shutdown.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
+#include "platform/key_state.h"
 #include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
@@ -204,14 +205,10 @@ void Frm_kanot_2::Build_Controls() {
 void Frm_kanot_2::Build_Menus() {
   QMenuBar* bar = menuBar();
   auto menu = [bar](const QString& title, const char* name) {
-    QMenu* m = Named(bar->addMenu(title), name);
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
+    return kv::Add_Named_Menu(bar, title, name);
   };
   auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
-    QAction* a = Named(m->addAction(caption), name);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
+    return kv::Add_Named_Item(m, caption, name, this, handler);
   };
 
   menu_form = menu(QStringLiteral("Form"), "menu_form");
@@ -299,6 +296,7 @@ void Frm_kanot_2::Build_Menus() {
   menu_result = menu(QStringLiteral("Result"), "menu_result");
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
+  Build_Judging_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {
@@ -325,7 +323,9 @@ bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == Slider_play && event->type() == QEvent::KeyPress) {
     // The page keys take the slider's large step as a desktop trackbar does:
     // Page Down forward in the heat (with the arrow to the right), Page Up back.
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* key_event = static_cast<QKeyEvent*>(event);
+    const int key = key_event->key();
+    if (Slider_play_KeyDown(kv::VirtualKeyOf(key, key_event->modifiers()))) return true;
     if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
       Slider_play->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
                                                          : QAbstractSlider::SliderPageStepSub);

@@ -120,6 +120,38 @@ class Frm_kanot_2 : public QMainWindow {
   void SliderPlay_Focus();
   void Lbl_delta_time_Click();
 
+  // ---- Judging: lane keys, marker clicks, the result popup, places ----
+  // The lane keys on the slider: a lane key attaches the picture's time,
+  // Alt with it jumps to that lane's finish, Ctrl to the finish of that
+  // place. False for a key that has no number (the slider handles it).
+  bool Slider_play_KeyDown(int vk);
+  // A result for the lane: code 0 the picture's race time (plus: one
+  // hundredth more), else that code; the judging side does the work.
+  void Attach_Time(int16_t lane, int32_t code, bool plus);
+  // After a result was stored: overlay, delta reference for the first
+  // finisher, focus and the picture again.
+  void After_Attach(int16_t timed_count);
+  // The slider to this position (the first one for 0) and its picture.
+  void Show_Position(int32_t position);
+  // The finish picture of the place with the place number drawn on it;
+  // nothing for place 0.
+  void Show_Place(int16_t place);
+  // The place number in the lower right corner of the picture shown.
+  void Print_Place_string(const QString& text);
+  void item_set_time_Click();
+  void item_set_disq_Click();
+  void item_set_did_not_finish_Click();
+  void item_set_did_not_start_Click();
+  void item_set_time_plus_Click();
+  void item_clear_lane_Click();
+
+  // ---- Play commands ----
+  void Cmd_play_Click();
+  void item_play_deinterlaced_Click();
+  void item_rot_Click(bool rotated);
+  void item_rotated_Click();
+  bool Rotated_Layout = false;
+
   // The station the window shows.
   Replay_Station& Station() { return station_; }
 
@@ -184,7 +216,20 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_refresh = nullptr;
   QMenu* menu_specials = nullptr;
   QMenu* menu_result = nullptr;
+  QAction* item_set_time = nullptr;
+  QAction* item_set_disq = nullptr;
+  QAction* item_set_did_not_finish = nullptr;
+  QAction* item_set_did_not_start = nullptr;
+  QAction* item_set_time_plus = nullptr;
+  QAction* item_clear_lane = nullptr;
   QMenu* menu_help = nullptr;
+  QAction* item_play = nullptr;
+  QAction* item_play_deinterlaced = nullptr;
+  QMenu* menu_set_rotated = nullptr;
+  QAction* item_rot_true = nullptr;
+  QAction* item_rot_false = nullptr;
+  QAction* item_rotated = nullptr;
+  QAction* item_clear_ranks = nullptr;
 
   // ---- Race time, sample data, magnifier and pointer of the picture shown ----
   void Set_Timing_Framecount();
@@ -242,8 +287,13 @@ class Frm_kanot_2 : public QMainWindow {
   void Fill_Results_Wanted();
   void Original_Start_Time_Shown(int32_t local_ms);
   void Event_Caption_Shown(const QString& event_name);
-  // The results' slider goes to the finish of this place (0: none).
-  void Goto_Field_Wanted(int16_t place);
+  // The slider is to go to the finish of the place index + 1 (the results
+  // window's row index; 0 is the winner).
+  void Goto_Field_Wanted(int16_t index);
+  // A result for a lane (see Attach_Time).
+  void Attach_Time_Wanted(int16_t lane, int32_t code, bool plus);
+  // The play loop is to run, from the picture shown when `from_current`.
+  void Play_Wanted(bool from_current);
   // At load: the printer's page size, the print preview and its footer.
   void Printer_Size_Wanted();
   void Print_Preview_Wanted();
@@ -260,6 +310,8 @@ class Frm_kanot_2 : public QMainWindow {
   void Sample_Quality_Beep();
   void Print_Sample_Data();
   void Display_Colour_Tests();
+  void Build_Judging_Menus();
+  void Set_Top_Delimiter(float video_y);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -231,7 +232,10 @@ void Frm_kanot_2::Load_Options_from_ini() {
 
 void Frm_kanot_2::MouseWheel(int, int rotation, int, int) {
   if (QApplication::focusWidget() != Slider_play || rotation == 0) return;
-  Slider_play->setValue(Slider_play->value() + (rotation < 0 ? 1 : -1));
+  // At either end the position stays and the picture is shown again.
+  Set_Slider_Quietly(Slider_play, std::clamp(Slider_play->value() + (rotation < 0 ? 1 : -1),
+                                             Slider_play->minimum(), Slider_play->maximum()));
+  Slider_play_Scroll();
 }
 
 void Frm_kanot_2::menu_form_Click() {

@@ -114,18 +114,6 @@ void Frm_kanot_2::DO_RGB_Zoom() {
 
 // ---- Pointer on the picture ----
 
-void Frm_kanot_2::Picture_large_MouseDown(int button, int /*shift*/, float x, float y) {
-  kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseDown"), kForm), [&] {
-    // With the magnifier on, the left button places it. Lane and goal-line
-    // picking of the other buttons belongs to result entry.
-    if (button == 1 && Zoom_On) {
-      m_Zoom_X = x;
-      m_Zoom_Y = y;
-      DO_RGB_Zoom();
-    }
-  });
-}
-
 void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, float y) {
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseMove"), kForm), [&] {
     m_Mouse_X = x;

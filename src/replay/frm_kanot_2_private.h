@@ -5,17 +5,14 @@
 #include <QSlider>
 #include <QString>
 
+#include "coreui/named_controls.h"
+
 namespace Frm_kanot_2_Parts {
 
 inline const QString kForm = QStringLiteral("Frm_kanot_2");
 inline const QString kCrLf = QStringLiteral("\r\n");
 
-// The object with its control name, so tests find it by that name.
-template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
-  return object;
-}
+using kv::Named;
 
 // Code that moves the slider shows the position itself afterwards.
 inline void Set_Slider_Quietly(QSlider* slider, int value) {

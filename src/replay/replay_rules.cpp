@@ -76,3 +76,10 @@ QString Version_Text(const QString& version, const QString& build_date) {
 }
 
 }  // namespace Replay_Rules
+
+int16_t Replay_Rules::Key_Number(int vk) {
+  if (vk >= 48 && vk <= 57) return int16_t(vk - 48);
+  if (vk >= 96 && vk <= 105) return int16_t(vk - 96);
+  if (vk >= 121 && vk <= 123) return int16_t(vk - 111);
+  return -1;
+}

@@ -48,6 +48,11 @@ std::optional<Form_Place> Parse_Form_Place(const QString& text);
 // around trimmed; a path without quotes is kept whole.
 QString Command_Line_File(const QString& command_line);
 
+// The number a key gives the lane keys: "0" to "9" of the main keyboard
+// and the keypad give 0 to 9, F10 to F12 give 10 to 12 (virtual-key
+// numbers); every other key gives -1.
+int16_t Key_Number(int vk);
+
 // "6.1.59.EXE cd: 2020-08-18 15:38".
 QString Version_Text(const QString& version, const QString& build_date);
 

@@ -82,6 +82,7 @@ bool Replay_Station::Close() {
   file_.Close_File();
   file_.File_name(QString());
   current_file_.clear();
+  shown_position_ = 0;
   // The markers keep no time of the closed file.
   for (Cls_lane& lane : g_View.Lane_Objects) lane.time(0);
   emit File_Closed();
@@ -136,6 +137,7 @@ bool Replay_Station::Show(int32_t position, kv::DeviceContext& box) {
     race_time_.Invalidate();
     return false;
   }
+  shown_position_ = position;
   return true;
 }
 

@@ -69,6 +69,9 @@ class Replay_Station : public QObject {
   // size shown; false when the read failed (reported by the reader), and
   // then the picture has no time.
   bool Show(int32_t position, kv::DeviceContext& box);
+  // The slider position of the picture shown last (the goal field a lane
+  // key stores); 0 before any picture was shown.
+  int32_t Shown_Position() const { return shown_position_; }
   // Draws the field read last again.
   void Redraw_Field(kv::DeviceContext& box);
   // The race time of the picture shown, by the timing method and video delay
@@ -103,4 +106,5 @@ class Replay_Station : public QObject {
   Replay_Scale::Slider_Picture picture_;
   Frame_Race_Time race_time_;
   int32_t current_time_ = 0;
+  int32_t shown_position_ = 0;
 };

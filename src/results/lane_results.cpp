@@ -24,7 +24,7 @@ namespace {
 
 constexpr int16_t kHeat = 1;
 
-// The mirror with all sixteen lanes, whatever it held before the first load.
+// A refusal before anything changed.
 Write_Outcome Refused(const QString& message) {
   return {Write_Status::kRefused, message};
 }
@@ -139,31 +139,30 @@ bool Heat_Results::Has_Result(int16_t lane) {
   return t != 0 && t != Lane_Result_Code::kNoTime;
 }
 
-Change_Outcome Heat_Results::Attach_Time(const Attach_Request& request) {
-  if (auto refused = Refuse_Unwritable(file_, kFileReadOnly)) return {*refused, false, {}};
+std::optional<Write_Outcome> Heat_Results::Refuse_Attach(const Attach_Request& request) {
+  if (auto refused = Refuse_Unwritable(file_, kFileReadOnly)) return refused;
   if (request.lane < 0 || request.lane >= kLanes)
-    return {Refused(QStringLiteral("There is no lane %1!").arg(request.lane)), false, {}};
+    return Refused(QStringLiteral("There is no lane %1!").arg(request.lane));
+  if (request.code >= Lane_Result_Code::kFirstCode) return std::nullopt;
+  if (!request.race_time_valid)
+    return Refused(
+        QStringLiteral("The race time of this picture is not valid; nothing was attached!"));
+  if (request.race_time < 0)
+    return Refused(QStringLiteral("This picture is before the start; no time was attached!"));
+  if (int64_t(request.race_time) + (request.plus ? 10 : 0) >= Lane_Result_Code::kFinishLimit)
+    return Refused(QStringLiteral(
+        "The race time of this picture is too long to be a finish time; nothing was attached!"));
+  return std::nullopt;
+}
+
+Change_Outcome Heat_Results::Attach_Time(const Attach_Request& request) {
+  if (auto refused = Refuse_Attach(request)) return {*refused, false, {}};
   std::vector<LaneResult> lanes = Full_Mirror();
   LaneResult& r = lanes[size_t(request.lane)];
   r.lane = request.lane;
   r.click_time = request.click_tick;
   if (request.code < Lane_Result_Code::kFirstCode) {
-    if (!request.race_time_valid)
-      return {Refused(QStringLiteral("The race time of this picture is not valid; nothing was "
-                                     "attached!")),
-              false,
-              {}};
-    if (request.race_time < 0)
-      return {Refused(QStringLiteral("This picture is before the start; no time was attached!")),
-              false,
-              {}};
-    const int64_t time = int64_t(request.race_time) + (request.plus ? 10 : 0);
-    if (time >= Lane_Result_Code::kFinishLimit)
-      return {Refused(QStringLiteral("The race time of this picture is too long to be a finish "
-                                     "time; nothing was attached!")),
-              false,
-              {}};
-    r.time = static_cast<int32_t>(time);
+    r.time = request.race_time + (request.plus ? 10 : 0);
     r.goal_field = request.goal_field;
   } else {
     r.time = request.code;
@@ -177,8 +176,8 @@ Write_Outcome Heat_Results::Update_File_With_Time_Correction(int32_t correction)
       file_, kFileReadOnly, [&](Cls_XML_header& h) { h.Heat_Correction_mill(kHeat, correction); });
   if (out.Written()) {
     g_Results_State.Heat_Start_Correction = correction;
-  } else if (out.status == Write_Status::kNotWritten) {
-    // The header is the file's again: so is the correction shown.
+  } else if (out.status != Write_Status::kNoFile) {
+    // Refused or not written: the correction shown is the file's again.
     try {
       g_Results_State.Heat_Start_Correction = file_.Heat_Start_Correction(kHeat);
     } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 // the mirror take it, and the rebuild reads everything back from the file.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "imaging/lane_result.h"
@@ -72,6 +73,10 @@ class Heat_Results {
   // True when the lane already holds a time or a code: attaching to it asks
   // "Override existing result?" first.
   static bool Has_Result(int16_t lane);
+  // Why the request may not be attached (a file that may not be written, no
+  // such lane, a picture without a valid time or before the start); nullopt
+  // when it may. Nothing is changed either way.
+  std::optional<Write_Outcome> Refuse_Attach(const Attach_Request& request);
   // Frm_kanot_2::Attach_Time after the override question: the lane's new
   // result stored in the file, then rebuilt.
   Change_Outcome Attach_Time(const Attach_Request& request);

@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 #include <functional>
 
@@ -27,6 +29,8 @@
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
+#include "results/frm_results.h"
+#include "results/results_state.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
 
@@ -128,6 +132,39 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
     white = white || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
   }
   EXPECT_TRUE(white);
+}
+
+TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPlace) {
+  g_Results = {};
+  kvres::Reset_Results_State();
+  const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_results* results = root->Results_Window();
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->isVisible());
+  EXPECT_EQ(results->x(), w.frameGeometry().right() + 1) << "docked at the right edge";
+  EXPECT_EQ(results->Lbl_heat->text(), "H12");
+
+  w.Show_Position(3);
+  QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &three);
+  EXPECT_EQ(results->Lbl_result_lane[0]->text(), "3");
+  EXPECT_EQ(results->Lbl_result_delta_time[0]->text(), "+0,00");
+  w.Show_Position(1);
+  results->Lbl_result_rank_MouseDown(0);
+  EXPECT_EQ(w.Slider_play->value(), 3) << "the place click shows lane 3's finish";
+
+  dialogs.answers = {kv::vbOK};
+  w.item_exit->trigger();
+  QString ini = g_Program.Ini_File_Path;
+  EXPECT_TRUE(Non_dependant::Read_Ini_String("windowpos", "Frm_results", ini, "").endsWith(",0,0"));
+  g_Results = {};
 }
 
 TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {

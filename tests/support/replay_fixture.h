@@ -48,6 +48,8 @@ struct Heat_Spec : kvheat::Heat {
   bool marathon = false;
   bool show_goal_line = true;
   bool lanes_visible = true;
+  // As the capture window makes them: the markers are for judging only.
+  bool lanes_locked = true;
 };
 
 inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
@@ -60,6 +62,7 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
       v.File_Lane_Pos(int16_t(i + 1), s.lanes[i].first, s.lanes[i].second);
     v.Show_goalline(Truth(s.show_goal_line));
     v.Lanes_Visible(Truth(s.lanes_visible));
+    v.Lanes_locked(Truth(s.lanes_locked));
     v.Heat_ID(1, QStringLiteral("H12"));
     if (s.marathon) {
       QString xml = v.XML_Header().XML_string();

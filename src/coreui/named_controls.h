@@ -1,0 +1,33 @@
+#pragma once
+// Controls and menu entries made with their control name as objectName, so
+// tests find them by that name, and menu entries wired to their handler.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QString>
+
+namespace kv {
+
+template <typename T>
+T* Named(T* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
+// A menu of the bar; the menu and its title entry both carry the name.
+inline QMenu* Add_Named_Menu(QMenuBar* bar, const QString& title, const char* name) {
+  QMenu* m = Named(bar->addMenu(title), name);
+  m->menuAction()->setObjectName(QString::fromLatin1(name));
+  return m;
+}
+
+// An entry of the menu whose choice runs `handler` in `receiver`'s thread.
+template <typename F>
+QAction* Add_Named_Item(QMenu* menu, const QString& caption, const char* name,
+                        const QObject* receiver, F handler) {
+  QAction* a = Named(menu->addAction(caption), name);
+  QObject::connect(a, &QAction::triggered, receiver, handler);
+  return a;
+}
+
+}  // namespace kv
