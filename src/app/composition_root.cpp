@@ -29,8 +29,11 @@
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "results/export_panel.h"
 #include "results/frm_results.h"
 #include "results/lane_results.h"
+#include "results/print_commands.h"
+#include "results/print_page.h"
 #include "results/print_replay_source.h"
 
 namespace {
@@ -163,8 +166,37 @@ void Composition_Root::Connect_Results_Window(Frm_kanot_2& window, Frm_results& 
   connect(&window, &Frm_kanot_2::Goto_Field_Wanted, &results, &Frm_results::GoTo_Field);
   connect(&results, &Frm_results::Position_Wanted, &window, &Frm_kanot_2::Show_Position);
   connect(&results, &Frm_results::Place_Wanted, &window, &Frm_kanot_2::Show_Place);
-  // Print_Results_Wanted, Print_Single_Wanted, Print_Series_Wanted and
-  // Printer_Test_Wanted: printing is not built.
+  Connect_Results_Printing(results);
+  Connect_Export_Panel(window, results);
+}
+
+void Composition_Root::Connect_Results_Printing(Frm_results& results) {
+  connect(&results, &Frm_results::Print_Results_Wanted, this,
+          [] { kvprint::Handle_Print_results(kvprint::Replay_Source()); });
+  connect(&results, &Frm_results::Print_Single_Wanted, this,
+          [] { kvprint::Handle_Print_Single(kvprint::Replay_Source()); });
+  connect(&results, &Frm_results::Print_Series_Wanted, this,
+          [] { kvprint::Handle_Print_Series(kvprint::Replay_Source()); });
+  connect(&results, &Frm_results::Printer_Test_Wanted, this,
+          [] { kvprint::Printer_Test(kvprint::Replay_Source()); });
+}
+
+void Composition_Root::Connect_Export_Panel(Frm_kanot_2& window, Frm_results& results) {
+  // The printer option and the export controls sit in the results window;
+  // the panel exports the heat open in the replay station.
+  auto* panel = new kvres::Export_Panel(replay_.File(), &results);
+  results.Embed_Export_Panel(panel);
+  connect(&judge_, &kvres::Heat_Judge::List_Shown, panel, &kvres::Export_Panel::Show_Results);
+  connect(&window, &Frm_kanot_2::Clear_Results_Wanted, panel, [panel] { panel->Show_Results({}); });
+  connect(panel, &kvres::Export_Panel::Focus_Slider_Wanted, &window, &Frm_kanot_2::Set_Focus);
+  // The print target follows the option.
+  auto take_target = [](bool preview) {
+    g_Print.Print_Preview = preview;
+    kvprint::Handle_Preview();
+  };
+  connect(panel, &kvres::Export_Panel::Print_Target_Changed, this, take_target);
+  kvprint::Check_Printer();
+  take_target(panel->Print_Preview());
 }
 
 void Composition_Root::Show_Replay_Window() {

@@ -51,6 +51,8 @@ class Composition_Root : public QObject {
   void Show_Capture_Window();
   void Show_Source_Selection();
   void Connect_Results_Window(Frm_kanot_2& window, Frm_results& results);
+  void Connect_Results_Printing(Frm_results& results);
+  void Connect_Export_Panel(Frm_kanot_2& window, Frm_results& results);
   void Show_Replay_Window();
   void Show_Settings_Window();
   void Show_About();

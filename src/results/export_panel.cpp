@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "core/error_trap.h"
 #include "core/time_utils.h"
 #include "coreui/picture_box.h"
+#include "coreui/printers.h"
 #include "coreui/window_utils.h"
 #include "platform/dialog_provider.h"
 #include "results/lane_results.h"
@@ -51,7 +51,7 @@ Export_Panel::Export_Panel(cls_VideoFile_handler& file, QWidget* parent,
     : QWidget(parent), file_(file), mounts_(mounts) {
   setObjectName(QStringLiteral("Export_Panel"));
   Build();
-  Show_Printer(QPrinterInfo::defaultPrinterName());
+  Show_Printer(kv::SystemPrinters().Default_Name());
   kv::Trap(kv::OfForm(QStringLiteral("Load_Export_format"), kForm), [this] {
     Opt_exp_format[size_t(static_cast<int16_t>(Load_Export_format()))]->setChecked(true);
   });
@@ -142,11 +142,6 @@ void Export_Panel::Build() {
   Frm_export_mess->hide();
   root->addWidget(Frm_export_mess);
   root->addStretch();
-
-  item_clear_all_results = Named(new QAction(QStringLiteral("Clear all results"), this),
-                                 QStringLiteral("item_clear_all_results"));
-  connect(item_clear_all_results, &QAction::triggered, this,
-          [this] { item_clear_all_results_Click(); });
 }
 
 bool Export_Panel::eventFilter(QObject* watched, QEvent* event) {
@@ -246,31 +241,6 @@ void Export_Panel::Show_Export_Mess(const QString& message) {
 
 void Export_Panel::Cmd_result_export_OK_Click() {
   Frm_export_mess->hide();
-}
-
-void Export_Panel::item_clear_all_results_Click() {
-  kv::Trap(kv::OfForm(QStringLiteral("item_clear_all_results_Click"), kForm), [this] {
-    if (const auto refused = Refuse_Unwritable(file_, kClearReadOnly)) {
-      if (refused->status == Write_Status::kNoFile)
-        Non_dependant::Beep();
-      else
-        kv::MsgBox(refused->message);
-      return;
-    }
-    const int answer = kv::MsgBox(
-        QStringLiteral("This will clear all stored results for this heat, are you sure?"),
-        kv::vbOKCancel | kv::vbDefaultButton2, QStringLiteral("Clear results"));
-    if (answer == kv::vbOK) {
-      const Change_Outcome out = Heat_Results(file_).Clear_All_Results();
-      if (!out.write.message.isEmpty()) kv::MsgBox(out.write.message);
-      if (out.rebuilt && !out.rebuild.loaded) kv::MsgBox(out.rebuild.message);
-      if (out.rebuilt && out.rebuild.loaded) {
-        Show_Results(out.rebuild.list);
-        emit Results_Rebuilt(out.rebuild.list);
-      }
-    }
-    emit Overlay_Redraw_Wanted();
-  });
 }
 
 }  // namespace kvres

@@ -61,7 +61,6 @@ class Export_Panel : public QWidget {
   void Cmd_export_Click();
   void Cmd_result_export_OK_Click();
   void Pict_export_folder_Click();
-  void item_clear_all_results_Click();
 
   // ---- Controls (objectName = member name; arrays as "Name(i)") ----
   QGroupBox* Frm_printer = nullptr;
@@ -76,19 +75,12 @@ class Export_Panel : public QWidget {
   QGroupBox* Frm_export_mess = nullptr;
   QPlainTextEdit* Text_export_mess = nullptr;
   QPushButton* Cmd_result_export_OK = nullptr;
-  // For the results window's "Form" menu.
-  QAction* item_clear_all_results = nullptr;
 
  signals:
   // The replay slider is to take the focus back (the lane keys work there).
   void Focus_Slider_Wanted();
   // The operator chose the preview (true) or the printer as print target.
   void Print_Target_Changed(bool preview);
-  // "Clear all results" emptied the heat: these are its rows now (the panel
-  // shows them already; the results window refills its own).
-  void Results_Rebuilt(const kvres::Result_List& list);
-  // The lane markers over the replay picture are to be drawn again.
-  void Overlay_Redraw_Wanted();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

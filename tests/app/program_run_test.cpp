@@ -29,6 +29,7 @@
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
+#include "results/export_panel.h"
 #include "results/frm_results.h"
 #include "results/results_state.h"
 #include "support/replay_fixture.h"
@@ -159,6 +160,18 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   w.Show_Position(1);
   results->Lbl_result_rank_MouseDown(0);
   EXPECT_EQ(w.Slider_play->value(), 3) << "the place click shows lane 3's finish";
+
+  // The export panel sits in the results window with the rows shown.
+  auto* panel = results->findChild<kvres::Export_Panel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Shown_Results().rows.size(), 1u);
+  // "Print results" reaches the printing: the preview shows the page.
+  results->item_print_results->trigger();
+  QWidget* preview = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowTitle() == QStringLiteral("Printer preview")) preview = top;
+  ASSERT_NE(preview, nullptr);
+  preview->close();
 
   dialogs.answers = {kv::vbOK};
   w.item_exit->trigger();

@@ -52,9 +52,6 @@ class ExportPanelTest : public qd3read::ReadTest {
     panel_ = std::make_unique<kvres::Export_Panel>(file_, nullptr, mounts_);
     using P = kvres::Export_Panel;
     QObject::connect(panel_.get(), &P::Focus_Slider_Wanted, [this] { ++heard_.focus; });
-    QObject::connect(panel_.get(), &P::Overlay_Redraw_Wanted, [this] { ++heard_.redraw; });
-    QObject::connect(panel_.get(), &P::Results_Rebuilt,
-                     [this](const kvres::Result_List& list) { heard_.rebuilt.push_back(list); });
     QObject::connect(panel_.get(), &P::Print_Target_Changed,
                      [this](bool preview) { heard_.preview.push_back(preview); });
   }
@@ -131,8 +128,6 @@ class ExportPanelTest : public qd3read::ReadTest {
   int beeps_ = 0;
   struct Heard {
     int focus = 0;
-    int redraw = 0;
-    std::vector<kvres::Result_List> rebuilt;
     std::vector<bool> preview;
   } heard_;
 };
@@ -150,8 +145,6 @@ TEST_F(ExportPanelTest, FirstStartShowsCsvPreviewAndTheHomeFolder) {
         "Opt_exp_format(1)", "Opt_exp_format(2)", "Frm_export_folder", "Pict_export_folder",
         "Pict_remote", "Cmd_export", "Frm_export_mess", "Text_export_mess", "Cmd_result_export_OK"})
     EXPECT_NE(panel_->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
-  EXPECT_EQ(panel_->findChild<QAction*>(QStringLiteral("item_clear_all_results"))->text(),
-            "Clear all results");
   EXPECT_FALSE(Message_Shown());
 }
 
@@ -262,50 +255,6 @@ TEST_F(ExportPanelTest, RefusedExportsShowTheirMessageAndChangeNoFile) {
     EXPECT_EQ(Out_Files(), QStringList{"KV_Result_Heat12.csv"});
     EXPECT_EQ(kvtest::File_Bytes(existing), "earlier");
   }
-}
-
-TEST_F(ExportPanelTest, ClearAllResultsAsksFirstThenEmptiesTheFile) {
-  Judge();
-
-  dialogs_.answers.push_back(kv::vbCancel);
-  panel_->item_clear_all_results->trigger();
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "This will clear all stored results for this heat, are you sure?");
-  EXPECT_EQ(dialogs_.messages[0].title, "Clear results");
-  EXPECT_EQ(dialogs_.messages[0].style, kv::vbOKCancel | kv::vbDefaultButton2);
-  EXPECT_EQ(heard_.redraw, 1) << "the overlay is drawn again whatever the answer";
-  EXPECT_TRUE(heard_.rebuilt.empty());
-  auto on_disk = std::make_unique<cls_VideoFile_handler>();
-  on_disk->File_name(path_);
-  on_disk->Open_RGB_File();
-  EXPECT_EQ(on_disk->Heat_time(1, 3), 62340);
-
-  dialogs_.answers.push_back(kv::vbOK);
-  panel_->item_clear_all_results->trigger();
-  EXPECT_EQ(heard_.redraw, 2);
-  ASSERT_EQ(heard_.rebuilt.size(), 1u);
-  EXPECT_TRUE(heard_.rebuilt[0].rows.empty());
-  EXPECT_TRUE(panel_->Shown_Results().rows.empty());
-  on_disk = std::make_unique<cls_VideoFile_handler>();
-  on_disk->File_name(path_);
-  on_disk->Open_RGB_File();
-  for (int16_t lane = 0; lane < kvres::kLanes; ++lane)
-    EXPECT_EQ(on_disk->Heat_time(1, lane), 0) << lane;
-}
-
-TEST_F(ExportPanelTest, ClearAllResultsRefusesReadOnlyAndBeepsWithoutFile) {
-  Judge();
-  ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), 0444), 0);
-  panel_->item_clear_all_results->trigger();
-  ASSERT_EQ(dialogs_.messages.size(), 1u) << "no question";
-  EXPECT_EQ(dialogs_.Last(), "Can´t alter this file, it is Read only!");
-
-  file_.Close_File();
-  panel_->item_clear_all_results->trigger();
-  EXPECT_EQ(beeps_, 1);
-  EXPECT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(heard_.redraw, 0);
 }
 
 TEST_F(ExportPanelTest, PrinterOptionFollowsTheDefaultPrinter) {

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/time_utils.h"
+#include "coreui/window_utils.h"
 #include "results/heat_file_fixture.h"
 #include "results/judging_fixture.h"
 
@@ -160,6 +161,32 @@ TEST_F(Judging, ClearAllResultsAsksWithCancelPreselectedAndOkEmptiesTheFile) {
   results->item_clear_all_results->trigger();
   EXPECT_EQ(On_Disk(1).time, 0);
   EXPECT_EQ(Row(0), QStringLiteral("|||"));
+}
+
+TEST_F(Judging, ClearAllResultsRefusesReadOnlyBeepsWithoutFileAndRedrawsWhateverTheAnswer) {
+  Frm_kanot_2& w = Open();
+  Key(w, 2, Qt::Key_1);
+  int redraws = 0, beeps = 0;
+  QObject::connect(judge.get(), &kvres::Heat_Judge::Overlay_Redraw_Wanted,
+                   [&redraws] { ++redraws; });
+  Non_dependant::Set_Beep([&beeps] { ++beeps; });
+  dialogs.messages.clear();
+  dialogs.answers = {kv::vbCancel};
+  results->item_clear_all_results->trigger();
+  EXPECT_EQ(redraws, 1) << "the markers are drawn again after a Cancel too";
+
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+  dialogs.messages.clear();
+  results->item_clear_all_results->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1u) << "no question";
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Can´t alter this file, it is Read only!"));
+  EXPECT_NE(On_Disk(1).time, 0);
+
+  station.File().Close_File();
+  results->item_clear_all_results->trigger();
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  Non_dependant::Set_Beep(nullptr);
 }
 
 }  // namespace
