@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -186,6 +187,8 @@ void Composition_Root::Connect_Export_Panel(Frm_kanot_2& window, Frm_results& re
   // the panel exports the heat open in the replay station.
   auto* panel = new kvres::Export_Panel(replay_.File(), &results);
   results.Embed_Export_Panel(panel);
+  results.Embed_Printer_Choice(panel->Frm_printer);
+  results.Embed_Export_Message(panel->Frm_export_mess);
   connect(&judge_, &kvres::Heat_Judge::List_Shown, panel, &kvres::Export_Panel::Show_Results);
   connect(&window, &Frm_kanot_2::Clear_Results_Wanted, panel, [panel] { panel->Show_Results({}); });
   connect(panel, &kvres::Export_Panel::Focus_Slider_Wanted, &window, &Frm_kanot_2::Set_Focus);

@@ -318,6 +318,16 @@ void Frm_results::Embed_Export_Panel(QWidget* panel) {
   Take_Frame_Place(Frm_export, panel);
 }
 
+void Frm_results::Embed_Export_Message(QWidget* message) {
+  // Over the top rows, where it is read at once; it stays hidden until an
+  // export has something to say.
+  const bool shown = message->isVisible();
+  message->setParent(centralWidget());
+  message->setGeometry(Px(40), Px(kRowTop), Px(3855), Px(6 * kRowHeight));
+  message->setVisible(shown);
+  message->raise();
+}
+
 void Frm_results::Form_QueryUnload() {
   // Only the place is kept; the window is always placed at load.
   Module_dependant::Store_Form_Pos(kForm, x() * 15, y() * 15, 0, 0);

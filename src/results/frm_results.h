@@ -59,6 +59,8 @@ class Frm_results : public QMainWindow {
   // the frame's place and size.
   void Embed_Printer_Choice(QWidget* choice);
   void Embed_Export_Panel(QWidget* panel);
+  // The export message panel, laid over the result rows.
+  void Embed_Export_Message(QWidget* message);
 
   // ---- Controls (objectName = control name) ----
   QLabel* lbl_event_name = nullptr;
