@@ -84,6 +84,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
   Build_Controls();
   Build_Menus();
   Connect_Station();
+  Non_dependant::Menu_Shortcuts_Before_Text_Boxes(this);
   // 12810 x 11070 twips; the window cannot be resized.
   setFixedSize(854, 738);
 }

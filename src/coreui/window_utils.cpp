@@ -1,10 +1,13 @@
 #include "coreui/window_utils.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -401,3 +404,40 @@ int Non_dependant::Button_Value(Qt::MouseButtons buttons) {
   if (buttons & Qt::MiddleButton) v |= 4;
   return v;
 }
+
+namespace Non_dependant {
+namespace {
+
+// Leaves a shortcut override that one of the window's actions claims
+// unaccepted, so the action runs instead of the text box's own key.
+class Menu_Shortcut_Filter : public QObject {
+ public:
+  explicit Menu_Shortcut_Filter(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : window_->findChildren<QAction*>()) {
+      if (action->isEnabled() && !action->shortcut().isEmpty() &&
+          action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+        event->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void Menu_Shortcuts_Before_Text_Boxes(QWidget* window) {
+  auto* filter = new Menu_Shortcut_Filter(window);
+  for (QLineEdit* box : window->findChildren<QLineEdit*>()) box->installEventFilter(filter);
+}
+
+}  // namespace Non_dependant

@@ -109,3 +109,10 @@ void Disable_Close_Button(QWidget* window, bool revert);
 // in that state, -1 when the argument is not a window.
 int16_t Enable_Close_Button(QWidget* window, bool enable);
 }  // namespace modCloseBtn
+
+namespace Non_dependant {
+// The window's menu shortcuts win over the editing keys of its text boxes
+// (Ctrl+V opens what the menu says, also while the operator types a name),
+// as the menus of the original stations behaved.
+void Menu_Shortcuts_Before_Text_Boxes(QWidget* window);
+}  // namespace Non_dependant

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -249,3 +252,23 @@ TEST(WindowUtils, EmptyCollection) {
 }
 
 }  // namespace
+
+TEST(WindowUtils, MenuShortcutsWinOverTheTextBoxesEditingKeys) {
+  QWidget window;
+  auto* box = new QLineEdit(&window);
+  auto* preview = new QAction(&window);
+  preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  window.addAction(preview);
+  Non_dependant::Menu_Shortcuts_Before_Text_Boxes(&window);
+  // A key the text box would claim for itself: accepted means the box keeps it.
+  auto claimed = [box](Qt::Key key) {
+    QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+    override.ignore();
+    QCoreApplication::sendEvent(box, &override);
+    return override.isAccepted();
+  };
+  EXPECT_FALSE(claimed(Qt::Key_V)) << "the menu's Ctrl+V runs";
+  EXPECT_TRUE(claimed(Qt::Key_C)) << "copy stays with the text box";
+  preview->setEnabled(false);
+  EXPECT_TRUE(claimed(Qt::Key_V)) << "a disabled item leaves paste to the box";
+}
