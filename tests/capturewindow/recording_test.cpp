@@ -289,6 +289,36 @@ TEST_F(RecordingTest, TheReplayRoleEndsTheSegmentAndRecordsNothing) {
   EXPECT_EQ(Read_File(path).header_frames, 3);
 }
 
+TEST_F(RecordingTest, ShutDownEndsTheSegmentWithItsCountersInTheHeader) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(4);
+  // What the shut-down asks of the station (the window's unload does the same).
+  station->Close_Capture_File();
+  EXPECT_FALSE(station->Segment_Running());
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 4);
+  EXPECT_EQ(f.segments, 1);
+}
+
+TEST_F(RecordingTest, TheHeatClocksRunOnEverySecondFrame) {
+  Started_Heat(0, QStringLiteral("12"));
+  Started_Heat(1, QStringLiteral("13"));
+  station->Abort_Heat(1);
+  // Each frame moves the clock on by a frame period; the label follows on
+  // every second one.
+  int refreshed = 0;
+  QString shown = station->Panel(0).heat_time_text;
+  for (int i = 0; i < 6; ++i) {
+    Frames(1);
+    refreshed += station->Panel(0).heat_time_text != shown;
+    shown = station->Panel(0).heat_time_text;
+  }
+  EXPECT_EQ(refreshed, 3);
+  // An aborted heat's clock stands still.
+  EXPECT_EQ(station->Panel(1).heat_time_text, QStringLiteral("Aborted"));
+}
+
 // A heat recorded from the synthetic camera, whose boats cross the goal
 // column at known frames, opened in the replay station: each crossing's race
 // time is the truth within half a picture period.
