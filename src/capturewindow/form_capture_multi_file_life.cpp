@@ -61,6 +61,8 @@ void Form_capture_multi_file::Form_Load() {
     station_.Load_Event_name();
     Label_PC_Time->setText(Non_dependant::Time_Text());
     Command_Capture->setEnabled(true);
+    // Shown while a capture segment counts its frames.
+    Label_num_written->hide();
     for (Heat_Panel_Controls& c : Panels) c.Command_newFile->setEnabled(true);
     if (g_Program.Compiled) menu_specials->menuAction()->setVisible(false);
     station_.Set_Active_heat(0);
