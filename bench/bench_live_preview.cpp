@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_paired.h"
+#include "bench/bench_station_app.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
@@ -178,16 +179,5 @@ BENCHMARK(BM_LiveCamera)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // A data folder of its own: the preview reads and writes its settings.
-  QTemporaryDir data;
-  qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kavelund"));
-  g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
-  g_Program.Ini_File_Path = g_Program.AppData_Folder + u'/' + QString::fromLatin1(kv::kIniFileName);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Run_In_Data_Folder(argc, argv);
 }

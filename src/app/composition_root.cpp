@@ -256,6 +256,18 @@ void Composition_Root::Connect_Capture_Station() {
   connect(&window, &Form_capture_multi_file::Last_File_Wanted, this,
           [] { Frm_kanot_2::Instance().Open_last_File(); });
   connect(&window, &Form_capture_multi_file::About_Wanted, this, &Composition_Root::Show_About);
+  // While the replay window is shown, frames are not recorded.
+  station.replay_visible = [] {
+    Frm_kanot_2* replay = Frm_kanot_2::Existing();
+    return replay && replay->isVisible();
+  };
+  // Ctrl+Finish: the finished heat in the replay window.
+  connect(&station, &Capture_Station::Replay_File_Wanted, this, [&window](const QString& path) {
+    window.Switch_to_Replay();
+    Frm_kanot_2& replay = Frm_kanot_2::Instance();
+    replay.Do_Resize();
+    replay.Handle_Open_File(path);
+  });
   // Marathon_Forms_Wanted: the marathon windows are not built.
 }
 

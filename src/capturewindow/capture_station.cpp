@@ -97,6 +97,7 @@ void Capture_Station::Send_Active_Heat_Message() {
 }
 
 void Capture_Station::Close_Capture_File() {
+  End_Running_Segment();
   if (m_Capture_File->File_open()) m_Capture_File->Close_File();
 }
 

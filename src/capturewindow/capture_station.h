@@ -25,6 +25,11 @@ class Start_PC_Link;
 
 // The moment a start signal arrived: taken by the handler that received it
 // (button, control box, socket), before anything else runs.
+// Who holds a capture segment open: the Capture button, the control box's
+// capture switch, a script (the self-test). The segment runs while any of
+// them holds it.
+enum class Capture_Holder : uint8_t { Button = 1, Switch = 2, Script = 4 };
+
 struct Start_Stamp {
   int32_t local = 0;         // ms since local midnight
   int64_t tick = 0;          // arrival of the last camera frame
@@ -102,10 +107,49 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The station's file object: New file creates heat files with it and the
   // capture segments record into it.
   cls_VideoFile_handler& Capture_File() { return *m_Capture_File; }
+  // Ends a running segment first (its header gets the counters).
   void Close_Capture_File() override;
-  // A capture segment is writing into the file object (set by the segments).
+
+  // ---- Capture segments ----
+  // A segment of the panel's heat file; a start while one runs only adds
+  // its holder. The segment ends when its last holder lets go.
+  void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
+  void Handle_Capture_End(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
+  // The self-test's hooks, on the active capture heat.
+  void Auto_Capture_start();
+  void Auto_Capture_end();
+  // Ends the running segment whoever holds it (role switch, unload, exit).
+  void End_Running_Segment();
   bool Segment_Running() const { return m_Segment_Running; }
-  void Segment_Running(bool running) { m_Segment_Running = running; }
+  int32_t Frames_Written() const { return m_Frames_Written; }
+  // The heat file the running segment records into; empty when none runs.
+  QString Segment_File() const { return m_Segment_Running ? m_Segment_File : QString(); }
+  // Free bytes a segment start asks for: ten seconds of records at 50 fps.
+  static constexpr int64_t kSegmentRecordsFree = 500;
+
+  // ---- The frame handler ----
+  // One frame: heat clocks, the append of a running segment, the monitor
+  // and the preview. Never re-entered for the window's parts; a frame that
+  // arrives inside it is still recorded.
+  void HDMI_event();
+  void Update_Heat_Times();
+
+  // ---- Abort and finish ----
+  // The operator's abort of the panel's start: asks unless the start PC is
+  // connected; `always_ask` asks in any case (Esc). Only one question is
+  // ever open; an abort asked for meanwhile is dropped.
+  void Handle_Abort(int index, bool always_ask = false);
+  // Esc pressed in the capture window: the start heat's abort, asked.
+  void Esc_Pressed();
+  // The abort without a question (the start PC): the refusal text, or an
+  // empty text when the start was taken back.
+  QString Abort_Heat(int index);
+  bool Abort_Question_Open() const { return m_Abort_Question_Open; }
+  // Finish with the Ctrl and Alt keys as they are held now.
+  void Command_Finish_Click(int index);
+  void Command_Finish_Click(int index, bool ctrl, bool alt);
+  void Auto_finish() { Command_Finish_Click(0, false, false); }
+  void Clear_Heat(int index);
 
   // ---- Neighbours ----
   void Set_Link(kv::Start_PC_Link* link) { m_Link = link; }
@@ -121,6 +165,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // one; with `reload` it brings them back into their panels.
   std::function<bool(bool reload)> check_for_active_heats;
   std::function<void()> delete_heat_ini_entries;
+  // Whether the replay window is shown: then frames are not recorded.
+  std::function<bool()> replay_visible;
 
  signals:
   void Panel_Changed(int index);
@@ -131,8 +177,17 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Preview_Hide_Wanted();
   void Source_Selection_Wanted();
   void Start_Focus_Wanted(int index);
-  // Once per camera frame, after the station has taken its tick.
+  // Once per handled camera frame, last (the live preview paints on it).
   void Frame_Arrived();
+  // The frame's capture tick and interval, before anything else is done
+  // with it (the performance window).
+  void Performance_Frame(int32_t mill, int32_t delta);
+  // Once per handled frame: the camera monitor (arm, frames written).
+  void Frame_Handled();
+  // A segment began or ended.
+  void Segment_Changed();
+  // Ctrl+Finish: the finished heat is to be opened for replay.
+  void Replay_File_Wanted(const QString& path);
 
  private:
   kv::Heat_Panel& Edit(int index);
@@ -157,6 +212,11 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Show_Refusal(const QString& text);
   // The capture object takes the station's quality, rotation and rate limit.
   void Apply_Camera_Settings();
+  bool Open_File_for_Direct_Append(const QString& path);
+  bool Enough_Disk_Space(const QString& path);
+  void End_Segment();
+  void Append_Frame();
+  bool Clear_File_Start(int index);
 
   std::array<kv::Heat_Panel, kPanels> m_Panels;
   int m_Active_Capture_Heat = kNoPanel;
@@ -165,6 +225,16 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::optional<int64_t> m_Last_New_File_Tick;
   kv::Tick_Extender m_Ticks;
   bool m_Segment_Running = false;
+  uint8_t m_Segment_Holders = 0;
+  int m_Segment_Panel = 0;
+  QString m_Segment_File;
+  int32_t m_Frames_Written = 0;
+  int32_t m_Segment_Max_JPG_Size = 0;
+  int32_t m_Segment_Min_JPG_Size = 999999;
+  int16_t m_Reduced_At_Start = 0;
+  int32_t m_Frame_Parity = 0;
+  bool m_In_Frame = false;
+  bool m_Abort_Question_Open = false;
   bool m_Capture_Rotate = false;
   std::unique_ptr<cls_Capture_HDMI> m_Capture;
   std::unique_ptr<cls_VideoFile_handler> m_Capture_File;

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,10 +14,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_station.h"
 #include "core/time_utils.h"
+#include "core/trace.h"
 #include "coreui/picture_box.h"
 #include "coreui/window_utils.h"
+#include "imaging/device_context.h"
 #include "platform/dialog_provider.h"
 
 namespace {
@@ -146,8 +150,8 @@ void Form_capture_multi_file::Build_Top_Row() {
   auto* buttons = new QVBoxLayout();
   Command_Capture = Button(this, QStringLiteral("Command_Capture"), QStringLiteral("Capture"));
   Command_Capture->setMinimumHeight(40);
-  connect(Command_Capture, &QPushButton::clicked, this,
-          [] { Not_In_This_Build(QStringLiteral("Capture")); });
+  // Held down: any mouse button's press starts a segment, its release ends it.
+  Command_Capture->installEventFilter(this);
   buttons->addWidget(Command_Capture);
   Command_marathon_replay =
       Button(this, QStringLiteral("Command_marathon_replay"), QStringLiteral("Video   Replay"));
@@ -240,10 +244,13 @@ void Form_capture_multi_file::Build_Panel(int i) {
     w->installEventFilter(this);
   connect(c.Text_Heat_ID, &QLineEdit::textChanged, this,
           [this, i](const QString& text) { station_.Set_Heat_ID(i, text); });
-  connect(c.Command_abort, &QPushButton::clicked, this,
-          [] { Not_In_This_Build(QStringLiteral("Abort")); });
+  connect(c.Command_abort, &QPushButton::clicked, this, [this, i] {
+    Module_dependant::Trace_Text(QStringLiteral("Command_abort_Click Index = ") +
+                                 QString::number(i));
+    station_.Handle_Abort(i);
+  });
   connect(c.Command_Finish, &QPushButton::clicked, this,
-          [] { Not_In_This_Build(QStringLiteral("Finish")); });
+          [this, i] { station_.Command_Finish_Click(i); });
   connect(c.Command_newFile, &QPushButton::clicked, this,
           [this, i] { station_.Command_newFile_Click(i); });
   connect(c.Command_start, &QPushButton::clicked, this,
@@ -327,6 +334,36 @@ void Form_capture_multi_file::Connect_Station() {
           [this](int i) { Panels[static_cast<size_t>(i)].Command_start->setFocus(); });
   connect(&station_, &Capture_Station::Source_Selection_Wanted, this,
           &Form_capture_multi_file::Select_Video_Wanted);
+  connect(&station_, &Capture_Station::Frame_Handled, this,
+          &Form_capture_multi_file::Show_Camera_Monitor);
+  connect(&station_, &Capture_Station::Segment_Changed, this, [this] {
+    Label_num_written->setVisible(station_.Segment_Running());
+    Label_num_written->setText(QString::number(station_.Frames_Written()));
+  });
+}
+
+void Form_capture_multi_file::keyPressEvent(QKeyEvent* event) {
+  // Esc aborts the start heat once per press (a held key repeats), always
+  // asking; the controls hand it on to the window.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    if (!event->isAutoRepeat()) station_.Esc_Pressed();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void Form_capture_multi_file::Show_Camera_Monitor() {
+  if (station_.Segment_Running())
+    Label_num_written->setText(QString::number(station_.Frames_Written()));
+  cls_Capture_HDMI* capture = station_.Capture();
+  if (!capture) return;
+  const QSize size = Picture_HDMI_arm->contentsRect().size();
+  if (m_Arm.size() != size) m_Arm = QImage(size, QImage::Format_RGB32);
+  kv::DeviceContext box(&m_Arm, false);
+  // Red while a segment records, blue otherwise.
+  capture->Draw_Running_Arm_2(box, station_.Segment_Running() ? 0x0000FF : 0xFF0000);
+  Picture_HDMI_arm->Set_Picture(m_Arm);
 }
 
 void Form_capture_multi_file::Show_Panel(int index) {
@@ -379,6 +416,14 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
     Lbl_capture_folder_Click();
   } else if (watched == Text_Event_name && event->type() == QEvent::FocusOut) {
     Text_Event_name_LostFocus();
+  } else if (watched == Command_Capture && (press || release)) {
+    if (press) {
+      Module_dependant::Trace_Text(QStringLiteral("****Command_Capture_MouseDown"));
+      station_.Handle_Capture_Start(station_.Active_Capture_Heat());
+    } else {
+      Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
+      station_.Handle_Capture_End(station_.Active_Capture_Heat());
+    }
   } else if (watched == Text_autocapture && release &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     Text_autocapture->hide();

@@ -3,6 +3,7 @@
 // the station holds and hands it the operator's clicks; it keeps no heat
 // state of its own. The class is split by job over the files beside it:
 // controls (this header's .cpp), menus, life cycle and panel handling.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -83,6 +84,8 @@ class Form_capture_multi_file : public QWidget {
   // ---- Showing the station ----
   void Show_Panel(int index);
   void Show_Selections();
+  // Per frame: the heartbeat arm and the frames written.
+  void Show_Camera_Monitor();
 
   // ---- Controls (objectName = control name) ----
   std::array<Heat_Panel_Controls, kPanels> Panels;
@@ -172,6 +175,7 @@ class Form_capture_multi_file : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Build_Controls();
@@ -196,4 +200,5 @@ class Form_capture_multi_file : public QWidget {
   Capture_Station& station_;
   bool m_Loaded = false;
   bool m_Activated_Once = false;
+  QImage m_Arm;
 };

@@ -61,6 +61,8 @@ void Form_capture_multi_file::Form_Load() {
     station_.Load_Event_name();
     Label_PC_Time->setText(Non_dependant::Time_Text());
     Command_Capture->setEnabled(true);
+    // Shown while a capture segment counts its frames.
+    Label_num_written->hide();
     for (Heat_Panel_Controls& c : Panels) c.Command_newFile->setEnabled(true);
     if (g_Program.Compiled) menu_specials->menuAction()->setVisible(false);
     station_.Set_Active_heat(0);
@@ -122,6 +124,8 @@ void Form_capture_multi_file::showEvent(QShowEvent* event) {
 void Form_capture_multi_file::Form_QueryUnload() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
     Trace(QStringLiteral("*Form_QueryUnload Form_capture_multi_file, begin"));
+    // The running segment's header gets its counters before anything goes.
+    station_.End_Running_Segment();
     station_.Terminate_obj_Capture_HDMI();
     Trace(QStringLiteral("*Form_QueryUnload obj_Capture_HDMI = Nothing"));
     station_.Close_Capture_File();
@@ -142,6 +146,8 @@ void Form_capture_multi_file::closeEvent(QCloseEvent* event) {
 
 void Form_capture_multi_file::Switch_to_Replay() {
   kv::Trap(kv::OfSub(QStringLiteral("Switch_to_Replay"), kForm), [this] {
+    // The replay role records nothing: the segment ends with its header.
+    station_.End_Running_Segment();
     Module_Kavelund::Stop_All_Captures();
     // Frames still queued run now, while this window still owns them.
     Non_dependant::Flush_DV_events();
@@ -158,6 +164,7 @@ void Form_capture_multi_file::item_view_last_Click() {
 }
 
 void Form_capture_multi_file::item_view_recording_Click() {
+  station_.End_Running_Segment();
   Module_Kavelund::Stop_All_Captures();
   Non_dependant::Flush_DV_events();
   emit Replay_Wanted();

@@ -26,11 +26,6 @@ int64_t Capture_Station::Now_Tick() {
   return m_Ticks.Extend(kv::SystemClock().TickMs());
 }
 
-void Capture_Station::On_Frame() {
-  if (m_Capture) m_Ticks.Extend(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
-  emit Frame_Arrived();
-}
-
 kv::Start_Stamp Capture_Station::Take_Start_Stamp() {
   kv::Start_Stamp s;
   s.local = Non_dependant::Local_Mill_Time();

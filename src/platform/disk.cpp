@@ -1,5 +1,6 @@
 #include "platform/disk.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kv {
@@ -16,6 +17,12 @@ class RealDisk final : public Disk {
 Disk* g_disk = nullptr;
 
 }  // namespace
+
+int64_t Disk::Free_Bytes(const std::string& path) {
+  struct statvfs st {};
+  if (::statvfs(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+}
 
 Disk& SystemDisk() {
   static RealDisk real;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kv {
 
@@ -15,6 +16,9 @@ class Disk {
   // As pwrite(2) and write(2): the bytes written, or -1 with errno set.
   virtual ssize_t Pwrite(int fd, const void* data, size_t size, int64_t offset) = 0;
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
+  // Bytes still free for the file system that holds `path`; -1 when it
+  // cannot be told.
+  virtual int64_t Free_Bytes(const std::string& path);
 };
 
 Disk& SystemDisk();

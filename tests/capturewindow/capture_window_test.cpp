@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 
 #include "capturewindow/form_capture_multi_file.h"
+#include "coreui/picture_box.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
 #include "station_fixture.h"
@@ -109,7 +111,7 @@ TEST_F(CaptureWindowTest, PanelClicksMoveTheSelectionsAndCtrlMovesTheStartHeatAl
   EXPECT_NE(Back(P(2).Frame_capture), kOrange);
   // Finish and the "Active" box select nothing.
   Click(P(0).Command_Finish);
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("Finish is not available in this build."));
+  EXPECT_TRUE(station->Panel(0).finish_accepted);
   Click(P(0).Frame_active);
   EXPECT_EQ(station->Active_Capture_Heat(), 1);
 }
@@ -161,6 +163,76 @@ TEST_F(CaptureWindowTest, AHeatGoesThroughItsButtons) {
   Click(P(0).Command_start);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat A already started! (m1)"));
   EXPECT_TRUE(station->Capture()->Is_Running());
+}
+
+// Asks the abort question with the Esc key still held: the desktop keeps
+// repeating it while the box is open.
+class Esc_Held_Dialogs : public FakeDialogs {
+ public:
+  int MsgBox(const QString& text, int style, const QString& title) override {
+    if (window && title == QLatin1String("Kavelund Aborting Heat"))
+      for (int i = 0; i < 5; ++i) Esc(*window, i > 0);
+    return FakeDialogs::MsgBox(text, style, title);
+  }
+  static void Esc(QWidget& w, bool repeat) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(&w, &event);
+  }
+  QWidget* window = nullptr;
+};
+
+TEST_F(CaptureWindowTest, CaptureHeldWithAnyButtonRecordsAndHeldEscAsksOnce) {
+  Show();
+  Frames(131);
+  New_File(0, QStringLiteral("12"));
+  Click(P(0).Command_start);
+  const QString path = station->Panel(0).file_caption;
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+
+  // The right button holds the capture as well as the left.
+  const QPointF at(5, 5);
+  QMouseEvent down(QEvent::MouseButtonPress, at, window->Command_Capture->mapToGlobal(at),
+                   Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(window->Command_Capture, &down);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  EXPECT_TRUE(window->Label_num_written->isVisibleTo(window));
+  Frames(4);
+  EXPECT_EQ(window->Label_num_written->text(), QStringLiteral("4"));
+  // The heartbeat arm is red while the segment records.
+  const QImage arm = window->Picture_HDMI_arm->grab().toImage();
+  EXPECT_EQ(arm.pixelColor(arm.width() / 2, arm.height() / 2), QColor(255, 0, 0));
+
+  // Esc held while frames arrive: one question, answered Cancel.
+  Esc_Held_Dialogs held;
+  held.window = window;
+  held.answers = {kv::vbCancel};
+  Esc_Held_Dialogs::Esc(*window, false);
+  for (int i = 0; i < 20; ++i) {
+    Esc_Held_Dialogs::Esc(*window, true);
+    Frames(1);
+  }
+  int questions = 0;
+  for (const auto& m : held.messages)
+    questions += m.title == QLatin1String("Kavelund Aborting Heat");
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(station->Panel(0).started);
+  // A new press asks again; OK takes the start back, the segment runs on.
+  held.answers = {kv::vbOK};
+  held.window = nullptr;
+  Esc_Held_Dialogs::Esc(*window, false);
+  EXPECT_FALSE(station->Panel(0).started);
+  EXPECT_EQ(P(0).Label_heat_time->text(), QStringLiteral("Aborted"));
+  EXPECT_TRUE(station->Segment_Running());
+
+  QMouseEvent up(QEvent::MouseButtonRelease, at, window->Command_Capture->mapToGlobal(at),
+                 Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(window->Command_Capture, &up);
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_FALSE(window->Label_num_written->isVisibleTo(window));
+
+  Click(P(0).Command_Finish);
+  EXPECT_EQ(P(0).Label_filename->text(), path + QStringLiteral(" finished"));
+  EXPECT_EQ(P(0).Label_filename->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
 TEST_F(CaptureWindowTest, ExitAsksAndEndsCleanlyOnlyOnOk) {

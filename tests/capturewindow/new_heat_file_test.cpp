@@ -102,14 +102,19 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
        "Can't find Capture Folder!"},
       {"no heat ID", [] {}, "", "No Heat ID given!"},
       {"separator in the ID", [] {}, "../1", "The Heat ID may not hold \"/\" or \"\\\"!"},
-      {"segment running", [&] { station->Segment_Running(true); }, "1",
-       "A capture segment is running! New file is possible when it has ended."},
+      {"segment running",
+       [&] {
+         New_File(1, QStringLiteral("9"));
+         station->Command_start_Click(1);
+         station->Handle_Capture_Start(1);
+         ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+       },
+       "1", "A capture segment is running! New file is possible when it has ended."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ini("Canoe", "save_folder1", capture_dir.path());
     station->Load_capture_folder();
-    station->Segment_Running(false);
     c.arrange();
     station->Load_capture_folder();
     dialogs.messages.clear();
@@ -117,7 +122,7 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
     EXPECT_EQ(dialogs.Last(), c.message);
     EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
   }
-  station->Segment_Running(false);
+  station->End_Running_Segment();
   Ini("Canoe", "save_folder1", capture_dir.path());
   station->Load_capture_folder();
   New_File(0, QStringLiteral("1"));
@@ -127,8 +132,9 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
   EXPECT_EQ(
       dialogs.Last(),
       QStringLiteral("File already initated. Click Finish If you want to initiate a new file!"));
-  EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), 1);
-  EXPECT_EQ(g_Capture.Init_Files_Count, 1);
+  // Panel 1's heat, made for the running segment, and panel 0's.
+  EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(g_Capture.Init_Files_Count, 2);
 }
 
 TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {

@@ -40,6 +40,8 @@ class FillingDisk : public kv::Disk {
     return done;
   }
 
+  int64_t Free_Bytes(const std::string&) override { return std::max<int64_t>(room, 0); }
+
   int64_t room;         // new bytes the disk still takes
   int64_t refused = 0;  // write calls refused for want of room
 

@@ -1,0 +1,162 @@
+// Abort takes a heat's start back (a false start); Finish frees the panel
+// for the next heat and remembers the heat file for the replay side.
+#include "capturewindow/capture_names.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/start_pc_link.h"
+#include "core/error_trap.h"
+#include "core/globals.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "platform/dialog_provider.h"
+#include "videofile/video_file_handler.h"
+
+using kv::capwin::kForm;
+using kv::capwin::Trace;
+
+namespace {
+
+const QString kFinished = QStringLiteral(" finished");
+
+void Write_Active_Heat(int index, const QString& value) {
+  Non_dependant::Write_Ini_String(QStringLiteral("active_heats"),
+                                  QStringLiteral("Heat") + QString::number(index), value,
+                                  g_Program.Ini_File_Path);
+}
+
+// The heat file's path: the caption without the " finished" it may end in.
+QString Path_Of(const QString& caption) {
+  const qsizetype at = caption.indexOf(kFinished);
+  return at < 0 ? caption : caption.left(at);
+}
+
+}  // namespace
+
+void Capture_Station::Esc_Pressed() {
+  Trace(QStringLiteral("*Key = 27, abort"));
+  Handle_Abort(m_Active_Start_Heat, true);
+}
+
+void Capture_Station::Handle_Abort(int index, bool always_ask) {
+  // One question at a time: a second Esc or click while it is open is dropped.
+  if (m_Abort_Question_Open) return;
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
+    if (!Panel(index).started) {
+      kv::MsgBox(QStringLiteral("Heat not started!"));
+      return;
+    }
+    if (always_ask || !Link_Connected()) {
+      m_Abort_Question_Open = true;
+      int answer = kv::vbCancel;
+      try {
+        answer = kv::MsgBox(QStringLiteral("Aborting heat ") + Panel(index).heat_id +
+                                QStringLiteral(" , are you sure?"),
+                            kv::vbOKCancel | kv::vbDefaultButton2,
+                            QStringLiteral("Kavelund Aborting Heat"));
+      } catch (...) {
+        m_Abort_Question_Open = false;
+        throw;
+      }
+      m_Abort_Question_Open = false;
+      // A start PC that connected meanwhile has the abort go on.
+      if (answer != kv::vbOK && (always_ask || !Link_Connected())) return;
+    }
+    // The start may have gone meanwhile (the start PC's abort).
+    if (!Panel(index).started) return;
+    const QString refusal = Abort_Heat(index);
+    if (!refusal.isEmpty()) kv::MsgBox(refusal);
+  });
+}
+
+QString Capture_Station::Abort_Heat(int index) {
+  QString refusal;
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
+    kv::Heat_Panel& p = Edit(index);
+    if (!p.started) {
+      refusal = QStringLiteral("Heat not started!");
+      return;
+    }
+    // The aborted heat's own file, whichever file the file object holds.
+    if (!Clear_File_Start(index)) {
+      refusal = QStringLiteral("Error! Can't find file!");
+      return;
+    }
+    p.heat_time_text = QStringLiteral("Aborted");
+    p.start_time_text = p.heat_time_text;
+    p.name_colour = kv::Heat_Name_Colour::kCyan;
+    p.started = false;
+    p.start_tick = 0;
+    p.start_tick32 = 0;
+    p.start_local = 0;
+    p.start_written = false;
+    Changed(index);
+    // No longer offered for reload: the value says the file, not "started".
+    Write_Active_Heat(index, p.file_caption);
+    if (Link_Connected()) m_Link->Send_Heat_Aborted(p.heat_id);
+  });
+  return refusal;
+}
+
+bool Capture_Station::Clear_File_Start(int index) {
+  const QString path = Panel(index).file_caption;
+  if (!Module_dependant::FileExists(path)) return false;
+  return Change_Heat_File(path, QStringLiteral("Handle_Abort"),
+                          [](cls_VideoFile_handler& file, bool) {
+                            file.Start_local_mill(1, 0);
+                            file.Start_PC_mill(1, 0);
+                            file.Start_HDMI_events(1, 0);
+                            return true;
+                          });
+}
+
+void Capture_Station::Command_Finish_Click(int index) {
+  Command_Finish_Click(index, Non_dependant::Ctrl_Down(), Non_dependant::Alt_Down());
+}
+
+void Capture_Station::Command_Finish_Click(int index, bool ctrl, bool alt) {
+  kv::Trap(kv::OfForm(QStringLiteral("Command_Finish_Click"), kForm), [&] {
+    Trace(QStringLiteral("Command_Finish_Click Index = ") + QString::number(index));
+    if (m_Segment_Running) {
+      emit Beep_Wanted();
+      return;
+    }
+    Edit(index).finish_accepted = true;
+    Changed(index);
+    Clear_Heat(index);
+    kv::Heat_Panel& p = Edit(index);
+    if (!p.file_caption.contains(QStringLiteral("finished"))) return;
+    if (ctrl) emit Replay_File_Wanted(Path_Of(p.file_caption));
+    if (alt) {
+      p.file_caption.clear();
+      p.heat_id.clear();
+      p.heat_time_text.clear();
+      p.start_time_text.clear();
+      p.size_text.clear();
+      Changed(index);
+    }
+  });
+}
+
+void Capture_Station::Clear_Heat(int index) {
+  kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm), [&] {
+    kv::Heat_Panel& p = Edit(index);
+    const QString path = Path_Of(p.file_caption);
+    // A missing file raises here: the panel keeps its state.
+    if (!path.isEmpty() && Non_dependant::File_Size(path) > 1048576) {
+      g_Capture.Last_Captured_File = path;
+      Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
+                                      path, g_Program.Ini_File_Path);
+    }
+    p.started = false;
+    p.start_tick = 0;
+    p.start_tick32 = 0;
+    p.start_local = 0;
+    p.file_initiated = false;
+    p.start_written = false;
+    p.name_colour = kv::Heat_Name_Colour::kGreen;
+    if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
+      p.file_caption += kFinished;
+    Changed(index);
+    Write_Active_Heat(index, p.file_caption);
+  });
+}

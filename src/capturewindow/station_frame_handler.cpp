@@ -1,0 +1,103 @@
+// The frame handler: every camera frame keeps the heat clocks running and,
+// while a capture segment runs, goes into the heat file as one record.
+#include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
+#include "capturewindow/capture_station.h"
+#include "core/error_trap.h"
+#include "core/event_log.h"
+#include "core/globals.h"
+#include "core/station_settings.h"
+#include "core/time_utils.h"
+#include "videofile/video_file_handler.h"
+
+using kv::capwin::kForm;
+
+void Capture_Station::On_Frame() {
+  if (m_Capture) m_Ticks.Extend(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
+  if (g_Program.Program_Ending) return;
+  HDMI_event();
+}
+
+void Capture_Station::HDMI_event() {
+  kv::Trap(kv::OfForm(QStringLiteral("DV_event"), kForm), [&] {
+    if (g_Program.Program_Ending || !m_Capture) return;
+    emit Performance_Frame(m_Capture->last_Capture_mill(), m_Capture->last_Capture_delta());
+    if (replay_visible && replay_visible()) {
+      // The replay role records nothing; a segment never stays marked
+      // running while its frames go nowhere.
+      if (m_Segment_Running) {
+        Module_eventlog::Log_Event(QStringLiteral(" Capture segment ended: the replay window is "
+                                                  "shown, ") +
+                                   m_Segment_File);
+        End_Segment();
+      }
+      return;
+    }
+    // A frame that arrives while an earlier one is still being handled
+    // (the preview lets events through) is recorded, nothing more.
+    if (m_In_Frame) {
+      if (m_Segment_Running) Append_Frame();
+      return;
+    }
+    m_In_Frame = true;
+    struct Leave {
+      bool& flag;
+      ~Leave() { flag = false; }
+    } leave{m_In_Frame};
+    if (++m_Frame_Parity > 1) {
+      m_Frame_Parity = 0;
+      Update_Heat_Times();
+    }
+    if (m_Segment_Running) Append_Frame();
+    emit Frame_Handled();
+    emit Frame_Arrived();
+  });
+}
+
+void Capture_Station::Append_Frame() {
+  const cls_Capture_HDMI& c = *m_Capture;
+  cls_VideoFile_handler& file = *m_Capture_File;
+  const int32_t size = c.Last_JPG_Compressed_Size();
+  const int32_t failed_before = file.Failed_Frames_num();
+  bool written = false;
+  try {
+    written = file.Append_Compressed_RGB_Frame(c.last_Capture_local(), c.last_Capture_mill(),
+                                               c.last_Capture_delta(), c.Last_used_JPG_quality(),
+                                               size, c.Last_JPG_addr(), c.HDMI_events());
+  } catch (...) {
+    // A development run raises where the write failed: the segment ends too.
+    End_Segment();
+    throw;
+  }
+  if (!written) {
+    // A frame without a JPEG or too large for the record is counted by the
+    // file; a frame the disk would not take ends the segment, whose records
+    // so far stay whole and counted (the file object has said why).
+    if (file.Failed_Frames_num() > failed_before) {
+      Module_eventlog::Log_Event(
+          QStringLiteral(" Capture segment stopped, a frame could not be written: ") +
+          m_Segment_File);
+      End_Segment();
+    }
+    return;
+  }
+  if (size > m_Segment_Max_JPG_Size) m_Segment_Max_JPG_Size = size;
+  if (size < m_Segment_Min_JPG_Size) m_Segment_Min_JPG_Size = size;
+  ++m_Frames_Written;
+}
+
+void Capture_Station::Update_Heat_Times() {
+  kv::Trap(kv::OfForm(QStringLiteral("Update_heat_times"), kForm), [&] {
+    if (kv::Station().Marathon_Mode) return;
+    for (int i = 0; i < kPanels; ++i) {
+      kv::Heat_Panel& p = Edit(i);
+      if (!p.started && p.start_local <= 0) continue;
+      // A heat reloaded after an abnormal end has only its local start.
+      const int64_t elapsed =
+          p.started ? Now_Tick() - p.start_tick
+                    : static_cast<int64_t>(Non_dependant::Local_Mill_Time()) - p.start_local;
+      p.heat_time_text = Non_dependant::Display_Mill_Time(static_cast<int32_t>(elapsed), false);
+      Changed(i);
+    }
+  });
+}

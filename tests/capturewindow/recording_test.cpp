@@ -1,0 +1,399 @@
+// Recording a heat: capture segments append records from the synthetic
+// camera, the file's header counts them, a heat opens in the replay station
+// with its crossings at the right race times, abort and finish.
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+#include "capturewindow/active_heats_value.h"
+#include "capturewindow/start_pc_link.h"
+#include "imaging/dib_section.h"
+#include "platform/synthetic_camera.h"
+#include "replay/replay_station.h"
+#include "station_fixture.h"
+#include "support/filling_disk.h"
+#include "videofile/video_file_handler.h"
+
+namespace kvtest {
+namespace {
+
+struct File_Facts {
+  bool open = false;
+  int32_t header_frames = 0, calculated_frames = 0;
+  int16_t segments = 0;
+  int32_t start_local = 0, start_mill = 0;
+  std::vector<int32_t> events;  // capture event counter of each record
+};
+
+File_Facts Read_File(const QString& path) {
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  File_Facts f;
+  f.open = file.File_open();
+  if (!f.open) return f;
+  f.header_frames = file.Num_Header_RGB_frames();
+  f.calculated_frames = file.Num_Calculated_RGB_frames();
+  f.segments = file.Segments_Num();
+  f.start_local = file.Start_local_Mill_Time(1);
+  f.start_mill = file.Start_PC_Mill_time(1);
+  for (int32_t n = 1; n <= file.num_Frames(); ++n) {
+    file.Read_RGB_sample(n, false);
+    f.events.push_back(file.RGB_Read_UDT().HDMI_Events);
+  }
+  file.Close_File();
+  return f;
+}
+
+class RecordingTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    Measured_Camera();
+  }
+  // A started heat on the panel, its file's path returned.
+  QString Started_Heat(int panel, const QString& id) {
+    New_File(panel, id);
+    station->Command_start_Click(panel);
+    EXPECT_TRUE(station->Panel(panel).started) << dialogs.Last().toStdString();
+    return station->Panel(panel).file_caption;
+  }
+  int32_t Events() const { return station->Capture()->HDMI_events(); }
+};
+
+TEST_F(RecordingTest, TwoSegmentsAppendTheirFramesAndTheHeaderCountsThem) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  const int32_t first = Events() + 1;
+  Frames(9);
+  EXPECT_EQ(station->Frames_Written(), 9);
+  station->Handle_Capture_End(0);
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_FALSE(station->Capture_File().File_open());
+  Frames(4);  // between segments: nothing written
+  station->Handle_Capture_Start(0);
+  const int32_t second = Events() + 1;
+  Frames(6);
+  station->Handle_Capture_End(0);
+
+  const File_Facts f = Read_File(path);
+  ASSERT_TRUE(f.open);
+  EXPECT_EQ(f.header_frames, 15);
+  EXPECT_EQ(f.calculated_frames, f.header_frames);
+  EXPECT_EQ(f.segments, 2);
+  std::vector<int32_t> expected;
+  for (int i = 0; i < 9; ++i) expected.push_back(first + i);
+  for (int i = 0; i < 6; ++i) expected.push_back(second + i);
+  EXPECT_EQ(f.events, expected);
+  EXPECT_EQ(station->Panel(0).size_text.left(2), QStringLiteral("2/"));
+  EXPECT_EQ(g_Capture.Captured_Segments_Count >= 2, true);
+}
+
+TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    QString message;
+  } cases[] = {
+      {"no file", [] {}, "No file initiated!"},
+      {"not started", [&] { New_File(0, QStringLiteral("1")); }, "Heat not started!"},
+      {"file gone",
+       [&] {
+         QFile::remove(Started_Heat(0, QStringLiteral("2")));
+         dialogs.messages.clear();
+       },
+       "Error! Can't find file!"},
+      {"disk full",
+       [&] {
+         Started_Heat(0, QStringLiteral("3"));
+         dialogs.messages.clear();
+       },
+       "The disk is full! No capture segment was started."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    station->Command_Finish_Click(0, false, true);  // a free panel
+    c.arrange();
+    dialogs.messages.clear();
+    std::unique_ptr<FillingDisk> disk;
+    if (QString::fromLatin1(c.what) == QLatin1String("disk full"))
+      disk = std::make_unique<FillingDisk>(200000);
+    station->Handle_Capture_Start(0);
+    EXPECT_FALSE(station->Segment_Running());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.Last().startsWith(c.message)) << dialogs.Last().toStdString();
+    // Releasing the button ends nothing.
+    station->Handle_Capture_End(0);
+    EXPECT_FALSE(station->Capture_File().File_open());
+  }
+}
+
+TEST_F(RecordingTest, TheSegmentRunsWhileAnyHolderHoldsItAndEndsOnItsOwnFile) {
+  const QString a = Started_Heat(0, QStringLiteral("A1"));
+  const QString b = Started_Heat(1, QStringLiteral("B1"));
+  station->Set_Active_heat(0);
+  station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+  station->Handle_Capture_Start(0, kv::Capture_Holder::Button);  // joins, opens nothing
+  Frames(3);
+  station->Handle_Capture_End(0, kv::Capture_Holder::Button);
+  EXPECT_TRUE(station->Segment_Running());
+  Frames(2);
+  // Another panel is active when the switch goes off: the segment's own
+  // file is closed and counted.
+  station->Set_Active_heat(1);
+  station->Handle_Capture_End(1, kv::Capture_Holder::Switch);
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_EQ(Read_File(a).header_frames, 5);
+  EXPECT_EQ(Read_File(b).header_frames, 0);
+  EXPECT_EQ(station->Panel(0).size_text.left(2), QStringLiteral("1/"));
+}
+
+TEST_F(RecordingTest, ADiskThatFillsStopsTheSegmentAndKeepsEveryRecordReadable) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  FillingDisk disk(int64_t(1) << 40);
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running());
+  Frames(3);
+  const int64_t record = (QFileInfo(path).size() - 32016) / 3;
+  disk.room = record * 2 + record / 2;
+  Frames(5);
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_FALSE(station->Capture_File().File_open());
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 5);
+  EXPECT_EQ(f.calculated_frames, 5);
+  EXPECT_EQ(station->Frames_Written(), 5);
+}
+
+TEST_F(RecordingTest, ARecordingLeftOpenShowsEveryWholeRecordThatReachedTheDisk) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(4);
+  station->Handle_Capture_End(0);
+  station->Handle_Capture_Start(0);
+  Frames(7);
+  // The program dies here: what the disk holds is all there is, the header
+  // still counting the first segment only, a record cut short at the end.
+  const QString copy = capture_dir.path() + QStringLiteral("/killed.qd3");
+  ASSERT_TRUE(QFile::copy(path, copy));
+  {
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(100, 'x'));
+  }
+  const File_Facts f = Read_File(copy);
+  ASSERT_TRUE(f.open);
+  EXPECT_EQ(f.events.size(), 11u);
+  station->End_Running_Segment();
+}
+
+TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
+  const QString a = Started_Heat(0, QStringLiteral("A1"));
+  const QString b = Started_Heat(1, QStringLiteral("B1"));
+  // Heat B records while heat A is aborted: B's file keeps its start.
+  station->Set_Active_heat(1);
+  station->Handle_Capture_Start(1);
+  Frames(3);
+  dialogs.answers = {kv::vbCancel};
+  station->Handle_Abort(0);
+  EXPECT_TRUE(station->Panel(0).started);
+  EXPECT_NE(Read_File(a).start_mill, 0);
+  dialogs.answers = {kv::vbOK};
+  station->Handle_Abort(0);
+  EXPECT_FALSE(station->Panel(0).started);
+  EXPECT_EQ(station->Panel(0).heat_time_text, QStringLiteral("Aborted"));
+  EXPECT_EQ(station->Panel(0).name_colour, kv::Heat_Name_Colour::kCyan);
+  EXPECT_EQ(Read_File(a).start_local, 0);
+  EXPECT_EQ(Read_File(a).start_mill, 0);
+  EXPECT_FALSE(kv::Parse_Active_Heat(Read_Ini("active_heats", "Heat0")));
+  EXPECT_TRUE(station->Segment_Running());
+  // Aborting B while it records goes through the segment's own file object.
+  EXPECT_TRUE(station->Abort_Heat(1).isEmpty());
+  Frames(2);
+  station->Handle_Capture_End(1);
+  const File_Facts fb = Read_File(b);
+  EXPECT_EQ(fb.start_mill, 0);
+  EXPECT_EQ(fb.header_frames, 5);
+  EXPECT_EQ(station->Abort_Heat(1), QStringLiteral("Heat not started!"));
+
+  dialogs.messages.clear();
+  station->Command_start_Click(0);
+  EXPECT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  EXPECT_NE(Read_File(a).start_mill, 0);
+}
+
+TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(2);
+  station->Command_Finish_Click(0, false, false);  // refused while recording
+  EXPECT_FALSE(station->Panel(0).finish_accepted);
+  station->Handle_Capture_End(0);
+
+  for (int64_t size : {int64_t(1048576), int64_t(1048577)}) {
+    SCOPED_TRACE(size);
+    g_Capture.Last_Captured_File = QStringLiteral("N/A");
+    Ini("Canoe", "last_captured_file", "N/A");
+    QFile(path).resize(size);
+    station->Command_Finish_Click(0, false, false);  // a second Finish keeps the caption
+    const QString stored = size > 1048576 ? path : QStringLiteral("N/A");
+    EXPECT_EQ(g_Capture.Last_Captured_File, stored);
+    EXPECT_EQ(Read_Ini("Canoe", "last_captured_file"), stored);
+    EXPECT_EQ(station->Panel(0).file_caption, path + QStringLiteral(" finished"));
+    EXPECT_EQ(station->Panel(0).name_colour, kv::Heat_Name_Colour::kGreen);
+    EXPECT_FALSE(station->Panel(0).file_initiated);
+    EXPECT_EQ(Read_Ini("active_heats", "Heat0"), path + QStringLiteral(" finished"));
+  }
+
+  // Ctrl opens the file itself, Alt empties the panel.
+  QString wanted;
+  QObject::connect(station.get(), &Capture_Station::Replay_File_Wanted,
+                   [&](const QString& p) { wanted = p; });
+  station->Command_Finish_Click(0, true, true);
+  EXPECT_EQ(wanted, path);
+  EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
+  EXPECT_TRUE(station->Panel(0).heat_id.isEmpty());
+  // Finish on a panel without a file writes an empty value.
+  station->Command_Finish_Click(2, false, false);
+  EXPECT_FALSE(Read_Ini("active_heats", "Heat2").contains(QStringLiteral("qd3")));
+}
+
+TEST_F(RecordingTest, OnlyThisSegmentsReducedQualityFramesAreAddedToTheHeader) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  const int16_t before = station->Capture()->Reduced_Quality_Num();
+  for (int segment = 0; segment < 2; ++segment) {
+    station->Handle_Capture_Start(0);
+    Frames(3);
+    station->Handle_Capture_End(0);
+  }
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  ASSERT_TRUE(file.File_open());
+  EXPECT_EQ(file.XML_Header().JPG_Reduced_Qual_num(),
+            station->Capture()->Reduced_Quality_Num() - before);
+  file.Close_File();
+}
+
+TEST_F(RecordingTest, TheReplayRoleEndsTheSegmentAndRecordsNothing) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  bool replay = false;
+  station->replay_visible = [&] { return replay; };
+  station->Handle_Capture_Start(0);
+  Frames(3);
+  replay = true;
+  Frames(2);
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_EQ(Read_File(path).header_frames, 3);
+}
+
+TEST_F(RecordingTest, ShutDownEndsTheSegmentWithItsCountersInTheHeader) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(4);
+  // What the shut-down asks of the station (the window's unload does the same).
+  station->Close_Capture_File();
+  EXPECT_FALSE(station->Segment_Running());
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 4);
+  EXPECT_EQ(f.segments, 1);
+}
+
+TEST_F(RecordingTest, TheHeatClocksRunOnEverySecondFrame) {
+  Started_Heat(0, QStringLiteral("12"));
+  Started_Heat(1, QStringLiteral("13"));
+  station->Abort_Heat(1);
+  // Each frame moves the clock on by a frame period; the label follows on
+  // every second one.
+  int refreshed = 0;
+  QString shown = station->Panel(0).heat_time_text;
+  for (int i = 0; i < 6; ++i) {
+    Frames(1);
+    refreshed += station->Panel(0).heat_time_text != shown;
+    shown = station->Panel(0).heat_time_text;
+  }
+  EXPECT_EQ(refreshed, 3);
+  // An aborted heat's clock stands still.
+  EXPECT_EQ(station->Panel(1).heat_time_text, QStringLiteral("Aborted"));
+}
+
+// A heat recorded from the synthetic camera, whose boats cross the goal
+// column at known frames, opened in the replay station: each crossing's race
+// time is the truth within half a picture period.
+struct Rate_Case {
+  const char* what;
+  QString videoproperty;
+  int frame_ms;
+  kv::Timing_Method method;
+};
+
+class CrossingTimes : public StationTest, public ::testing::WithParamInterface<Rate_Case> {};
+
+TEST_P(CrossingTimes, EachCrossingShowsItsRaceTime) {
+  const Rate_Case& rc = GetParam();
+  Ini(QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), rc.videoproperty);
+  // A crop whose frame-number code lies where the scene reads it.
+  kv::Station().Crop_X = 224;
+  kv::Station().Crop_Y = 408;
+  Measured_Camera();
+  New_File(0, QStringLiteral("7"));
+  ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+  // A new run: the camera's frames count from 0 again, before the crossings.
+  station->Stop_Capture();
+  ASSERT_TRUE(station->Start_Camera());
+  constexpr int kBeforeStart = 20;
+  Frames(kBeforeStart);
+  station->Command_start_Click(0);  // at the arrival of camera frame 19
+  station->Handle_Capture_Start(0);
+  Frames(100);
+  station->Handle_Capture_End(0);
+  const QString path = station->Panel(0).file_caption;
+
+  kv::Station().Set_Timing(rc.method);
+  ASSERT_TRUE(kv::Station().Set_Video_Delay(QStringLiteral("0")));
+  kv::Station().Timing_Correction = 0;
+  Replay_Station replay(kv::Station());
+  cDIBSection box;
+  box.Create(kv::Station().Crop_X, kv::Station().Crop_Y);
+  ASSERT_EQ(replay.Open(path, box.hDC()), Replay_Station::Open_Result::Opened);
+  const bool fields = replay.Field_Mode();
+  EXPECT_EQ(fields, rc.frame_ms == 40);
+  const int picture_ms = fields ? rc.frame_ms / 2 : rc.frame_ms;
+  const int32_t positions = fields ? 2 * replay.File().num_Frames() : replay.File().num_Frames();
+  int found = 0;
+  for (int32_t pos = 1; pos <= positions; ++pos) {
+    ASSERT_TRUE(replay.Show(pos, *box.hDC()));
+    const cDIBSection* frame = replay.File().Frame_Picture();
+    ASSERT_NE(frame, nullptr);
+    const int64_t n =
+        kv::SyntheticScene::ReadFrameNumber(frame->DIBSectionBitsPtr(), frame->Width(),
+                                            frame->Height(), frame->BytesPerScanLine(), true);
+    ASSERT_GE(n, kBeforeStart - 1) << "position " << pos;
+    bool crossing = false;
+    for (int boat = 0; boat < kv::SyntheticScene::kLanes; ++boat)
+      crossing |= n == kv::SyntheticScene::CrossingFrame(boat);
+    // The first picture of the crossing frame.
+    if (!crossing || (fields && pos % 2 == 0)) continue;
+    replay.Update_Race_Time();
+    const int32_t truth = static_cast<int32_t>(n - (kBeforeStart - 1)) * rc.frame_ms;
+    EXPECT_LE(std::abs(replay.Current_Time() - truth), picture_ms / 2)
+        << "frame " << n << ": " << replay.Current_Time() << " ms, truth " << truth;
+    ++found;
+  }
+  EXPECT_EQ(found, kv::SyntheticScene::kLanes);
+  replay.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, CrossingTimes,
+    ::testing::Values(Rate_Case{"interlaced25_count", "0", 40, kv::Timing_Method::Framecount},
+                      Rate_Case{"interlaced25_stamps", "0", 40, kv::Timing_Method::Frametimestamp},
+                      Rate_Case{"progressive50_count", "1", 20, kv::Timing_Method::Framecount},
+                      Rate_Case{"progressive50_stamps", "1", 20,
+                                kv::Timing_Method::Frametimestamp}),
+    [](const ::testing::TestParamInfo<Rate_Case>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace kvtest
