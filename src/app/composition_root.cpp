@@ -12,6 +12,9 @@
 #include "capture/live_preview.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/station_recovery.h"
+#include "capturewindow/tcp_link.h"
 #include "core/capture_control.h"
 #include "core/desktop_hooks.h"
 #include "core/globals.h"
@@ -84,6 +87,8 @@ Composition_Root::~Composition_Root() {
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);
   preview_.reset();
+  // The link goes with the window; the station must not speak to it after.
+  capture_->Set_Link(nullptr);
   capture_window_.reset();
   capture_.reset();
   Non_dependant::Set_Press_Shift_Hook(nullptr);
@@ -191,6 +196,10 @@ void Composition_Root::Connect_Capture_Station() {
           [] { Frm_kanot_2::Instance().Open_last_File(); });
   connect(&window, &Form_capture_multi_file::About_Wanted, this, &Composition_Root::Show_About);
   // Marathon_Forms_Wanted: the marathon windows are not built.
+  // The station tells the start PC of its heats over the window's link.
+  station.Set_Link(&window.Remote().Link());
+  // Heats left started by a run that ended abnormally are offered back.
+  kv::Connect_Heat_Recovery(station);
 }
 
 void Composition_Root::Connect_Live_Preview() {

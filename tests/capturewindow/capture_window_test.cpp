@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/tcp_remote_frame.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
 #include "station_fixture.h"

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh, empty data folder for one test: XDG_DATA_HOME points at a temporary
-// folder and the data-folder and settings-path globals follow it.
+// folder and the data-folder and settings-path globals follow it. The runtime
+// folder (local sockets, the one-copy lock) is the test's own too, so tests
+// running side by side never take each other's sockets.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -17,6 +19,8 @@ class TempDataFolder {
   TempDataFolder() {
     old_xdg_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    old_runtime_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
     old_folder_ = g_Program.AppData_Folder;
     old_ini_ = g_Program.Ini_File_Path;
     g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
@@ -25,6 +29,10 @@ class TempDataFolder {
   }
   ~TempDataFolder() {
     qputenv("XDG_DATA_HOME", old_xdg_);
+    if (old_runtime_.isNull())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", old_runtime_);
     g_Program.AppData_Folder = old_folder_;
     g_Program.Ini_File_Path = old_ini_;
   }
@@ -34,7 +42,8 @@ class TempDataFolder {
 
  private:
   QTemporaryDir dir_;
-  QByteArray old_xdg_;
+  QTemporaryDir runtime_;
+  QByteArray old_xdg_, old_runtime_;
   QString old_folder_, old_ini_;
 };
 
