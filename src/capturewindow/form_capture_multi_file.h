@@ -25,7 +25,7 @@ class PictureBox;
 class Remote_Inputs;
 class Station_Remote;
 class Tcp_Remote_Frame;
-}
+}  // namespace kv
 
 // The controls of one heat panel.
 struct Heat_Panel_Controls {

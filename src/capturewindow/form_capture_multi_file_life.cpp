@@ -4,22 +4,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include "capture/cls_capture_hdmi.h"
-#include "capturewindow/capture_names.h"
 #include "capturewindow/active_heat_recovery.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
+#include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/remote_inputs.h"
 #include "capturewindow/tcp_link.h"
 #include "capturewindow/tcp_remote_frame.h"
-#include "capturewindow/form_capture_multi_file.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"

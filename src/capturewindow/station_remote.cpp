@@ -48,9 +48,8 @@ Remote_Station::Start_Call Station_Remote::Stamp_Start(Start_Source source) {
   const Start_Stamp stamp = station_.Take_Start_Stamp();
   capwin::Trace(source == Start_Source::Remote ? QStringLiteral("*Start from the start PC")
                                                : QStringLiteral("*Start from the control box"));
-  return [this, source, stamp](int panel) {
-    return station_.Start_Without_Box(panel, source, stamp);
-  };
+  return
+      [this, source, stamp](int panel) { return station_.Start_Without_Box(panel, source, stamp); };
 }
 
 Heat_Answer Station_Remote::Abort_Heat_From(int panel) {
