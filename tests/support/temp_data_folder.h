@@ -20,7 +20,14 @@ class TempDataFolder {
     old_xdg_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
     old_runtime_ = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    old_marker_ = qgetenv(kMarker);
+    // A test program started by a test (a second copy) shares its parent's
+    // runtime folder: that is where the first copy's lock is.
+    own_runtime_ = old_marker_.isEmpty() || old_marker_ != old_runtime_;
+    if (own_runtime_) {
+      qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+      qputenv(kMarker, runtime_.path().toLocal8Bit());
+    }
     old_folder_ = g_Program.AppData_Folder;
     old_ini_ = g_Program.Ini_File_Path;
     g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
@@ -29,10 +36,10 @@ class TempDataFolder {
   }
   ~TempDataFolder() {
     qputenv("XDG_DATA_HOME", old_xdg_);
-    if (old_runtime_.isNull())
-      qunsetenv("XDG_RUNTIME_DIR");
-    else
-      qputenv("XDG_RUNTIME_DIR", old_runtime_);
+    if (own_runtime_) {
+      Restore("XDG_RUNTIME_DIR", old_runtime_);
+      Restore(kMarker, old_marker_);
+    }
     g_Program.AppData_Folder = old_folder_;
     g_Program.Ini_File_Path = old_ini_;
   }
@@ -41,9 +48,18 @@ class TempDataFolder {
   QByteArray Read(const QString& name) const { return File_Bytes(File(name)); }
 
  private:
+  static constexpr char kMarker[] = "KV_TEST_RUNTIME_DIR";
+  static void Restore(const char* name, const QByteArray& value) {
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+
   QTemporaryDir dir_;
   QTemporaryDir runtime_;
-  QByteArray old_xdg_, old_runtime_;
+  QByteArray old_xdg_, old_runtime_, old_marker_;
+  bool own_runtime_ = false;
   QString old_folder_, old_ini_;
 };
 
