@@ -170,6 +170,7 @@ TEST_F(HeatLeftStarted, OkReloadsThePanelAndARestartKeepsTheCameraRunning) {
   Show();
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.front().text, QString::fromLatin1(kQuestion));
+  EXPECT_EQ(dialogs.messages.front().style, kv::vbOKCancel);
   EXPECT_EQ(P(1).Label_filename->text(), path);
   EXPECT_EQ(P(1).Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(P(1).Text_Heat_ID->text(), QStringLiteral("7"));
