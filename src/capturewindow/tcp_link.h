@@ -84,7 +84,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Winsock_Send(const QString& text);
   void Send_Active_Heat_Message() override;
   void Send_Heat_Started(const QString& heat_id) override;
-  void Send_Heat_Aborted(const QString& heat_id);
+  void Send_Heat_Aborted(const QString& heat_id) override;
   // The start-refused message of a start from elsewhere.
   void Send_Start_Refused(const QString& caption) override;
   // The Send button: false (and a beep) when not connected.
