@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -137,6 +138,27 @@ TEST_F(CaptureWindowRemote, TheBoxAttachesAndItsRefusedStartIsANoticeNotABox) {
   window->item_test_control_box->trigger();
   EXPECT_FALSE(window->Frame_Control_box->isVisible());
   g_Capture.Control_Box_Attached = false;
+}
+
+TEST_F(CaptureWindowRemote, TheMenusCarryTheRemoteItems) {
+  EXPECT_TRUE(window->menu_under_construction->actions().contains(window->item_tcp));
+  EXPECT_EQ(window->item_tcp->text(), QStringLiteral("Activate tcp"));
+  EXPECT_TRUE(window->menu_form->actions().contains(window->item_test_control_box));
+  EXPECT_EQ(window->item_test_control_box->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+  auto debug = [this](const char* name) -> QAction* {
+    for (QAction* a : window->Menu_debug->actions())
+      if (a->objectName() == QLatin1String(name)) return a;
+    return nullptr;
+  };
+  ASSERT_NE(debug("item_ring"), nullptr);
+  debug("item_ring")->trigger();
+  debug("item_fail")->trigger();
+  ASSERT_EQ(sounds.played.size(), 2u);
+  EXPECT_NE(sounds.played[0].first, sounds.played[1].first) << "the ring and the failure sound";
+  window->Remote().Link().Set_Port(0);
+  debug("item_start_winsock")->trigger();
+  EXPECT_EQ(window->Remote().Link().State(), kv::kSockListening);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
 }
 
 const char kQuestion[] =
