@@ -13,6 +13,9 @@
 #include "capture/live_preview.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/station_recovery.h"
+#include "capturewindow/tcp_link.h"
 #include "core/capture_control.h"
 #include "core/desktop_hooks.h"
 #include "core/globals.h"
@@ -91,6 +94,8 @@ Composition_Root::~Composition_Root() {
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);
   preview_.reset();
+  // The link goes with the window; the station must not speak to it after.
+  capture_->Set_Link(nullptr);
   capture_window_.reset();
   capture_.reset();
   Non_dependant::Set_Press_Shift_Hook(nullptr);
@@ -269,6 +274,10 @@ void Composition_Root::Connect_Capture_Station() {
     replay.Handle_Open_File(path);
   });
   // Marathon_Forms_Wanted: the marathon windows are not built.
+  // The station tells the start PC of its heats over the window's link.
+  station.Set_Link(&window.Remote().Link());
+  // Heats left started by a run that ended abnormally are offered back.
+  kv::Connect_Heat_Recovery(station);
 }
 
 void Composition_Root::Connect_Live_Preview() {

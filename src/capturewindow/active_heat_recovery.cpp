@@ -4,7 +4,6 @@
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
-#include "platform/dialog_provider.h"
 
 namespace kv {
 namespace {
@@ -52,14 +51,6 @@ void Delete_Heat_ini_entries() {
       Non_dependant::Delete_Ini_Key(QLatin1String(kActiveHeatsSection), Key(panel),
                                     g_Program.Ini_File_Path);
   });
-}
-
-std::vector<Recovered_Heat> Offer_Active_Heats() {
-  std::vector<Recovered_Heat> heats = Started_Heats();
-  if (heats.empty()) return heats;
-  if (MsgBox(Recovery_Question(), vbOKCancel | vbDefaultButton1) == vbOK) return heats;
-  Delete_Heat_ini_entries();
-  return {};
 }
 
 }  // namespace kv

@@ -3,7 +3,8 @@
 // itself under [active_heats] "Heat<panel>" (format: active_heats_value.h)
 // and Finish replaces the value. At the capture window's first activation the
 // started records are offered back to the operator: OK reloads them into
-// their panels, Cancel forgets all three records.
+// their panels (the records stay "started" until each heat is finished),
+// Cancel forgets all three records.
 #include <QString>
 #include <vector>
 
@@ -35,10 +36,5 @@ bool Check_for_Active_Heats();
 
 // Removes the [active_heats] keys of all panels, finished ones included.
 void Delete_Heat_ini_entries();
-
-// The activation step: when heats are recorded as started, asks the
-// question; OK returns them for the panels to reload (the records stay
-// "started" until each heat is finished), Cancel deletes the records.
-std::vector<Recovered_Heat> Offer_Active_Heats();
 
 }  // namespace kv

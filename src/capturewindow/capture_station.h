@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "capturewindow/heat_panel.h"
+#include "capturewindow/remote_station.h"
 #include "core/capture_control.h"
 
 class cls_Capture_HDMI;
@@ -22,6 +23,7 @@ class cls_VideoFile_handler;
 namespace kv {
 
 class Start_PC_Link;
+struct Active_Heat_Value;
 
 // The moment a start signal arrived: taken by the handler that received it
 // (button, control box, socket), before anything else runs.
@@ -86,6 +88,16 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
   void Command_start_Click(int index);
+  // The start from the start PC or the control box: the same start, but no
+  // box opens; refusals come back for the input to answer in its own way.
+  kv::Heat_Answer Start_Without_Box(int index, kv::Start_Source source,
+                                    const kv::Start_Stamp& stamp);
+
+  // ---- Heats left started by an earlier run ----
+  // Takes the heat back into its panel: path (red), heat ID, local start and
+  // its label, the record size; the panel becomes the active heat. The
+  // capture clock has no start for it.
+  void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
 
   // ---- Camera ----
   void Set_Capture_Rotate(bool rotate) { m_Capture_Rotate = rotate; }
@@ -188,6 +200,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Segment_Changed();
   // Ctrl+Finish: the finished heat is to be opened for replay.
   void Replay_File_Wanted(const QString& path);
+  // A warning on a path that opens no box (a start from the start PC or the
+  // control box): shown without stopping anyone.
+  void Notice(const QString& text);
 
  private:
   kv::Heat_Panel& Edit(int index);
@@ -208,12 +223,15 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // be. *had_start: the file held a start already, which stays.
   bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
                    bool* had_start);
+  kv::Heat_Answer Run_Start(int index, bool remote, const kv::Start_Stamp& stamp, bool quiet);
   void Refuse_Second_Start(int index);
   void Show_Refusal(const QString& text);
   // The capture object takes the station's quality, rotation and rate limit.
   void Apply_Camera_Settings();
   bool Open_File_for_Direct_Append(const QString& path);
   bool Enough_Disk_Space(const QString& path);
+  // A refused segment start, told to whoever asked; `style` as the dialogs take it.
+  void Refuse_Segment(const QString& text, int style = 0);
   void End_Segment();
   void Append_Frame();
   bool Clear_File_Start(int index);
@@ -235,6 +253,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   int32_t m_Frame_Parity = 0;
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;
+  // Who asked for the segment being started (its refusals are told to them).
+  kv::Capture_Holder m_Starting_Holder = kv::Capture_Holder::Button;
   bool m_Capture_Rotate = false;
   std::unique_ptr<cls_Capture_HDMI> m_Capture;
   std::unique_ptr<cls_VideoFile_handler> m_Capture_File;

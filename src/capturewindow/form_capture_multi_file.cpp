@@ -16,6 +16,13 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/control_box_handler.h"
+#include "capturewindow/control_box_panel.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/station_remote.h"
+#include "capturewindow/status_timer.h"
+#include "capturewindow/tcp_link.h"
+#include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "coreui/picture_box.h"
@@ -82,8 +89,11 @@ QColor Name_Colour(kv::Heat_Name_Colour c) {
 Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint),
-      station_(station) {
+      station_(station),
+      remote_station_(std::make_unique<kv::Station_Remote>(station)) {
   setObjectName(QStringLiteral("Form_capture_multi_file"));
+  remote_ = std::make_unique<kv::Remote_Inputs>(*remote_station_, this,
+                                                [this] { return station_.Capture(); });
   setWindowTitle(QStringLiteral("Kavelund Capture multi-file"));
   Build_Controls();
   Build_Menus();
@@ -101,10 +111,8 @@ void Form_capture_multi_file::Build_Controls() {
   root->setSpacing(4);
   Build_Top_Row();
   for (int i = 0; i < kPanels; ++i) Build_Panel(i);
-  Build_Link_Places();
+  Place_Remote_Inputs();
   root->addStretch(1);
-  Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
-  Timer1->setInterval(3000);
 }
 
 void Form_capture_multi_file::Build_Top_Row() {
@@ -162,6 +170,12 @@ void Form_capture_multi_file::Build_Top_Row() {
   Command_phidget->setFixedSize(20, 20);
   buttons->addWidget(Command_phidget);
   row->addLayout(buttons);
+  Label_notice = Named(new QLabel(this), QStringLiteral("Label_notice"));
+  Label_notice->setWordWrap(true);
+  Label_notice->setMaximumWidth(160);
+  Label_notice->setStyleSheet(QStringLiteral("color: #c00000"));
+  Label_notice->hide();
+  row->addWidget(Label_notice);
 
   Label_program_version = Named(new QLabel(this), QStringLiteral("Label_program_version"));
   Label_program_version->setToolTip(
@@ -257,68 +271,33 @@ void Form_capture_multi_file::Build_Panel(int i) {
           [this, i] { station_.Command_start_Click(i); });
 }
 
-void Form_capture_multi_file::Build_Link_Places() {
-  auto* root = static_cast<QVBoxLayout*>(layout());
-  Frame_Remote = Group(this, QStringLiteral("Remote client"), QStringLiteral("Frame_Remote"));
-  auto* remote = new QHBoxLayout(Frame_Remote);
-  Frame_from_client =
-      Group(Frame_Remote, QStringLiteral("From Start"), QStringLiteral("Frame_from_client"));
-  auto* from = new QVBoxLayout(Frame_from_client);
-  Text_from_client =
-      Named(new QPlainTextEdit(Frame_from_client), QStringLiteral("Text_from_client"));
-  from->addWidget(Text_from_client);
-  remote->addWidget(Frame_from_client);
-  Frame_to_client =
-      Group(Frame_Remote, QStringLiteral("To Start"), QStringLiteral("Frame_to_client"));
-  auto* to = new QVBoxLayout(Frame_to_client);
-  Text_To_Client = Named(new QPlainTextEdit(Frame_to_client), QStringLiteral("Text_To_Client"));
-  to->addWidget(Text_To_Client);
-  Text_to_send = Named(new QLineEdit(Frame_to_client), QStringLiteral("Text_to_send"));
-  to->addWidget(Text_to_send);
-  Command_send = Button(Frame_to_client, QStringLiteral("Command_send"), QStringLiteral("Send"));
-  connect(Command_send, &QPushButton::clicked, this,
-          [] { Not_In_This_Build(QStringLiteral("Send")); });
-  to->addWidget(Command_send);
-  remote->addWidget(Frame_to_client);
-  Frame_TCP_status =
-      Group(Frame_Remote, QStringLiteral("TCP Status"), QStringLiteral("Frame_TCP_status"));
-  auto* status = new QGridLayout(Frame_TCP_status);
-  Label_winsock_status = Named(new QLabel(QStringLiteral("WinSock status"), Frame_TCP_status),
-                               QStringLiteral("Label_winsock_status"));
-  Label_tcp_status = Named(new QLabel(Frame_TCP_status), QStringLiteral("Label_tcp_status"));
-  Label_addr = Named(new QLabel(QStringLiteral("Local IP address"), Frame_TCP_status),
-                     QStringLiteral("Label_addr"));
-  Label_local_ip = Named(new QLabel(Frame_TCP_status), QStringLiteral("Label_local_ip"));
-  status->addWidget(Label_winsock_status, 0, 0);
-  status->addWidget(Label_tcp_status, 1, 0);
-  status->addWidget(Label_addr, 2, 0);
-  status->addWidget(Label_local_ip, 3, 0);
-  remote->addWidget(Frame_TCP_status);
-  Frame_Remote->hide();
-  root->addWidget(Frame_Remote);
-
-  Frame_Control_box =
-      Group(this, QStringLiteral("Control Box validation"), QStringLiteral("Frame_Control_box"));
-  auto* box = new QHBoxLayout(Frame_Control_box);
-  Picture_LED = Named(new kv::PictureBox(Frame_Control_box), QStringLiteral("Picture_LED"));
-  Picture_LED->setFixedSize(30, 30);
-  box->addWidget(Picture_LED);
-  Label_remote = Named(new QLabel(QStringLiteral("Remote"), Frame_Control_box),
-                       QStringLiteral("Label_remote"));
-  box->addWidget(Label_remote);
-  Label_attached = Named(new QLabel(Frame_Control_box), QStringLiteral("Label_attached"));
-  box->addWidget(Label_attached);
-  Label_serial = Named(new QLabel(Frame_Control_box), QStringLiteral("Label_serial"));
-  box->addWidget(Label_serial);
-  Label_cb_version = Named(new QLabel(QStringLiteral("Kavelund Control Box "), Frame_Control_box),
-                           QStringLiteral("Label_cb_version"));
-  box->addWidget(Label_cb_version);
-  Frame_Control_box->hide();
-  root->addWidget(Frame_Control_box);
+void Form_capture_multi_file::Place_Remote_Inputs() {
+  Frame_Remote = remote_->Remote_Frame();
+  static_cast<QVBoxLayout*>(layout())->addWidget(Frame_Remote);
+  connect(Frame_Remote, &kv::Tcp_Remote_Frame::Shown_Changed, this, [this] { Check_TCP_Active(); });
+  Frame_Control_box = remote_->Box_Panel();
+  Timer1 = remote_->Timer().findChild<QTimer*>(QStringLiteral("Timer1"));
 
   Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
   Text_autocapture->hide();
   Text_autocapture->installEventFilter(this);
+
+  connect(&remote_->Box(), &kv::Control_Box_Handler::Notice, this,
+          &Form_capture_multi_file::Show_Notice);
+  connect(remote_station_.get(), &kv::Station_Remote::Notice, this,
+          &Form_capture_multi_file::Show_Notice);
+  connect(&station_, &Capture_Station::Notice, this, &Form_capture_multi_file::Show_Notice);
+  // The box attached: its commands become usable.
+  connect(remote_station_.get(), &kv::Station_Remote::Commands_Enabled, this, [this](bool on) {
+    Command_Capture->setEnabled(on);
+    for (Heat_Panel_Controls& c : Panels) c.Command_newFile->setEnabled(on);
+  });
+}
+
+void Form_capture_multi_file::Show_Notice(const QString& text) {
+  Label_notice->setText(text);
+  Label_notice->setToolTip(text);
+  Label_notice->setVisible(!text.isEmpty());
 }
 
 void Form_capture_multi_file::Connect_Station() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QAction;
 class QKeySequence;
@@ -20,8 +21,12 @@ class QPushButton;
 class QTimer;
 class Capture_Station;
 namespace kv {
+class Control_Box_Panel;
 class PictureBox;
-}
+class Remote_Inputs;
+class Station_Remote;
+class Tcp_Remote_Frame;
+}  // namespace kv
 
 // The controls of one heat panel.
 struct Heat_Panel_Controls {
@@ -54,6 +59,8 @@ class Form_capture_multi_file : public QWidget {
   ~Form_capture_multi_file() override;
 
   Capture_Station& Station() { return station_; }
+  // The start PC's link, the control box and the status timer.
+  kv::Remote_Inputs& Remote() { return *remote_; }
 
   // ---- Life cycle ----
   void Form_Load();
@@ -105,27 +112,15 @@ class Form_capture_multi_file : public QWidget {
   QLabel* Label_program_version = nullptr;
   QLabel* Shape_circle = nullptr;
   QPlainTextEdit* Text_autocapture = nullptr;
+  // The status timer (3000 ms) of the remote inputs.
   QTimer* Timer1 = nullptr;
+  // One short text at a time for what the control box, the start PC or a
+  // start from them could not do; never a modal box.
+  QLabel* Label_notice = nullptr;
   // The start PC's link: message logs and status (hidden until activated).
-  QGroupBox* Frame_Remote = nullptr;
-  QGroupBox* Frame_from_client = nullptr;
-  QPlainTextEdit* Text_from_client = nullptr;
-  QGroupBox* Frame_to_client = nullptr;
-  QPlainTextEdit* Text_To_Client = nullptr;
-  QLineEdit* Text_to_send = nullptr;
-  QPushButton* Command_send = nullptr;
-  QGroupBox* Frame_TCP_status = nullptr;
-  QLabel* Label_winsock_status = nullptr;
-  QLabel* Label_tcp_status = nullptr;
-  QLabel* Label_addr = nullptr;
-  QLabel* Label_local_ip = nullptr;
-  // The control box's test panel (hidden).
-  QGroupBox* Frame_Control_box = nullptr;
-  kv::PictureBox* Picture_LED = nullptr;
-  QLabel* Label_remote = nullptr;
-  QLabel* Label_attached = nullptr;
-  QLabel* Label_serial = nullptr;
-  QLabel* Label_cb_version = nullptr;
+  kv::Tcp_Remote_Frame* Frame_Remote = nullptr;
+  // The control box's test panel (its own window, hidden).
+  kv::Control_Box_Panel* Frame_Control_box = nullptr;
 
   // ---- Menus ----
   QMenuBar* Menu_bar = nullptr;
@@ -181,7 +176,7 @@ class Form_capture_multi_file : public QWidget {
   void Build_Controls();
   void Build_Top_Row();
   void Build_Panel(int index);
-  void Build_Link_Places();
+  void Place_Remote_Inputs();
   void Build_Menus();
   template <typename Handler>
   QAction* Menu_Add(QMenu* m, const char* caption, const char* name, Handler handler,
@@ -192,12 +187,16 @@ class Form_capture_multi_file : public QWidget {
   void Toggle_Menu(QMenu* menu);
   // The panel whose control this is; -1 for none.
   int Panel_Of(QObject* control) const;
-  // The places of the start PC link and the control box: what the window's
-  // activation asks of them once they exist.
+  // The window's height follows the Remote client frame: down to it when
+  // shown, else to the third heat panel.
   void Check_TCP_Active();
   void Check_Capture_Switch();
+  void Show_Notice(const QString& text);
 
   Capture_Station& station_;
+  // The inputs ask the station through this; they go before it.
+  std::unique_ptr<kv::Station_Remote> remote_station_;
+  std::unique_ptr<kv::Remote_Inputs> remote_;
   bool m_Loaded = false;
   bool m_Activated_Once = false;
   QImage m_Arm;

@@ -5,15 +5,21 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/control_box_handler.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/tcp_link.h"
+#include "capturewindow/tcp_remote_frame.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"
@@ -59,7 +65,11 @@ void Form_capture_multi_file::Form_Load() {
     for (int i = 0; i < kPanels; ++i) Show_Panel(i);
     station_.Arrange_Frames();
     station_.Load_Event_name();
-    Label_PC_Time->setText(Non_dependant::Time_Text());
+    // The status line and the box state; the box opens (its attach follows)
+    // and its hold-off runs from here.
+    remote_->Bind_Status(Label_PC_Time, Label_running_FPS);
+    remote_->Bind_Indicator(Command_phidget);
+    remote_->Load();
     Command_Capture->setEnabled(true);
     // Shown while a capture segment counts its frames.
     Label_num_written->hide();
@@ -78,11 +88,7 @@ void Form_capture_multi_file::Form_Activate() {
     if (!m_Loaded) Form_Load();
     if (!m_Activated_Once && station_.check_for_active_heats &&
         station_.check_for_active_heats(false)) {
-      const int answer = kv::MsgBox(
-          QStringLiteral("Kavelund has detected one ore more started heats present at "
-                         "shutdown,\r\npossibly following an abnormal shutdown of the program.\r\n"
-                         " If you want to reload these heats, press OK, otherwise Cancel!"),
-          kv::vbOKCancel);
+      const int answer = kv::MsgBox(kv::Recovery_Question(), kv::vbOKCancel);
       if (answer == kv::vbOK)
         station_.check_for_active_heats(true);
       else if (station_.delete_heat_ini_entries)
@@ -107,11 +113,21 @@ void Form_capture_multi_file::Form_Activate() {
 }
 
 void Form_capture_multi_file::Check_TCP_Active() {
-  // The start PC's link sizes the window to its frame when it is active.
+  // Laid out at its natural height first, so the bottoms are known.
+  const int frame = frameGeometry().height() - height();
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  resize(width(), layout()->sizeHint().height());
+  layout()->activate();
+  const int32_t twips = kv::Check_TCP_Active_Height(
+      (height() + frame) * 15.0, height() * 15.0, Frame_Remote->isVisibleTo(this),
+      (Frame_Remote->geometry().bottom() + 1) * 15,
+      (Panels[kPanels - 1].Frame_capture->geometry().bottom() + 1) * 15);
+  setFixedHeight(twips / 15 - frame + layout()->contentsMargins().bottom());
 }
 
 void Form_capture_multi_file::Check_Capture_Switch() {
-  // The control box's capture switch starts a segment when it is on.
+  remote_->Box().Check_Capture_Switch();
 }
 
 void Form_capture_multi_file::showEvent(QShowEvent* event) {
@@ -130,8 +146,9 @@ void Form_capture_multi_file::Form_QueryUnload() {
     Trace(QStringLiteral("*Form_QueryUnload obj_Capture_HDMI = Nothing"));
     station_.Close_Capture_File();
     Trace(QStringLiteral("*Form_QueryUnload obj_Capture_File_Handler = Nothing"));
-    Timer1->stop();
     Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0), 0, 0);
+    // The status timer stops, the link closes, the box is let go.
+    remote_->Unload();
     Trace(QStringLiteral("*Form_QueryUnload Form_capture_multi_file, end"));
   });
 }

@@ -4,7 +4,11 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "capturewindow/control_box_panel.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/tcp_link.h"
+#include "capturewindow/tcp_remote_frame.h"
 
 template <typename Handler>
 QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
@@ -27,8 +31,7 @@ void Form_capture_multi_file::Build_Menus() {
   };
   auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
                     QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };
-  // Items whose work comes with the recording, the start PC's link, the
-  // control box or the diagnostics.
+  // Items whose work comes with the recording or the diagnostics.
   auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
     const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
     return Menu_Add(
@@ -42,8 +45,8 @@ void Form_capture_multi_file::Build_Menus() {
       QKeySequence(Qt::CTRL | Qt::Key_V));
   // The live preview sets the check marks of its two items.
   item_preview->setCheckable(true);
-  item_test_control_box = later(menu_form, "Test Control Box", "item_test_control_box",
-                                QKeySequence(Qt::CTRL | Qt::Key_B));
+  item_test_control_box = remote_->Box_Panel()->Menu_Item();
+  menu_form->addAction(item_test_control_box);
   item_view_recording = add(menu_form, "View recording", "item_view_recording",
                             [this] { item_view_recording_Click(); });
   item_view_recording->setVisible(false);
@@ -74,8 +77,8 @@ void Form_capture_multi_file::Build_Menus() {
                             [this] { item_activate_trace_Click(); });
 
   menu_under_construction = menu("Under construction", "menu_under_construction");
-  item_tcp = later(menu_under_construction, "Activate tcp", "item_tcp");
-  item_tcp->setCheckable(true);
+  item_tcp = remote_->Remote_Frame()->Menu_Item();
+  menu_under_construction->addAction(item_tcp);
 
   menu_specials = menu("Specials", "menu_specials");
   // This one has never done anything; the camera pauses from the Debug menu.
@@ -89,15 +92,15 @@ void Form_capture_multi_file::Build_Menus() {
 
   Menu_debug = menu("Debug", "Menu_debug");
   connect(Menu_debug, &QMenu::aboutToShow, this, [this] { menu_debug_Click(); });
-  for (const auto& [caption, name] : {std::pair{"Auto test", "item_autotest"},
-                                      {"Autotest capture", "item_auto_capture"},
-                                      {"Ring", "item_ring"},
-                                      {"Fail", "item_fail"},
-                                      {"Test_heatstatus", "item_test_heatstatus"},
-                                      {"Update heatstatus", "item_update_heatstatus"},
-                                      {"Start Winsock", "item_start_winsock"},
-                                      {"Measured FPS", "item_measured_fps"}})
-    later(Menu_debug, caption, name);
+  kv::Tcp_Link& link = remote_->Link();
+  later(Menu_debug, "Auto test", "item_autotest");
+  later(Menu_debug, "Autotest capture", "item_auto_capture");
+  add(Menu_debug, "Ring", "item_ring", [&link] { link.Do_Ring(); });
+  add(Menu_debug, "Fail", "item_fail", [&link] { link.Do_Fail(); });
+  later(Menu_debug, "Test_heatstatus", "item_test_heatstatus");
+  later(Menu_debug, "Update heatstatus", "item_update_heatstatus");
+  add(Menu_debug, "Start Winsock", "item_start_winsock", [&link] { link.Start_Winsock_Listen(); });
+  later(Menu_debug, "Measured FPS", "item_measured_fps");
   Item_pausecam = add(
       Menu_debug, "Pause camera", "Item_pausecam", [this] { Item_pausecam_Click(); },
       QKeySequence(Qt::CTRL | Qt::Key_P));

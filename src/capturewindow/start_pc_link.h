@@ -15,8 +15,8 @@ class Start_PC_Link {
   virtual void Send_Active_Heat_Message() = 0;
   // A start was written into the heat file of the panel with this heat ID.
   virtual void Send_Heat_Started(const QString& heat_id) = 0;
-  // The start of the panel with this heat ID was taken back.
-  virtual void Send_Heat_Aborted(const QString& heat_id) { (void)heat_id; }
+  // The start of the panel with this heat ID was aborted (from anywhere).
+  virtual void Send_Heat_Aborted(const QString& heat_id) = 0;
   // A start arrived for a panel already started ("Heat A" ...).
   virtual void Send_Start_Refused(const QString& panel_caption) = 0;
 };

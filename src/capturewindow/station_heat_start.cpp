@@ -54,19 +54,42 @@ void Capture_Station::Show_Refusal(const QString& text) {
 }
 
 void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp) {
-  kv::Trap(
+  Run_Start(index, remote, stamp, false);
+}
+
+kv::Heat_Answer Capture_Station::Start_Without_Box(int index, kv::Start_Source source,
+                                                   const kv::Start_Stamp& stamp) {
+  return Run_Start(index, source == kv::Start_Source::Remote, stamp, true);
+}
+
+kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Start_Stamp& stamp,
+                                           bool quiet) {
+  kv::Heat_Answer answer;
+  // Without a box the refusal goes back to the input that asked; the
+  // operator's own button shows it.
+  auto refuse = [&](const QString& text, bool beep) {
+    answer = {kv::Heat_Answer::Refused, text};
+    if (quiet) return;
+    if (beep)
+      Show_Refusal(text);
+    else
+      kv::MsgBox(text);
+  };
+  const bool ran = kv::Trap(
       kv::OfForm(QStringLiteral("Handle_Start_Event"), QStringLiteral("Frm_capture_multi_file")),
       [&] {
         Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
               QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
         kv::Heat_Panel& p = Edit(index);
         if (!p.file_initiated) {
-          Show_Refusal(QStringLiteral("File not initiated!"));
+          refuse(QStringLiteral("File not initiated!"), true);
           Trace(QStringLiteral("*m_File_Initiated(index) = False"));
           return;
         }
         if (p.started) {
-          Refuse_Second_Start(index);
+          answer = {kv::Heat_Answer::Already_Started,
+                    kv::Panel_Caption(index) + QStringLiteral(" already started! (m1)")};
+          if (!quiet) Refuse_Second_Start(index);
           return;
         }
         emit Preview_Hide_Wanted();
@@ -78,10 +101,16 @@ void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start
         }
         int32_t threshold = 0;
         if (m_Capture) {
-          if (!m_Capture->Lock_Max_Direct_Compressed_size())
-            kv::MsgBox(
-                QStringLiteral("The JPEG size limit could not be fixed: ") + m_Capture->Refusal(),
-                kv::vbExclamation);
+          if (!m_Capture->Lock_Max_Direct_Compressed_size()) {
+            const QString text =
+                QStringLiteral("The JPEG size limit could not be fixed: ") + m_Capture->Refusal();
+            if (quiet) {
+              Module_eventlog::Log_Event(text);
+              emit Notice(text);
+            } else {
+              kv::MsgBox(text, kv::vbExclamation);
+            }
+          }
           threshold = m_Capture->JPG_Compression_Threshold();
         }
         if (stamp.substituted)
@@ -90,7 +119,7 @@ void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start
         Trace(QStringLiteral("*Handle_Start_Event_2 Index = ") + QString::number(index));
         // A start that cannot reach its file is no start.
         if (!Module_dependant::FileExists(p.file_caption)) {
-          kv::MsgBox(QStringLiteral("Error! Can't find file!"));
+          refuse(QStringLiteral("Error! Can't find file!"), false);
           Trace(QStringLiteral("*Error! Can't find file!"));
           Changed(index);
           return;
@@ -98,6 +127,7 @@ void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start
         int32_t room = 0;
         bool had_start = false;
         if (!Write_Start(index, stamp, threshold, &room, &had_start)) {
+          answer = {kv::Heat_Answer::Refused, QStringLiteral("The start could not be written!")};
           Changed(index);
           return;
         }
@@ -108,7 +138,7 @@ void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start
         if (had_start) {
           // The camera keeps running: this file's earlier start stands.
           Changed(index);
-          kv::MsgBox(QStringLiteral("Heat already started! (m2)"));
+          refuse(QStringLiteral("Heat already started! (m2)"), false);
           Trace(QStringLiteral("*Heat already started! (m2)"));
           return;
         }
@@ -127,6 +157,9 @@ void Capture_Station::Handle_Start_Event(int index, bool remote, const kv::Start
             g_Program.Ini_File_Path);
         ++g_Capture.Started_Heats_Count;
       });
+  if (!ran && answer.kind == kv::Heat_Answer::Done)
+    answer = {kv::Heat_Answer::Refused, QStringLiteral("The start failed, see the error report!")};
+  return answer;
 }
 
 void Capture_Station::Refuse_Second_Start(int index) {

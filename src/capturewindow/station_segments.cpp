@@ -35,15 +35,16 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       m_Segment_Holders |= Bit(holder);
       return;
     }
+    m_Starting_Holder = holder;
     const kv::Heat_Panel& p = Panel(index);
     if (!p.file_initiated) {
       emit Beep_Wanted();
-      kv::MsgBox(QStringLiteral("No file initiated!"));
+      Refuse_Segment(QStringLiteral("No file initiated!"));
       Trace(QStringLiteral("*No file initiated!"));
       return;
     }
     if (!p.started && p.start_local == 0 && !kv::Station().Marathon_Mode) {
-      kv::MsgBox(QStringLiteral("Heat not started!"));
+      Refuse_Segment(QStringLiteral("Heat not started!"));
       return;
     }
     m_Segment_Max_JPG_Size = 0;
@@ -68,6 +69,17 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
   });
 }
 
+// The control box's capture switch opens no box: its refusal is a notice
+// and a log line; the operator's button gets the message box.
+void Capture_Station::Refuse_Segment(const QString& text, int style) {
+  if (m_Starting_Holder == kv::Capture_Holder::Switch) {
+    Module_eventlog::Log_Event(QStringLiteral(" Capture segment refused: ") + text);
+    emit Notice(text);
+    return;
+  }
+  kv::MsgBox(text, style);
+}
+
 // A segment starts only with room for some seconds of records: a disk that
 // fills while it runs stops it (see Append_Frame).
 bool Capture_Station::Enough_Disk_Space(const QString& path) {
@@ -77,13 +89,13 @@ bool Capture_Station::Enough_Disk_Space(const QString& path) {
   const int64_t free =
       kv::SystemDisk().Free_Bytes(QFileInfo(path).absolutePath().toLocal8Bit().toStdString());
   if (free < 0 || free >= needed) return true;
-  kv::MsgBox(QStringLiteral("The disk is full! No capture segment was started.") +
-                 QStringLiteral("\r\n") +
-                 QStringLiteral("%1 MB are free where %2 is; a segment needs %3 MB.")
-                     .arg(free / 1048576)
-                     .arg(path)
-                     .arg(needed / 1048576 + 1),
-             kv::vbExclamation);
+  Refuse_Segment(QStringLiteral("The disk is full! No capture segment was started.") +
+                     QStringLiteral("\r\n") +
+                     QStringLiteral("%1 MB are free where %2 is; a segment needs %3 MB.")
+                         .arg(free / 1048576)
+                         .arg(path)
+                         .arg(needed / 1048576 + 1),
+                 kv::vbExclamation);
   Module_eventlog::Log_Event(QStringLiteral(" Capture segment refused, disk full: ") + path);
   return false;
 }
@@ -93,7 +105,7 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
   kv::Trap(kv::OfSub(QStringLiteral("Open_File_for_Direct_Append"), kv::capwin::kForm), [&] {
     m_Frames_Written = 0;
     if (!Module_dependant::FileExists(path)) {
-      kv::MsgBox(QStringLiteral("Error! Can't find file!") + QStringLiteral("\r\n") + path);
+      Refuse_Segment(QStringLiteral("Error! Can't find file!") + QStringLiteral("\r\n") + path);
       return;
     }
     cls_VideoFile_handler& file = *m_Capture_File;
@@ -104,8 +116,8 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
     if (!file.File_open()) return;
     if (file.Read_only()) {
       file.Close_File();
-      kv::MsgBox(QStringLiteral("The heat file is read-only! No capture segment was started.") +
-                 QStringLiteral("\r\n") + path);
+      Refuse_Segment(QStringLiteral("The heat file is read-only! No capture segment was started.") +
+                     QStringLiteral("\r\n") + path);
       return;
     }
     // The record room the heat's start fixed, so every segment's records

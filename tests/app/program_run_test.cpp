@@ -12,28 +12,42 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
 #include "app/composition_root.h"
+#include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
+#include "capturewindow/active_heat_recovery.h"
+#include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/remote_inputs.h"
+#include "capturewindow/status_timer.h"
+#include "capturewindow/tcp_link.h"
 #include "core/program_end.h"
+#include "core/settings_store.h"
+#include "core/time_utils.h"
 #include "coreui/about_window.h"
 #include "coreui/qt_dialogs.h"
 #include "coreui/settings_window.h"
 #include "coreui/shutdown.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
+#include "platform/capture_component.h"
+#include "platform/synthetic_camera.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
 #include "results/results_state.h"
+#include "support/capture_fakes.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
+#include "videofile/video_file_handler.h"
 
 namespace kvtest {
 namespace {
@@ -268,6 +282,92 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
   capture.item_view_recording_Click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
+  kv::SyntheticCamera* camera = nullptr;
+  kv::SetCaptureFactory([&camera] {
+    auto cam = std::make_unique<kv::SyntheticCamera>();
+    cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
+    camera = cam.get();
+    return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+  });
+  auto ini = [](const char* section, const char* key, const QString& value) {
+    Non_dependant::Write_Ini_String(QLatin1String(section), QLatin1String(key), value,
+                                    g_Program.Ini_File_Path);
+  };
+  ini("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+  ini("capturesettings", "videoproperty", QStringLiteral("2"));
+  ini("Canoe", "save_folder1", dir.path());
+  // The last run ended with heat C started.
+  const QString left = dir.path() + "/left.qd3";
+  ASSERT_TRUE(Write_Heat(left, Heat_Spec{}));
+  ini("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
+
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  start->Option_capture_type[2]->click();
+  start->Command_go->click();
+  // A crop that fits the synthetic camera's picture.
+  kv::Station().Crop_X = 120;
+  kv::Station().Crop_Y = 200;
+  dialogs.answers = {kv::vbOK};
+  Frm_kanot_2::Instance().item_video_capture->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  Form_capture_multi_file& capture = root->Capture_Window();
+  Capture_Station& station = root->Capture();
+  ASSERT_TRUE(capture.isVisible());
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.front().text, kv::Recovery_Question());
+  EXPECT_EQ(capture.Panels[2].Label_filename->text(), left);
+  EXPECT_EQ(capture.Panels[2].Text_Heat_ID->text(), QStringLiteral("9"));
+  EXPECT_EQ(capture.Panels[2].Label_start_time->text(),
+            Non_dependant::Display_Mill_Time(36000000, false));
+
+  // Heat A, ID 12, started by the start PC.
+  ASSERT_TRUE(station.Capture() && station.Capture()->Is_Running() && camera)
+      << dialogs.Last().toStdString() << kv::Station().Capture_Video_Property.toStdString();
+  camera->Step(262);  // limited to 25 a second, every second frame counts
+  ASSERT_TRUE(WaitUntil([&] { return station.Capture()->Running_Fps() > 0; }, 60000));
+  station.Set_Active_heat(0);
+  capture.Panels[0].Text_Heat_ID->setText(QStringLiteral("12"));
+  clock.Advance(2500);
+  capture.Panels[0].Command_newFile->click();
+  const QString heat = station.Panel(0).file_caption;
+  ASSERT_FALSE(heat.isEmpty()) << dialogs.Last().toStdString();
+  capture.Remote().Link().Set_Port(0);
+  capture.item_tcp->trigger();
+  QTcpSocket pc;
+  QByteArray received;
+  QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
+  pc.connectToHost(QHostAddress::LocalHost, capture.Remote().Link().Listening_Port());
+  ASSERT_TRUE(WaitUntil([&] { return capture.Remote().Link().Connected(); }));
+  auto ask = [&](const QByteArray& text) {
+    received.clear();
+    pc.write(text);
+    pc.flush();
+    WaitUntil([&] { return received.endsWith('%'); });
+    return QString::fromLatin1(received);
+  };
+  auto matches = [](const QString& text, const char* pattern) {
+    return QRegularExpression(QLatin1String(pattern)).match(text).hasMatch();
+  };
+  EXPECT_PRED2(matches, ask("Kavelund Ping%"), R"(^\d\d:\d\d:\d\d Ping ACK%$)");
+  EXPECT_PRED2(matches, ask("Kavelund Start%"), R"(^\d\d:\d\d:\d\d Heat /12 /Started!%$)");
+  cls_VideoFile_handler file;
+  file.File_name(heat);
+  file.Open_RGB_File();
+  EXPECT_GE(file.Start_local_Mill_Time(1), 1);
+  file.Close_File();
+
+  capture.Remote().Timer().Timer1_Timer();
+  EXPECT_PRED2(matches, capture.Label_PC_Time->text(), R"(^\d\d:\d\d$)");
+  EXPECT_EQ(capture.findChild<QLabel*>("Label_tcp_status")->text(), QStringLiteral("Connected"));
+  EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
+  pc.abort();
+  capture.Form_QueryUnload();
+  kv::SetCaptureFactory({});
 }
 
 TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {

@@ -64,27 +64,19 @@ TEST_F(RecoveryTest, OnlyRecordsOfStartedHeatsAreOffered) {
   EXPECT_EQ(v.jpeg_room, 60000);
 }
 
-TEST_F(RecoveryTest, NothingStartedAsksNothing) {
-  EXPECT_TRUE(kv::Offer_Active_Heats().empty());
+TEST_F(RecoveryTest, NothingStartedFindsNothing) {
+  EXPECT_FALSE(kv::Check_for_Active_Heats());
   Set(0, "/h/a.qd3 finished");
   Set(1, "/h/b.qd3,Started,1000,5,60000");
   EXPECT_FALSE(kv::Check_for_Active_Heats());
-  EXPECT_TRUE(kv::Offer_Active_Heats().empty());
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(kv::Started_Heats().empty());
 }
 
-TEST_F(RecoveryTest, OkGivesBackEveryReadableStartedHeatAndKeepsTheRecords) {
+TEST_F(RecoveryTest, EveryReadableStartedHeatIsGivenBackAndTheRecordsStay) {
   Set(0, "/h/a.qd3,started,1000,A1,60000");
   Set(1, "/h/b.qd3,started,noon,B1,60000");
   Set(2, "/h/c.qd3,started,2000,C1,70000");
-  dialogs.answers = {kv::vbOK};
-  const auto heats = kv::Offer_Active_Heats();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "Kavelund has detected one ore more started heats present at shutdown,\r\n"
-            "possibly following an abnormal shutdown of the program.\r\n"
-            " If you want to reload these heats, press OK, otherwise Cancel!");
-  EXPECT_EQ(dialogs.messages[0].style, kv::vbOKCancel);
+  const auto heats = kv::Started_Heats();
   ASSERT_EQ(heats.size(), 2u) << "a broken record skips that panel only";
   EXPECT_EQ(heats[0].panel, 0);
   EXPECT_EQ(heats[1].panel, 2);
@@ -97,8 +89,8 @@ TEST_F(RecoveryTest, OkGivesBackEveryReadableStartedHeatAndKeepsTheRecords) {
 TEST_F(RecoveryTest, CancelForgetsAllThreeRecords) {
   Set(0, "/h/a.qd3 finished");
   Set(2, "/h/c.qd3,started,2000,C1,70000");
-  dialogs.answers = {kv::vbCancel};
-  EXPECT_TRUE(kv::Offer_Active_Heats().empty());
+  kv::Delete_Heat_ini_entries();
+  EXPECT_FALSE(kv::Check_for_Active_Heats());
   for (int panel = 0; panel < kv::kHeatPanels; ++panel) EXPECT_EQ(Get(panel), "N/A");
 }
 

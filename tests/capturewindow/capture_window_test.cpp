@@ -10,68 +10,17 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "capture_window_fixture.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "capturewindow/tcp_remote_frame.h"
 #include "coreui/picture_box.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
-#include "station_fixture.h"
 #include "support/recording_ending.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
 namespace {
-
-// A left button pressed and released at the widget's centre, as the
-// desktop delivers it.
-void Mouse(QWidget* w, QEvent::Type type) {
-  const QPointF at(w->width() / 2.0, w->height() / 2.0);
-  QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(w, &event);
-}
-void Click(QWidget* w) {
-  Mouse(w, QEvent::MouseButtonPress);
-  Mouse(w, QEvent::MouseButtonRelease);
-}
-
-constexpr int kVkControl = 17;
-constexpr int kVkMenu = 18;
-
-class CaptureWindowTest : public StationTest {
- protected:
-  void SetUp() override {
-    StationTest::SetUp();
-    g_Program.Compiled = true;
-    g_Program.Version = QStringLiteral("6.1.59");
-    kv::Station().Capture_Video_Property = QStringLiteral("2");
-    g_Program.Initialized = true;
-    kv::Set_Capture_Station_Control(station.get());
-    window = new Form_capture_multi_file(*station);
-    window->Form_Load();
-  }
-  void TearDown() override {
-    delete window;
-    for (QWidget* w : Non_dependant::Loaded_Forms()) Non_dependant::Unload_Form(w);
-    kv::Set_Capture_Station_Control(nullptr);
-    g_Program.Program_Ending = false;
-    g_Program.Initialized = false;
-    StationTest::TearDown();
-  }
-  Heat_Panel_Controls& P(int i) { return window->Panels[static_cast<size_t>(i)]; }
-  static QColor Back(QWidget* w) { return w->palette().color(QPalette::Window); }
-  // Shows the window and lets its activation run.
-  void Show() {
-    window->show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-  }
-
-  Form_capture_multi_file* window = nullptr;
-  FakeKeys keys;
-  RecordingEnding ending;
-  std::vector<int>& quits = ending.quits;
-};
 
 const QColor kOrange(255, 192, 128);
 

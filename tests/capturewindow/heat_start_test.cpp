@@ -185,6 +185,7 @@ class FakeLink : public kv::Start_PC_Link {
   bool Connected() const override { return connected; }
   void Send_Active_Heat_Message() override { sent << QStringLiteral("active"); }
   void Send_Heat_Started(const QString& id) override { sent << QStringLiteral("started ") + id; }
+  void Send_Heat_Aborted(const QString& id) override { sent << QStringLiteral("aborted ") + id; }
   void Send_Start_Refused(const QString& caption) override {
     sent << QStringLiteral("refused ") + caption;
   }

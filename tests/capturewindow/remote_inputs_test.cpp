@@ -8,7 +8,6 @@
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_remote.h"
@@ -23,11 +22,8 @@
 namespace {
 
 TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
-  QTemporaryDir runtime;
-  const QByteArray old_runtime = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
   {
-    kvtest::TempDataFolder data;
+    kvtest::TempDataFolder data;  // the runtime folder too
     kvtest::FakeClock clock;
     kvtest::FakeDialogs dialogs;
     kvtest::FakeStation station;
@@ -47,7 +43,8 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     EXPECT_EQ(inputs->Remote_Frame()->Menu_Item()->text(), "Activate tcp");
 
     QLocalSocket client;
-    client.connectToServer(runtime.filePath(kv::kControlBoxSocketName));
+    client.connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
+                           QLatin1String(kv::kControlBoxSocketName));
     ASSERT_TRUE(client.waitForConnected(2000));
     client.write("plug\n");
     client.flush();
@@ -80,7 +77,6 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
   g_Capture.Control_Box_Opened = false;
   g_Capture.Phidget_Serial.clear();
   g_Capture.Phidget_Library_Version.clear();
-  qputenv("XDG_RUNTIME_DIR", old_runtime);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh, empty data folder for one test: XDG_DATA_HOME points at a temporary
-// folder and the data-folder and settings-path globals follow it.
+// folder and the data-folder and settings-path globals follow it. The runtime
+// folder (local sockets, the one-copy lock) is the test's own too, so tests
+// running side by side never take each other's sockets.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -17,6 +19,15 @@ class TempDataFolder {
   TempDataFolder() {
     old_xdg_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    old_runtime_ = qgetenv("XDG_RUNTIME_DIR");
+    old_marker_ = qgetenv(kMarker);
+    // A test program started by a test (a second copy) shares its parent's
+    // runtime folder: that is where the first copy's lock is.
+    own_runtime_ = old_marker_.isEmpty() || old_marker_ != old_runtime_;
+    if (own_runtime_) {
+      qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+      qputenv(kMarker, runtime_.path().toLocal8Bit());
+    }
     old_folder_ = g_Program.AppData_Folder;
     old_ini_ = g_Program.Ini_File_Path;
     g_Program.AppData_Folder = Module_AppUserData::Get_Local_AppData_Folder();
@@ -25,6 +36,10 @@ class TempDataFolder {
   }
   ~TempDataFolder() {
     qputenv("XDG_DATA_HOME", old_xdg_);
+    if (own_runtime_) {
+      Restore("XDG_RUNTIME_DIR", old_runtime_);
+      Restore(kMarker, old_marker_);
+    }
     g_Program.AppData_Folder = old_folder_;
     g_Program.Ini_File_Path = old_ini_;
   }
@@ -33,8 +48,18 @@ class TempDataFolder {
   QByteArray Read(const QString& name) const { return File_Bytes(File(name)); }
 
  private:
+  static constexpr char kMarker[] = "KV_TEST_RUNTIME_DIR";
+  static void Restore(const char* name, const QByteArray& value) {
+    if (value.isNull())
+      qunsetenv(name);
+    else
+      qputenv(name, value);
+  }
+
   QTemporaryDir dir_;
-  QByteArray old_xdg_;
+  QTemporaryDir runtime_;
+  QByteArray old_xdg_, old_runtime_, old_marker_;
+  bool own_runtime_ = false;
   QString old_folder_, old_ini_;
 };
 

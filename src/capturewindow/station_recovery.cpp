@@ -1,0 +1,43 @@
+#include "capturewindow/station_recovery.h"
+
+#include "capturewindow/active_heat_recovery.h"
+#include "capturewindow/capture_names.h"
+#include "capturewindow/capture_station.h"
+#include "core/error_trap.h"
+#include "core/text_utils.h"
+#include "core/time_utils.h"
+#include "platform/dialog_provider.h"
+
+void Capture_Station::Reload_Heat(int index, const kv::Active_Heat_Value& heat) {
+  kv::Trap(kv::OfForm(QStringLiteral("Check_for_Active_Heats"), kv::capwin::kForm), [&] {
+    kv::Heat_Panel& p = Edit(index);
+    p.file_caption = heat.path;
+    p.name_colour = kv::Heat_Name_Colour::kRed;
+    p.start_local = heat.start_local;
+    p.heat_id = heat.heat_id;
+    p.start_time_text = Non_dependant::Display_Mill_Time(heat.start_local, false);
+    p.file_initiated = true;
+    // The record size stays with this heat: its own file holds it since its
+    // start, and its segments take it from there, whichever panel the
+    // capture file object served last.
+    p.jpeg_room = heat.jpeg_room;
+    Changed(index);
+    Set_Active_heat(index);
+    if (!Module_dependant::FileExists(heat.path))
+      kv::MsgBox(kv::Panel_Caption(index) + QStringLiteral(": Error! Can't find file!\r\n") +
+                 heat.path);
+  });
+}
+
+namespace kv {
+
+void Connect_Heat_Recovery(Capture_Station& station) {
+  station.check_for_active_heats = [&station](bool reload) {
+    if (!reload) return Check_for_Active_Heats();
+    for (const Recovered_Heat& heat : Started_Heats()) station.Reload_Heat(heat.panel, heat.value);
+    return false;
+  };
+  station.delete_heat_ini_entries = [] { Delete_Heat_ini_entries(); };
+}
+
+}  // namespace kv

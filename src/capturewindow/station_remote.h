@@ -1,0 +1,47 @@
+#pragma once
+// The capture station as the start PC's link and the control box see it:
+// starts stamped where their signal arrives and run without any box,
+// the two selections, the capture switch and the box's command enabling.
+#include <QObject>
+
+#include "capturewindow/remote_station.h"
+
+class Capture_Station;
+
+namespace kv {
+
+class Station_Remote : public QObject, public Remote_Station {
+  Q_OBJECT
+ public:
+  explicit Station_Remote(Capture_Station& station, QObject* parent = nullptr);
+
+  int Start_Heat() const override;
+  int Capture_Heat() const override;
+  QString Heat_ID(int panel) const override;
+  QString Caption(int panel) const override;
+  bool File_Initiated(int panel) const override;
+  bool Started(int panel) const override;
+
+  Start_Call Stamp_Start(Start_Source source) override;
+  Heat_Answer Abort_Heat_From(int panel) override;
+  bool Abort_Question_Open() const override;
+
+  void Capture_Start(int panel) override;
+  void Capture_End(int panel) override;
+  void Enable_Commands(bool enable) override;
+
+  bool Marathon_Mode() const override;
+  bool Marathon_Window_Visible() const override { return false; }
+  void Marathon_Start_From_Box() override;
+
+ signals:
+  // The box attached: New file and Capture are to be enabled.
+  void Commands_Enabled(bool enable);
+  // A remote request this build cannot carry out; shown without a box.
+  void Notice(const QString& text);
+
+ private:
+  Capture_Station& station_;
+};
+
+}  // namespace kv
