@@ -59,17 +59,40 @@ class CaptureWindowRemote : public CaptureWindowTest {
     return window->Remote().Link().Listening_Port();
   }
   QLabel* Label(const char* name) { return window->findChild<QLabel*>(QLatin1String(name)); }
+  // The window shown, the camera's rate measured and a heat file made on
+  // panel A with this ID; its path (empty when New file failed).
+  QString New_Heat_On_A(const QString& id) {
+    Show();
+    EXPECT_TRUE(station->Capture() && station->Capture()->Is_Running());
+    Frames(131);
+    P(0).Text_Heat_ID->setText(id);
+    clock.Advance(2500);
+    Click(P(0).Command_newFile);
+    Frames(2);  // the camera's signal is fresh again
+    return station->Panel(0).file_caption;
+  }
+  // One command line to the simulated box through its local socket; the
+  // box's answer line.
+  QByteArray Box(const QByteArray& line) {
+    if (!box_) {
+      box_ = std::make_unique<QLocalSocket>();
+      box_->connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
+                            QLatin1String(kv::kControlBoxSocketName));
+      EXPECT_TRUE(box_->waitForConnected(2000));
+    }
+    box_->write(line);
+    box_->flush();
+    // The box's remote answers from this thread's event loop.
+    EXPECT_TRUE(WaitUntil([this] { return box_->canReadLine(); }));
+    return box_->readLine();
+  }
+
+ private:
+  std::unique_ptr<QLocalSocket> box_;
 };
 
 TEST_F(CaptureWindowRemote, TheStartPcStartsTheSelectedHeatAndTheStatusLineShowsTheLink) {
-  Show();
-  ASSERT_TRUE(station->Capture() && station->Capture()->Is_Running());
-  Frames(131);
-  P(0).Text_Heat_ID->setText(QStringLiteral("12"));
-  clock.Advance(2500);
-  Click(P(0).Command_newFile);
-  Frames(2);  // the camera's signal is fresh again
-  const QString path = station->Panel(0).file_caption;
+  const QString path = New_Heat_On_A(QStringLiteral("12"));
   ASSERT_FALSE(path.isEmpty()) << dialogs.Last().toStdString();
 
   Start_PC pc(Activate_Tcp());
@@ -110,24 +133,13 @@ TEST_F(CaptureWindowRemote, TheStartPcStartsTheSelectedHeatAndTheStatusLineShows
 }
 
 TEST_F(CaptureWindowRemote, TheBoxAttachesAndItsRefusedStartIsANoticeNotABox) {
-  QLocalSocket box;
-  box.connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
-                      QLatin1String(kv::kControlBoxSocketName));
-  ASSERT_TRUE(box.waitForConnected(2000));
-  // The box's remote answers from this thread's event loop.
-  auto command = [&box](const char* line) {
-    box.write(line);
-    box.flush();
-    EXPECT_TRUE(WaitUntil([&box] { return box.canReadLine(); }));
-    return box.readLine();
-  };
-  ASSERT_EQ(command("plug\n"), "ok\n");
+  ASSERT_EQ(Box("plug\n"), "ok\n");
   ASSERT_TRUE(WaitUntil([] { return g_Capture.Control_Box_Attached; }));
   EXPECT_TRUE(P(0).Command_newFile->isEnabled());
   EXPECT_EQ(window->Command_phidget->palette().color(QPalette::Button), QColor(0, 255, 0));
 
   clock.Advance(kv::kBoxHoldOffMs);
-  ASSERT_EQ(command("input 2 on\n"), "ok\n");  // the start button, panel A has no file
+  ASSERT_EQ(Box("input 2 on\n"), "ok\n");  // the start button, panel A has no file
   ASSERT_TRUE(WaitUntil([&] { return !window->Label_notice->text().isEmpty(); }));
   EXPECT_EQ(window->Label_notice->text(), QStringLiteral("File not initiated!"));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
@@ -142,37 +154,20 @@ TEST_F(CaptureWindowRemote, TheBoxAttachesAndItsRefusedStartIsANoticeNotABox) {
 }
 
 TEST_F(CaptureWindowRemote, TheBoxCaptureSwitchRecordsOneSegment) {
-  Show();
-  ASSERT_TRUE(station->Capture() && station->Capture()->Is_Running());
-  Frames(131);
-  P(0).Text_Heat_ID->setText(QStringLiteral("7"));
-  clock.Advance(2500);
-  Click(P(0).Command_newFile);
-  Frames(2);
-  ASSERT_FALSE(station->Panel(0).file_caption.isEmpty()) << dialogs.Last().toStdString();
+  ASSERT_FALSE(New_Heat_On_A(QStringLiteral("7")).isEmpty()) << dialogs.Last().toStdString();
   Click(P(0).Command_start);
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
 
-  QLocalSocket box;
-  box.connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
-                      QLatin1String(kv::kControlBoxSocketName));
-  ASSERT_TRUE(box.waitForConnected(2000));
-  auto command = [&box](const QByteArray& line) {
-    box.write(line);
-    box.flush();
-    EXPECT_TRUE(WaitUntil([&box] { return box.canReadLine(); }));
-    return box.readLine();
-  };
-  ASSERT_EQ(command("plug\n"), "ok\n");
+  ASSERT_EQ(Box("plug\n"), "ok\n");
   ASSERT_TRUE(WaitUntil([] { return g_Capture.Control_Box_Attached; }));
   clock.Advance(kv::kBoxHoldOffMs);
   const int32_t segments = g_Capture.Captured_Segments_Count;
   const QByteArray input = QByteArray::number(kv::kCaptureSwitchInput);
-  ASSERT_EQ(command("input " + input + " on\n"), "ok\n");
+  ASSERT_EQ(Box("input " + input + " on\n"), "ok\n");
   ASSERT_TRUE(WaitUntil([&] { return station->Segment_Running(); }));
   Frames(10);
   EXPECT_GE(station->Frames_Written(), 10);
-  ASSERT_EQ(command("input " + input + " off\n"), "ok\n");
+  ASSERT_EQ(Box("input " + input + " off\n"), "ok\n");
   ASSERT_TRUE(WaitUntil([&] { return !station->Segment_Running(); }));
   EXPECT_EQ(g_Capture.Captured_Segments_Count, segments + 1);
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
