@@ -256,7 +256,9 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
   m_Timebase = Frame_Timebase::Derive(header_fps, h.RGB_interlaced(),
                                       Record_Capture_Deltas(kTimebaseRecords));
   m_Timebase_Known = true;
-  if (!m_Timebase.Note().isEmpty())
+  // A heat without records yet has no picture to time: its rate is written
+  // when its first segment ends.
+  if (!m_Timebase.Note().isEmpty() && m_num_Frames > 0)
     Module_eventlog::Log_Event(u' ' + m_Timebase.Note() + QStringLiteral(": ") + m_File_Name);
   m_Num_fields = m_Timebase.Pictures(m_num_Frames);
   // Pictures and the record buffer are made for frames the file holds, so

@@ -113,12 +113,24 @@ TEST_F(TimebaseTest, HeatWithoutAUsableRateOpensWithTheRecordsPeriodAndLogsIt) {
     EXPECT_EQ(v.mill_per_Frame(), 20);
     EXPECT_TRUE(Event_Log().contains(tb.Note() + QStringLiteral(": ") + path));
   }
-  // A usable rate logs nothing.
-  const QString good = Write_Heat(QStringLiteral("good.qd3"));
-  cls_VideoFile_handler v;
-  v.File_name(good);
-  v.Open_RGB_File();
-  EXPECT_FALSE(Event_Log().contains(good));
+  // A usable rate logs nothing; nor does a new heat without records yet (its
+  // rate is written when the first segment ends), whose start reads it.
+  kvheat::Heat fresh = Read_Heat();
+  fresh.fps = 50;
+  fresh.frames = 0;
+  fresh.header = [](cls_VideoFile_handler& v) {
+    QString xml = v.XML_Header().XML_string();
+    xml.replace(QStringLiteral("<RGB_fps>50</RGB_fps>"), QStringLiteral("<RGB_fps>0</RGB_fps>"));
+    v.XML_Header().XML_string(xml);
+  };
+  for (const QString& quiet :
+       {Write_Heat(QStringLiteral("good.qd3")), Write_Heat(QStringLiteral("fresh.qd3"), fresh)}) {
+    cls_VideoFile_handler v;
+    v.File_name(quiet);
+    v.Open_RGB_File();
+    EXPECT_TRUE(v.File_open()) << quiet.toStdString();
+    EXPECT_FALSE(Event_Log().contains(quiet)) << quiet.toStdString();
+  }
 }
 
 TEST_F(TimebaseTest, PlayPaceIsOneWholeFrameOfTheTimeBase) {
