@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include "bench_paired.h"
 #include "core/globals.h"
 #include "imaging/dib_section.h"
 #include "support/heat_builder.h"
@@ -128,6 +129,23 @@ void BM_DvFieldsDrawn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DvFieldsDrawn)->Unit(benchmark::kMillisecond);
+
+// The figure asked for, paired: read, decode and draw of a frame against the
+// bare decode of the same frame, the two alternating in one loop; the
+// "ratio" counter is drawn time over bare time. Run under taskset on one
+// core for the one-core figure; with more cores the drawing decoder
+// spreads each frame's slices over two threads.
+void BM_DvDrawnVsBare(benchmark::State& state) {
+  BareDecoder bare;
+  Drawn_File f;
+  if (!f.open) state.SkipWithError("open failed");
+  int n = 0;
+  bench::Paired(
+      state, [&] { f.v.Draw_Frame(1 + n % kFrames, *f.box.hDC()); }, [&] { bare.Decode(n); },
+      [&] { ++n; });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DvDrawnVsBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The figure: frames per second of both roads over the same frames,
 // alternating which runs first.

@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imaging/dib_section.h"
@@ -19,6 +21,7 @@ namespace {
 // Larger than any standard-definition DV frame, however damaged the file.
 constexpr size_t kMaxFrameBytes = 1 << 20;
 constexpr int kMaxSide = 2048;
+static_assert(Dv_Frame_Bytes::kPadding >= AV_INPUT_BUFFER_PADDING_SIZE);
 
 // A frame begins with the header block of its first DIF sequence (section
 // type 0, the reserved bit set) and names a DV system whose frame it holds
@@ -62,37 +65,56 @@ struct DvDecoder::Codec {
     av_packet_free(&packet);
     avcodec_free_context(&ctx);
   }
-  bool Open() {
+  int threads = 1;
+  bool Open(int thread_count) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVVIDEO);
     if (codec == nullptr) return false;
     ctx = avcodec_alloc_context3(codec);
     packet = av_packet_alloc();
     frame = av_frame_alloc();
-    return ctx && packet && frame && avcodec_open2(ctx, codec, nullptr) == 0;
+    if (!ctx || !packet || !frame) return false;
+    // Slice threads only: frame threads would hand each picture back later.
+    ctx->thread_count = thread_count;
+    ctx->thread_type = FF_THREAD_SLICE;
+    threads = thread_count;
+    return avcodec_open2(ctx, codec, nullptr) == 0;
   }
 };
 
 DvDecoder::DvDecoder() = default;
 DvDecoder::~DvDecoder() = default;
 
-bool DvDecoder::Decode(std::span<const uint8_t> bytes) {
+void DvDecoder::Threads(int count) {
+  m_Threads = std::clamp(count, 1, 16);
+}
+
+bool DvDecoder::Decode(std::span<const uint8_t> bytes, bool padded) {
   if (m_Codec) {
     av_frame_unref(m_Codec->frame);
     m_Codec->has_frame = false;
   }
   if (bytes.size() > kMaxFrameBytes || !Is_Dv_Frame(bytes)) return false;
-  if (!m_Codec) {
+  if (!m_Codec || m_Codec->threads != m_Threads) {
+    // The scaler is kept; only the codec is opened afresh.
+    SwsContext* sws = m_Codec ? std::exchange(m_Codec->sws, nullptr) : nullptr;
+    m_Codec.reset();
     auto codec = std::make_unique<Codec>();
-    if (!codec->Open()) return false;
+    codec->sws = sws;
+    if (!codec->Open(m_Threads)) return false;
     m_Codec = std::move(codec);
   }
   Codec& c = *m_Codec;
-  // The decoder reads a little past the data it is given.
-  if (c.padded.size() < bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE)
-    c.padded.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-  std::memcpy(c.padded.data(), bytes.data(), bytes.size());
-  std::memset(c.padded.data() + bytes.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
-  c.packet->data = c.padded.data();
+  const uint8_t* data = bytes.data();
+  if (!padded) {
+    // The decoder reads a little past the data it is given.
+    if (c.padded.size() < bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE)
+      c.padded.assign(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(c.padded.data(), bytes.data(), bytes.size());
+    std::memset(c.padded.data() + bytes.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    data = c.padded.data();
+  }
+  // The packet only borrows the bytes; the decoder does not keep them.
+  c.packet->data = const_cast<uint8_t*>(data);
   c.packet->size = static_cast<int>(bytes.size());
   const bool sent = avcodec_send_packet(c.ctx, c.packet) == 0;
   c.packet->data = nullptr;

@@ -9,6 +9,7 @@
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/image_ops.h"
+#include "videofile/decode_ahead.h"
 #include "videofile/dv_decoder.h"
 #include "videofile/handler_guard.h"
 #include "videofile/older_drawing.h"
@@ -43,6 +44,9 @@ older::Drawing::Drawing()
   OL_source->ID_string(QStringLiteral("obj_DIB_OL_source"));
   OL_target->ID_string(QStringLiteral("obj_DIB_OL_target"));
   OL_first_frame->ID_string(QStringLiteral("obj_DIB_OL_first_frame"));
+  // With a second core a frame's slices are decoded on two threads: the same
+  // picture, sooner.
+  decoder->Threads(kvvf::Decode_Ahead::Second_Core() ? 2 : 1);
 }
 
 older::Drawing::~Drawing() = default;
@@ -84,7 +88,8 @@ void cls_VideoFile_handler::DrawDib(kv::DeviceContext& dc, int32_t left, int32_t
                                     int32_t src_width, int32_t src_height) {
   kv::DvDecoder& decoder = *m_Draw.decoder;
   cDIBSection& pic = *m_Draw.decoded;
-  if (decoder.Decode(Current_DV_Bytes())) {
+  const std::span<const uint8_t> bytes = Current_DV_Bytes();
+  if (decoder.Decode(bytes, m_Frame_Store.Padded(bytes))) {
     const int w = decoder.Width();
     const int h = decoder.Height();
     if (src_width <= 0) src_width = w;

@@ -16,6 +16,7 @@
 
 #include "videofile/avi_container.h"
 #include "videofile/binary_file.h"
+#include "videofile/dv_decoder.h"
 #include "videofile/frame_buffer.h"
 #include "videofile/frame_timebase.h"
 #include "videofile/older_drawing.h"
@@ -904,7 +905,7 @@ class cls_VideoFile_handler : public QObject {
   bool Refused_Read_Only();
   void Reset_Older_State();
   int32_t m_Frame_Bytes = 0;
-  std::vector<uint8_t> m_Frame_Store;   // the frame or frame group read last
+  kv::Dv_Frame_Bytes m_Frame_Store;     // the frame or frame group read last
   std::vector<uint8_t> m_Chunk_Buffer;  // the start of a dv file while it opens
   const uint8_t* m_Frame_Data = nullptr;
   int64_t m_Frame_Pos = 0;  // 1-based

@@ -7,10 +7,12 @@
 
 #include "core/vb.h"
 #include "imaging/dib_section.h"
+#include "imaging/image_ops.h"
 #include "older_files.h"
 #include "riff_files.h"
 #include "support/qd3_read_fixture.h"
 #include "videofile/cls_avi_info.h"
+#include "videofile/dv_decoder.h"
 
 using namespace olderfiles;
 using qd3read::Grey;
@@ -218,4 +220,91 @@ TEST_F(OlderDrawTest, BenchmarkStepsDecodeTheirOwnTestFrame) {
   dialogs_.messages.clear();
   v.benchmark_getfile();
   EXPECT_TRUE(dialogs_.Last().startsWith("Get time = ")) << qPrintable(dialogs_.Last());
+}
+
+// The drawing road decodes each frame where it was read and may split it over
+// threads; its pictures are exactly those of a plain one-thread decode of a
+// copy of the same bytes, upright, turned, mirrored and as fields.
+TEST_F(OlderDrawTest, DrawnPicturesEqualAPlainDecodeOfTheSameBytes) {
+  cDIBSection colours;
+  colours.Create(720, 576);
+  const auto bits = colours.Bits();
+  const int stride = colours.BytesPerScanLine();
+  for (int y = 0; y < 576; ++y)
+    for (int x = 0; x < 720; ++x) {
+      uint8_t* p = bits.data() + static_cast<ptrdiff_t>(y) * stride + 3 * x;
+      p[0] = static_cast<uint8_t>(x / 3);
+      p[1] = static_cast<uint8_t>((x + y) / 5);
+      p[2] = static_cast<uint8_t>(y % 256);
+    }
+  const std::vector<uint8_t> coloured = kv::DvDecoder::Encode(colours);
+  ASSERT_FALSE(coloured.empty());
+  const std::vector<QByteArray> frames = {QByteArray(reinterpret_cast<const char*>(coloured.data()),
+                                                     static_cast<qsizetype>(coloured.size())),
+                                          Dv_Frame_Of(false, Luma),
+                                          Dv_Frame_Of(false, [](int x, int y) {
+                                            return static_cast<uint8_t>(16 + (x * 7 + y * 3) % 220);
+                                          })};
+  cls_VideoFile_handler v;
+  ASSERT_TRUE(v.Open_File(Dv_File("same.dv", frames)));
+
+  auto same = [](const cDIBSection& drawn, const cDIBSection& want, auto where) {
+    int wrong = 0;
+    for (int y = 0; y < want.Height(); ++y)
+      for (int x = 0; x < want.Width(); ++x) {
+        const auto [dx, dy] = where(x, y);
+        if (drawn.hDC()->GetPixel(dx, dy) != want.hDC()->GetPixel(x, y)) ++wrong;
+      }
+    return wrong;
+  };
+  auto upright = [](int x, int y) { return std::pair{x, y}; };
+  for (int frame : {3, 1, 2, 1}) {
+    SCOPED_TRACE(frame);
+    const QByteArray& bytes = frames[static_cast<size_t>(frame - 1)];
+    kv::DvDecoder plain;
+    cDIBSection want;
+    ASSERT_TRUE(plain.Decode(
+        {reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())},
+        want));
+
+    cDIBSection box, turned, mirrored;
+    v.Draw_Frame(frame, *Box(box, 720, 576).hDC());
+    EXPECT_EQ(same(box, want, upright), 0);
+    v.Draw_Frame(frame, *Box(turned, 576, 720).hDC(), false, 1, nullptr, true);
+    EXPECT_EQ(same(turned, want, [](int x, int y) { return std::pair{575 - y, x}; }), 0);
+    v.Draw_Frame(frame, *Box(mirrored, 720, 576).hDC(), true);
+    EXPECT_EQ(same(mirrored, want, [](int x, int y) { return std::pair{719 - x, y}; }), 0);
+
+    for (int parity : {1, 2}) {
+      SCOPED_TRACE(parity);
+      cDIBSection field, drawn;
+      field.Create(720, 576);
+      ASSERT_TRUE(image_ops::deinterlaceFrame2(want.Bits(), field.Bits(), 720, 576, parity));
+      v.Draw_field_3(2 * frame - 2 + parity, *Box(drawn, 720, 576).hDC(), false, 1, false);
+      EXPECT_EQ(same(drawn, field, upright), 0);
+    }
+  }
+}
+
+TEST(DvDecoderTest, ThreadsAndDecodingInPlaceGiveThePlainPicture) {
+  const QByteArray frame = olderfiles::Dv_Frame_Of(false, Luma);
+  kv::Dv_Frame_Bytes store;
+  store.assign(static_cast<size_t>(frame.size()), 0);
+  std::copy(frame.begin(), frame.end(), store.begin());
+  ASSERT_TRUE(store.Padded(store));
+  EXPECT_FALSE(store.Padded(std::span<const uint8_t>(store).first(store.size() - 1)));
+
+  kv::DvDecoder plain, threaded;
+  threaded.Threads(2);
+  cDIBSection want, got;
+  ASSERT_TRUE(plain.Decode(store, want));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(threaded.Decode(store, true));
+    got.Create(720, 576);
+    ASSERT_TRUE(
+        threaded.Put_Rows(got.Bits().data() + static_cast<ptrdiff_t>(575) * got.BytesPerScanLine(),
+                          -got.BytesPerScanLine()));
+    EXPECT_TRUE(std::ranges::equal(got.Bits(), want.Bits()));
+    threaded.Threads(1);  // opened afresh on one thread, the same picture
+  }
 }
