@@ -113,12 +113,18 @@ bool DvDecoder::Decode(std::span<const uint8_t> bytes, bool padded) {
     std::memset(c.padded.data() + bytes.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
     data = c.padded.data();
   }
-  // The packet only borrows the bytes; the decoder does not keep them.
-  c.packet->data = const_cast<uint8_t*>(data);
+  // A packet that owns no buffer is copied whole by the decoder; one whose
+  // buffer merely borrows the bytes (freeing nothing) is read where it is.
+  // The decoder lets go of the packet once its picture is out.
+  AVBufferRef* borrowed = av_buffer_create(
+      const_cast<uint8_t*>(data), bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE,
+      [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+  if (borrowed == nullptr) return false;
+  c.packet->buf = borrowed;
+  c.packet->data = borrowed->data;
   c.packet->size = static_cast<int>(bytes.size());
   const bool sent = avcodec_send_packet(c.ctx, c.packet) == 0;
-  c.packet->data = nullptr;
-  c.packet->size = 0;
+  av_packet_unref(c.packet);
   if (!sent || avcodec_receive_frame(c.ctx, c.frame) != 0) return false;
   const int w = c.frame->width;
   const int h = c.frame->height;
