@@ -25,6 +25,7 @@
 #include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
+#include "coreui/named_controls.h"
 #include "coreui/picture_box.h"
 #include "coreui/window_utils.h"
 #include "imaging/device_context.h"
@@ -32,14 +33,10 @@
 
 namespace {
 
+using kv::Named;
+
 const QColor kLightOrange(255, 192, 128);
 const QColor kRed(255, 0, 0);
-
-template <typename T>
-T* Named(T* object, const QString& name) {
-  object->setObjectName(name);
-  return object;
-}
 
 QGroupBox* Group(QWidget* parent, const QString& caption, const QString& name) {
   return Named(new QGroupBox(caption, parent), name);

@@ -24,6 +24,7 @@
 #include "core/trace.h"
 #include "core/vb.h"
 #include "coreui/error_print.h"
+#include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "platform/clock.h"
 #include "platform/desktop_shell.h"
@@ -32,10 +33,7 @@
 namespace QDX_error_form {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int Px(int twips) {
-  return twips / kTwipsPerPixel;
-}
+using kv::Px;
 
 QPointer<Form> g_form;
 std::function<void()> g_exit;

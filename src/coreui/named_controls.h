@@ -1,6 +1,7 @@
 #pragma once
 // Controls and menu entries made with their control name as objectName, so
-// tests find them by that name, and menu entries wired to their handler.
+// tests find them by that name, menu entries wired to their handler, and the
+// window designs' twips as pixels.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,9 +10,19 @@
 namespace kv {
 
 template <typename T>
-T* Named(T* object, const char* name) {
-  object->setObjectName(QString::fromLatin1(name));
+T* Named(T* object, const QString& name) {
+  object->setObjectName(name);
   return object;
+}
+
+template <typename T>
+T* Named(T* object, const char* name) {
+  return Named(object, QString::fromLatin1(name));
+}
+
+// A length of a window's design in twips, 15 to the pixel.
+constexpr int Px(int twips) {
+  return twips / 15;
 }
 
 // A menu of the bar; the menu and its title entry both carry the name.

@@ -13,6 +13,7 @@
 
 #include "core/error_trap.h"
 #include "core/time_utils.h"
+#include "coreui/named_controls.h"
 #include "coreui/picture_box.h"
 #include "coreui/printers.h"
 #include "coreui/window_utils.h"
@@ -24,6 +25,9 @@
 namespace kvres {
 namespace {
 
+using kv::Named;
+using kv::Px;
+
 const QString kForm = QStringLiteral("Frm_results");
 
 QFont Bold(double points) {
@@ -31,17 +35,6 @@ QFont Bold(double points) {
   font.setPointSizeF(points);
   font.setBold(true);
   return font;
-}
-
-// Twips of the window's design, 15 to the pixel.
-constexpr int Px(int twips) {
-  return twips / 15;
-}
-
-template <typename T>
-T* Named(T* control, const QString& name) {
-  control->setObjectName(name);
-  return control;
 }
 
 }  // namespace

@@ -26,12 +26,9 @@ using kv::Named;
 
 namespace {
 
-const QString kForm = QStringLiteral("Frm_results");
+using kv::Px;
 
-// The window's design is in twips, at 15 twips a pixel.
-int Px(int twips) {
-  return twips / 15;
-}
+const QString kForm = QStringLiteral("Frm_results");
 
 constexpr int kRowTop = 2400;
 constexpr int kRowHeight = 375;

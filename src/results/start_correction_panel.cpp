@@ -6,17 +6,16 @@
 #include <QToolButton>
 
 #include "core/error_trap.h"
+#include "coreui/named_controls.h"
 #include "results/heat_judge.h"
 #include "results/results_state.h"
 #include "results/start_correction.h"
 
 namespace {
 
+using kv::Px;
+
 const QString kForm = QStringLiteral("Frm_results");
-// Places in twips, as the window is designed, at 15 twips a pixel.
-int Px(int twips) {
-  return twips / 15;
-}
 
 const QString kBoxStyle = QStringLiteral(
     "QLabel { border: 1px solid gray; font: bold 9.75pt 'MS Sans Serif'; color: %1; "
