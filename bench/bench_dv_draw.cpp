@@ -8,6 +8,7 @@
 // file of 64 frames, removed at the end.
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@ extern "C" {
 #include "support/heat_builder.h"
 #include "videofile/dv_decoder.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/yuv_to_bgr.h"
 
 namespace {
 
@@ -147,7 +149,38 @@ void BM_DvDrawnVsBare(benchmark::State& state) {
 }
 BENCHMARK(BM_DvDrawnVsBare)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The figure: frames per second of both roads over the same frames,
+// The colour conversion alone, on one decoded frame's planes: the wide
+// conversion the drawing uses against libswscale's (the "ratio" counter).
+void BM_ColourConversionVsSwscale(benchmark::State& state) {
+  if (!kv::Yuv420_To_Bgr24_Available()) {
+    state.SkipWithError("no wide vector units on this processor");
+    return;
+  }
+  AVFrame* frame = av_frame_alloc();
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = 720;
+  frame->height = 576;
+  av_frame_get_buffer(frame, 0);
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < frame->linesize[p] * (p == 0 ? 576 : 288); ++i)
+      frame->data[p][i] = static_cast<uint8_t>(i * 7 + p);
+  const uint8_t* const planes[3] = {frame->data[0], frame->data[1], frame->data[2]};
+  cDIBSection box;
+  box.Create(720, 576);
+  uint8_t* top = box.DIBSectionBitsPtr() + static_cast<ptrdiff_t>(575) * box.BytesPerScanLine();
+  SwsContext* sws = sws_getContext(720, 576, AV_PIX_FMT_YUV420P, 720, 576, AV_PIX_FMT_BGR24,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+  uint8_t* rows[4] = {top, nullptr, nullptr, nullptr};
+  const int strides[4] = {-box.BytesPerScanLine(), 0, 0, 0};
+  bench::Paired(
+      state, [&] { kv::Yuv420_To_Bgr24(planes, frame->linesize, 720, 576, top, strides[0]); },
+      [&] { sws_scale(sws, frame->data, frame->linesize, 0, 576, rows, strides); });
+  sws_freeContext(sws);
+  av_frame_free(&frame);
+}
+BENCHMARK(BM_ColourConversionVsSwscale)->Unit(benchmark::kMillisecond);
+
+// The headline figure: frames per second of both roads over the same frames,
 // alternating which runs first.
 void Report_Rates() {
   using Clock = std::chrono::steady_clock;

@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "imaging/dib_section.h"
+#include "videofile/yuv_to_bgr.h"
 
 namespace kv {
 
@@ -146,6 +147,10 @@ bool DvDecoder::Put_Rows(uint8_t* top_line, int stride) {
   Codec& c = *m_Codec;
   const int w = c.frame->width;
   const int h = c.frame->height;
+  if (c.frame->format == AV_PIX_FMT_YUV420P && c.frame->color_range != AVCOL_RANGE_JPEG) {
+    const uint8_t* const planes[3] = {c.frame->data[0], c.frame->data[1], c.frame->data[2]};
+    if (Yuv420_To_Bgr24(planes, c.frame->linesize, w, h, top_line, stride)) return true;
+  }
   c.sws = sws_getCachedContext(c.sws, w, h, static_cast<AVPixelFormat>(c.frame->format), w, h,
                                AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (c.sws == nullptr) return false;
