@@ -1,6 +1,7 @@
 // Writes the starting inputs of the fuzz targets into FOLDER/<target>:
 // small heats made by the writing path, their header documents, JPEGs of a
-// few shapes and a settings file.
+// few shapes, a settings file, and a file of each older kind (DV frames by
+// libavcodec's encoder) behind the byte that picks its suffix.
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -9,6 +10,9 @@
 #include "fuzz_support.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "riff_files.h"
+#include "videofile/dv_decoder.h"
+#include "videofile/older_formats.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -72,6 +76,64 @@ void Save_Heat(const Heat& s) {
        v.XML_Header().XML_bytes());
 }
 
+QByteArray Le(int32_t v, int bytes) {
+  return riff::Le32(v).left(bytes);
+}
+
+// The suffix byte (as the older-files target reads it) before the file.
+void Save_Older(const char* name, char suffix, const QByteArray& file) {
+  Save(QStringLiteral("older_files"), QString::fromLatin1(name), QByteArray(1, suffix) + file);
+}
+
+void Save_Older_Files() {
+  cDIBSection picture;
+  picture.Create(720, 576);
+  uint8_t* bits = picture.DIBSectionBitsPtr();
+  for (int i = 0; i < picture.SizeImage(); ++i) bits[i] = static_cast<uint8_t>(i / 2160 + i % 97);
+  const std::vector<uint8_t> encoded = kv::DvDecoder::Encode(picture);
+  if (encoded.empty()) std::exit(1);
+  const QByteArray dv(reinterpret_cast<const char*>(encoded.data()),
+                      static_cast<qsizetype>(encoded.size()));
+  Save_Older("two_frames.dv", 0, dv + dv);
+
+  QByteArray sdv(21974, '\0');
+  sdv.replace(0, 4, "OVDV");
+  sdv.replace(4, 4, Le(21974, 4));
+  sdv.replace(28, 4, Le(1, 4));  // streams
+  sdv.replace(32, 4, Le(1, 4));  // frames
+  Save_Older("one_frame.sdv", 1, sdv + dv);
+
+  Cls_XML_header document;
+  document.Golfing(true);
+  document.Create_Header();
+  document.Streams_no(1);
+  document.Frames_no(1);
+  const QByteArray xml = document.XML_bytes();
+  QByteArray qdx(static_cast<qsizetype>(kv::older::kQdxFirstFrame), '\0');
+  qdx.replace(0, 4, "QDX1");
+  qdx.replace(4, 4, Le(static_cast<int32_t>(kv::older::kQdxFirstFrame), 4));
+  qdx.replace(12, 4, Le(static_cast<int32_t>(xml.size()), 4));
+  qdx.replace(20, xml.size(), xml);
+  qdx.replace(static_cast<qsizetype>(kv::older::kQdxHdrEndOffset), 6, "hdrend");
+  Save_Older("one_frame.qd1", 2, qdx + dv);
+
+  // A QD4 of two 16 x 8 frames.
+  const int32_t frame_bytes = 16 * 3 * 8;
+  QByteArray qd4(kv::older::kQd4HeaderSize, '\0');
+  qd4.replace(0, 2, Le(kv::older::kQd4HeaderSize, 2));
+  qd4.replace(2, 5, "QD4HD");
+  qd4.replace(26, 2, Le(16, 2));
+  qd4.replace(28, 2, Le(8, 2));
+  qd4.replace(34, 4, Le(frame_bytes, 4));
+  qd4.replace(38, 4, "Anna");
+  for (int n = 1; n <= 2; ++n)
+    qd4 += QByteArray(kv::older::kQd4FrameHeaderSize, '\0') +
+           QByteArray(frame_bytes, static_cast<char>(40 * n));
+  Save_Older("two_frames.qd4", 4, qd4);
+
+  Save_Older("dv.avi", 5, riff::Dv_Avi({dv}, {"lane 3"}).bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,5 +159,6 @@ int main(int argc, char** argv) {
        QByteArray("[Canoe]\r\nlast_dir=/data/heats\r\nEvent=\"Regatta 2024\"\r\n\r\n"
                   "[windowpos]\r\nFrm_kanot_2=120,90,800,600\r\n[settings]\r\n"
                   "lastformpos=15,15,12000,9000\r\nquality=80\r\n"));
+  Save_Older_Files();
   return 0;
 }
