@@ -38,7 +38,6 @@
 #include "coreui/shutdown.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
-#include "platform/capture_component.h"
 #include "platform/synthetic_camera.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
@@ -285,24 +284,15 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
 }
 
 TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
-  kv::SyntheticCamera* camera = nullptr;
-  kv::SetCaptureFactory([&camera] {
-    auto cam = std::make_unique<kv::SyntheticCamera>();
-    cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
-    camera = cam.get();
-    return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-  });
-  auto ini = [](const char* section, const char* key, const QString& value) {
-    Non_dependant::Write_Ini_String(QLatin1String(section), QLatin1String(key), value,
-                                    g_Program.Ini_File_Path);
-  };
-  ini("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-  ini("capturesettings", "videoproperty", QStringLiteral("2"));
-  ini("Canoe", "save_folder1", dir.path());
+  SteppedCameraFactory cameras;
+  kv::SyntheticCamera*& camera = cameras.camera;
+  Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+  Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+  Preset("Canoe", "save_folder1", dir.path());
   // The last run ended with heat C started.
   const QString left = dir.path() + "/left.qd3";
   ASSERT_TRUE(Write_Heat(left, Heat_Spec{}));
-  ini("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
+  Preset("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
 
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
@@ -367,7 +357,6 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
   pc.abort();
   capture.Form_QueryUnload();
-  kv::SetCaptureFactory({});
 }
 
 TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
