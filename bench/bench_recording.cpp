@@ -32,9 +32,9 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "imaging/lane_settings.h"
-#include "platform/capture_component.h"
 #include "platform/clock.h"
 #include "platform/synthetic_camera.h"
+#include "tests/support/capture_fakes.h"
 #include "videofile/video_file_handler.h"
 
 namespace {
@@ -44,9 +44,14 @@ constexpr int kSourceH = 1080;
 constexpr int kFrames = 8;
 constexpr double kFps = 50;
 
-// Real time of day and ticks; a sleep passes at once.
+// Real time of day and ticks; a sleep passes at once. Installed while it
+// lives.
 class No_Sleep_Clock final : public kv::Clock {
  public:
+  No_Sleep_Clock() { kv::SetClock(this); }
+  ~No_Sleep_Clock() override { kv::SetClock(nullptr); }
+  No_Sleep_Clock(const No_Sleep_Clock&) = delete;
+  No_Sleep_Clock& operator=(const No_Sleep_Clock&) = delete;
   uint32_t TickMs() override { return real_.TickMs() + slept_; }
   uint32_t UptimeMs() override { return real_.UptimeMs() + slept_; }
   QDateTime Now() override { return real_.Now().addMSecs(slept_); }
@@ -62,21 +67,9 @@ void Ini(const char* section, const char* key, const QString& value) {
                                   g_Program.Ini_File_Path);
 }
 
-bool Wait_For(cls_Capture_HDMI& c, int32_t events) {
-  for (int i = 0; i < 200000 && c.HDMI_events() < events; ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return c.HDMI_events() >= events;
-}
-
 void BM_RecordFrame(benchmark::State& state) {
   QTemporaryDir folder;
-  kv::SyntheticCamera* camera = nullptr;
-  kv::SetCaptureFactory([&camera] {
-    auto cam = std::make_unique<kv::SyntheticCamera>();
-    cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
-    camera = cam.get();
-    return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-  });
+  kvtest::SteppedCameraFactory cameras;
   kv::Station().Crop_X = 440;
   kv::Station().Crop_Y = kSourceH;
   kv::Station().JPEG_Quality = 80;
@@ -88,81 +81,72 @@ void BM_RecordFrame(benchmark::State& state) {
   Ini("Canoe", "event_name", QStringLiteral("Bench"));
 
   No_Sleep_Clock clock;
-  kv::SetClock(&clock);
-  {
-    Capture_Station station;
-    station.Load_capture_folder();
-    station.Load_Event_name();
-    station.Set_OBJ_Capture_Crop();
-    if (!station.Set_Source_and_Property() || !station.Start_Camera()) {
-      state.SkipWithError("the synthetic camera did not start");
-      kv::SetClock(nullptr);
-      kv::SetCaptureFactory({});
-      return;
-    }
-    cls_Capture_HDMI& capture = *station.Capture();
-    camera->Step(140);
-    Wait_For(capture, 140);
-    station.Set_Heat_ID(0, QStringLiteral("1"));
-    station.Command_newFile_Click(0);
-    station.Command_start_Click(0);
-    station.Handle_Capture_Start(0);
-    if (!station.Segment_Running()) {
-      state.SkipWithError("no capture segment");
-      kv::SetClock(nullptr);
-      kv::SetCaptureFactory({});
-      return;
-    }
-
-    // The camera's pictures, as it hands them over.
-    std::vector<std::vector<uint8_t>> pictures(kFrames);
-    const int stride = kv::Rgb24Stride(kSourceW);
-    for (int i = 0; i < kFrames; ++i) {
-      pictures[size_t(i)].resize(size_t(stride) * kSourceH);
-      kv::SyntheticScene::Render(pictures[size_t(i)].data(), kSourceW, kSourceH, stride, 300 + i);
-    }
-    kv::CaptureFrame frame;
-    frame.width = kSourceW;
-    frame.height = kSourceH;
-    frame.stride = stride;
-    frame.length = stride * kSourceH;
-    frame.layout = kv::PixelLayout::kBgr24;
-    uint32_t tick = capture.last_Capture_mill();
-    uint32_t sequence = static_cast<uint32_t>(capture.HDMI_events());
-    std::vector<double> latencies;
-    int n = 0;
-    using Clock = std::chrono::steady_clock;
-    double busy_s = 0;
-    for (auto _ : state) {
-      const std::vector<uint8_t>& p = pictures[size_t(n++ % kFrames)];
-      frame.pixels = p.data();
-      frame.planes[0] = p.data();
-      frame.plane_strides[0] = stride;
-      frame.tick = tick += 20;
-      frame.sequence = ++sequence;
-      const auto arrived = Clock::now();
-      capture.OnRGBEvent(frame);
-      const auto recorded = Clock::now();
-      const double s = std::chrono::duration<double>(recorded - arrived).count();
-      busy_s += s;
-      latencies.push_back(s * 1000.0);
-    }
-    const int32_t written = station.Frames_Written();
-    station.Handle_Capture_End(0);
-    std::sort(latencies.begin(), latencies.end());
-    if (!latencies.empty()) {
-      state.counters["frames_per_s"] = double(latencies.size()) / busy_s;
-      state.counters["realtime_x"] = double(latencies.size()) / busy_s / kFps;
-      state.counters["latency_median_ms"] = latencies[latencies.size() / 2];
-      state.counters["latency_worst_ms"] = latencies.back();
-    }
-    state.counters["records"] = written;
-    if (written != static_cast<int32_t>(latencies.size()))
-      state.SkipWithError("not every frame became a record");
-    state.counters["record_kB"] = station.Capture_File().RGB_Compressed_buffer_Size() / 1024.0;
+  Capture_Station station;
+  station.Load_capture_folder();
+  station.Load_Event_name();
+  station.Set_OBJ_Capture_Crop();
+  if (!station.Set_Source_and_Property() || !station.Start_Camera()) {
+    state.SkipWithError("the synthetic camera did not start");
+    return;
   }
-  kv::SetClock(nullptr);
-  kv::SetCaptureFactory({});
+  cls_Capture_HDMI& capture = *station.Capture();
+  cameras.camera->Step(140);
+  kvtest::WaitUntil([&] { return capture.HDMI_events() >= 140; }, 60000);
+  station.Set_Heat_ID(0, QStringLiteral("1"));
+  station.Command_newFile_Click(0);
+  station.Command_start_Click(0);
+  station.Handle_Capture_Start(0);
+  if (!station.Segment_Running()) {
+    state.SkipWithError("no capture segment");
+    return;
+  }
+
+  // The camera's pictures, as it hands them over.
+  std::vector<std::vector<uint8_t>> pictures(kFrames);
+  const int stride = kv::Rgb24Stride(kSourceW);
+  for (int i = 0; i < kFrames; ++i) {
+    pictures[size_t(i)].resize(size_t(stride) * kSourceH);
+    kv::SyntheticScene::Render(pictures[size_t(i)].data(), kSourceW, kSourceH, stride, 300 + i);
+  }
+  kv::CaptureFrame frame;
+  frame.width = kSourceW;
+  frame.height = kSourceH;
+  frame.stride = stride;
+  frame.length = stride * kSourceH;
+  frame.layout = kv::PixelLayout::kBgr24;
+  uint32_t tick = capture.last_Capture_mill();
+  uint32_t sequence = static_cast<uint32_t>(capture.HDMI_events());
+  std::vector<double> latencies;
+  int n = 0;
+  using Clock = std::chrono::steady_clock;
+  double busy_s = 0;
+  for (auto _ : state) {
+    const std::vector<uint8_t>& p = pictures[size_t(n++ % kFrames)];
+    frame.pixels = p.data();
+    frame.planes[0] = p.data();
+    frame.plane_strides[0] = stride;
+    frame.tick = tick += 20;
+    frame.sequence = ++sequence;
+    const auto arrived = Clock::now();
+    capture.OnRGBEvent(frame);
+    const auto recorded = Clock::now();
+    const double s = std::chrono::duration<double>(recorded - arrived).count();
+    busy_s += s;
+    latencies.push_back(s * 1000.0);
+  }
+  const int32_t written = station.Frames_Written();
+  station.Handle_Capture_End(0);
+  std::sort(latencies.begin(), latencies.end());
+  if (!latencies.empty()) {
+    state.counters["frames_per_s"] = double(latencies.size()) / busy_s;
+    state.counters["realtime_x"] = double(latencies.size()) / busy_s / kFps;
+    state.counters["latency_median_ms"] = latencies[latencies.size() / 2];
+    state.counters["latency_worst_ms"] = latencies.back();
+  }
+  state.counters["records"] = written;
+  if (written != static_cast<int32_t>(latencies.size()))
+    state.SkipWithError("not every frame became a record");
+  state.counters["record_kB"] = station.Capture_File().RGB_Compressed_buffer_Size() / 1024.0;
 }
 
 }  // namespace

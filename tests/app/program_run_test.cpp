@@ -38,7 +38,6 @@
 #include "coreui/shutdown.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
-#include "platform/capture_component.h"
 #include "platform/synthetic_camera.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
@@ -57,10 +56,7 @@ class ProgramRun : public StartupRun {
   void SetUp() override {
     StartupRun::SetUp();
     Reset_Overlay_Globals();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Replay_Instance::Set_Lock_Name(QStringLiteral("kv_station_") +
-                                   QString::number(QCoreApplication::applicationPid()) + u'_' +
-                                   QString::fromLatin1(info->name()));
+    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
     root = std::make_unique<Composition_Root>();
   }
   void TearDown() override {
@@ -74,6 +70,11 @@ class ProgramRun : public StartupRun {
   // The program started with these arguments; its start-up window.
   Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
     return root->Start(arguments) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+  }
+  // "View recordings" chosen on the start-up window and Go pressed.
+  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
+    start->Option_capture_type[2]->click();
+    start->Command_go->click();
   }
 
   QTemporaryDir dir;
@@ -133,8 +134,7 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   EXPECT_EQ(root->Replay().Current_File(), heat);
   EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
 
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
@@ -156,8 +156,7 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   QCoreApplication::processEvents();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   Frm_results* results = root->Results_Window();
@@ -199,8 +198,7 @@ TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   ASSERT_TRUE(w.isVisible());
 
@@ -259,8 +257,7 @@ TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
 TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   ASSERT_TRUE(w.isVisible());
   w.item_video_capture->trigger();
@@ -285,29 +282,19 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
 }
 
 TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
-  kv::SyntheticCamera* camera = nullptr;
-  kv::SetCaptureFactory([&camera] {
-    auto cam = std::make_unique<kv::SyntheticCamera>();
-    cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
-    camera = cam.get();
-    return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-  });
-  auto ini = [](const char* section, const char* key, const QString& value) {
-    Non_dependant::Write_Ini_String(QLatin1String(section), QLatin1String(key), value,
-                                    g_Program.Ini_File_Path);
-  };
-  ini("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-  ini("capturesettings", "videoproperty", QStringLiteral("2"));
-  ini("Canoe", "save_folder1", dir.path());
+  SteppedCameraFactory cameras;
+  kv::SyntheticCamera*& camera = cameras.camera;
+  Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+  Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+  Preset("Canoe", "save_folder1", dir.path());
   // The last run ended with heat C started.
   const QString left = dir.path() + "/left.qd3";
   ASSERT_TRUE(Write_Heat(left, Heat_Spec{}));
-  ini("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
+  Preset("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
 
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   // A crop that fits the synthetic camera's picture.
   kv::Station().Crop_X = 120;
   kv::Station().Crop_Y = 200;
@@ -367,7 +354,6 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
   pc.abort();
   capture.Form_QueryUnload();
-  kv::SetCaptureFactory({});
 }
 
 TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
@@ -388,8 +374,7 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
 
   // "View recordings": the start-up window gives way, the replay window is
   // the only one shown.
-  start->Option_capture_type[2]->click();
-  start->Command_go->click();
+  View_Recordings(start);
   Flush_Deletes();
   Frm_kanot_2& w = Frm_kanot_2::Instance();
   ASSERT_TRUE(w.isVisible());

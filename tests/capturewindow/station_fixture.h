@@ -14,8 +14,6 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "imaging/lane_settings.h"
-#include "platform/capture_component.h"
-#include "platform/synthetic_camera.h"
 #include "support/capture_fakes.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
@@ -25,12 +23,6 @@ namespace kvtest {
 class StationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kv::SetCaptureFactory([this] {
-      auto cam = std::make_unique<kv::SyntheticCamera>();
-      cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
-      camera = cam.get();
-      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-    });
     clock.now = QDateTime(QDate(2024, 5, 1), QTime(13, 26, 15));
     kv::Station().Crop_X = 120;
     kv::Station().Crop_Y = 200;
@@ -55,7 +47,6 @@ class StationTest : public ::testing::Test {
   }
   void TearDown() override {
     station.reset();
-    kv::SetCaptureFactory({});
     g_Capture.Capturing = false;
     g_Capture.Direct_Write = false;
   }
@@ -98,7 +89,8 @@ class StationTest : public ::testing::Test {
   FakeClock clock;
   FakeDialogs dialogs;
   FakeSounds sounds;
-  kv::SyntheticCamera* camera = nullptr;
+  SteppedCameraFactory cameras;
+  kv::SyntheticCamera*& camera = cameras.camera;
   std::unique_ptr<Capture_Station> station;
 };
 

@@ -1,15 +1,18 @@
 #pragma once
 // Helpers for tests that take frames from a camera: a sink that records what
-// it was given, and a wait that keeps the event loop running.
+// it was given, a wait that keeps the event loop running, and stepped
+// synthetic cameras for the capture objects the program makes.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/capture_adapter.h"
+#include "platform/capture_component.h"
 #include "platform/synthetic_camera.h"
 
 namespace kvtest {
@@ -25,6 +28,26 @@ inline bool WaitUntil(const std::function<bool()>& cond, int timeout_ms = 5000) 
   }
   return true;
 }
+
+// While it lives, every capture object the program makes gets a stepped
+// synthetic camera (frames arrive only when the test steps it); `camera` is
+// the latest one made.
+class SteppedCameraFactory {
+ public:
+  SteppedCameraFactory() {
+    kv::SetCaptureFactory([this] {
+      auto cam = std::make_unique<kv::SyntheticCamera>();
+      cam->SetMode(kv::SyntheticCamera::Mode::kStepped);
+      camera = cam.get();
+      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+    });
+  }
+  ~SteppedCameraFactory() { kv::SetCaptureFactory({}); }
+  SteppedCameraFactory(const SteppedCameraFactory&) = delete;
+  SteppedCameraFactory& operator=(const SteppedCameraFactory&) = delete;
+
+  kv::SyntheticCamera* camera = nullptr;
+};
 
 struct SeenFrame {
   int width = 0;
