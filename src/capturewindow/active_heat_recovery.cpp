@@ -1,5 +1,6 @@
 #include "capturewindow/active_heat_recovery.h"
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -8,7 +9,7 @@
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
 
 QString Key(int panel) {
   return QStringLiteral("Heat") + QString::number(panel);

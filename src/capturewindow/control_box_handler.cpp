@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -13,8 +14,8 @@
 namespace kv {
 namespace {
 
-const QString kFrm = QStringLiteral("Frm_capture_multi_file");
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
+using capwin::kFrm;
 
 // The program-wide box values other windows read (About box, video header).
 void Publish_Box_State(bool attached, const QString& serial) {

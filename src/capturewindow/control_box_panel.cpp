@@ -9,13 +9,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "capturewindow/capture_names.h"
 #include "capturewindow/control_box_handler.h"
 #include "core/error_trap.h"
 
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
+
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0);
 
 // The lamp: a circle filled yellow when lit, grey when dark; a mouse button

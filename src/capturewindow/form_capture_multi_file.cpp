@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_panel.h"
@@ -88,7 +89,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
                           Qt::WindowSystemMenuHint),
       station_(station),
       remote_station_(std::make_unique<kv::Station_Remote>(station)) {
-  setObjectName(QStringLiteral("Form_capture_multi_file"));
+  setObjectName(kv::capwin::kForm);
   remote_ = std::make_unique<kv::Remote_Inputs>(*remote_station_, this,
                                                 [this] { return station_.Capture(); });
   setWindowTitle(QStringLiteral("Kavelund Capture multi-file"));

@@ -75,9 +75,8 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
     else
       kv::MsgBox(text);
   };
-  const bool ran = kv::Trap(
-      kv::OfForm(QStringLiteral("Handle_Start_Event"), QStringLiteral("Frm_capture_multi_file")),
-      [&] {
+  const bool ran =
+      kv::Trap(kv::OfForm(QStringLiteral("Handle_Start_Event"), kv::capwin::kFrm), [&] {
         Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
               QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
         kv::Heat_Panel& p = Edit(index);

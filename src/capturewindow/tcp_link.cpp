@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <cmath>
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -33,7 +34,7 @@ static void Register_Link_Resources() {
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
 constexpr char kRing = '\xA4';
 constexpr char kTerminator = '%';
 constexpr char kStartKeyword[] = "Kavelund Start";

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "capturewindow/capture_names.h"
 #include "capturewindow/rolling_text.h"
 #include "capturewindow/tcp_link.h"
 #include "core/error_trap.h"
@@ -19,7 +20,7 @@
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
 
 template <typename W>
 W* Named(const QString& name, W* widget) {
