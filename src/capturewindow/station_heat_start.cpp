@@ -87,7 +87,7 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         }
         if (p.started) {
           answer = {kv::Heat_Answer::Already_Started,
-                    kv::Panel_Caption(index) + QStringLiteral(" already started! (m1)")};
+                    kv::Already_Started_Text(kv::Panel_Caption(index))};
           if (!quiet) Refuse_Second_Start(index);
           return;
         }
@@ -167,7 +167,7 @@ void Capture_Station::Refuse_Second_Start(int index) {
     m_Link->Send_Start_Refused(caption);
     return;
   }
-  Show_Refusal(caption + QStringLiteral(" already started! (m1)"));
+  Show_Refusal(kv::Already_Started_Text(caption));
 }
 
 bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold,

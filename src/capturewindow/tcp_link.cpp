@@ -352,9 +352,8 @@ void Tcp_Link::Handle_Message(const Message& message) {
 
 void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
   if (answer.kind == Heat_Answer::Done) return;
-  // The start PC knows the already-started refusal by its exact text.
   const QString text = answer.kind == Heat_Answer::Already_Started
-                           ? station_.Caption(panel) + QStringLiteral(" already started! (m1)")
+                           ? Already_Started_Text(station_.Caption(panel))
                            : answer.text;
   const QString line = Non_dependant::Time_Text() + u' ' + text;
   Winsock_Send(line + u'#');
@@ -404,8 +403,7 @@ void Tcp_Link::Send_Heat_Aborted(const QString& heat_id) {
 }
 
 void Tcp_Link::Send_Start_Refused(const QString& caption) {
-  Winsock_Send(Non_dependant::Time_Text() + u' ' + caption +
-               QStringLiteral(" already started! (m1)#"));
+  Winsock_Send(Non_dependant::Time_Text() + u' ' + Already_Started_Text(caption) + u'#');
 }
 
 bool Tcp_Link::Command_send_Click(const QString& text) {
