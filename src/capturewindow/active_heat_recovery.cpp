@@ -46,6 +46,11 @@ bool Check_for_Active_Heats() {
   return !Started_Heats().empty();
 }
 
+void Write_Active_Heat(int panel, const QString& value) {
+  Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
+                                  g_Program.Ini_File_Path);
+}
+
 void Delete_Heat_ini_entries() {
   Trap(OfSub(QStringLiteral("Delete_Heat_ini_entries"), kForm), [] {
     for (int panel = 0; panel < kHeatPanels; ++panel)

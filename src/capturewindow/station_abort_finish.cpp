@@ -1,5 +1,6 @@
 // Abort takes a heat's start back (a false start); Finish frees the panel
 // for the next heat and remembers the heat file for the replay side.
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
@@ -17,12 +18,6 @@ using kv::capwin::Trace;
 namespace {
 
 const QString kFinished = QStringLiteral(" finished");
-
-void Write_Active_Heat(int index, const QString& value) {
-  Non_dependant::Write_Ini_String(QStringLiteral("active_heats"),
-                                  QStringLiteral("Heat") + QString::number(index), value,
-                                  g_Program.Ini_File_Path);
-}
 
 // The heat file's path: the caption without the " finished" it may end in.
 QString Path_Of(const QString& caption) {
@@ -91,7 +86,7 @@ QString Capture_Station::Abort_Heat(int index) {
     p.start_written = false;
     Changed(index);
     // No longer offered for reload: the value says the file, not "started".
-    Write_Active_Heat(index, p.file_caption);
+    kv::Write_Active_Heat(index, p.file_caption);
     if (Link_Connected()) m_Link->Send_Heat_Aborted(p.heat_id);
   });
   return refusal;
@@ -157,6 +152,6 @@ void Capture_Station::Clear_Heat(int index) {
     if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
       p.file_caption += kFinished;
     Changed(index);
-    Write_Active_Heat(index, p.file_caption);
+    kv::Write_Active_Heat(index, p.file_caption);
   });
 }

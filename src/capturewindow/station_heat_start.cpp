@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "capture/cls_capture_hdmi.h"
-#include "capturewindow/active_heats_value.h"
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
@@ -150,10 +150,8 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         Changed(index);
         if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
         Trace(QStringLiteral("******Handle_Start_Event,end index = ") + QString::number(index));
-        Non_dependant::Write_Ini_String(
-            QStringLiteral("active_heats"), QStringLiteral("Heat") + QString::number(index),
-            kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}),
-            g_Program.Ini_File_Path);
+        kv::Write_Active_Heat(
+            index, kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}));
         ++g_Capture.Started_Heats_Count;
       });
   if (!ran && answer.kind == kv::Heat_Answer::Done)
