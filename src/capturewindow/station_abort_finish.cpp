@@ -79,11 +79,7 @@ QString Capture_Station::Abort_Heat(int index) {
     p.heat_time_text = QStringLiteral("Aborted");
     p.start_time_text = p.heat_time_text;
     p.name_colour = kv::Heat_Name_Colour::kCyan;
-    p.started = false;
-    p.start_tick = 0;
-    p.start_tick32 = 0;
-    p.start_local = 0;
-    p.start_written = false;
+    p.Clear_Start();
     Changed(index);
     // No longer offered for reload: the value says the file, not "started".
     kv::Write_Active_Heat(index, p.file_caption);
@@ -142,12 +138,8 @@ void Capture_Station::Clear_Heat(int index) {
       Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
                                       path, g_Program.Ini_File_Path);
     }
-    p.started = false;
-    p.start_tick = 0;
-    p.start_tick32 = 0;
-    p.start_local = 0;
+    p.Clear_Start();
     p.file_initiated = false;
-    p.start_written = false;
     p.name_colour = kv::Heat_Name_Colour::kGreen;
     if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
       p.file_caption += kFinished;
