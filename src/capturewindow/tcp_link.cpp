@@ -41,10 +41,14 @@ constexpr char kStartKeyword[] = "Kavelund Start";
 constexpr char kAbortKeyword[] = "Kavelund Abort";
 constexpr char kPingKeyword[] = "Kavelund Ping";
 
-QByteArray Link_Sound(const char* file) {
-  Register_Link_Resources();
-  QFile f(QString::fromLatin1(file));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// Read when first played: most runs never ring.
+const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
+  if (sound.isEmpty()) {
+    Register_Link_Resources();
+    QFile f(QString::fromLatin1(file));
+    if (f.open(QIODevice::ReadOnly)) sound = f.readAll();
+  }
+  return sound;
 }
 
 // A dead start PC (cable pulled, power lost) is noticed within about 25 s.
@@ -68,8 +72,6 @@ QString Peer_Text(const QHostAddress& address) {
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
-  ring_sound_ = Link_Sound(":/kavelund/link/ring.wav");
-  fail_sound_ = Link_Sound(":/kavelund/link/fail.wav");
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
@@ -379,6 +381,7 @@ void Tcp_Link::Log_Link(const QString& text) {
 }
 
 void Tcp_Link::Send_Active_Heat_Message() {
+  if (!Connected()) return;
   const int heat = station_.Start_Heat();
   QString id = station_.Heat_ID(heat);
   if (id.isEmpty()) id = QStringLiteral("No ID");
@@ -387,7 +390,6 @@ void Tcp_Link::Send_Active_Heat_Message() {
                                                          : QStringLiteral("/Not Initiated");
   const QString message =
       Non_dependant::Time_Text() + QStringLiteral("Kavelund Active Heat/") + id + status;
-  if (!Connected()) return;
   Winsock_Send(message);
   Log_To_Start(message);
 }
@@ -418,11 +420,11 @@ bool Tcp_Link::Command_send_Click(const QString& text) {
 }
 
 void Tcp_Link::Do_Ring() {
-  Sounds().Play(ring_sound_, false);
+  Sounds().Play(Link_Sound(ring_sound_, ":/kavelund/link/ring.wav"), false);
 }
 
 void Tcp_Link::Do_Fail() {
-  Sounds().Play(fail_sound_, false);
+  Sounds().Play(Link_Sound(fail_sound_, ":/kavelund/link/fail.wav"), false);
 }
 
 int32_t Check_TCP_Active_Height(double outer_height, double inner_height, bool remote_visible,
