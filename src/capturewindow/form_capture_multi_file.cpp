@@ -275,6 +275,9 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
   connect(Frame_Remote, &kv::Tcp_Remote_Frame::Shown_Changed, this, [this] { Check_TCP_Active(); });
   Frame_Control_box = remote_->Box_Panel();
   Timer1 = remote_->Timer().findChild<QTimer*>(QStringLiteral("Timer1"));
+  // The status line and the box state, bound once for the window's life.
+  remote_->Bind_Status(Label_PC_Time, Label_running_FPS);
+  remote_->Bind_Indicator(Command_phidget);
 
   Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
   Text_autocapture->hide();
