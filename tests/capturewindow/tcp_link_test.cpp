@@ -38,18 +38,13 @@ class TcpLinkTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }));
     return pc;
   }
-  QStringList From_Start() const {
+  static QStringList Lines(const Class_rolling_text* ring) {
     QStringList out;
-    const Class_rolling_text* ring = link.Lines_From_Start();
     for (int16_t k = 1; ring && k <= ring->Num_Used_Lines(); ++k) out << ring->Text_line(k);
     return out;
   }
-  QStringList To_Start() const {
-    QStringList out;
-    const Class_rolling_text* ring = link.Lines_To_Start();
-    for (int16_t k = 1; ring && k <= ring->Num_Used_Lines(); ++k) out << ring->Text_line(k);
-    return out;
-  }
+  QStringList From_Start() const { return Lines(link.Lines_From_Start()); }
+  QStringList To_Start() const { return Lines(link.Lines_To_Start()); }
   QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
 
   kvtest::TempDataFolder data;
