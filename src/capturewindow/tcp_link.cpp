@@ -41,6 +41,12 @@ constexpr char kStartKeyword[] = "Kavelund Start";
 constexpr char kAbortKeyword[] = "Kavelund Abort";
 constexpr char kPingKeyword[] = "Kavelund Ping";
 
+// The ring character as the message it makes.
+const QString& Ring_Message() {
+  static const QString ring = FromCp1252(QByteArray(1, kRing));
+  return ring;
+}
+
 // Read when first played: most runs never ring.
 const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
   if (sound.isEmpty()) {
@@ -270,7 +276,7 @@ void Tcp_Link::On_Ready_Read() {
   last_receive_tick_ = SystemClock().TickMs();
   for (char c : data) {
     if (c == kRing) {
-      Queue_Message(FromCp1252(QByteArray(1, kRing)));
+      Queue_Message(Ring_Message());
     } else if (c == kTerminator) {
       if (!buffer_.isEmpty()) Queue_Message(FromCp1252(buffer_));
       buffer_.clear();
@@ -347,7 +353,7 @@ void Tcp_Link::Handle_Message(const Message& message) {
     Answer_Refusal(heat, station_.Abort_Heat_From(heat));
   } else if (text == QLatin1String(kPingKeyword)) {
     if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
-  } else if (text == FromCp1252(QByteArray(1, kRing))) {
+  } else if (text == Ring_Message()) {
     Do_Ring();
   }
 }
