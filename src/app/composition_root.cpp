@@ -197,13 +197,14 @@ void Composition_Root::Connect_Export_Panel(Frm_kanot_2& window, Frm_results& re
   connect(&judge_, &kvres::Heat_Judge::List_Shown, panel, &kvres::Export_Panel::Show_Results);
   connect(&window, &Frm_kanot_2::Clear_Results_Wanted, panel, [panel] { panel->Show_Results({}); });
   connect(panel, &kvres::Export_Panel::Focus_Slider_Wanted, &window, &Frm_kanot_2::Set_Focus);
-  // The print target follows the option.
+  // The print target follows the option. The printers are looked up once,
+  // when the replay window loads (Printer_Size_Wanted), before anything can
+  // print; that load takes the target again.
   auto take_target = [](bool preview) {
     g_Print.Print_Preview = preview;
     kvprint::Handle_Preview();
   };
   connect(panel, &kvres::Export_Panel::Print_Target_Changed, this, take_target);
-  kvprint::Check_Printer();
   take_target(panel->Print_Preview());
 }
 

@@ -1,5 +1,6 @@
 #include "capturewindow/active_heat_recovery.h"
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -8,7 +9,7 @@
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
 
 QString Key(int panel) {
   return QStringLiteral("Heat") + QString::number(panel);
@@ -43,6 +44,11 @@ std::vector<Recovered_Heat> Started_Heats() {
 
 bool Check_for_Active_Heats() {
   return !Started_Heats().empty();
+}
+
+void Write_Active_Heat(int panel, const QString& value) {
+  Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
+                                  g_Program.Ini_File_Path);
 }
 
 void Delete_Heat_ini_entries() {

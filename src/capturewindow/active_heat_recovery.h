@@ -37,4 +37,8 @@ bool Check_for_Active_Heats();
 // Removes the [active_heats] keys of all panels, finished ones included.
 void Delete_Heat_ini_entries();
 
+// Writes the panel's [active_heats] record: a started heat's value
+// (Format_Active_Heat), or the file of a heat no longer started.
+void Write_Active_Heat(int panel, const QString& value);
+
 }  // namespace kv

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -13,8 +14,8 @@
 namespace kv {
 namespace {
 
-const QString kFrm = QStringLiteral("Frm_capture_multi_file");
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
+using capwin::kFrm;
 
 // The program-wide box values other windows read (About box, video header).
 void Publish_Box_State(bool attached, const QString& serial) {
@@ -52,8 +53,7 @@ void Control_Box_Handler::On_Attach() {
     Publish_Box_State(true, serial);
     g_Capture.Phidget_Library_Version = box_.LibraryVersion();
     // The switches as they stand at the attach are the resting state.
-    for (int i = 0; i < ControlBox::kInputs; ++i) levels_[i] = Input(i);
-    capture_level_acted_ = levels_[kCaptureSwitchInput];
+    Rest_At_Current_Levels();
     type_ok_ = box_.DeviceType().contains(QLatin1String(kControlBoxType888));
     if (!type_ok_) {
       const QString text = QStringLiteral("Wrong Phidget hardware type detected!");
@@ -183,14 +183,18 @@ void Control_Box_Handler::Reconcile_Capture_Switch() {
   Capture_Switch(*level);
 }
 
+void Control_Box_Handler::Rest_At_Current_Levels() {
+  for (int i = 0; i < ControlBox::kInputs; ++i) levels_[i] = Input(i);
+  capture_level_acted_ = levels_[kCaptureSwitchInput];
+}
+
 void Control_Box_Handler::Set_Test_Panel_Visible(bool visible) {
   Module_dependant::Trace_Text(visible ? QStringLiteral("*Test control box start")
                                        : QStringLiteral("*Test control box end"));
   test_panel_visible_ = visible;
   if (!visible && box_.IsAttached()) {
     // What was switched while the panel was open starts nothing afterwards.
-    for (int i = 0; i < ControlBox::kInputs; ++i) levels_[i] = Input(i);
-    capture_level_acted_ = levels_[kCaptureSwitchInput];
+    Rest_At_Current_Levels();
   }
   if (visible) emit Panel_Changed();
 }

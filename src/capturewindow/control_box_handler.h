@@ -94,6 +94,9 @@ class Control_Box_Handler : public QObject {
   void Run_Queue();
   void Handle_Input(const Change& change);
   void Reconcile_Capture_Switch();
+  // The switches as they stand now become the resting state: nothing acts
+  // on a level the handler did not see change.
+  void Rest_At_Current_Levels();
   bool Held_Off() const;
   void Capture_Switch(bool on);
   void Box_Start(const Change& change);

@@ -9,13 +9,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "capturewindow/capture_names.h"
 #include "capturewindow/control_box_handler.h"
 #include "core/error_trap.h"
+#include "coreui/named_controls.h"
 
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
+
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0);
 
 // The lamp: a circle filled yellow when lit, grey when dark; a mouse button
@@ -48,12 +51,6 @@ class Lamp_Picture : public QWidget {
   Control_Box_Handler& handler_;
 };
 
-QLabel* Named_Label(const QString& name, const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  return label;
-}
-
 void Fill(QLabel* label, const QColor& colour) {
   label->setAutoFillBackground(true);
   QPalette pal = label->palette();
@@ -70,7 +67,7 @@ Control_Box_Panel::Control_Box_Panel(Control_Box_Handler& handler, QWidget* pare
   setWindowTitle(QStringLiteral("Control Box validation"));
   auto* lamp = new Lamp_Picture(handler);
   Picture_LED = lamp;
-  Label_remote = Named_Label(QStringLiteral("Label_remote"), QStringLiteral("Remote"), this);
+  Label_remote = Named(new QLabel(QStringLiteral("Remote"), this), QStringLiteral("Label_remote"));
   Label_remote->setAlignment(Qt::AlignCenter);
   Label_remote->setMinimumWidth(60);
   auto* grid = new QGridLayout;
@@ -81,25 +78,27 @@ Control_Box_Panel::Control_Box_Panel(Control_Box_Handler& handler, QWidget* pare
     auto* frame = new QGroupBox(toggle_titles[i], this);
     frame->setObjectName(QStringLiteral("Frame_toggle(%1)").arg(i));
     auto* row = new QVBoxLayout(frame);
-    Shape_on[i] = Named_Label(QStringLiteral("Shape_on(%1)").arg(i), QStringLiteral("On"), frame);
+    Shape_on[i] =
+        Named(new QLabel(QStringLiteral("On"), frame), QStringLiteral("Shape_on(%1)").arg(i));
     Shape_off[i] =
-        Named_Label(QStringLiteral("Shape_off(%1)").arg(i), QStringLiteral("Off"), frame);
+        Named(new QLabel(QStringLiteral("Off"), frame), QStringLiteral("Shape_off(%1)").arg(i));
     Fill(Shape_on[i], kRed);
     Fill(Shape_off[i], kGreen);
-    row->addWidget(Named_Label(QStringLiteral("Toggle_circle(%1)").arg(i), QString(), frame));
+    row->addWidget(Named(new QLabel(QString(), frame), QStringLiteral("Toggle_circle(%1)").arg(i)));
     row->addWidget(Shape_on[i]);
     row->addWidget(Shape_off[i]);
     grid->addWidget(frame, 1, i);
   }
-  Shape_Button = Named_Label(QStringLiteral("Shape_Button(0)"), QStringLiteral("Start"), this);
+  Shape_Button =
+      Named(new QLabel(QStringLiteral("Start"), this), QStringLiteral("Shape_Button(0)"));
   Shape_Button->setAlignment(Qt::AlignCenter);
   grid->addWidget(Shape_Button, 2, 0, 1, 2);
-  Label_attached = Named_Label(QStringLiteral("Label_attached"), QString(), this);
-  Label_serial = Named_Label(QStringLiteral("Label_serial"), QString(), this);
+  Label_attached = Named(new QLabel(QString(), this), QStringLiteral("Label_attached"));
+  Label_serial = Named(new QLabel(QString(), this), QStringLiteral("Label_serial"));
   grid->addWidget(Label_attached, 3, 0, 1, 2);
   grid->addWidget(Label_serial, 4, 0, 1, 2);
-  grid->addWidget(Named_Label(QStringLiteral("Label_cb_version"),
-                              QStringLiteral("Kavelund Control Box "), this),
+  grid->addWidget(Named(new QLabel(QStringLiteral("Kavelund Control Box "), this),
+                        QStringLiteral("Label_cb_version")),
                   5, 0, 1, 2);
   setLayout(grid);
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_panel.h"
@@ -88,7 +89,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
                           Qt::WindowSystemMenuHint),
       station_(station),
       remote_station_(std::make_unique<kv::Station_Remote>(station)) {
-  setObjectName(QStringLiteral("Form_capture_multi_file"));
+  setObjectName(kv::capwin::kForm);
   remote_ = std::make_unique<kv::Remote_Inputs>(*remote_station_, this,
                                                 [this] { return station_.Capture(); });
   setWindowTitle(QStringLiteral("Kavelund Capture multi-file"));
@@ -274,6 +275,9 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
   connect(Frame_Remote, &kv::Tcp_Remote_Frame::Shown_Changed, this, [this] { Check_TCP_Active(); });
   Frame_Control_box = remote_->Box_Panel();
   Timer1 = remote_->Timer().findChild<QTimer*>(QStringLiteral("Timer1"));
+  // The status line and the box state, bound once for the window's life.
+  remote_->Bind_Status(Label_PC_Time, Label_running_FPS);
+  remote_->Bind_Indicator(Command_phidget);
 
   Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
   Text_autocapture->hide();

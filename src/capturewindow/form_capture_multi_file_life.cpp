@@ -51,7 +51,6 @@ void Form_capture_multi_file::Form_Load() {
     Menu_debug->menuAction()->setVisible(!g_Program.Compiled);
     Shape_circle->setVisible(!g_Program.Compiled);
     if (g_Program.Program_Ending) return;
-    Command_phidget->setToolTip(QStringLiteral("Control box not attached"));
     Label_program_version->setText(g_Program.Version);
     Non_dependant::Remove_Close_Menu(this);
     int16_t left = 0, top = 0, width = 0, height = 0;
@@ -65,10 +64,7 @@ void Form_capture_multi_file::Form_Load() {
     for (int i = 0; i < kPanels; ++i) Show_Panel(i);
     station_.Arrange_Frames();
     station_.Load_Event_name();
-    // The status line and the box state; the box opens (its attach follows)
-    // and its hold-off runs from here.
-    remote_->Bind_Status(Label_PC_Time, Label_running_FPS);
-    remote_->Bind_Indicator(Command_phidget);
+    // The box opens (its attach follows) and its hold-off runs from here.
     remote_->Load();
     Command_Capture->setEnabled(true);
     // Shown while a capture segment counts its frames.

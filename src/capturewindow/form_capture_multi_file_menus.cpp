@@ -9,14 +9,13 @@
 #include "capturewindow/remote_inputs.h"
 #include "capturewindow/tcp_link.h"
 #include "capturewindow/tcp_remote_frame.h"
+#include "coreui/named_controls.h"
 
 template <typename Handler>
 QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
                                            Handler handler, const QKeySequence& key) {
-  QAction* a = m->addAction(QString::fromLatin1(caption));
-  a->setObjectName(QString::fromLatin1(name));
+  QAction* a = kv::Add_Named_Item(m, QString::fromLatin1(caption), name, this, handler);
   a->setShortcut(key);
-  connect(a, &QAction::triggered, this, handler);
   return a;
 }
 
@@ -24,10 +23,7 @@ void Form_capture_multi_file::Build_Menus() {
   Menu_bar = new QMenuBar(this);
   layout()->setMenuBar(Menu_bar);
   auto menu = [this](const char* caption, const char* name) {
-    QMenu* m = Menu_bar->addMenu(QString::fromLatin1(caption));
-    m->setObjectName(QString::fromLatin1(name));
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
+    return kv::Add_Named_Menu(Menu_bar, QString::fromLatin1(caption), name);
   };
   auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
                     QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };

@@ -31,6 +31,15 @@ struct Heat_Panel {
   QString size_text = QStringLiteral("0 MB");
   // JPEG room of a frame record fixed at the heat's start; 0 before.
   int32_t jpeg_room = 0;
+
+  // Nothing of a start remains (abort, finish).
+  void Clear_Start() {
+    started = false;
+    start_tick = 0;
+    start_tick32 = 0;
+    start_local = 0;
+    start_written = false;
+  }
 };
 
 // Widens the clock's 32-bit millisecond ticks to 64 bits. Every tick handed

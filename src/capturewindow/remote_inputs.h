@@ -2,7 +2,8 @@
 // The capture window's remote inputs in one piece: the start PC link with its
 // Remote client frame, the control box with its test panel (and, for the
 // simulated box, its local-socket remote), and the status timer. The window
-// creates one at loading and calls the few steps below at the moments named.
+// creates one with its controls and calls the few steps below at the moments
+// named.
 #include <QObject>
 #include <QPointer>
 #include <functional>

@@ -22,6 +22,12 @@ struct Heat_Answer {
   QString text;  // the refusal text shown to the operator, e.g. "File not initiated!"
 };
 
+// The refusal of a start on a panel started in this run; the start PC knows
+// it by this exact text.
+inline QString Already_Started_Text(const QString& caption) {
+  return caption + QStringLiteral(" already started! (m1)");
+}
+
 class Remote_Station {
  public:
   virtual ~Remote_Station() = default;

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/vb.h"
 
@@ -37,15 +38,14 @@ QString Class_rolling_text::Text_line(int16_t k) const {
 }
 
 void Display_Lines(const Class_rolling_text& ring, QPlainTextEdit* box) {
-  kv::Trap(kv::OfSub(QStringLiteral("Display_Lines"), QStringLiteral("Form_capture_multi_file")),
-           [&] {
-             if (!box) vb::Raise(vb::kNoObject);
-             QString text;
-             for (int16_t k = 1; k <= ring.Num_Used_Lines(); ++k) text += ring.Text_line(k) + u'\n';
-             box->setPlainText(text);
-             // The text ends with a line break: the newest line sits just above
-             // the empty last one, so showing the end shows it last.
-             box->moveCursor(QTextCursor::End);
-             box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
-           });
+  kv::Trap(kv::OfSub(QStringLiteral("Display_Lines"), kv::capwin::kForm), [&] {
+    if (!box) vb::Raise(vb::kNoObject);
+    QString text;
+    for (int16_t k = 1; k <= ring.Num_Used_Lines(); ++k) text += ring.Text_line(k) + u'\n';
+    box->setPlainText(text);
+    // The text ends with a line break: the newest line sits just above
+    // the empty last one, so showing the end shows it last.
+    box->moveCursor(QTextCursor::End);
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  });
 }

@@ -1,5 +1,6 @@
 // Abort takes a heat's start back (a false start); Finish frees the panel
 // for the next heat and remembers the heat file for the replay side.
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
@@ -17,12 +18,6 @@ using kv::capwin::Trace;
 namespace {
 
 const QString kFinished = QStringLiteral(" finished");
-
-void Write_Active_Heat(int index, const QString& value) {
-  Non_dependant::Write_Ini_String(QStringLiteral("active_heats"),
-                                  QStringLiteral("Heat") + QString::number(index), value,
-                                  g_Program.Ini_File_Path);
-}
 
 // The heat file's path: the caption without the " finished" it may end in.
 QString Path_Of(const QString& caption) {
@@ -84,14 +79,10 @@ QString Capture_Station::Abort_Heat(int index) {
     p.heat_time_text = QStringLiteral("Aborted");
     p.start_time_text = p.heat_time_text;
     p.name_colour = kv::Heat_Name_Colour::kCyan;
-    p.started = false;
-    p.start_tick = 0;
-    p.start_tick32 = 0;
-    p.start_local = 0;
-    p.start_written = false;
+    p.Clear_Start();
     Changed(index);
     // No longer offered for reload: the value says the file, not "started".
-    Write_Active_Heat(index, p.file_caption);
+    kv::Write_Active_Heat(index, p.file_caption);
     if (Link_Connected()) m_Link->Send_Heat_Aborted(p.heat_id);
   });
   return refusal;
@@ -147,16 +138,12 @@ void Capture_Station::Clear_Heat(int index) {
       Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
                                       path, g_Program.Ini_File_Path);
     }
-    p.started = false;
-    p.start_tick = 0;
-    p.start_tick32 = 0;
-    p.start_local = 0;
+    p.Clear_Start();
     p.file_initiated = false;
-    p.start_written = false;
     p.name_colour = kv::Heat_Name_Colour::kGreen;
     if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
       p.file_caption += kFinished;
     Changed(index);
-    Write_Active_Heat(index, p.file_caption);
+    kv::Write_Active_Heat(index, p.file_caption);
   });
 }

@@ -12,6 +12,21 @@
 
 using kv::capwin::kForm;
 
+namespace {
+
+// Built once: the handler runs for every camera frame.
+const QString& Frame_Location() {
+  static const QString where = kv::OfForm(QStringLiteral("DV_event"), kForm);
+  return where;
+}
+
+const QString& Heat_Times_Location() {
+  static const QString where = kv::OfForm(QStringLiteral("Update_heat_times"), kForm);
+  return where;
+}
+
+}  // namespace
+
 void Capture_Station::On_Frame() {
   if (m_Capture) m_Ticks.Extend(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
   if (g_Program.Program_Ending) return;
@@ -19,7 +34,7 @@ void Capture_Station::On_Frame() {
 }
 
 void Capture_Station::HDMI_event() {
-  kv::Trap(kv::OfForm(QStringLiteral("DV_event"), kForm), [&] {
+  kv::Trap(Frame_Location(), [&] {
     if (g_Program.Program_Ending || !m_Capture) return;
     emit Performance_Frame(m_Capture->last_Capture_mill(), m_Capture->last_Capture_delta());
     if (replay_visible && replay_visible()) {
@@ -87,7 +102,7 @@ void Capture_Station::Append_Frame() {
 }
 
 void Capture_Station::Update_Heat_Times() {
-  kv::Trap(kv::OfForm(QStringLiteral("Update_heat_times"), kForm), [&] {
+  kv::Trap(Heat_Times_Location(), [&] {
     if (kv::Station().Marathon_Mode) return;
     for (int i = 0; i < kPanels; ++i) {
       kv::Heat_Panel& p = Edit(i);

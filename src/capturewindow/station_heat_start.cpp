@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "capture/cls_capture_hdmi.h"
-#include "capturewindow/active_heats_value.h"
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
@@ -75,9 +75,8 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
     else
       kv::MsgBox(text);
   };
-  const bool ran = kv::Trap(
-      kv::OfForm(QStringLiteral("Handle_Start_Event"), QStringLiteral("Frm_capture_multi_file")),
-      [&] {
+  const bool ran =
+      kv::Trap(kv::OfForm(QStringLiteral("Handle_Start_Event"), kv::capwin::kFrm), [&] {
         Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
               QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
         kv::Heat_Panel& p = Edit(index);
@@ -88,7 +87,7 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         }
         if (p.started) {
           answer = {kv::Heat_Answer::Already_Started,
-                    kv::Panel_Caption(index) + QStringLiteral(" already started! (m1)")};
+                    kv::Already_Started_Text(kv::Panel_Caption(index))};
           if (!quiet) Refuse_Second_Start(index);
           return;
         }
@@ -151,10 +150,8 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         Changed(index);
         if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
         Trace(QStringLiteral("******Handle_Start_Event,end index = ") + QString::number(index));
-        Non_dependant::Write_Ini_String(
-            QStringLiteral("active_heats"), QStringLiteral("Heat") + QString::number(index),
-            kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}),
-            g_Program.Ini_File_Path);
+        kv::Write_Active_Heat(
+            index, kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}));
         ++g_Capture.Started_Heats_Count;
       });
   if (!ran && answer.kind == kv::Heat_Answer::Done)
@@ -168,7 +165,7 @@ void Capture_Station::Refuse_Second_Start(int index) {
     m_Link->Send_Start_Refused(caption);
     return;
   }
-  Show_Refusal(caption + QStringLiteral(" already started! (m1)"));
+  Show_Refusal(kv::Already_Started_Text(caption));
 }
 
 bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold,

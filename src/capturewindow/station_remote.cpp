@@ -8,8 +8,8 @@
 namespace kv {
 namespace {
 
-// The recording (Abort, capture segments) is not in this build yet: a remote
-// request for it is refused in words, never silently dropped.
+// The marathon windows are not in this build yet: a box request for them is
+// refused in words, never silently dropped.
 QString Not_Available(const QString& what) {
   return what + QStringLiteral(" is not available in this build.");
 }

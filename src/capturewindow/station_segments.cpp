@@ -17,6 +17,7 @@
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
 
+using kv::capwin::kFrm;
 using kv::capwin::Trace;
 
 namespace {
@@ -132,24 +133,20 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
 }
 
 void Capture_Station::Handle_Capture_End(int /*index*/, kv::Capture_Holder holder) {
-  kv::Trap(
-      kv::OfForm(QStringLiteral("Handle_Capture_End"), QStringLiteral("Frm_capture_multi_file")),
-      [&] {
-        Trace(QStringLiteral("*Handle_Capture_End, begin"));
-        // The segment belongs to the file it started on, not to the panel
-        // that is active now; an end without a segment ends nothing.
-        if (!m_Segment_Running) return;
-        m_Segment_Holders &= static_cast<uint8_t>(~Bit(holder));
-        if (m_Segment_Holders != 0) return;
-        End_Segment();
-      });
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] {
+    Trace(QStringLiteral("*Handle_Capture_End, begin"));
+    // The segment belongs to the file it started on, not to the panel
+    // that is active now; an end without a segment ends nothing.
+    if (!m_Segment_Running) return;
+    m_Segment_Holders &= static_cast<uint8_t>(~Bit(holder));
+    if (m_Segment_Holders != 0) return;
+    End_Segment();
+  });
 }
 
 void Capture_Station::End_Running_Segment() {
   if (!m_Segment_Running) return;
-  kv::Trap(
-      kv::OfForm(QStringLiteral("Handle_Capture_End"), QStringLiteral("Frm_capture_multi_file")),
-      [&] { End_Segment(); });
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] { End_Segment(); });
 }
 
 void Capture_Station::End_Segment() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/tcp_link.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -66,7 +67,7 @@ void Status_Timer::Bind(QLabel* pc_time, QLabel* running_fps, QLabel* tcp_status
 }
 
 void Status_Timer::Timer1_Timer() {
-  Trap(OfSub(QStringLiteral("Timer1_Timer"), QStringLiteral("Form_capture_multi_file")), [&] {
+  Trap(OfSub(QStringLiteral("Timer1_Timer"), capwin::kForm), [&] {
     const Status_View view = Status_For(inputs_());
     if (pc_time_) pc_time_->setText(view.pc_time);
     if (running_fps_ && view.fps_update) {

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <cmath>
 
+#include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -33,17 +34,27 @@ static void Register_Link_Resources() {
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
+using capwin::kForm;
 constexpr char kRing = '\xA4';
 constexpr char kTerminator = '%';
 constexpr char kStartKeyword[] = "Kavelund Start";
 constexpr char kAbortKeyword[] = "Kavelund Abort";
 constexpr char kPingKeyword[] = "Kavelund Ping";
 
-QByteArray Link_Sound(const char* file) {
-  Register_Link_Resources();
-  QFile f(QString::fromLatin1(file));
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// The ring character as the message it makes.
+const QString& Ring_Message() {
+  static const QString ring = FromCp1252(QByteArray(1, kRing));
+  return ring;
+}
+
+// Read when first played: most runs never ring.
+const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
+  if (sound.isEmpty()) {
+    Register_Link_Resources();
+    QFile f(QString::fromLatin1(file));
+    if (f.open(QIODevice::ReadOnly)) sound = f.readAll();
+  }
+  return sound;
 }
 
 // A dead start PC (cable pulled, power lost) is noticed within about 25 s.
@@ -67,8 +78,6 @@ QString Peer_Text(const QHostAddress& address) {
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
-  ring_sound_ = Link_Sound(":/kavelund/link/ring.wav");
-  fail_sound_ = Link_Sound(":/kavelund/link/fail.wav");
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
@@ -267,7 +276,7 @@ void Tcp_Link::On_Ready_Read() {
   last_receive_tick_ = SystemClock().TickMs();
   for (char c : data) {
     if (c == kRing) {
-      Queue_Message(FromCp1252(QByteArray(1, kRing)));
+      Queue_Message(Ring_Message());
     } else if (c == kTerminator) {
       if (!buffer_.isEmpty()) Queue_Message(FromCp1252(buffer_));
       buffer_.clear();
@@ -344,16 +353,15 @@ void Tcp_Link::Handle_Message(const Message& message) {
     Answer_Refusal(heat, station_.Abort_Heat_From(heat));
   } else if (text == QLatin1String(kPingKeyword)) {
     if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
-  } else if (text == FromCp1252(QByteArray(1, kRing))) {
+  } else if (text == Ring_Message()) {
     Do_Ring();
   }
 }
 
 void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
   if (answer.kind == Heat_Answer::Done) return;
-  // The start PC knows the already-started refusal by its exact text.
   const QString text = answer.kind == Heat_Answer::Already_Started
-                           ? station_.Caption(panel) + QStringLiteral(" already started! (m1)")
+                           ? Already_Started_Text(station_.Caption(panel))
                            : answer.text;
   const QString line = Non_dependant::Time_Text() + u' ' + text;
   Winsock_Send(line + u'#');
@@ -379,6 +387,7 @@ void Tcp_Link::Log_Link(const QString& text) {
 }
 
 void Tcp_Link::Send_Active_Heat_Message() {
+  if (!Connected()) return;
   const int heat = station_.Start_Heat();
   QString id = station_.Heat_ID(heat);
   if (id.isEmpty()) id = QStringLiteral("No ID");
@@ -387,7 +396,6 @@ void Tcp_Link::Send_Active_Heat_Message() {
                                                          : QStringLiteral("/Not Initiated");
   const QString message =
       Non_dependant::Time_Text() + QStringLiteral("Kavelund Active Heat/") + id + status;
-  if (!Connected()) return;
   Winsock_Send(message);
   Log_To_Start(message);
 }
@@ -403,8 +411,7 @@ void Tcp_Link::Send_Heat_Aborted(const QString& heat_id) {
 }
 
 void Tcp_Link::Send_Start_Refused(const QString& caption) {
-  Winsock_Send(Non_dependant::Time_Text() + u' ' + caption +
-               QStringLiteral(" already started! (m1)#"));
+  Winsock_Send(Non_dependant::Time_Text() + u' ' + Already_Started_Text(caption) + u'#');
 }
 
 bool Tcp_Link::Command_send_Click(const QString& text) {
@@ -419,11 +426,11 @@ bool Tcp_Link::Command_send_Click(const QString& text) {
 }
 
 void Tcp_Link::Do_Ring() {
-  Sounds().Play(ring_sound_, false);
+  Sounds().Play(Link_Sound(ring_sound_, ":/kavelund/link/ring.wav"), false);
 }
 
 void Tcp_Link::Do_Fail() {
-  Sounds().Play(fail_sound_, false);
+  Sounds().Play(Link_Sound(fail_sound_, ":/kavelund/link/fail.wav"), false);
 }
 
 int32_t Check_TCP_Active_Height(double outer_height, double inner_height, bool remote_visible,

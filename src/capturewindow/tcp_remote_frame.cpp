@@ -11,24 +11,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "capturewindow/capture_names.h"
 #include "capturewindow/rolling_text.h"
 #include "capturewindow/tcp_link.h"
 #include "core/error_trap.h"
 #include "core/text_utils.h"
+#include "coreui/named_controls.h"
 
 namespace kv {
 namespace {
 
-const QString kForm = QStringLiteral("Form_capture_multi_file");
-
-template <typename W>
-W* Named(const QString& name, W* widget) {
-  widget->setObjectName(name);
-  return widget;
-}
+using capwin::kForm;
 
 QPlainTextEdit* Log_Box(const QString& name) {
-  auto* box = Named(name, new QPlainTextEdit);
+  auto* box = Named(new QPlainTextEdit, name);
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -42,33 +38,33 @@ Tcp_Remote_Frame::Tcp_Remote_Frame(Tcp_Link& link, QWidget* parent)
     : QGroupBox(QStringLiteral("Remote client"), parent), link_(link) {
   setObjectName(QStringLiteral("Frame_Remote"));
   auto* from =
-      Named(QStringLiteral("Frame_from_client"), new QGroupBox(QStringLiteral("From Start")));
+      Named(new QGroupBox(QStringLiteral("From Start")), QStringLiteral("Frame_from_client"));
   Text_from_client = Log_Box(QStringLiteral("Text_from_client"));
   (new QVBoxLayout(from))->addWidget(Text_from_client);
 
-  auto* to = Named(QStringLiteral("Frame_to_client"), new QGroupBox(QStringLiteral("To Start")));
+  auto* to = Named(new QGroupBox(QStringLiteral("To Start")), QStringLiteral("Frame_to_client"));
   Text_To_Client = Log_Box(QStringLiteral("Text_To_Client"));
-  Text_to_send = Named(QStringLiteral("Text_to_send"), new QLineEdit);
+  Text_to_send = Named(new QLineEdit, QStringLiteral("Text_to_send"));
   Text_to_send->setContextMenuPolicy(Qt::NoContextMenu);
-  Command_send = Named(QStringLiteral("Command_send"), new QPushButton(QStringLiteral("Send")));
+  Command_send = Named(new QPushButton(QStringLiteral("Send")), QStringLiteral("Command_send"));
   auto* to_layout = new QGridLayout(to);
   to_layout->addWidget(Text_To_Client, 0, 0, 1, 2);
   to_layout->addWidget(Text_to_send, 1, 0);
   to_layout->addWidget(Command_send, 1, 1);
 
   auto* status =
-      Named(QStringLiteral("Frame_TCP_status"), new QGroupBox(QStringLiteral("TCP Status")));
-  Label_tcp_status = Named(QStringLiteral("Label_tcp_status"), new QLabel);
-  Label_local_ip = Named(QStringLiteral("Label_local_ip"), new QLabel);
-  Label_notice = Named(QStringLiteral("Label_tcp_notice"), new QLabel);
+      Named(new QGroupBox(QStringLiteral("TCP Status")), QStringLiteral("Frame_TCP_status"));
+  Label_tcp_status = Named(new QLabel, QStringLiteral("Label_tcp_status"));
+  Label_local_ip = Named(new QLabel, QStringLiteral("Label_local_ip"));
+  Label_notice = Named(new QLabel, QStringLiteral("Label_tcp_notice"));
   Label_notice->setWordWrap(true);
   auto* status_layout = new QGridLayout(status);
   status_layout->addWidget(
-      Named(QStringLiteral("Label_winsock_status"), new QLabel(QStringLiteral("WinSock status"))),
+      Named(new QLabel(QStringLiteral("WinSock status")), QStringLiteral("Label_winsock_status")),
       0, 0);
   status_layout->addWidget(Label_tcp_status, 0, 1);
   status_layout->addWidget(
-      Named(QStringLiteral("Label_addr"), new QLabel(QStringLiteral("Local IP address"))), 1, 0);
+      Named(new QLabel(QStringLiteral("Local IP address")), QStringLiteral("Label_addr")), 1, 0);
   status_layout->addWidget(Label_local_ip, 1, 1);
   status_layout->addWidget(Label_notice, 2, 0, 1, 2);
 

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpSocket>
 
 #include "capture_window_fixture.h"
 #include "capturewindow/active_heat_recovery.h"
@@ -17,29 +16,11 @@
 #include "capturewindow/status_timer.h"
 #include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
+#include "start_pc_client.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
 namespace {
-
-// A start PC on the loopback: sends raw text and collects what comes back.
-struct Start_PC {
-  QTcpSocket socket;
-  QByteArray received;
-  explicit Start_PC(quint16 port) {
-    QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-    socket.connectToHost(QHostAddress::LocalHost, port);
-  }
-  // The next complete message (with its "%"), or empty after the wait.
-  QByteArray Ask(const QByteArray& text) {
-    received.clear();
-    socket.write(text);
-    socket.flush();
-    WaitUntil([this] { return received.endsWith('%'); });
-    QCoreApplication::processEvents();  // a second, unwanted message would be here now
-    return received;
-  }
-};
 
 bool Matches(const QByteArray& text, const char* pattern) {
   return QRegularExpression(QStringLiteral("^") + QLatin1String(pattern) + QStringLiteral("$"))
@@ -95,7 +76,8 @@ TEST_F(CaptureWindowRemote, TheStartPcStartsTheSelectedHeatAndTheStatusLineShows
   const QString path = New_Heat_On_A(QStringLiteral("12"));
   ASSERT_FALSE(path.isEmpty()) << dialogs.Last().toStdString();
 
-  Start_PC pc(Activate_Tcp());
+  Start_Pc pc;
+  pc.Connect(Activate_Tcp());
   ASSERT_TRUE(WaitUntil([&] { return window->Remote().Link().Connected(); }));
   window->Remote().Timer().Timer1_Timer();
   EXPECT_EQ(window->Label_PC_Time->text(), QStringLiteral("13:26"));

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QPushButton>
-#include <QTcpSocket>
 
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_remote.h"
@@ -16,6 +15,7 @@
 #include "core/globals.h"
 #include "fake_station.h"
 #include "platform/sim_control_box.h"
+#include "start_pc_client.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 
@@ -55,10 +55,9 @@ TEST(RemoteInputs, LoadOpensTheBoxAndItsRemoteAndUnloadEndsIt) {
     // A box start on a heat already started tells the connected start PC.
     inputs->Link().Set_Port(0);
     ASSERT_TRUE(inputs->Link().Set_Activated(true));
-    QTcpSocket pc;
-    QByteArray received;
-    QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
-    pc.connectToHost(QHostAddress::LocalHost, inputs->Link().Listening_Port());
+    kvtest::Start_Pc pc;
+    pc.Connect(inputs->Link().Listening_Port());
+    const QByteArray& received = pc.received;
     ASSERT_TRUE(kvtest::WaitUntil([&] { return inputs->Link().Connected(); }));
     clock.Advance(kv::kBoxHoldOffMs);
     client.write("input 2 on\n");

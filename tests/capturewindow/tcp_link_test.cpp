@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTcpSocket>
 #include <memory>
 
 #include "core/event_log.h"
@@ -11,43 +10,14 @@
 #include "core/text_codec.h"
 #include "core/text_utils.h"
 #include "fake_station.h"
+#include "start_pc_client.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 
 namespace {
 
+using kvtest::Start_Pc;
 using kvtest::WaitUntil;
-
-// A start PC: connects, writes, and collects what the capture station sends.
-class Start_Pc {
- public:
-  Start_Pc() {
-    QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
-  }
-  bool Connect(quint16 port) {
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    WaitUntil([&] {
-      return socket.state() == QAbstractSocket::ConnectedState ||
-             socket.state() == QAbstractSocket::UnconnectedState;
-    });
-    return socket.state() == QAbstractSocket::ConnectedState;
-  }
-  void Send(const QByteArray& bytes) {
-    socket.write(bytes);
-    socket.flush();
-  }
-  // Waits for `count` messages ("%"-terminated) and returns all received.
-  QByteArray Replies(int count, int timeout_ms = 3000) {
-    WaitUntil([&] { return received.count('%') >= count; }, timeout_ms);
-    return received;
-  }
-  bool Dropped(int timeout_ms = 3000) {
-    return WaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
-                     timeout_ms);
-  }
-  QTcpSocket socket;
-  QByteArray received;
-};
 
 class TcpLinkTest : public ::testing::Test {
  protected:
@@ -68,18 +38,13 @@ class TcpLinkTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }));
     return pc;
   }
-  QStringList From_Start() const {
+  static QStringList Lines(const Class_rolling_text* ring) {
     QStringList out;
-    const Class_rolling_text* ring = link.Lines_From_Start();
     for (int16_t k = 1; ring && k <= ring->Num_Used_Lines(); ++k) out << ring->Text_line(k);
     return out;
   }
-  QStringList To_Start() const {
-    QStringList out;
-    const Class_rolling_text* ring = link.Lines_To_Start();
-    for (int16_t k = 1; ring && k <= ring->Num_Used_Lines(); ++k) out << ring->Text_line(k);
-    return out;
-  }
+  QStringList From_Start() const { return Lines(link.Lines_From_Start()); }
+  QStringList To_Start() const { return Lines(link.Lines_To_Start()); }
   QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
 
   kvtest::TempDataFolder data;

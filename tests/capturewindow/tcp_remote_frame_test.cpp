@@ -12,11 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include "capturewindow/tcp_link.h"
 #include "core/error_handler.h"
 #include "fake_station.h"
+#include "start_pc_client.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 
@@ -42,13 +42,12 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   EXPECT_EQ(status->text(), "Listening");
   EXPECT_FALSE(frame.findChild<QLabel*>("Label_local_ip")->text().isEmpty());
 
-  QTcpSocket pc;
-  QByteArray received;
-  QObject::connect(&pc, &QTcpSocket::readyRead, [&] { received += pc.readAll(); });
-  pc.connectToHost(QHostAddress::LocalHost, link.Listening_Port());
+  kvtest::Start_Pc pc;
+  pc.Connect(link.Listening_Port());
+  const QByteArray& received = pc.received;
   ASSERT_TRUE(kvtest::WaitUntil([&] { return status->text() == "Connected"; }));
 
-  pc.write("Hello <b>capture</b>%");
+  pc.Send("Hello <b>capture</b>%");
   auto* from = frame.findChild<QPlainTextEdit*>("Text_from_client");
   ASSERT_TRUE(kvtest::WaitUntil([&] { return !from->toPlainText().isEmpty(); }));
   EXPECT_EQ(from->toPlainText(), "Hello <b>capture</b>\n");
@@ -70,7 +69,7 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   EXPECT_EQ(from->toPlainText(), "Hello <b>capture</b>\n");
 
   station.start_heat = 1;
-  pc.write("Kavelund Start%");
+  pc.Send("Kavelund Start%");
   auto* notice = frame.findChild<QLabel*>("Label_tcp_notice");
   ASSERT_TRUE(kvtest::WaitUntil([&] { return !notice->text().isEmpty(); }));
   EXPECT_EQ(notice->text(), "File not initiated!");
@@ -78,7 +77,8 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   frame.Menu_Item()->trigger();
   EXPECT_FALSE(shown);
   EXPECT_TRUE(frame.isHidden());
-  EXPECT_TRUE(kvtest::WaitUntil([&] { return pc.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_TRUE(
+      kvtest::WaitUntil([&] { return pc.socket.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
