@@ -87,10 +87,9 @@ void Capture_Station::Command_newFile_Click(int index) {
     p.file_initiated = true;
     p.file_caption = path;
     p.name_colour = kv::Heat_Name_Colour::kBlack;
-    p.start_written = false;
-    p.started = false;
-    p.start_tick = 0;
-    p.start_tick32 = 0;
+    // A new heat starts clean, also on a panel that held a heat reloaded
+    // after an abnormal end (whose start is only its local time).
+    p.Clear_Start();
     p.heat_time_text = Non_dependant::Display_Mill_Time(0, false);
     p.start_time_text = p.heat_time_text;
     g_Capture.Last_Captured_File = path;

@@ -7,6 +7,7 @@
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
+#include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "platform/synthetic_camera.h"
 #include "replay/replay_station.h"
@@ -110,6 +111,16 @@ TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
          dialogs.messages.clear();
        },
        "The disk is full! No capture segment was started."},
+      {"new file on a panel that held a heat reloaded after an abnormal end",
+       [&] {
+         station->Reload_Heat(
+             0, kv::Active_Heat_Value{capture_dir.path() + QStringLiteral("/gone.qd3"), 36000000,
+                                      QStringLiteral("R1"), 0});
+         New_File(0, QStringLiteral("4"));
+         Frames(2);
+         EXPECT_EQ(station->Panel(0).heat_time_text, Non_dependant::Display_Mill_Time(0, false));
+       },
+       "Heat not started!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
