@@ -56,7 +56,7 @@ Series_Grid Fit_Series_Grid(int32_t printable_width, int32_t grid_height, double
 int Finisher_Count() {
   int n = 0;
   for (int place = 1; place <= 16; ++place)
-    if (g_Results.Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode) ++n;
+    if (Is_Finisher(place)) ++n;
   return n;
 }
 
