@@ -41,6 +41,9 @@ class Recording_Surface final : public Print_Surface {
   std::vector<const Print_Op*> Of_Kind(Print_Op::Kind kind) const;
 
  private:
+  // A new op of the kind on the current page.
+  Print_Op& Add(Print_Op::Kind kind);
+
   Print_Surface* inner_;
   QSizeF size_;
   int page_ = 1;
