@@ -119,17 +119,8 @@ void Frm_kanot_2::Show_Place(int16_t place) {
 
 void Frm_kanot_2::Print_Place_string(const QString& text) {
   kv::Trap(kv::OfForm(QStringLiteral("Print_Place_string"), QStringLiteral("frm_kanot_2")), [&] {
-    const int w = Picture_large->ScaleWidth(), h = Picture_large->ScaleHeight();
-    const QRect box(QPoint(vb::CLng(0.80 * w), vb::CLng(0.80 * h)),
-                    QPoint(vb::CLng(0.97 * w) - 1, vb::CLng(0.95 * h) - 1));
-    Picture_large->DC()->Paint([&](QPainter& p) {
-      QFont font(QStringLiteral("Arial"));
-      font.setPixelSize(120);
-      p.setFont(font);
-      p.setPen(Qt::white);
-      p.setClipRect(box);
-      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop, text);
-    });
+    const QSize size(Picture_large->ScaleWidth(), Picture_large->ScaleHeight());
+    Picture_large->DC()->Paint([&](QPainter& p) { Draw_Place_Number(p, size, text); });
     P_Large_refresh();
   });
 }

@@ -4,12 +4,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -37,16 +35,6 @@ namespace {
 // ends this far right of the controls frame.
 constexpr int kControlsGap = 10;
 constexpr int kRightMargin = 20;
-
-// The screen's work area (without taskbars and panels).
-QRect Work_Area(const QWidget* w) {
-  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-int Screen_Height(const QWidget* w) {
-  return Work_Area(w).height();
-}
 
 }  // namespace
 
@@ -136,7 +124,7 @@ void Frm_kanot_2::Set_Picture_Size() {
     g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
   const bool tall = g_Current_File.Video_Height > g_View.Max_Picture_Height;
-  if (tall) resize(width(), Screen_Height(this));
+  if (tall) resize(width(), Work_Area(this).height());
   const Picture_Fit::Fitted_Picture fit =
       Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
                        g_View.Max_Picture_Height, Inner_Height(), Max_Picture_Width());

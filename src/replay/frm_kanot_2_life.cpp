@@ -5,10 +5,8 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
@@ -142,9 +140,7 @@ void Frm_kanot_2::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_method->setVisible(Non_dependant::In_IDE());
     if (!station_.Settings().Marathon_Mode && g_View.Max_Picture_Height == 0) {
-      const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-      const int screen_height = screen ? screen->availableGeometry().height() : 768;
-      resize(width(), screen_height);
+      resize(width(), Work_Area(this).height());
       g_View.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).

@@ -1,6 +1,10 @@
 #pragma once
 // What the frm_kanot_2_*.cpp files of the replay window share and nothing
-// else needs: the window's name in error locations and small control helpers.
+// else needs: the window's name in error locations, small control helpers
+// and the screen's work area.
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QString>
@@ -18,6 +22,12 @@ using kv::Named;
 inline void Set_Slider_Quietly(QSlider* slider, int value) {
   const QSignalBlocker block(slider);
   slider->setValue(value);
+}
+
+// The screen's work area (without taskbars and panels).
+inline QRect Work_Area(const QWidget* w) {
+  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 }  // namespace Frm_kanot_2_Parts

@@ -3,8 +3,22 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "core/vb.h"
+
 namespace {
 const QColor kBackground(0, 0, 0);
+}
+
+void Draw_Place_Number(QPainter& painter, QSize size, const QString& text) {
+  const int w = size.width(), h = size.height();
+  const QRect corner(QPoint(vb::CLng(0.80 * w), vb::CLng(0.80 * h)),
+                     QPoint(vb::CLng(0.97 * w) - 1, vb::CLng(0.95 * h) - 1));
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(120);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.setClipRect(corner);
+  painter.drawText(corner, Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 Replay_Picture::Replay_Picture(QWidget* parent) : QFrame(parent) {

@@ -199,8 +199,11 @@ void Export_Panel::Pict_export_folder_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Txt_export_folder_Click"), kForm), [this] {
     const QString chosen =
         kv::Dialogs().FolderName(QStringLiteral("Export folder"), g_Results_State.Export_Folder);
-    if (Choose_Export_Folder(chosen)) Load_Export_Folder();
-    Update_capture_folder_Remote();
+    // Loading the chosen folder names its drive too.
+    if (Choose_Export_Folder(chosen))
+      Load_Export_Folder();
+    else
+      Update_capture_folder_Remote();
   });
 }
 

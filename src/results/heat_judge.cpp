@@ -1,7 +1,5 @@
 #include "results/heat_judge.h"
 
-#include <exception>
-
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/time_utils.h"
@@ -80,14 +78,9 @@ void Heat_Judge::Complete_Result_Array() {
 void Heat_Judge::Fill_Results() {
   kv::Trap(kv::OfForm(QStringLiteral("fill_results"), QStringLiteral("Frm_kanot_2")), [this] {
     if (g_Current_File.Marathon_File || !File_Open()) return;
-    QString heat_id;
-    try {
-      heat_id = station_.File().Heat_ID(1);
-    } catch (const std::exception&) {
-      // A header without a heat ID shows an empty heat label.
-    }
-    list_ = kvres::Fill_Results(g_Results.Lane_Active_Heat_Array,
-                                g_Results_State.Heat_Start_Correction, heat_id);
+    list_ =
+        kvres::Fill_Results(g_Results.Lane_Active_Heat_Array, g_Results_State.Heat_Start_Correction,
+                            Heat_Results(station_.File()).Heat_Label());
     if (lane_order_) list_ = In_Lane_Order(list_);
     Show_On_Markers(list_);
     emit List_Shown(list_);

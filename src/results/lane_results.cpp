@@ -108,15 +108,18 @@ Rebuild_Outcome Heat_Results::Complete_Result_Array() {
   Copy_Active_Heat();
   g_Results_State.Heat_Start_Correction = correction;
   Lane_Active_Heat_Array_Sort();
-  QString heat_id;
+  out.list = Fill_Results(g_Results.Lane_Active_Heat_Array, correction, Heat_Label());
+  Show_On_Markers(out.list);
+  return out;
+}
+
+QString Heat_Results::Heat_Label() {
   try {
-    if (file_.File_open()) heat_id = file_.Heat_ID(kHeat);
+    if (file_.File_open()) return file_.Heat_ID(kHeat);
   } catch (const std::exception&) {
     // A header without a heat ID shows an empty heat label.
   }
-  out.list = Fill_Results(g_Results.Lane_Active_Heat_Array, correction, heat_id);
-  Show_On_Markers(out.list);
-  return out;
+  return {};
 }
 
 Change_Outcome Heat_Results::Clear_All_Results() {

@@ -81,6 +81,10 @@ class Heat_Results {
   // result stored in the file, then rebuilt.
   Change_Outcome Attach_Time(const Attach_Request& request);
 
+  // Heat 1's ID as the heat label shows it: empty without an open file and
+  // for a header without one.
+  QString Heat_Label();
+
   // Frm_results::Update_File_With_Time_Correction: heat 1's correction into
   // the header, and the header rewritten.
   Write_Outcome Update_File_With_Time_Correction(int32_t correction);

@@ -20,8 +20,6 @@ namespace kvprint {
 namespace {
 
 const QString kForm = QStringLiteral("Frm_results");
-constexpr int16_t kNoPrinterWidth = 11904;
-constexpr int16_t kNoPrinterHeight = 16834;
 // The preview's page picture is drawn finer than the screen, so the page
 // shrunk into the preview window stays sharp.
 constexpr double kPagePictureTwipsPerPixel = 7.5;
@@ -135,7 +133,7 @@ void Drop_Job() {
 }  // namespace
 
 Image_Surface& Page_Picture() {
-  static Image_Surface page({double(kNoPrinterWidth), double(kNoPrinterHeight)},
+  static Image_Surface page({double(kNoPrinterPageWidth), double(kNoPrinterPageHeight)},
                             kPagePictureTwipsPerPixel);
   return page;
 }
@@ -147,8 +145,8 @@ Printer_Surface& Printer() {
 
 void Check_Printer() {
   kv::Trap(kv::OfModule(QStringLiteral("Check_Printer"), QStringLiteral("Module_Kavelund")), [] {
-    g_Print.Printer_Page_Width = kNoPrinterWidth;
-    g_Print.Printer_Page_Height = kNoPrinterHeight;
+    g_Print.Printer_Page_Width = kNoPrinterPageWidth;
+    g_Print.Printer_Page_Height = kNoPrinterPageHeight;
     g_Print.Printer_Count = int16_t(std::clamp(kv::SystemPrinters().Count(), 0, 32767));
     if (g_Print.Printer_Count <= 0) return;
     std::unique_ptr<QPrinter> printer = kv::SystemPrinters().Default_Printer();

@@ -20,8 +20,8 @@ struct Print_Globals {
   bool Print_Preview = true;
   int16_t Printer_Count = 0;
   // Page size of the default printer, twips; this when none can be read.
-  int16_t Printer_Page_Width = 11904;
-  int16_t Printer_Page_Height = 16834;
+  int16_t Printer_Page_Width = kNoPrinterPageWidth;
+  int16_t Printer_Page_Height = kNoPrinterPageHeight;
   float Page_Frame_Left = 0;
   float Page_Frame_Top = 0;
   float Page_Frame_Right = 0;

@@ -7,6 +7,7 @@
 
 #include "core/vb.h"
 #include "imaging/lane_result.h"
+#include "replay/replay_picture.h"
 #include "results/print_commands.h"
 #include "results/print_page.h"
 
@@ -56,23 +57,13 @@ Series_Grid Fit_Series_Grid(int32_t printable_width, int32_t grid_height, double
 int Finisher_Count() {
   int n = 0;
   for (int place = 1; place <= 16; ++place)
-    if (g_Results.Lane_Active_Heat_Array[size_t(place)].time < Lane_Result_Code::kFirstCode) ++n;
+    if (Is_Finisher(place)) ++n;
   return n;
 }
 
 void Print_Place_string(QImage& picture, const QString& text) {
-  const int w = picture.width();
-  const int h = picture.height();
-  const QRect corner(QPoint(vb::CLng(0.80 * w), vb::CLng(0.80 * h)),
-                     QPoint(vb::CLng(0.97 * w) - 1, vb::CLng(0.95 * h) - 1));
   QPainter p(&picture);
-  p.setClipRect(corner);
-  QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(120);
-  font.setWeight(QFont::Normal);
-  p.setFont(font);
-  p.setPen(Qt::white);
-  p.drawText(corner, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+  Draw_Place_Number(p, picture.size(), text);
 }
 
 void Print_Single_Body(Print_Surface& target, const QString& heat_id, int32_t position,

@@ -10,7 +10,7 @@
 
 namespace {
 QPointer<Form_LCS_preview> g_preview;
-constexpr double kTwipsPerScreenPixel = 15;
+using kvprint::kTwipsPerPixel;
 }  // namespace
 
 Form_LCS_preview::Form_LCS_preview()
@@ -37,19 +37,18 @@ QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips,
                                     const QRect& work_area) {
   double width = double(page_width_twips) * std::max(1, pages);
   double height = page_height_twips;
-  const double bottom = std::nearbyint(kTwipsPerScreenPixel * (work_area.bottom() + 1));
+  const double bottom = std::nearbyint(kTwipsPerPixel * (work_area.bottom() + 1));
   if (bottom < height) {
     width *= bottom / height;
     height = bottom;
   }
   // Pages beside each other stay within the screen too.
-  const double right = kTwipsPerScreenPixel * (work_area.right() + 1);
+  const double right = kTwipsPerPixel * (work_area.right() + 1);
   if (right < width) {
     height *= right / width;
     width = right;
   }
-  return {int(std::lround(width / kTwipsPerScreenPixel)),
-          int(std::lround(height / kTwipsPerScreenPixel))};
+  return {int(std::lround(width / kTwipsPerPixel)), int(std::lround(height / kTwipsPerPixel))};
 }
 
 void Form_LCS_preview::Size_To_Pages(int pages) {

@@ -24,53 +24,46 @@ QSizeF Recording_Surface::Measure(const QString& line, const Print_Font& font) {
   return {fm.horizontalAdvance(line), fm.height()};
 }
 
+Print_Op& Recording_Surface::Add(Print_Op::Kind kind) {
+  Print_Op& op = ops.emplace_back();
+  op.kind = kind;
+  op.page = page_;
+  return op;
+}
+
 void Recording_Surface::Text_Out(double x, double y, const QString& line, const Print_Font& font,
                                  const QColor& colour) {
-  Print_Op op;
-  op.kind = Print_Op::kText;
+  Print_Op& op = Add(Print_Op::kText);
   op.where = QRectF(QPointF(x, y), Measure(line, font));
   op.text = line;
   op.font = font;
   op.colour = colour;
-  op.page = page_;
-  ops.push_back(op);
   if (inner_) inner_->Text_Out(x, y, line, font, colour);
 }
 
 void Recording_Surface::Box(const QRectF& box, int line_width, const QColor& colour) {
-  Print_Op op;
-  op.kind = Print_Op::kBox;
+  Print_Op& op = Add(Print_Op::kBox);
   op.where = box;
   op.colour = colour;
   op.line_width = line_width;
-  op.page = page_;
-  ops.push_back(op);
   if (inner_) inner_->Box(box, line_width, colour);
 }
 
 void Recording_Surface::Picture(const QImage& picture, const QRectF& where) {
-  Print_Op op;
-  op.kind = Print_Op::kPicture;
+  Print_Op& op = Add(Print_Op::kPicture);
   op.where = where;
   op.picture_size = picture.size();
-  op.page = page_;
-  ops.push_back(op);
   if (inner_) inner_->Picture(picture, where);
 }
 
 void Recording_Surface::Clear() {
-  Print_Op op;
-  op.kind = Print_Op::kClear;
-  op.page = page_;
-  ops.push_back(op);
+  Add(Print_Op::kClear);
   if (inner_) inner_->Clear();
 }
 
 bool Recording_Surface::New_Page() {
-  Print_Op op;
-  op.kind = Print_Op::kNewPage;
-  op.page = ++page_;
-  ops.push_back(op);
+  ++page_;
+  Add(Print_Op::kNewPage);
   return inner_ ? inner_->New_Page() : true;
 }
 

@@ -23,7 +23,8 @@ struct Print_Op {
 class Recording_Surface final : public Print_Surface {
  public:
   // `inner` is not owned and may be nullptr.
-  explicit Recording_Surface(Print_Surface* inner = nullptr, QSizeF size = {11904, 16834});
+  explicit Recording_Surface(Print_Surface* inner = nullptr,
+                             QSizeF size = {kNoPrinterPageWidth, kNoPrinterPageHeight});
 
   QSizeF Size() override;
   QSizeF Measure(const QString& line, const Print_Font& font) override;
@@ -40,6 +41,9 @@ class Recording_Surface final : public Print_Surface {
   std::vector<const Print_Op*> Of_Kind(Print_Op::Kind kind) const;
 
  private:
+  // A new op of the kind on the current page.
+  Print_Op& Add(Print_Op::Kind kind);
+
   Print_Surface* inner_;
   QSizeF size_;
   int page_ = 1;

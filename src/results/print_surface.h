@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace kvprint {
 inline constexpr double kTwipsPerInch = 1440;
 // Pictures taken at their own size: one screen pixel is 15 twips.
 inline constexpr double kTwipsPerPixel = 15;
+// The page when no printer gives its own size (A4), twips.
+inline constexpr int16_t kNoPrinterPageWidth = 11904;
+inline constexpr int16_t kNoPrinterPageHeight = 16834;
 
 struct Print_Font {
   QString name = QStringLiteral("Arial");

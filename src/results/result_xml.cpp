@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/atomic_file.h"
+#include "core/time_utils.h"
 #include "core/vb.h"
-#include "platform/clock.h"
 #include "platform/dialog_provider.h"
 #include "videoheader/xml_document.h"
 
@@ -48,10 +48,6 @@ pugi::xml_node Text_Child(pugi::xml_node parent, const char* name, const QString
   return child;
 }
 
-QString Now_Text() {
-  return kv::SystemClock().Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 }  // namespace
 
 void Class_Kavelund_result_XML::Initialize_DOM() {
@@ -61,7 +57,7 @@ void Class_Kavelund_result_XML::Initialize_DOM() {
   decl.append_attribute("encoding").set_value("utf-8");
   pugi::xml_node race = m_Doc.append_child("race");
   pugi::xml_node info = race.append_child("raceinfo");
-  const QString now = Now_Text();
+  const QString now = Non_dependant::Now_Text();
   Line_Break(info);
   for (const char* name :
        {"initiated_at", "videofile_initiated_at", "heat_started_at", "last_capture_at"}) {

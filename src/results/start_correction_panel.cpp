@@ -176,12 +176,10 @@ void Start_Correction_Panel::Deselect_Correction_Items() {
 
 void Start_Correction_Panel::Clear_Heat_Data() {
   End_Hold();
-  g_Results_State.Heat_Start_Correction = 0;
-  Display_Compensate_Mill();
-  orig_start_ = 0;
-  corrected_start_ = 0;
+  orig_start_ = kvres::Clear_Heat_Data().orig_start;
   Display_Original_Start_Time();
-  Display_Corrected_Start_Time();
+  // The correction's boxes and the corrected start.
+  Display_Compensate_Mill();
 }
 
 void Start_Correction_Panel::Lbl_hms_correction_Click(int index) {
