@@ -129,8 +129,7 @@ void cls_VideoFile_handler::read_AVI_XML_string() {
         if (want <= 0) Refuse(QStringLiteral("The XML chunk of %1 holds no text").arg(m_File_Name));
         QByteArray text(want, '\0');
         avi::Read_Exact(m_File, c.Data(), text.data(), want, m_File_Name);
-        const qsizetype zero = text.indexOf('\0');
-        XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
+        XML_Header().XML_bytes(qd3::Before_First_Zero(text));
       });
 }
 

@@ -105,8 +105,7 @@ void cls_VideoFile_handler::Read_QDX_Header_Now() {
   m_XML_Pos = older::kQdxHeaderSize + 1;
   QByteArray text(xml_length, '\0');
   m_File.Read_At(older::kQdxHeaderSize, text.data(), xml_length);
-  const qsizetype zero = text.indexOf('\0');
-  XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
+  XML_Header().XML_bytes(qd3::Before_First_Zero(text));
 }
 
 void cls_VideoFile_handler::Get_QDX_header() {
@@ -125,8 +124,7 @@ void cls_VideoFile_handler::Get_QD3_header() {
                  .arg(m_File_Name));
     QByteArray text(xml_length, '\0');
     m_File.Read_At(at, text.data(), xml_length);
-    const qsizetype zero = text.indexOf('\0');
-    XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
+    XML_Header().XML_bytes(qd3::Before_First_Zero(text));
   });
 }
 
