@@ -104,11 +104,7 @@ void cls_VideoFile_handler::DrawDib(kv::DeviceContext& dc, int32_t left, int32_t
       uint8_t* top_line = dc.BottomUp() ? dc.Bits() + (h - 1) * stride : dc.Bits();
       if (decoder.Put_Rows(top_line, static_cast<int>(dc.BottomUp() ? -stride : stride))) return;
     }
-    if (!pic.Create_For_Overwrite(w, h) ||
-        !decoder.Put_Rows(
-            pic.DIBSectionBitsPtr() + static_cast<int64_t>(h - 1) * pic.BytesPerScanLine(),
-            -pic.BytesPerScanLine()))
-      Show_Corrupted(pic);
+    if (!decoder.Put_Picture(pic)) Show_Corrupted(pic);
   } else {
     Show_Corrupted(pic);
   }
