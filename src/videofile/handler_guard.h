@@ -7,6 +7,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/vb.h"
 
 namespace kvvf {
 
@@ -16,6 +17,21 @@ bool Guarded(const QString& location, F&& body, const QString& extra = {}) {
   if (g_Program.Compiled) return kv::Trap(location, std::forward<F>(body), extra);
   std::forward<F>(body)();
   return true;
+}
+
+// Where an error of a member the AVI handler also had is said to happen.
+inline QString Of_Avi_Handler(const char* procedure) {
+  return kv::OfClass(QString::fromLatin1(procedure), QStringLiteral("cls_AVI_handler"));
+}
+
+// A request the file or the object's state does not allow.
+[[noreturn]] inline void Refuse(const QString& text) {
+  vb::Raise(vb::kInvalidCall, text);
+}
+
+// Members that work on the open file refuse to run without one.
+inline void Need_Open(int16_t file_num) {
+  if (file_num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
 }
 
 }  // namespace kvvf

@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Location(const char* procedure) {
-  return kv::OfClass(QString::fromLatin1(procedure), QStringLiteral("cls_AVI_handler"));
-}
-
 double Divided(double value, double by) {
   if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
   return value / by;
@@ -24,7 +20,7 @@ double Divided(double value, double by) {
 
 int16_t cls_VideoFile_handler::Synch_time(float time) {
   int16_t result = 0;
-  kvvf::Guarded(Location("Synch_time"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Synch_time"), [&] {
     if (m_Is_Deinterlaced) {
       result = vb::CInt(vb::RoundHalfEven(Divided(time, m_Frame_Mill)));
       m_eff_frameno = result;
@@ -40,7 +36,7 @@ int16_t cls_VideoFile_handler::Synch_time(float time) {
 
 QVariant cls_VideoFile_handler::Synch_percentage(int16_t percent) {
   QVariant result;
-  kv::Trap(Location("Synch_percentage"), [&] {
+  kv::Trap(kvvf::Of_Avi_Handler("Synch_percentage"), [&] {
     const double count = m_Is_Deinterlaced ? m_num_Frames : m_Num_fields;
     const int32_t at = vb::CLng(vb::RoundHalfEven(static_cast<double>(percent) * count / 100));
     if (m_Is_Deinterlaced)
