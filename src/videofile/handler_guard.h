@@ -1,7 +1,8 @@
 #pragma once
 // The video file object's handler boundary: in the built program an error is
 // reported to the common error handler and the member ends; in a development
-// run it is left to stop the program where it happened.
+// run it is left to stop the program where it happened. Also the errors its
+// members raise in common.
 #include <QString>
 #include <utility>
 
@@ -27,6 +28,12 @@ inline QString Of_Avi_Handler(const char* procedure) {
 // A request the file or the object's state does not allow.
 [[noreturn]] inline void Refuse(const QString& text) {
   vb::Raise(vb::kInvalidCall, text);
+}
+
+// A quotient, or the classic division-by-zero error.
+inline double Divided(double value, double by) {
+  if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
+  return value / by;
 }
 
 // Members that work on the open file refuse to run without one.

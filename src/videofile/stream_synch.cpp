@@ -9,24 +9,15 @@
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
-double Divided(double value, double by) {
-  if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
-  return value / by;
-}
-
-}  // namespace
-
 int16_t cls_VideoFile_handler::Synch_time(float time) {
   int16_t result = 0;
   kvvf::Guarded(kvvf::Of_Avi_Handler("Synch_time"), [&] {
     if (m_Is_Deinterlaced) {
-      result = vb::CInt(vb::RoundHalfEven(Divided(time, m_Frame_Mill)));
+      result = vb::CInt(vb::RoundHalfEven(kvvf::Divided(time, m_Frame_Mill)));
       m_eff_frameno = result;
       return;
     }
-    double field = vb::RoundHalfEven(Divided(time, m_Field_Mill) + 1);
+    double field = vb::RoundHalfEven(kvvf::Divided(time, m_Field_Mill) + 1);
     if (m_First_Frame > 0) field += m_First_Frame - 1;
     result = vb::CInt(field);
     m_Current_Field = result;
