@@ -253,8 +253,8 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     header_fps = h.RGB_fps();
   } catch (const vb::Error&) {
   }
-  m_Timebase = Frame_Timebase::Derive(header_fps, h.RGB_interlaced(),
-                                      Record_Capture_Deltas(kTimebaseRecords));
+  m_Timebase =
+      Frame_Timebase::Derive(header_fps, interlaced, Record_Capture_Deltas(kTimebaseRecords));
   m_Timebase_Known = true;
   // A heat without records yet has no picture to time: its rate is written
   // when its first segment ends.
