@@ -24,18 +24,13 @@ namespace avi = kv::avi;
 namespace older = kv::older;
 namespace qd3 = kv::qd3;
 
+using kvvf::Need_Open;
+using kvvf::Refuse;
+
 namespace {
 
 void Trace(const QString& text) {
   mTrace::Trace_Items({text});
-}
-
-[[noreturn]] void Refuse(const QString& text) {
-  vb::Raise(vb::kInvalidCall, text);
-}
-
-void Need_Open(int16_t file_num) {
-  if (file_num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
 }
 
 // The ids of the frame and text streams an index probe accepts.
@@ -117,21 +112,19 @@ void cls_VideoFile_handler::Parse_Chunks() {
 }
 
 void cls_VideoFile_handler::read_AVI_XML_string() {
-  kvvf::Guarded(
-      kv::OfClass(QStringLiteral("read_AVI_XML_string"), QStringLiteral("cls_AVI_handler")), [&] {
-        Need_Open(m_File_Num);
-        avi::Chunk c;
-        if (!avi::Read_Chunk(m_File, m_Avi.pos.QDXM - 1, c))
-          Refuse(QStringLiteral("No XML chunk header at byte %1 of %2")
-                     .arg(m_Avi.pos.QDXM - 1)
-                     .arg(m_File_Name));
-        const int64_t want = Xml_Chunk_Room(c);
-        if (want <= 0) Refuse(QStringLiteral("The XML chunk of %1 holds no text").arg(m_File_Name));
-        QByteArray text(want, '\0');
-        avi::Read_Exact(m_File, c.Data(), text.data(), want, m_File_Name);
-        const qsizetype zero = text.indexOf('\0');
-        XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
-      });
+  kvvf::Guarded(kvvf::Of_Avi_Handler("read_AVI_XML_string"), [&] {
+    Need_Open(m_File_Num);
+    avi::Chunk c;
+    if (!avi::Read_Chunk(m_File, m_Avi.pos.QDXM - 1, c))
+      Refuse(QStringLiteral("No XML chunk header at byte %1 of %2")
+                 .arg(m_Avi.pos.QDXM - 1)
+                 .arg(m_File_Name));
+    const int64_t want = Xml_Chunk_Room(c);
+    if (want <= 0) Refuse(QStringLiteral("The XML chunk of %1 holds no text").arg(m_File_Name));
+    QByteArray text(want, '\0');
+    avi::Read_Exact(m_File, c.Data(), text.data(), want, m_File_Name);
+    XML_Header().XML_bytes(qd3::Before_First_Zero(text));
+  });
 }
 
 // The XML chunk's text field. Its writer puts a size field of twice the

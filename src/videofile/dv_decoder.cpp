@@ -159,10 +159,14 @@ bool DvDecoder::Put_Rows(uint8_t* top_line, int stride) {
   return sws_scale(c.sws, c.frame->data, c.frame->linesize, 0, h, rows, strides) == h;
 }
 
-bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
-  if (!Decode(bytes) || !picture.Create_For_Overwrite(Width(), Height())) return false;
+bool DvDecoder::Put_Picture(cDIBSection& picture) {
+  if (!picture.Create_For_Overwrite(Width(), Height())) return false;
   Rows to = Upright_Rows(picture);
   return Put_Rows(to.data[0], to.stride[0]);
+}
+
+bool DvDecoder::Decode(std::span<const uint8_t> bytes, cDIBSection& picture) {
+  return Decode(bytes) && Put_Picture(picture);
 }
 
 std::vector<uint8_t> DvDecoder::Encode(const cDIBSection& picture) {

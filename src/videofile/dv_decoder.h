@@ -64,6 +64,8 @@ class DvDecoder {
   int Width() const;
   int Height() const;
   bool Put_Rows(uint8_t* top_line, int stride);
+  // The frame decoded last into `picture`, which becomes the frame's size.
+  bool Put_Picture(cDIBSection& picture);
 
   // A DV frame of 625-line video made from an upright 720 x 576 picture; empty
   // when it cannot be encoded.

@@ -83,11 +83,7 @@ void cls_VideoFile_handler::find_DV_offset(const QString& file_name) {
 }
 
 void cls_VideoFile_handler::Parse_DV_header() {
-  const Kind kind = older::Kind_Of(m_file_suffix);
-  const size_t have = kind == Kind::kAvi
-                          ? (m_Chunk_Buffer.size() > 8 ? m_Chunk_Buffer.size() - 8 : 0)
-                          : m_Frame_Store.size();
+  const std::span<const uint8_t> frame = Current_DV_Bytes();
   DV_Timecode_module::DV_Header_Parse(
-      m_Frame_Data != nullptr && have >= DV_Timecode_module::kDecodedBytes ? m_Frame_Data
-                                                                           : nullptr);
+      frame.size() >= DV_Timecode_module::kDecodedBytes ? frame.data() : nullptr);
 }

@@ -11,19 +11,11 @@
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
-namespace {
-
-QString Sister(const char* proc) {
-  return kv::OfClass(QString::fromLatin1(proc), QStringLiteral("cls_AVI_handler"));
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- dog-race section
 
 int32_t cls_VideoFile_handler::Hova_start_PC_mill() {
   int32_t v = 0;
-  kvvf::Guarded(Sister("Hova_start_PC_mill"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_start_PC_mill"), [&] {
     const QString t = XML_Header().Hova_heat_start_PC_mill();
     if (vb::IsNumeric(t)) v = vb::CLng(t);
   });
@@ -34,7 +26,7 @@ void cls_VideoFile_handler::Hova_start_PC_mill(int32_t v) {
 }
 QString cls_VideoFile_handler::Hova_box_delay() {
   QString v;
-  kvvf::Guarded(Sister("Hova_Box_delay"), [&] { v = XML_Header().Hova_box_delay(); });
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_Box_delay"), [&] { v = XML_Header().Hova_box_delay(); });
   return v;
 }
 void cls_VideoFile_handler::Hova_box_delay(const QString& v) {
@@ -42,7 +34,7 @@ void cls_VideoFile_handler::Hova_box_delay(const QString& v) {
 }
 QString cls_VideoFile_handler::Hova_Goal_compensation() {
   QString v;
-  kvvf::Guarded(Sister("Hova_Goal_compensation"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_Goal_compensation"), [&] {
     v = XML_Header().Goal_Compensation();
     // A DV frame's own compensation stands in for a header that has none.
     if (m_DV_Goal_Compensation > 0 && vb::Val(v) == 0) v = QString::number(m_DV_Goal_Compensation);
@@ -66,7 +58,7 @@ void cls_VideoFile_handler::Hova_dead_heat(int16_t box, Truth v) {
 }
 int32_t cls_VideoFile_handler::Hova_Heat_Click_Time(int16_t box) {
   int32_t v = 0;
-  kvvf::Guarded(Sister("Hova_Heat_Click_Time"),
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_Heat_Click_Time"),
                 [&] { v = XML_Header().Hova_Heat_Click_Time(box); });
   return v;
 }
@@ -75,7 +67,8 @@ void cls_VideoFile_handler::Hova_Heat_Click_Time(int16_t box, int32_t v) {
 }
 int32_t cls_VideoFile_handler::Hova_Heat_time(int16_t box, Truth split) {
   int32_t v = 0;
-  kvvf::Guarded(Sister("Hova_Heat_time"), [&] { v = XML_Header().Hova_Heat_time(box, split); });
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_Heat_time"),
+                [&] { v = XML_Header().Hova_Heat_time(box, split); });
   return v;
 }
 void cls_VideoFile_handler::Hova_Heat_time(int16_t box, Truth split, int32_t v) {
@@ -83,7 +76,8 @@ void cls_VideoFile_handler::Hova_Heat_time(int16_t box, Truth split, int32_t v) 
 }
 int16_t cls_VideoFile_handler::Hova_heat_frame(int16_t box) {
   int16_t v = 0;
-  kvvf::Guarded(Sister("Hova_heat_frame"), [&] { v = XML_Header().Hova_heat_frame(box); });
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Hova_heat_frame"),
+                [&] { v = XML_Header().Hova_heat_frame(box); });
   return v;
 }
 void cls_VideoFile_handler::Hova_heat_frame(int16_t box, int16_t v) {

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
 #include "videofile/dv_decoder.h"
+#include "videofile/handler_guard.h"
 #include "videofile/older_drawing.h"
 #include "videofile/video_file_handler.h"
 
@@ -67,7 +68,7 @@ void cls_VideoFile_handler::Benchmark_Rotate_Once() {
 }
 
 void cls_VideoFile_handler::benchmark_getfile() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  kvvf::Need_Open(m_File_Num);
   std::vector<uint8_t> frame(static_cast<size_t>(kv::older::kDvFrame625));
   const uint32_t start = kv::SystemClock().TickMs();
   for (int k = 0; k < kBenchReads; ++k)

@@ -23,10 +23,6 @@ void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
 
-QString Location(const char* procedure) {
-  return kv::OfClass(QString::fromLatin1(procedure), QStringLiteral("cls_AVI_handler"));
-}
-
 void Size_To(cDIBSection& pic, int32_t width, int32_t height) {
   if (pic.Width() != width || pic.Height() != height) pic.Create(width, height);
 }
@@ -104,11 +100,7 @@ void cls_VideoFile_handler::DrawDib(kv::DeviceContext& dc, int32_t left, int32_t
       uint8_t* top_line = dc.BottomUp() ? dc.Bits() + (h - 1) * stride : dc.Bits();
       if (decoder.Put_Rows(top_line, static_cast<int>(dc.BottomUp() ? -stride : stride))) return;
     }
-    if (!pic.Create_For_Overwrite(w, h) ||
-        !decoder.Put_Rows(
-            pic.DIBSectionBitsPtr() + static_cast<int64_t>(h - 1) * pic.BytesPerScanLine(),
-            -pic.BytesPerScanLine()))
-      Show_Corrupted(pic);
+    if (!decoder.Put_Picture(pic)) Show_Corrupted(pic);
   } else {
     Show_Corrupted(pic);
   }
@@ -162,7 +154,7 @@ void cls_VideoFile_handler::Refresh_field(kv::DeviceContext& p_box, bool Rotate)
 }
 
 void cls_VideoFile_handler::Refresh_frame(int16_t /*Index*/, kv::DeviceContext& p_box) {
-  kvvf::Guarded(Location("Refresh_frame"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Refresh_frame"), [&] {
     if (m_Draw.overlay == older::kOverlayNone)
       DrawDib(p_box, 0, 0, p_box.Width(), p_box.Height(), 0, 0, m_Width, m_Height);
     else
@@ -183,7 +175,7 @@ void cls_VideoFile_handler::Draw_Panned_frame(int32_t Frameno, kv::DeviceContext
 void cls_VideoFile_handler::Draw_Frame(int32_t Frameno, kv::DeviceContext& p_box, bool mirror,
                                        int16_t Stream_Number, kv::DeviceContext* To_DC,
                                        bool Rotate) {
-  kvvf::Guarded(Location("Draw_frame"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Draw_frame"), [&] {
     if (Frameno == 0) Frameno = 1;
     if (!File_open()) return;
     Size_Overlay_Pictures(p_box.Width(), p_box.Height());
@@ -328,7 +320,7 @@ void cls_VideoFile_handler::Remember_Field(int32_t field, int16_t stream, int32_
 
 void cls_VideoFile_handler::Draw_field_3(int32_t FieldNo, kv::DeviceContext& p_box,
                                          bool /*Reversed*/, int16_t Stream_Number, bool Rotate) {
-  kvvf::Guarded(Location("Draw_field_3"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Draw_field_3"), [&] {
     if (!File_open() || FieldNo == 0) return;
     if (Stream_Number < 1 || Stream_Number > 3)
       vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));

@@ -8,6 +8,7 @@
 #include "platform/dialog_provider.h"
 #include "videofile/cls_avi_info.h"
 #include "videofile/dv_timecode.h"
+#include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -23,11 +24,6 @@ QString True_False(bool v) {
 
 QString One_Decimal(double v) {
   return Non_dependant::Decimal_Text(v, 1);
-}
-
-double Divided(double value, double by) {
-  if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
-  return value / by;
 }
 
 }  // namespace
@@ -76,7 +72,7 @@ QString cls_VideoFile_handler::Property_String() {
     // No DV codec text is set for these files.
     text += QStringLiteral("Rotated = ") + True_False(turned) + kCrLf +
             QStringLiteral("Fourcc = ") + kCrLf + QStringLiteral("Fps = ") +
-            One_Decimal(Divided(1000.0, m_Frame_Mill)) + kCrLf;
+            One_Decimal(kvvf::Divided(1000.0, m_Frame_Mill)) + kCrLf;
     for (int16_t n = 1; n <= 3; ++n)
       text += QStringLiteral("Comment%1= ").arg(n) + comment(n) + kCrLf;
     text += QStringLiteral("Subject name = ") + Subject_name() + kCrLf;

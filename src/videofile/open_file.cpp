@@ -20,12 +20,16 @@
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
 #include "videofile/dv_timecode.h"
+#include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
 using kv::BinaryFile;
 using kv::older::Kind;
 namespace older = kv::older;
+
+using kvvf::Need_Open;
+using kvvf::Refuse;
 
 namespace {
 
@@ -58,10 +62,6 @@ int32_t Rounded_Count(int64_t bytes, int64_t unit) {
   if (unit <= 0 || bytes <= 0) return 0;
   const double n = vb::RoundHalfEven(static_cast<double>(bytes) / static_cast<double>(unit));
   return static_cast<int32_t>(std::min(n, 2147483647.0));
-}
-
-[[noreturn]] void Refuse(const QString& text) {
-  vb::Raise(vb::kInvalidCall, text);
 }
 
 // The hourglass while the whole file is read.
@@ -312,7 +312,7 @@ void cls_VideoFile_handler::Read_Frame_Now(int32_t n, int16_t s) {
   m_Frame_Data = nullptr;
   const Kind kind = older::Kind_Of(m_file_suffix);
   auto fill_store = [this] {
-    if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+    Need_Open(m_File_Num);
     const auto size = static_cast<int64_t>(m_Frame_Store.size());
     const int64_t got = m_File.Read_At(m_Frame_Pos - 1, m_Frame_Store.data(), size);
     // Bytes past the end of the file read as zeros.
@@ -403,7 +403,7 @@ void cls_VideoFile_handler::Close_File_clean() {
 }
 
 void cls_VideoFile_handler::Read_File_to_Memory() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   {
     WaitCursor wait;
     const int64_t length = m_File.Length();

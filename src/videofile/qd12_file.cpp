@@ -20,15 +20,10 @@ using kv::BinaryFile;
 namespace older = kv::older;
 namespace qd3 = kv::qd3;
 
+using kvvf::Need_Open;
+using kvvf::Refuse;
+
 namespace {
-
-QString Sister(const char* proc) {
-  return kv::OfClass(QString::fromLatin1(proc), QStringLiteral("cls_AVI_handler"));
-}
-
-[[noreturn]] void Refuse(const QString& text) {
-  vb::Raise(vb::kInvalidCall, text);
-}
 
 // The file header with the document's length, the document and the zero
 // bytes behind it: what one write puts at the start of the file.
@@ -82,7 +77,7 @@ int64_t cls_VideoFile_handler::Qdx_Header_Length() const {
 }
 
 void cls_VideoFile_handler::Read_QDX_Header_Now() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   const int64_t length = m_File.Length();
   older::QdxHeader header{};
   if (m_File.Read_At(0, header.data(), older::kQdxHeaderSize) < older::kQdxHeaderSize)
@@ -105,17 +100,16 @@ void cls_VideoFile_handler::Read_QDX_Header_Now() {
   m_XML_Pos = older::kQdxHeaderSize + 1;
   QByteArray text(xml_length, '\0');
   m_File.Read_At(older::kQdxHeaderSize, text.data(), xml_length);
-  const qsizetype zero = text.indexOf('\0');
-  XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
+  XML_Header().XML_bytes(qd3::Before_First_Zero(text));
 }
 
 void cls_VideoFile_handler::Get_QDX_header() {
-  kvvf::Guarded(Sister("Get_QDX_header"), [&] { Read_QDX_Header_Now(); });
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Get_QDX_header"), [&] { Read_QDX_Header_Now(); });
 }
 
 void cls_VideoFile_handler::Get_QD3_header() {
-  kvvf::Guarded(Sister("Get_QDX_header"), [&] {
-    if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Get_QDX_header"), [&] {
+    Need_Open(m_File_Num);
     const int32_t xml_length = older::I32(m_QDX_Header, older::kQdxXmlLengthOffset);
     const int64_t at = m_File.Pos();
     if (xml_length <= 0 || at + xml_length > m_File.Length())
@@ -125,13 +119,12 @@ void cls_VideoFile_handler::Get_QD3_header() {
                  .arg(m_File_Name));
     QByteArray text(xml_length, '\0');
     m_File.Read_At(at, text.data(), xml_length);
-    const qsizetype zero = text.indexOf('\0');
-    XML_Header().XML_bytes(zero < 0 ? text : text.left(zero));
+    XML_Header().XML_bytes(qd3::Before_First_Zero(text));
   });
 }
 
 void cls_VideoFile_handler::Read_Stream_Info() {
-  kvvf::Guarded(Sister("Read_Stream_Info"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Read_Stream_Info"), [&] {
     Cls_XML_header& h = XML_Header();
     for (int16_t s = 1; s <= m_Streams; ++s) {
       if (s > older::kMaxStreams)
@@ -179,7 +172,7 @@ void cls_VideoFile_handler::Num_write_streams(int16_t n) {
 }
 
 void cls_VideoFile_handler::Set_Multi_Stream_Size() {
-  kvvf::Guarded(Sister("set_Multi_Stream_Size"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("set_Multi_Stream_Size"), [&] {
     m_Multi = {};
     auto slot = [](int32_t pos) {
       if (pos < 1 || pos > 6)
@@ -228,7 +221,7 @@ void cls_VideoFile_handler::Write_QDX_header() {
 }
 
 void cls_VideoFile_handler::Add_Header_padding() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
   m_File.Write_At(older::kQdxHdrEndOffset, "hdrend", 6);
   qd3::PutI32(m_QDX_Header.data() + older::kQdxHeaderLengthOffset,
@@ -237,7 +230,7 @@ void cls_VideoFile_handler::Add_Header_padding() {
 }
 
 void cls_VideoFile_handler::Write_QDX_header_len() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   qd3::PutI32(m_QDX_Header.data() + older::kQdxHeaderLengthOffset,
               static_cast<int32_t>(m_File.Pos()));
   Write_QDX_header();
@@ -336,7 +329,7 @@ void cls_VideoFile_handler::Write_DV_frame(const uint8_t* frame_addr) {
 }
 
 void cls_VideoFile_handler::Write_frame(const uint8_t* frame_addr) {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (frame_addr == nullptr) vb::Raise(vb::kInvalidCall, QStringLiteral("No DV frame to write"));
   if (Refused_Read_Only()) return;
   const int64_t first = Qdx_Header_Length() > 0 ? Qdx_Header_Length() : older::kQdxFirstFrame;
@@ -357,7 +350,7 @@ void cls_VideoFile_handler::Append_DV_frame_asynch(const uint8_t* frame_addr) {
 }
 
 void cls_VideoFile_handler::Convert_TO_QD2() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   const older::Kind kind = older::Kind_Of(m_file_suffix);
   if (!older::Is_Qdx(kind) && kind != older::Kind::kSdv)
     vb::Raise(vb::kInvalidCall,

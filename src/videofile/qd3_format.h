@@ -48,6 +48,11 @@ inline void PutMark(uint8_t* p, const char (&mark)[5]) {
 inline bool IsMark(const uint8_t* p, const char (&mark)[5]) {
   return std::memcmp(p, mark, 4) == 0;
 }
+// A stored text field ends at its first zero byte.
+inline QByteArray Before_First_Zero(const QByteArray& text) {
+  const qsizetype zero = text.indexOf('\0');
+  return zero < 0 ? text : text.left(zero);
+}
 
 // The whole file header for a document given as one byte per character.
 // A document longer than the room is not stored (area zero, length kept);

@@ -253,8 +253,8 @@ void cls_VideoFile_handler::Open_RGB_File_Now() {
     header_fps = h.RGB_fps();
   } catch (const vb::Error&) {
   }
-  m_Timebase = Frame_Timebase::Derive(header_fps, h.RGB_interlaced(),
-                                      Record_Capture_Deltas(kTimebaseRecords));
+  m_Timebase =
+      Frame_Timebase::Derive(header_fps, interlaced, Record_Capture_Deltas(kTimebaseRecords));
   m_Timebase_Known = true;
   // A heat without records yet has no picture to time: its rate is written
   // when its first segment ends.
@@ -320,9 +320,7 @@ void cls_VideoFile_handler::Read_QD3_Headers() {
     vb::Raise(vb::kInvalidCall, QStringLiteral("The header of %1 holds no document (length %2)")
                                     .arg(m_File_Name)
                                     .arg(view.document_length));
-  // The text ends at its first zero byte.
-  const qsizetype zero = view.document.indexOf('\0');
-  header->XML_bytes(zero < 0 ? view.document : view.document.left(zero));
+  header->XML_bytes(qd3::Before_First_Zero(view.document));
   if (!header->Has_XML())
     vb::Raise(vb::kInvalidCall,
               QStringLiteral("The header document of %1 cannot be read").arg(m_File_Name));

@@ -9,16 +9,16 @@
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "platform/dialog_provider.h"
+#include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
 namespace older = kv::older;
 
-namespace {
+using kvvf::Need_Open;
+using kvvf::Refuse;
 
-[[noreturn]] void Refuse(const QString& text) {
-  vb::Raise(vb::kInvalidCall, text);
-}
+namespace {
 
 std::span<uint8_t> Field(older::Qd4Header& h, int32_t offset, int32_t size) {
   return {h.data() + offset, static_cast<size_t>(size)};
@@ -77,7 +77,7 @@ void cls_VideoFile_handler::Open_qd4_file() {
 }
 
 void cls_VideoFile_handler::Read_QD4_header() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   older::Qd4Header header{};
   if (m_File.Read_At(0, header.data(), older::kQd4HeaderSize) < older::kQd4HeaderSize)
     vb::Raise(62, QStringLiteral("Input past end of file: ") + m_File_Name);
@@ -85,7 +85,7 @@ void cls_VideoFile_handler::Read_QD4_header() {
 }
 
 void cls_VideoFile_handler::Write_QD4_Header() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
   m_File.Write_At(0, m_QD4_Header.data(), older::kQd4HeaderSize);
   Read_QD4_header();
@@ -96,14 +96,14 @@ void cls_VideoFile_handler::Write_QD4_MustPrint(const QString& mp) {
 }
 
 void cls_VideoFile_handler::Clear_QD4_Must_Print() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
   std::ranges::fill(Field(m_QD4_Header, older::kQd4MustPrintOffset, older::kQd4MustPrintSize), 0);
   m_File.Write_At(0, m_QD4_Header.data(), older::kQd4HeaderSize);
 }
 
 void cls_VideoFile_handler::Draw_QD4_Frame(int32_t frame, kv::DeviceContext& box) {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (!obj_DIB_QD4 || m_QD4_Frame_Data.empty())
     vb::Raise(vb::kNoObject, QStringLiteral("No QD4 file is open"));
   frame = std::max(frame, 1);
@@ -137,7 +137,7 @@ void cls_VideoFile_handler::QD4_Frame_Comment(const QString& v) {
 }
 
 void cls_VideoFile_handler::Rewrite_QD4_Frame_header() {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (m_QD4_Frame_Pos == 0)
     vb::Raise(vb::kInvalidCall, QStringLiteral("No QD4 frame has been read"));
   if (Refused_Read_Only()) return;
@@ -153,7 +153,7 @@ QString cls_VideoFile_handler::QD4_Text(int32_t offset, int32_t size) const {
 
 void cls_VideoFile_handler::Set_QD4_Text(const QString& text, int32_t offset, int32_t size,
                                          const char* field) {
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  Need_Open(m_File_Num);
   if (Refused_Read_Only() || !Qd4_Text_Fits(text, size, field)) return;
   Non_dependant::String_To_Byte_Array(text, Field(m_QD4_Header, offset, size));
   Write_QD4_Header();

@@ -9,28 +9,15 @@
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
-QString Location(const char* procedure) {
-  return kv::OfClass(QString::fromLatin1(procedure), QStringLiteral("cls_AVI_handler"));
-}
-
-double Divided(double value, double by) {
-  if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
-  return value / by;
-}
-
-}  // namespace
-
 int16_t cls_VideoFile_handler::Synch_time(float time) {
   int16_t result = 0;
-  kvvf::Guarded(Location("Synch_time"), [&] {
+  kvvf::Guarded(kvvf::Of_Avi_Handler("Synch_time"), [&] {
     if (m_Is_Deinterlaced) {
-      result = vb::CInt(vb::RoundHalfEven(Divided(time, m_Frame_Mill)));
+      result = vb::CInt(vb::RoundHalfEven(kvvf::Divided(time, m_Frame_Mill)));
       m_eff_frameno = result;
       return;
     }
-    double field = vb::RoundHalfEven(Divided(time, m_Field_Mill) + 1);
+    double field = vb::RoundHalfEven(kvvf::Divided(time, m_Field_Mill) + 1);
     if (m_First_Frame > 0) field += m_First_Frame - 1;
     result = vb::CInt(field);
     m_Current_Field = result;
@@ -40,7 +27,7 @@ int16_t cls_VideoFile_handler::Synch_time(float time) {
 
 QVariant cls_VideoFile_handler::Synch_percentage(int16_t percent) {
   QVariant result;
-  kv::Trap(Location("Synch_percentage"), [&] {
+  kv::Trap(kvvf::Of_Avi_Handler("Synch_percentage"), [&] {
     const double count = m_Is_Deinterlaced ? m_num_Frames : m_Num_fields;
     const int32_t at = vb::CLng(vb::RoundHalfEven(static_cast<double>(percent) * count / 100));
     if (m_Is_Deinterlaced)

@@ -8,6 +8,7 @@
 #include "core/vb.h"
 #include "imaging/device_context.h"
 #include "platform/dialog_provider.h"
+#include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 #include "videoheader/xml_document.h"
@@ -16,17 +17,8 @@ using kv::older::Kind;
 namespace older = kv::older;
 namespace qd3 = kv::qd3;
 
-namespace {
-
-[[noreturn]] void Refuse(const QString& text) {
-  vb::Raise(vb::kInvalidCall, text);
-}
-
-void Need_Open(int16_t file_num) {
-  if (file_num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
-}
-
-}  // namespace
+using kvvf::Need_Open;
+using kvvf::Refuse;
 
 // ---------------------------------------------------------------- DV extra data
 

@@ -7,6 +7,7 @@
 
 #include "core/text_utils.h"
 #include "core/vb.h"
+#include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -145,7 +146,7 @@ void cls_VideoFile_handler::Rewrite_DV_frame() {
   const bool avi = k == QLatin1String("avi") || k == QLatin1String("AVI");
   const bool qdx = k == QLatin1String("qd1") || k == QLatin1String("qd2");
   if ((!avi && !qdx) || m_Frame_Data == nullptr) return;
-  if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  kvvf::Need_Open(m_File_Num);
   if (Refused_Read_Only()) return;
   if (avi) {
     m_File.Write_At(m_Avi.chunk_pos, m_Chunk_Buffer.data(),
