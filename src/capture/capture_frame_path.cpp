@@ -100,6 +100,10 @@ void cls_Capture_HDMI::Read_Source_Format(const kv::CaptureFrame& frame) {
   m_Source_Length =
       static_cast<int32_t>(kv::PlanesOf(m_Source_Layout, m_Source_Width, m_Source_Height).size);
   m_Header_Read = true;
+  Fit_Crop_To_Source();
+}
+
+void cls_Capture_HDMI::Fit_Crop_To_Source() {
   m_Source_Fits = m_Crop_Set &&
                   kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, m_Source_Width, m_Source_Height).isEmpty();
   if (m_Source_Fits) m_Crop.Setup(m_Source_Width, m_Source_Height, m_Crop_X, m_Crop_Y);
