@@ -26,6 +26,7 @@
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
+#include "coreui/named_controls.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
 #include "platform/desktop_shell.h"
@@ -196,10 +197,7 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
   auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, handler);
-    return action;
+    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
   };
 
   menu_form = bar->addMenu(QStringLiteral("Form"));
