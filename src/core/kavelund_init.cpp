@@ -163,11 +163,7 @@ void Run() {
   Check_Bitness();
   Get_CPU_Info();
   Get_Total_Physical_Memory();
-  kv::Station().Capture_Friendly_Name =
-      Read(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
-           QStringLiteral("Not saved"));
-  kv::Station().Capture_Video_Property = Read(
-      QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), QStringLiteral("-1"));
+  kv::Station().Load_Saved_Source("Not saved");
 
   Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") +
                              g_Program.Version + QStringLiteral(" Compiled at: ") + kCompileDate +

@@ -90,6 +90,11 @@ void Station_Settings::Load_Event_Name() {
   emit Changed();
 }
 
+void Station_Settings::Load_Saved_Source(const char* no_name) {
+  Capture_Friendly_Name = Read("capturesettings", "friendlyname", no_name);
+  Capture_Video_Property = Read("capturesettings", "videoproperty", "-1");
+}
+
 QString Station_Settings::Crop_Caption(int index) const {
   if (index < 0 || index > kCustomCropIndex) vb::Raise(vb::kSubscript);
   return index == kCustomCropIndex ? Custom_Crop
