@@ -19,15 +19,7 @@ const QString kCropLocation = QStringLiteral("Crop_RGB_picture of Class Module c
 constexpr int32_t kDayMs = 86400000;
 
 QString Layout_Text(kv::PixelLayout layout) {
-  switch (layout) {
-    case kv::PixelLayout::kI420:
-      return QStringLiteral("I420");
-    case kv::PixelLayout::kYuy2:
-      return QStringLiteral("YUY2");
-    case kv::PixelLayout::kBgr24:
-      break;
-  }
-  return QStringLiteral("BGR");
+  return QString::fromLatin1(kv::PixelLayoutName(layout));
 }
 
 // The frame is in hand for the rest of the callback; however the callback is
