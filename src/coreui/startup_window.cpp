@@ -313,8 +313,8 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
 void Form_Kavelund_Full_Startup::Option_capture_type_Click(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Option_capture_type_Click"), kForm), [this, index] {
     Frame_camera_options->setEnabled(index == 1);
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("capture_type"),
-                                    QString::number(index), g_Program.Ini_File_Path);
+    Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("capture_type"),
+                                 QString::number(index));
   });
 }
 
@@ -327,8 +327,7 @@ void Form_Kavelund_Full_Startup::Command_custom_Click() {
   const QString crop = answer.value_or(QString()).trimmed();
   if (!crop.isEmpty() && !kv::Accept_Custom_Crop(crop)) return;
   Option_crop[5]->setText(crop);
-  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("customcrop"), crop,
-                                  g_Program.Ini_File_Path);
+  Non_dependant::Write_Setting(QStringLiteral("settings"), QStringLiteral("customcrop"), crop);
 }
 
 void Form_Kavelund_Full_Startup::Option_quality_Click(int index) {
