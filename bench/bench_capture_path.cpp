@@ -39,18 +39,6 @@ constexpr int kSourceH = 1080;
 constexpr int kQuality = 80;
 constexpr int kFrames = 4;  // different pictures, taken in turn
 
-const char* Name(kv::PixelLayout layout) {
-  switch (layout) {
-    case kv::PixelLayout::kI420:
-      return "I420";
-    case kv::PixelLayout::kYuy2:
-      return "YUY2";
-    case kv::PixelLayout::kBgr24:
-      break;
-  }
-  return "BGR";
-}
-
 std::vector<uint8_t> Rendered(int width, int height, int64_t frame) {
   std::vector<uint8_t> bgr(static_cast<size_t>(kv::Rgb24Stride(width)) * height);
   kv::SyntheticScene::Render(bgr.data(), width, height, kv::Rgb24Stride(width), frame);
@@ -170,12 +158,13 @@ void BM_GstJpegenc(benchmark::State& state, kv::PixelLayout layout, int crop_w) 
   kv::EnsureGstInitialised();
   std::vector<kvtest::HeldFrame> frames = CameraFrames(layout);
   const int x0 = kv::Centred_Offset(kSourceW, crop_w);
-  const std::string launch =
-      std::string("appsrc name=src format=time caps=video/x-raw,format=") + Name(layout) +
-      ",width=" + std::to_string(kSourceW) + ",height=" + std::to_string(kSourceH) +
-      ",framerate=50/1 ! videocrop left=" + std::to_string(x0) +
-      " right=" + std::to_string(kSourceW - x0 - crop_w) +
-      " ! jpegenc quality=" + std::to_string(kQuality) + " ! appsink name=sink sync=false";
+  const std::string launch = std::string("appsrc name=src format=time caps=video/x-raw,format=") +
+                             kv::PixelLayoutName(layout) + ",width=" + std::to_string(kSourceW) +
+                             ",height=" + std::to_string(kSourceH) +
+                             ",framerate=50/1 ! videocrop left=" + std::to_string(x0) +
+                             " right=" + std::to_string(kSourceW - x0 - crop_w) +
+                             " ! jpegenc quality=" + std::to_string(kQuality) +
+                             " ! appsink name=sink sync=false";
   GError* error = nullptr;
   GstElement* pipeline = gst_parse_launch(launch.c_str(), &error);
   if (!pipeline || error) {
@@ -306,8 +295,8 @@ int main(int argc, char** argv) {
   for (kv::PixelLayout layout :
        {kv::PixelLayout::kBgr24, kv::PixelLayout::kI420, kv::PixelLayout::kYuy2}) {
     for (int crop_w : {440, 1920}) {
-      const std::string suffix = std::string("/") + Name(layout) + "/" + std::to_string(crop_w) +
-                                 "x" + std::to_string(kSourceH);
+      const std::string suffix = std::string("/") + kv::PixelLayoutName(layout) + "/" +
+                                 std::to_string(crop_w) + "x" + std::to_string(kSourceH);
       benchmark::RegisterBenchmark(("capture" + suffix).c_str(), BM_CapturePath, layout, crop_w)
           ->Unit(benchmark::kMillisecond)
           ->MeasureProcessCPUTime();
@@ -321,7 +310,7 @@ int main(int argc, char** argv) {
   }
   for (kv::PixelLayout layout : {kv::PixelLayout::kI420, kv::PixelLayout::kYuy2})
     for (bool video_range : {false, true})
-      benchmark::RegisterBenchmark((std::string("camera_copy/") + Name(layout) +
+      benchmark::RegisterBenchmark((std::string("camera_copy/") + kv::PixelLayoutName(layout) +
                                     (video_range ? "/video_range" : "/full_range") + "/1920x1080")
                                        .c_str(),
                                    BM_CameraCopy, layout, video_range)

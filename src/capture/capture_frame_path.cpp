@@ -19,15 +19,7 @@ const QString kCropLocation = QStringLiteral("Crop_RGB_picture of Class Module c
 constexpr int32_t kDayMs = 86400000;
 
 QString Layout_Text(kv::PixelLayout layout) {
-  switch (layout) {
-    case kv::PixelLayout::kI420:
-      return QStringLiteral("I420");
-    case kv::PixelLayout::kYuy2:
-      return QStringLiteral("YUY2");
-    case kv::PixelLayout::kBgr24:
-      break;
-  }
-  return QStringLiteral("BGR");
+  return QString::fromLatin1(kv::PixelLayoutName(layout));
 }
 
 // The frame is in hand for the rest of the callback; however the callback is
@@ -100,6 +92,10 @@ void cls_Capture_HDMI::Read_Source_Format(const kv::CaptureFrame& frame) {
   m_Source_Length =
       static_cast<int32_t>(kv::PlanesOf(m_Source_Layout, m_Source_Width, m_Source_Height).size);
   m_Header_Read = true;
+  Fit_Crop_To_Source();
+}
+
+void cls_Capture_HDMI::Fit_Crop_To_Source() {
   m_Source_Fits = m_Crop_Set &&
                   kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, m_Source_Width, m_Source_Height).isEmpty();
   if (m_Source_Fits) m_Crop.Setup(m_Source_Width, m_Source_Height, m_Crop_X, m_Crop_Y);

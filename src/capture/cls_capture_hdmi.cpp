@@ -204,20 +204,12 @@ void cls_Capture_HDMI::Set_Up_Crop(int32_t crop_x, int32_t crop_y) {
   if (m_Capture_Rotate_RGB) m_Rotated_DIB->Create(crop_y, crop_x);
   m_RGB_Size = crop_x * crop_y * 3;
   m_JPEG_Buffer.assign(static_cast<size_t>(m_RGB_Size), 0);
-  Reset_Compression_Counters();
+  // A new crop: counters and sizes start again, unlocked.
+  m_Jpeg.Reset();
   m_Last_JPG_addr = m_JPEG_Buffer.data();
   m_JPEG_Capacity = m_RGB_Size;
   m_Crop_Due = m_Rotate_Due = false;
-  if (m_Header_Read) {
-    m_Source_Fits = kv::Crop_Fit_Error(crop_x, crop_y, m_Source_Width, m_Source_Height).isEmpty();
-    if (m_Source_Fits) m_Crop.Setup(m_Source_Width, m_Source_Height, crop_x, crop_y);
-  }
-}
-
-void cls_Capture_HDMI::Reset_Compression_Counters() {
-  m_Last_JPG_addr = nullptr;
-  m_JPEG_Capacity = 0;
-  m_Jpeg.Reset();
+  if (m_Header_Read) Fit_Crop_To_Source();
 }
 
 bool cls_Capture_HDMI::Lock_Max_Direct_Compressed_size() {

@@ -194,10 +194,10 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int Select_Saved_Source(QString* last_name);
   void Configure_Found_Source(int n, const QString& name);
   void Set_Up_Crop(int32_t crop_x, int32_t crop_y);
-  // Counters and limit to their starting values, unlocked (a new crop).
-  void Reset_Compression_Counters();
   bool Accept_Frame(const kv::CaptureFrame& frame);
   void Read_Source_Format(const kv::CaptureFrame& frame);
+  // Whether the crop fits the source format read, and the crop laid out on it.
+  void Fit_Crop_To_Source();
   void Refuse_Frame(const QString& why);
   void Stamp(uint32_t tick);
   void Crop_And_Compress(const kv::CaptureFrame& frame);

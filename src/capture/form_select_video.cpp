@@ -22,6 +22,7 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/time_utils.h"
+#include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "platform/capture_adapter.h"
 #include "platform/dialog_provider.h"
@@ -151,26 +152,25 @@ void Form_select_Video::Build() {
 void Form_select_Video::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
-  auto add = [this](QMenu* menu, const char* caption, const char* name) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+  auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
+    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
   };
   menu_form = bar->addMenu(QStringLiteral("Form"));
   menu_form->setObjectName(QStringLiteral("menu_form"));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
-  item_form_capture = add(menu_form, "Form capture to ClipBoard", "item_form_capture");
-  connect(item_form_capture, &QAction::triggered, this, [this] { item_form_capture_Click(); });
-  item_list_clipboard = add(menu_form, "List contents to ClipBoard", "item_list_clipboard");
-  connect(item_list_clipboard, &QAction::triggered, this, [this] { item_list_clipboard_Click(); });
+  item_form_capture = add(menu_form, "Form capture to ClipBoard", "item_form_capture",
+                          [this] { item_form_capture_Click(); });
+  item_list_clipboard = add(menu_form, "List contents to ClipBoard", "item_list_clipboard",
+                            [this] { item_list_clipboard_Click(); });
 
   menu_debug = bar->addMenu(QStringLiteral("Debug"));
   menu_debug->setObjectName(QStringLiteral("menu_debug"));
-  item_show_friendly = add(menu_debug, "Show friendlyname & property", "item_show_friendly");
-  connect(item_show_friendly, &QAction::triggered, this, [this] { item_show_friendly_Click(); });
+  item_show_friendly = add(menu_debug, "Show friendlyname & property", "item_show_friendly",
+                           [this] { item_show_friendly_Click(); });
   // Left over from the component's trials; they do nothing.
-  item_get_vcap = add(menu_debug, "Get VCAP", "item_get_vcap");
-  item_get_intervals = add(menu_debug, "Get Intervals", "item_get_intervals");
+  item_get_vcap = kv::Named(menu_debug->addAction(QStringLiteral("Get VCAP")), "item_get_vcap");
+  item_get_intervals =
+      kv::Named(menu_debug->addAction(QStringLiteral("Get Intervals")), "item_get_intervals");
 }
 
 bool Form_select_Video::event(QEvent* e) {
@@ -242,12 +242,11 @@ void Form_select_Video::ListView_prop_ItemClick(QTreeWidgetItem* item) {
     // The two keys belong together: after a failed write (already reported
     // by the store) the second is not written and the row does not count.
     const QString section = QStringLiteral("capturesettings");
-    if (Non_dependant::Write_Ini_String(section, QStringLiteral("friendlyname"),
-                                        Label_selected_friendly->text(),
-                                        g_Program.Ini_File_Path) == 0)
+    if (Non_dependant::Write_Setting(section, QStringLiteral("friendlyname"),
+                                     Label_selected_friendly->text()) == 0)
       return;
-    if (Non_dependant::Write_Ini_String(section, QStringLiteral("videoproperty"),
-                                        Label_property_num->text(), g_Program.Ini_File_Path) == 0)
+    if (Non_dependant::Write_Setting(section, QStringLiteral("videoproperty"),
+                                     Label_property_num->text()) == 0)
       return;
     m_Row_Chosen = true;
   });

@@ -223,9 +223,8 @@ void Frm_fullscreen::Form_Load() {
       }
     }
     UpDown_Lanes_MouseUp();
-    const QString zero =
-        Non_dependant::Read_Ini_String(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"),
-                                       g_Program.Ini_File_Path, QStringLiteral("false"));
+    const QString zero = Non_dependant::Read_Setting(
+        QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), QStringLiteral("false"));
     const int first = zero == QLatin1String("True") ? 0 : 1;
     Option_first_lane[first]->setChecked(true);
     Option_first_lane_Click(first);

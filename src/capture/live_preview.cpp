@@ -98,10 +98,12 @@ void Live_Preview::Hide_Video_preview() {
 }
 
 void Live_Preview::Paint_Preview(cls_Capture_HDMI& capture) {
+  // Counting and the visibility check cannot fail: the frames not painted
+  // pass without the error trap's location text being made.
+  if (++m_Paint_Count < 2) return;
+  m_Paint_Count = 0;
+  if (!Preview_Visible()) return;
   kv::Trap(kv::OfForm(QStringLiteral("do_preview"), QStringLiteral("Frm_capture")), [&] {
-    if (++m_Paint_Count < 2) return;
-    m_Paint_Count = 0;
-    if (!Preview_Visible()) return;
     m_Window->Paint_Picture(capture.Settings().rotated_camera ? capture.Rotated_Picture()
                                                               : capture.Crop_Picture());
   });

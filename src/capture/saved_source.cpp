@@ -15,12 +15,7 @@
 namespace kv {
 
 void Read_Saved_Source() {
-  kv::Station().Capture_Friendly_Name = Non_dependant::Read_Ini_String(
-      QStringLiteral("capturesettings"), QStringLiteral("friendlyname"), g_Program.Ini_File_Path,
-      QStringLiteral("noname"));
-  kv::Station().Capture_Video_Property = Non_dependant::Read_Ini_String(
-      QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), g_Program.Ini_File_Path,
-      QStringLiteral("-1"));
+  kv::Station().Load_Saved_Source("noname");
 }
 
 }  // namespace kv

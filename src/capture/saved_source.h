@@ -14,8 +14,8 @@ namespace kv {
 inline constexpr int kMaxVideoSources = 10;
 
 // Reads [capturesettings] friendlyname and videoproperty into
-// kv::Station().Capture_Friendly_Name and g_Capture_Video_Property ("noname" and "-1"
-// when nothing is saved).
+// kv::Station().Capture_Friendly_Name and Capture_Video_Property ("noname"
+// and "-1" when nothing is saved).
 void Read_Saved_Source();
 
 }  // namespace kv

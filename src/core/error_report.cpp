@@ -22,8 +22,7 @@ QString Setting(const QString& key) {
   // Before the settings file is known there is no contact to read, and the
   // error path must not raise a message of its own.
   if (g_Program.Ini_File_Path.isEmpty()) return {};
-  const QString value = Non_dependant::Read_Ini_String(QStringLiteral("settings"), key,
-                                                       g_Program.Ini_File_Path, QString());
+  const QString value = Non_dependant::Read_Setting(QStringLiteral("settings"), key, QString());
   return value == QLatin1String("N/A") ? QString() : value;
 }
 

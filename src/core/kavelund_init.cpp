@@ -34,16 +34,12 @@ void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
 
-QString Read(const QString& section, const QString& key, const QString& default_text) {
-  return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path, default_text);
-}
-
 // A whole number from the settings; a text that is not one within [lo, hi]
 // gives the default and an event-log line, so one bad key cannot stop the
 // start half way.
 int32_t Read_Whole(const QString& section, const QString& key, int32_t default_value, int32_t lo,
                    int32_t hi) {
-  const QString text = Read(section, key, QString::number(default_value));
+  const QString text = Non_dependant::Read_Setting(section, key, QString::number(default_value));
   if (vb::IsNumeric(text)) {
     const double v = vb::RoundHalfEven(vb::CDbl(text));
     if (v >= lo && v <= hi) return static_cast<int32_t>(v);
@@ -133,8 +129,8 @@ void Run() {
   Verify_OrvoCap5();
   if (!Ensure_Settings_File()) return;
   if (QFile::exists(g_Program.Ini_File_Path))
-    Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("dummyparam"),
-                                    QStringLiteral("dummyvalue"), g_Program.Ini_File_Path);
+    Non_dependant::Write_Setting(QStringLiteral("settings"), QStringLiteral("dummyparam"),
+                                 QStringLiteral("dummyvalue"));
 
   // The saved crop reaches the capture from here.
   kv::Trap(kv::OfForm(QStringLiteral("Load_Kavelund_Settings"),
@@ -163,11 +159,7 @@ void Run() {
   Check_Bitness();
   Get_CPU_Info();
   Get_Total_Physical_Memory();
-  kv::Station().Capture_Friendly_Name =
-      Read(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
-           QStringLiteral("Not saved"));
-  kv::Station().Capture_Video_Property = Read(
-      QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), QStringLiteral("-1"));
+  kv::Station().Load_Saved_Source("Not saved");
 
   Module_eventlog::Log_Event(QStringLiteral("++++++++++ Kavelund started,  Version: ") +
                              g_Program.Version + QStringLiteral(" Compiled at: ") + kCompileDate +
@@ -263,14 +255,14 @@ void Check_Bitness() {
                  {"cpubitness", &g_Program.CPU_Bitness, &Module_OS_Version::CPU_Data_Width}};
     for (const Pair& p : pairs) {
       const QString key = QString::fromLatin1(p.key);
-      const QString stored = Read(QStringLiteral("Settings"), key, QStringLiteral("N/A"));
+      const QString stored =
+          Non_dependant::Read_Setting(QStringLiteral("Settings"), key, QStringLiteral("N/A"));
       if (stored != QLatin1String("N/A")) {
         *p.global = stored;
         continue;
       }
       *p.global = p.query();
-      Non_dependant::Write_Ini_String(QStringLiteral("Settings"), key, *p.global,
-                                      g_Program.Ini_File_Path);
+      Non_dependant::Write_Setting(QStringLiteral("Settings"), key, *p.global);
     }
   });
 }

@@ -225,6 +225,14 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
   return 1;
 }
 
+QString Read_Setting(const QString& section, const QString& key, const QString& default_text) {
+  return Read_Ini_String(section, key, g_Program.Ini_File_Path, default_text);
+}
+
+int16_t Write_Setting(const QString& section, const QString& key, const QString& value) {
+  return Write_Ini_String(section, key, value, g_Program.Ini_File_Path);
+}
+
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path) {
   if (!QFile::exists(path)) return;  // nothing to delete; the lock would create the file
   const kv::FileUpdateLock lock(path);
@@ -284,10 +292,9 @@ namespace Module_dependant {
 void Store_Form_Pos(const QString& name, int32_t left, int32_t top, int16_t width, int16_t height) {
   if (left < -150 && g_Program.Monitor_Count == 1) return;
   if (top < -150 && g_Program.Monitor_Count == 1) return;
-  Non_dependant::Write_Ini_String(
+  Non_dependant::Write_Setting(
       QStringLiteral("windowpos"), name,
-      QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height),
-      g_Program.Ini_File_Path);
+      QStringLiteral("%1,%2,%3,%4").arg(left).arg(top).arg(width).arg(height));
 }
 
 void Get_Form_Pos(const QString& name, int16_t& left, int16_t& top, int16_t& width, int16_t& height,
@@ -295,8 +302,7 @@ void Get_Form_Pos(const QString& name, int16_t& left, int16_t& top, int16_t& wid
   int step = 1;
   try {
     const QStringList f =
-        Non_dependant::Read_Ini_String(QStringLiteral("windowpos"), name, g_Program.Ini_File_Path,
-                                       QStringLiteral("0,0"))
+        Non_dependant::Read_Setting(QStringLiteral("windowpos"), name, QStringLiteral("0,0"))
             .split(u',');
     step = 2;
     if (vb::CDbl(f.value(0)) > 0) left = vb::CInt(f.value(0));

@@ -26,6 +26,9 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
                          const QString& path);
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path);
+// The same on the program's own settings file (g_Program.Ini_File_Path).
+QString Read_Setting(const QString& section, const QString& key, const QString& default_text);
+int16_t Write_Setting(const QString& section, const QString& key, const QString& value);
 
 QString Bool_To_Text(int16_t value);  // "True" for -1, else "False"
 inline QString Bool_To_Text(bool value) {

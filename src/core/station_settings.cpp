@@ -9,8 +9,8 @@ namespace kv {
 namespace {
 
 QString Read(const char* section, const char* key, const char* default_text) {
-  return Non_dependant::Read_Ini_String(QString::fromLatin1(section), QString::fromLatin1(key),
-                                        g_Program.Ini_File_Path, QString::fromLatin1(default_text));
+  return Non_dependant::Read_Setting(QString::fromLatin1(section), QString::fromLatin1(key),
+                                     QString::fromLatin1(default_text));
 }
 
 void Log_Bad_Setting(const char* key, const QString& value, const QString& used) {
@@ -32,8 +32,7 @@ Timing_Method Timing_Method_From_Setting(const QString& text) {
 }
 
 void Station_Settings::Write(const char* key, const QString& value) {
-  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QString::fromLatin1(key), value,
-                                  g_Program.Ini_File_Path);
+  Non_dependant::Write_Setting(QStringLiteral("settings"), QString::fromLatin1(key), value);
 }
 
 void Station_Settings::Load() {
@@ -88,6 +87,11 @@ void Station_Settings::Load_Timing() {
 void Station_Settings::Load_Event_Name() {
   Event_Name = Read("Canoe", "event_name", "NOEVENT");
   emit Changed();
+}
+
+void Station_Settings::Load_Saved_Source(const char* no_name) {
+  Capture_Friendly_Name = Read("capturesettings", "friendlyname", no_name);
+  Capture_Video_Property = Read("capturesettings", "videoproperty", "-1");
 }
 
 QString Station_Settings::Crop_Caption(int index) const {
@@ -145,8 +149,8 @@ bool Station_Settings::Set_Video_Delay(const QString& text) {
 
 void Station_Settings::Set_Timing(Timing_Method method) {
   Timing = method;
-  Non_dependant::Write_Ini_String(QStringLiteral("Settings"), QStringLiteral("timing"),
-                                  Timing_Setting_Text(method), g_Program.Ini_File_Path);
+  Non_dependant::Write_Setting(QStringLiteral("Settings"), QStringLiteral("timing"),
+                               Timing_Setting_Text(method));
   emit Timing_Changed(method);
   emit Changed();
 }
@@ -159,8 +163,7 @@ QString Station_Settings::Last_Open_Folder() const {
 }
 
 void Station_Settings::Set_Last_Open_Folder(const QString& folder) {
-  Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"), folder,
-                                  g_Program.Ini_File_Path);
+  Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("last_dir"), folder);
 }
 
 QString Station_Settings::Saved_Settings_Text() const {

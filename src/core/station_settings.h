@@ -83,6 +83,9 @@ class Station_Settings : public QObject, public Station_Values {
   void Load_JPEG_Quality();
   void Load_Timing();
   void Load_Event_Name();
+  // The saved video source ([capturesettings] friendlyname and
+  // videoproperty; `no_name` and "-1" when nothing is saved).
+  void Load_Saved_Source(const char* no_name);
 
   // Caption of the crop at this index; raises 9 outside 0..7.
   QString Crop_Caption(int index) const;

@@ -21,6 +21,7 @@
 #include "core/kavelund_init.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
+#include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "platform/capture_component.h"
 #include "platform/clock.h"
@@ -37,7 +38,7 @@ QPointer<frmAbout> g_about;
 // Places a control by its design rectangle in twips (15 to the pixel).
 template <typename W>
 W* Place(W* w, int left, int top, int width, int height) {
-  w->setGeometry(left / 15, top / 15, width / 15, height / 15);
+  w->setGeometry(kv::Px(left), kv::Px(top), kv::Px(width), kv::Px(height));
   return w;
 }
 
@@ -134,14 +135,13 @@ void frmAbout::Build() {
   Menu_Form = bar->addMenu(QStringLiteral("Form"));
   Menu_Form->setObjectName(QStringLiteral("Menu_Form"));
   connect(Menu_Form, &QMenu::aboutToShow, this, [this] { Menu_Form_Click(); });
-  item_print = Menu_Form->addAction(QStringLiteral("Print"));
-  item_print->setObjectName(QStringLiteral("item_print"));
-  connect(item_print, &QAction::triggered, this, [this] { item_print_Click(); });
+  item_print = kv::Add_Named_Item(Menu_Form, QStringLiteral("Print"), "item_print", this,
+                                  [this] { item_print_Click(); });
   menu_debug = bar->addMenu(QStringLiteral("Debug"));
   menu_debug->setObjectName(QStringLiteral("menu_debug"));
-  item_date_formats = menu_debug->addAction(QStringLiteral("Date formats"));
-  item_date_formats->setObjectName(QStringLiteral("item_date_formats"));
-  connect(item_date_formats, &QAction::triggered, this, [this] { item_date_formats_Click(); });
+  item_date_formats =
+      kv::Add_Named_Item(menu_debug, QStringLiteral("Date formats"), "item_date_formats", this,
+                         [this] { item_date_formats_Click(); });
 
   // The design is in twips; 7755 x 8520 for the whole window.
   auto* canvas = new QWidget(this);

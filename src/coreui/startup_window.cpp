@@ -26,6 +26,7 @@
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "core/vb.h"
+#include "coreui/named_controls.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
 #include "platform/desktop_shell.h"
@@ -196,10 +197,7 @@ void Form_Kavelund_Full_Startup::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
   auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-    QAction* action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, handler);
-    return action;
+    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
   };
 
   menu_form = bar->addMenu(QStringLiteral("Form"));
@@ -315,8 +313,8 @@ void Form_Kavelund_Full_Startup::Command_Go_Click() {
 void Form_Kavelund_Full_Startup::Option_capture_type_Click(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Option_capture_type_Click"), kForm), [this, index] {
     Frame_camera_options->setEnabled(index == 1);
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("capture_type"),
-                                    QString::number(index), g_Program.Ini_File_Path);
+    Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("capture_type"),
+                                 QString::number(index));
   });
 }
 
@@ -329,8 +327,7 @@ void Form_Kavelund_Full_Startup::Command_custom_Click() {
   const QString crop = answer.value_or(QString()).trimmed();
   if (!crop.isEmpty() && !kv::Accept_Custom_Crop(crop)) return;
   Option_crop[5]->setText(crop);
-  Non_dependant::Write_Ini_String(QStringLiteral("settings"), QStringLiteral("customcrop"), crop,
-                                  g_Program.Ini_File_Path);
+  Non_dependant::Write_Setting(QStringLiteral("settings"), QStringLiteral("customcrop"), crop);
 }
 
 void Form_Kavelund_Full_Startup::Option_quality_Click(int index) {

@@ -39,6 +39,18 @@ void Set_Beep(std::function<void()> beep) {
 
 namespace {
 
+// Changing a window's flags hides it; a shown window is shown again where it was.
+template <typename F>
+void Change_Flags_In_Place(QWidget* w, F change) {
+  const bool visible = w->isVisible();
+  const QRect geometry = w->geometry();
+  change();
+  if (visible) {
+    w->setGeometry(geometry);
+    w->show();
+  }
+}
+
 // Ignores closes that come from the desktop (close box, Alt+F4) on windows
 // whose close command was taken away; the program's own closes pass.
 class Close_Guard : public QObject {
@@ -68,14 +80,10 @@ class Close_Guard : public QObject {
 void Set_Close_Blocked(QWidget* w, bool blocked) {
   Close_Guard::Instance().Watch(w);
   w->setProperty("kv_close_blocked", blocked);
-  const bool visible = w->isVisible();
-  const QRect geometry = w->geometry();
-  w->setWindowFlag(Qt::CustomizeWindowHint, true);
-  w->setWindowFlag(Qt::WindowCloseButtonHint, !blocked);
-  if (visible) {
-    w->setGeometry(geometry);
-    w->show();
-  }
+  Change_Flags_In_Place(w, [w, blocked] {
+    w->setWindowFlag(Qt::CustomizeWindowHint, true);
+    w->setWindowFlag(Qt::WindowCloseButtonHint, !blocked);
+  });
 }
 
 namespace {
@@ -178,14 +186,8 @@ void Set_Topmost(QWidget* window) {
   if (!window) return;
   Topmost_Keeper::Install();
   if (Kept_On_Top(window)) return;
-  // Changing window flags hides the window; show it again where it was.
-  const bool visible = window->isVisible();
-  const QRect geometry = window->geometry();
-  window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  if (visible) {
-    window->setGeometry(geometry);
-    window->show();
-  }
+  Change_Flags_In_Place(window,
+                        [window] { window->setWindowFlag(Qt::WindowStaysOnTopHint, true); });
 }
 
 void Remove_Close_Menu(QWidget* window) {

@@ -123,11 +123,23 @@ void mIntelJPEGLibrary::Deliver(const unsigned char* out, unsigned long length, 
   size = static_cast<int32_t>(length);
 }
 
+unsigned long mIntelJPEGLibrary::Compress_Rows(const uint8_t* rows, int32_t width, int32_t height,
+                                               int32_t pitch, bool bottom_up, int32_t quality,
+                                               uint8_t* buffer, int32_t room, unsigned char** out) {
+  void* encoder = Encoder();
+  if (!rows) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  unsigned long length = 0;
+  *out = Output_For(width, height, buffer, room, &length);
+  const int flags = TJFLAG_NOREALLOC | (bottom_up ? TJFLAG_BOTTOMUP : 0);
+  const int rc = tjCompress2(encoder, rows, width, pitch, height, TJPF_BGR, out, &length,
+                             kSubsampling, quality, flags);
+  if (rc != 0)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
+  return length;
+}
+
 bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* buffer,
                                            int32_t& size, int32_t quality) {
-  Encoder();
-  if (!source.DIBSectionBitsPtr())
-    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
   return Save_Rows_To_Memory(source.DIBSectionBitsPtr(), source.Width(), source.Height(),
                              source.BytesPerScanLine(), true, buffer, size, quality);
 }
@@ -135,16 +147,10 @@ bool mIntelJPEGLibrary::Save_JPG_To_Memory(const cDIBSection& source, uint8_t* b
 bool mIntelJPEGLibrary::Save_Rows_To_Memory(const uint8_t* rows, int32_t width, int32_t height,
                                             int32_t pitch, bool bottom_up, uint8_t* buffer,
                                             int32_t& size, int32_t quality) {
-  void* encoder = Encoder();
-  if (!rows) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
-  unsigned long room = 0;
-  unsigned char* out = Output_For(width, height, buffer, size, &room);
-  const int flags = TJFLAG_NOREALLOC | (bottom_up ? TJFLAG_BOTTOMUP : 0);
-  const int rc = tjCompress2(encoder, rows, width, pitch, height, TJPF_BGR, &out, &room,
-                             kSubsampling, quality, flags);
-  if (rc != 0)
-    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
-  Deliver(out, room, buffer, size);
+  unsigned char* out = nullptr;
+  const unsigned long length =
+      Compress_Rows(rows, width, height, pitch, bottom_up, quality, buffer, size, &out);
+  Deliver(out, length, buffer, size);
   return true;
 }
 
@@ -216,18 +222,13 @@ int64_t mIntelJPEGLibrary::Worst_Case_Size(int32_t width, int32_t height) {
 int32_t mIntelJPEGLibrary::Encode_Pixels(const uint8_t* pixels, int32_t width, int32_t height,
                                          int32_t pitch, int32_t quality, uint8_t* buffer,
                                          int32_t room) {
-  void* encoder = Encoder();
-  if (!pixels) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
-  unsigned long out_size = 0;
-  unsigned char* out = Output_For(width, height, buffer, room, &out_size);
-  const int rc = tjCompress2(encoder, pixels, width, pitch, height, TJPF_BGR, &out, &out_size,
-                             kSubsampling, quality, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
-  if (rc != 0)
-    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG %1").arg(rc), Source_Text());
-  const auto got = static_cast<int32_t>(out_size);
+  unsigned char* out = nullptr;
+  const unsigned long length =
+      Compress_Rows(pixels, width, height, pitch, true, quality, buffer, room, &out);
+  const auto got = static_cast<int32_t>(length);
   if (out != buffer) {
-    if (out_size > static_cast<unsigned long>(room)) return -got;
-    std::memcpy(buffer, out, out_size);
+    if (length > static_cast<unsigned long>(room)) return -got;
+    std::memcpy(buffer, out, length);
   }
   return got;
 }

@@ -84,6 +84,11 @@ class mIntelJPEGLibrary {
   // when it has the worst case's room, else our scratch buffer.
   unsigned char* Output_For(int32_t width, int32_t height, uint8_t* buffer, int32_t size,
                             unsigned long* room);
+  // Encodes blue-green-red rows into the caller's buffer or the scratch
+  // buffer (Output_For); *out tells which. Gives the JPEG's length.
+  unsigned long Compress_Rows(const uint8_t* rows, int32_t width, int32_t height, int32_t pitch,
+                              bool bottom_up, int32_t quality, uint8_t* buffer, int32_t room,
+                              unsigned char** out);
   // Moves a JPEG made in the scratch buffer to the caller's and sets `size`.
   void Deliver(const unsigned char* out, unsigned long length, uint8_t* buffer, int32_t& size);
   // A codec handle that failed on one JPEG fails the next good one too (it

@@ -27,6 +27,9 @@ void Lane_Collection::Remove(int position) {
 namespace Module_Kavelund {
 namespace {
 
+using Non_dependant::Read_Setting;
+using Non_dependant::Write_Setting;
+
 constexpr int kMarkers = 16;
 constexpr int kEntryLength = 8;
 constexpr int32_t kDefaultX = 20;
@@ -34,10 +37,6 @@ constexpr int32_t kDefaultY = 30;
 constexpr int16_t kDefaultLaneNum = 5;
 
 const QString kFrm = QStringLiteral("Frm_kanot");
-
-QString Read(const QString& section, const QString& key, const QString& default_text) {
-  return Non_dependant::Read_Ini_String(section, key, g_Program.Ini_File_Path, default_text);
-}
 
 std::optional<int32_t> Parse_Long(const QString& text) {
   try {
@@ -82,7 +81,7 @@ void Load_Lane_Settings() {
 void Load_Lanes() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_Lanes"), kFrm), [] {
     const QString value =
-        Read(QStringLiteral("Canoe"), QStringLiteral("Lanes"), QStringLiteral("None"));
+        Read_Setting(QStringLiteral("Canoe"), QStringLiteral("Lanes"), QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Lanes_from_ini: ") + value);
 
     // Everything is read before the collection changes, so a bad entry never
@@ -102,7 +101,7 @@ void Load_Lanes() {
     }
     if (value != QLatin1String("None")) {
       const QString text =
-          Read(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), QStringLiteral("5"));
+          Read_Setting(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), QStringLiteral("5"));
       lane_num = Parse_Int(text);
       // More lanes than markers would send the drawing past the collection.
       if (!lane_num || *lane_num < 0 || *lane_num > kMarkers) {
@@ -120,7 +119,8 @@ void Load_Lanes() {
 
 void Load_Goalline() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [] {
-    const QString value = Read(QStringLiteral("Canoe"), Goal_Line_Key(), QStringLiteral("None"));
+    const QString value =
+        Read_Setting(QStringLiteral("Canoe"), Goal_Line_Key(), QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: ") + value);
     if (value == QLatin1String("None")) return;
 
@@ -144,7 +144,7 @@ void Load_Goalline() {
 
 void Load_Top_Delimiter() {
   const QString value =
-      Read(QStringLiteral("settings"), QStringLiteral("topdelim"), QStringLiteral("N/A"));
+      Read_Setting(QStringLiteral("settings"), QStringLiteral("topdelim"), QStringLiteral("N/A"));
   if (value == QLatin1String("N/A")) {
     g_View.Top_Delimiter = {0, 0};
     return;
@@ -173,15 +173,15 @@ void Load_options() {
     } loading;
     const QString canoe = QStringLiteral("Canoe");
     g_View.Preview_Show_Lanes = Non_dependant::Text_To_Bool(
-        Read(canoe, QStringLiteral("ShowLanes"), QStringLiteral("True")));
+        Read_Setting(canoe, QStringLiteral("ShowLanes"), QStringLiteral("True")));
     g_View.Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
-        Read(canoe, QStringLiteral("FlipLanes"), QStringLiteral("False")));
+        Read_Setting(canoe, QStringLiteral("FlipLanes"), QStringLiteral("False")));
     g_View.Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
-        Read(canoe, QStringLiteral("ShowGoalline"), QStringLiteral("True")));
-    g_View.Preview_Rotate =
-        Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Rotate"), QStringLiteral("True")));
-    g_View.Preview_Lane_Zero =
-        Non_dependant::Text_To_Bool(Read(canoe, QStringLiteral("Lane_Zero"), QStringLiteral("1")));
+        Read_Setting(canoe, QStringLiteral("ShowGoalline"), QStringLiteral("True")));
+    g_View.Preview_Rotate = Non_dependant::Text_To_Bool(
+        Read_Setting(canoe, QStringLiteral("Rotate"), QStringLiteral("True")));
+    g_View.Preview_Lane_Zero = Non_dependant::Text_To_Bool(
+        Read_Setting(canoe, QStringLiteral("Lane_Zero"), QStringLiteral("1")));
     using Non_dependant::Bool_To_Text;
     Module_eventlog::Log_Event(
         QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
@@ -231,10 +231,6 @@ QString Padded(int32_t v, int digits) {
   return v < 0 ? QStringLiteral("-") + text : text;
 }
 
-void Write(const QString& section, const QString& key, const QString& value) {
-  Non_dependant::Write_Ini_String(section, key, value, g_Program.Ini_File_Path);
-}
-
 }  // namespace
 
 QString Lanes_Text() {
@@ -268,10 +264,10 @@ void Save_Options() {
   if (g_View.Options_Loading) return;
   using Non_dependant::Bool_To_Text;
   const QString canoe = QStringLiteral("Canoe");
-  Write(canoe, QStringLiteral("ShowLanes"), Bool_To_Text(g_View.Preview_Show_Lanes));
-  Write(canoe, QStringLiteral("FlipLanes"), Bool_To_Text(g_View.Preview_Flip_Lanes));
-  Write(canoe, QStringLiteral("ShowGoalline"), Bool_To_Text(g_View.Preview_Show_Goal_Line));
-  Write(canoe, QStringLiteral("Rotate"), Bool_To_Text(g_View.Preview_Rotate));
+  Write_Setting(canoe, QStringLiteral("ShowLanes"), Bool_To_Text(g_View.Preview_Show_Lanes));
+  Write_Setting(canoe, QStringLiteral("FlipLanes"), Bool_To_Text(g_View.Preview_Flip_Lanes));
+  Write_Setting(canoe, QStringLiteral("ShowGoalline"), Bool_To_Text(g_View.Preview_Show_Goal_Line));
+  Write_Setting(canoe, QStringLiteral("Rotate"), Bool_To_Text(g_View.Preview_Rotate));
   Module_eventlog::Log_Event(
       QStringLiteral("Save_Options : ShowLanes ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
       QStringLiteral(" FlipLanes ") + Bool_To_Text(g_View.Preview_Flip_Lanes) +
@@ -281,31 +277,31 @@ void Save_Options() {
 
 void Save_GoalLine() {
   const QString value = Goal_Line_Text(g_View.Preview_Goal_Line);
-  Write(QStringLiteral("Canoe"), Goal_Line_Key(), value);
+  Write_Setting(QStringLiteral("Canoe"), Goal_Line_Key(), value);
   Module_eventlog::Log_Event(QStringLiteral("Save_Goalline: ") + value);
 }
 
 void Save_Lanes() {
   if (g_View.Lane_Objects.Empty()) return;
   const QString value = Lanes_Text();
-  Write(QStringLiteral("Canoe"), QStringLiteral("Lanes"), value);
+  Write_Setting(QStringLiteral("Canoe"), QStringLiteral("Lanes"), value);
   Module_eventlog::Log_Event(QStringLiteral("Save_Lanes: ") + value);
 }
 
 void Save_Lane_Num(int16_t count) {
-  Write(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), Lane_Num_Text(count));
+  Write_Setting(QStringLiteral("Canoe"), QStringLiteral("Lane_num"), Lane_Num_Text(count));
 }
 
 bool Save_Lane_Zero(bool zero) {
   const QString text = Non_dependant::Bool_To_Text(zero);
-  Write(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), text);
+  Write_Setting(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), text);
   Module_eventlog::Log_Event(QStringLiteral("Lane_Zero ") + text);
-  return Read(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), QStringLiteral("1")) ==
+  return Read_Setting(QStringLiteral("Canoe"), QStringLiteral("Lane_Zero"), QStringLiteral("1")) ==
          QLatin1String("True");
 }
 
 void Save_Top_Delimiter(float x, float y) {
-  Write(QStringLiteral("settings"), QStringLiteral("topdelim"), Top_Delimiter_Text(x, y));
+  Write_Setting(QStringLiteral("settings"), QStringLiteral("topdelim"), Top_Delimiter_Text(x, y));
   Load_Top_Delimiter();
 }
 

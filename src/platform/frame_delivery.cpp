@@ -97,6 +97,18 @@ void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_strid
   }
 }
 
+const char* PixelLayoutName(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::kI420:
+      return "I420";
+    case PixelLayout::kYuy2:
+      return "YUY2";
+    case PixelLayout::kBgr24:
+      break;
+  }
+  return "BGR";
+}
+
 FramePlanes PlanesOf(PixelLayout layout, int width, int height) {
   FramePlanes p;
   switch (layout) {

@@ -24,6 +24,9 @@ enum class PixelLayout : uint8_t {
   kYuy2,   // packed 4:2:2: Y0 U Y1 V for each pair of pixels; top row first
 };
 
+// The layout's name as GStreamer and messages give it: "BGR", "I420", "YUY2".
+const char* PixelLayoutName(PixelLayout layout);
+
 // Row strides, plane offsets and total size of a frame in one of the layouts,
 // as the pool buffers hold it (no padding beyond what the layout needs).
 struct FramePlanes {

@@ -105,16 +105,8 @@ PixelLayout DeliveredLayout(const QString& pixel_format, bool accept_yuv) {
   return PixelLayout::kBgr24;
 }
 
-const char* SinkCaps(PixelLayout layout) {
-  switch (layout) {
-    case PixelLayout::kI420:
-      return "video/x-raw,format=I420";
-    case PixelLayout::kYuy2:
-      return "video/x-raw,format=YUY2";
-    case PixelLayout::kBgr24:
-      break;
-  }
-  return "video/x-raw,format=BGR";
+QByteArray SinkCaps(PixelLayout layout) {
+  return QByteArrayLiteral("video/x-raw,format=") + PixelLayoutName(layout);
 }
 
 GstVideoFormat GstFormatOf(PixelLayout layout) {
@@ -337,7 +329,7 @@ bool GstCamera::Run() {
   g_object_set(filter, "caps", want, nullptr);
   gst_caps_unref(want);
   run_layout_ = DeliveredLayout(run_fmt_.video.pixel_format, AcceptsYuv());
-  GstCaps* out = gst_caps_from_string(SinkCaps(run_layout_));
+  GstCaps* out = gst_caps_from_string(SinkCaps(run_layout_).constData());
   // sync off: a live picture goes out the moment it is there; the appsink's
   // own queue stays short because the callback never waits for the UI.
   g_object_set(appsink, "caps", out, "sync", FALSE, "max-buffers", 2, "drop", TRUE, nullptr);
