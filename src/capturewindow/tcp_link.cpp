@@ -247,9 +247,11 @@ void Tcp_Link::Report_Dropped(bool now) {
   kind(dropped_.pings, kPingKeyword);
   kind(dropped_.rings, "ring");
   kind(dropped_.other, "other text");
-  const QString text = QStringLiteral("Start PC %1 sends too fast: %2 messages dropped (%3)")
+  const int total = dropped_.Total();
+  const QString text = QStringLiteral("Start PC %1 sends too fast: %2 %3 dropped (%4)")
                            .arg(client_peer_)
-                           .arg(dropped_.Total())
+                           .arg(total)
+                           .arg(total == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
                            .arg(kinds.join(QStringLiteral(", ")));
   dropped_ = {};
   last_drop_report_ = tick;

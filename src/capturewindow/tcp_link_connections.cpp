@@ -71,8 +71,11 @@ void Tcp_Link::Take_Connection(QTcpSocket* socket) {
     if (client_) {
       const QString reason = Replacement_Reason(address);
       if (reason.isEmpty())
-        refusal = QStringLiteral("another start PC (") + client_peer_ +
-                  QStringLiteral(") is connected and sending");
+        refusal = QStringLiteral(
+                      "another start PC (%1) is connected; it gives way after %2 s "
+                      "without a complete message")
+                      .arg(client_peer_)
+                      .arg(kTcpQuietMs / 1000);
       else
         Drop_Client(QStringLiteral("replaced by a new connection from ") + peer +
                     QStringLiteral(" (") + reason + u')');

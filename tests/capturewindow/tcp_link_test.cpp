@@ -86,8 +86,8 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   first.Send("Kavelund Ping%");
   EXPECT_EQ(first.Replies(1), "15:38:53 Ping ACK%") << "the first start PC is still served";
   EXPECT_TRUE(Event_Log().contains(
-      "TCP connection from 127.0.0.2 refused: another start PC (127.0.0.1) is connected and "
-      "sending"));
+      "TCP connection from 127.0.0.2 refused: another start PC (127.0.0.1) is connected; it "
+      "gives way after 5 s without a complete message"));
 
   // The start PC itself coming back takes the place of its old connection.
   Start_Pc again;
