@@ -125,6 +125,8 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void On_Ready_Read();
   void On_Client_Gone();
   void Client_Closed();
+  // Forgets the client (aborting its socket or not); `how` ends the log line.
+  void Release_Client(bool abort, const QString& how);
   bool Take_Token();
   // Counts of messages the rate limit dropped since the last report.
   struct Dropped {

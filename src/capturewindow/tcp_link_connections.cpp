@@ -135,17 +135,7 @@ void Tcp_Link::Adopt(QTcpSocket* socket) {
 }
 
 void Tcp_Link::Drop_Client(const QString& why) {
-  QTcpSocket* socket = client_;
-  if (!socket) return;
-  client_ = nullptr;
-  buffer_.clear();
-  Report_Dropped(true);
-  socket->disconnect(this);
-  socket->abort();
-  socket->deleteLater();
-  Log_Link(QStringLiteral("TCP connection from ") + client_peer_ + QStringLiteral(" closed: ") +
-           why);
-  emit State_Changed();
+  Release_Client(true, QStringLiteral(" closed: ") + why);
 }
 
 void Tcp_Link::On_Client_Gone() {
@@ -153,16 +143,20 @@ void Tcp_Link::On_Client_Gone() {
 }
 
 void Tcp_Link::Client_Closed() {
+  Release_Client(false, QStringLiteral(" closed by the start PC"));
+  if (listen_wanted_ && !server_.isListening()) relisten_.start();
+}
+
+void Tcp_Link::Release_Client(bool abort, const QString& how) {
   QTcpSocket* socket = client_;
   if (!socket) return;
   client_ = nullptr;
   buffer_.clear();
   Report_Dropped(true);
   socket->disconnect(this);
+  if (abort) socket->abort();
   socket->deleteLater();
-  Log_Link(QStringLiteral("TCP connection from ") + client_peer_ +
-           QStringLiteral(" closed by the start PC"));
-  if (listen_wanted_ && !server_.isListening()) relisten_.start();
+  Log_Link(QStringLiteral("TCP connection from ") + client_peer_ + how);
   emit State_Changed();
 }
 

@@ -250,15 +250,24 @@ TEST_F(ControlBoxTest, TheTestPanelShowsTheInputsAndStartsNothing) {
   EXPECT_EQ(station.calls, QStringList{"capture end 0"});
 }
 
-TEST_F(ControlBoxTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
+// The simulated box's remote on a socket of its own, with a client that
+// collects the answer lines.
+class BoxRemoteTest : public ControlBoxTest {
+ protected:
+  void SetUp() override {
+    ControlBoxTest::SetUp();
+    ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
+    client.connectToServer(remote.Server_Path());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
+    QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
+  }
   QTemporaryDir runtime;
-  kv::Control_Box_Remote remote(box);
-  ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
+  kv::Control_Box_Remote remote{box};
   QLocalSocket client;
-  client.connectToServer(remote.Server_Path());
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
   QByteArray answers;
-  QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
+};
+
+TEST_F(BoxRemoteTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
   client.write("input 1 on\npulse 0 20\nbogus\ninput 9 on\nstate\n");
   client.flush();
   ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 5; }));
@@ -269,15 +278,7 @@ TEST_F(ControlBoxTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
   EXPECT_TRUE(kvtest::WaitUntil([&] { return !box.InputState(kStartPulseInput).value(); }));
 }
 
-TEST_F(ControlBoxTest, AnOverLongCommandLineIsOneBadLine) {
-  QTemporaryDir runtime;
-  kv::Control_Box_Remote remote(box);
-  ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
-  QLocalSocket client;
-  client.connectToServer(remote.Server_Path());
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
-  QByteArray answers;
-  QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
+TEST_F(BoxRemoteTest, AnOverLongCommandLineIsOneBadLine) {
   // Its tail is no command of its own, however the line arrives.
   const QByteArray padded = QByteArray(kv::kMaxCommandLine - 5, ' ') + "state";
   client.write(QByteArray(kv::kMaxCommandLine, ' ') + "unplug\n" + padded + "\n");
