@@ -68,7 +68,9 @@ void Tcp_Link::Take_Connection(QTcpSocket* socket) {
     // Whatever the current client sent before it went is handled first,
     // its close included: a start written just before a reconnect counts.
     Read_What_Is_Left();
-    if (client_) {
+    if (!listen_wanted_) {
+      refusal = QStringLiteral("the link was switched off");  // while a start ran
+    } else if (client_) {
       const QString reason = Replacement_Reason(address);
       if (reason.isEmpty())
         refusal = QStringLiteral(
