@@ -114,6 +114,7 @@ void Form_capture_multi_file::Form_Activate() {
 void Form_capture_multi_file::Place_Remote_Frame(bool beside) {
   panels_column_->removeWidget(Frame_Remote);
   body_row_->removeWidget(Frame_Remote);
+  Frame_Remote->Stack_Upright(beside);
   if (beside)
     body_row_->addWidget(Frame_Remote, 0);
   else
@@ -123,18 +124,15 @@ void Form_capture_multi_file::Place_Remote_Frame(bool beside) {
       kFormWidth + (beside ? body_row_->spacing() + Frame_Remote->sizeHint().width() : 0);
   setMinimumWidth(0);
   setMaximumWidth(QWIDGETSIZE_MAX);
-  setFixedWidth(width);
+  setFixedWidth(std::min(width, kv::Work_Area(this).width()));
 }
 
 void Form_capture_multi_file::Check_TCP_Active() {
   const bool remote = Frame_Remote->isVisibleTo(this);
   const QRect work = kv::Work_Area(this);
   for (bool beside : {false, true}) {
-    // Beside the panels only where it is needed and the screen is wide
-    // enough for it.
-    if (beside && (!remote || height() + kv::Decoration_Height(this) <= work.height() ||
-                   kFormWidth + Frame_Remote->sizeHint().width() > work.width()))
-      break;
+    // Beside the panels only where the screen is too low for it below.
+    if (beside && (!remote || height() + kv::Decoration_Height(this) <= work.height())) break;
     Place_Remote_Frame(beside);
     // Laid out at its natural height first, so the bottoms are known.
     const int frame = frameGeometry().height() - height();

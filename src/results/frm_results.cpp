@@ -313,18 +313,17 @@ void Frm_results::Show_List(const kvres::Result_List& list) {
 }
 
 void Frm_results::Fit_Heat_Label(const QString& id) {
-  // Measured in the label's own font and inside its border: the largest of
-  // 110, 108, ... points at which the whole ID shows.
-  const QRect room = Lbl_heat->contentsRect();
+  // The largest of 110, 108, ... points at which the label shows the whole
+  // ID in its own font, inside its border and indent.
+  Lbl_heat->setText(id);
+  Lbl_heat->setToolTip(id);
   QFont f = Lbl_heat->font();
   for (int size = 110; size >= 6; size -= 2) {
     f.setPointSize(size);
-    const QFontMetrics fm(f);
-    if (fm.horizontalAdvance(id) < room.width() && fm.height() <= room.height()) break;
+    Lbl_heat->setFont(f);
+    const QSize need = Lbl_heat->sizeHint();
+    if (need.width() <= Lbl_heat->width() && need.height() <= Lbl_heat->height()) break;
   }
-  Lbl_heat->setFont(f);
-  Lbl_heat->setText(id);
-  Lbl_heat->setToolTip(id);
 }
 
 bool Frm_results::Row_Clickable(int row) const {
@@ -346,6 +345,10 @@ void Frm_results::Lbl_result_rank_MouseDown(int row) {
 }
 
 bool Frm_results::eventFilter(QObject* watched, QEvent* event) {
+  // An embedded panel that needs more room (a longer printer name) gets it.
+  if (event->type() == QEvent::LayoutRequest &&
+      (watched == printer_choice_ || watched == export_panel_ || watched == export_message_))
+    Arrange_Controls();
   const QVariant row = watched->property("Row");
   if (row.isValid() && event->type() == QEvent::MouseButtonPress) {
     Lbl_result_rank_MouseDown(row.toInt());
@@ -388,12 +391,14 @@ void Frm_results::Take_Frame_Place(QWidget* frame, QWidget* content) {
 void Frm_results::Embed_Printer_Choice(QWidget* choice) {
   Take_Frame_Place(Frm_printer, choice);
   printer_choice_ = choice;
+  choice->installEventFilter(this);
   Arrange_Controls();
 }
 
 void Frm_results::Embed_Export_Panel(QWidget* panel) {
   Take_Frame_Place(Frm_export, panel);
   export_panel_ = panel;
+  panel->installEventFilter(this);
   Arrange_Controls();
 }
 
@@ -404,6 +409,7 @@ void Frm_results::Embed_Export_Message(QWidget* message) {
   message->setParent(surface_);
   message->setVisible(shown);
   export_message_ = message;
+  message->installEventFilter(this);
   Arrange_Controls();
 }
 

@@ -15,14 +15,14 @@ class CaptureWindowScreen : public CaptureWindowTest {};
 TEST_F(CaptureWindowScreen, WithTheRemoteFrameEveryControlIsInReachOn1366x768) {
   if (!On_Screen(1366, 768)) return;
   Show();
-  EXPECT_EQ(Controls_Out_Of_Reach(window), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(window).join(u'\n').toStdString(), "");
   const QSize without = window->size();
 
   window->Remote().Link().Set_Port(0);
   window->item_tcp->trigger();
   QCoreApplication::processEvents();
   ASSERT_TRUE(window->Frame_Remote->isVisible());
-  EXPECT_EQ(Controls_Out_Of_Reach(window), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(window).join(u'\n').toStdString(), "");
   for (const char* name : {"Frame_to_client", "Text_To_Client", "Text_to_send", "Command_send",
                            "Label_tcp_status", "Label_local_ip"})
     EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(name))->isVisible()) << name;
@@ -31,7 +31,7 @@ TEST_F(CaptureWindowScreen, WithTheRemoteFrameEveryControlIsInReachOn1366x768) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->Frame_Remote->isVisible());
   EXPECT_EQ(window->size(), without);
-  EXPECT_EQ(Controls_Out_Of_Reach(window), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(window).join(u'\n').toStdString(), "");
 }
 
 }  // namespace

@@ -59,22 +59,22 @@ class ResultsWindowScreen : public Judging {
 TEST_F(ResultsWindowScreen, FitsA1366x768Screen) {
   if (!On_Screen(1366, 768)) return;
   Walk();
-  EXPECT_EQ(Controls_Out_Of_Reach(results.get()), QStringList());
-  EXPECT_EQ(Covered_By_Message(), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(results.get()).join(u'\n').toStdString(), "");
+  EXPECT_EQ(Covered_By_Message().join(u' ').toStdString(), "");
   EXPECT_FALSE(Scroller()->verticalScrollBar()->isVisible()) << "everything in sight at once";
 }
 
 TEST_F(ResultsWindowScreen, FitsA1920x1080Screen) {
   if (!On_Screen(1920, 1080)) return;
   Walk();
-  EXPECT_EQ(Controls_Out_Of_Reach(results.get()), QStringList());
-  EXPECT_EQ(Covered_By_Message(), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(results.get()).join(u'\n').toStdString(), "");
+  EXPECT_EQ(Covered_By_Message().join(u' ').toStdString(), "");
 }
 
 TEST_F(ResultsWindowScreen, ScrollsOnAScreenTooSmallForAnyArrangement) {
   if (!On_Screen(1024, 600)) return;
   Walk();
-  EXPECT_EQ(Controls_Out_Of_Reach(results.get(), Scroller()), QStringList());
+  EXPECT_EQ(Controls_Out_Of_Reach(results.get(), Scroller()).join(u'\n').toStdString(), "");
   EXPECT_TRUE(Scroller()->verticalScrollBar()->isVisible());
 }
 

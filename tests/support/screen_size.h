@@ -81,6 +81,8 @@ inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller 
                .arg(text(window->frameGeometry()), text(work));
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisible() || w->isWindow() || w->window() != window) continue;
+    // A scrolled surface is larger than its view by design; its controls count.
+    if (scroller && w == scroller->widget()) continue;
     const bool scrolled = scroller && scroller->widget()->isAncestorOf(w);
     if (scrolled) scroller->ensureWidgetVisible(w, 0, 0);
     const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -90,8 +92,7 @@ inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller 
                          scroller ? scroller->viewport()->size() : QSize());
     if (scrolled && !viewport.contains(global))
       out << QStringLiteral("%1 at %2 cannot be scrolled into sight").arg(name(w), text(global));
-    const bool surface = scroller && w == scroller->widget();
-    if (!surface && !w->parentWidget()->rect().contains(w->geometry()))
+    if (!w->parentWidget()->rect().contains(w->geometry()))
       out << QStringLiteral("%1 at %2 sticks out of %3 (%4)")
                  .arg(name(w), text(w->geometry()), name(w->parentWidget()),
                       text(w->parentWidget()->rect()));
