@@ -75,7 +75,7 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: " + kCompileDate);
   EXPECT_EQ(g_Current_File.Video_Width, 400);
   EXPECT_EQ(g_Current_File.Video_Height, 800);
   EXPECT_EQ(station.View().Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
