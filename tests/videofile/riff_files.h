@@ -18,6 +18,9 @@ inline QByteArray Le32(int32_t v) {
 inline QByteArray Le16(int16_t v) {
   return Le32(static_cast<uint16_t>(v)).left(2);
 }
+inline QByteArray Le64(int64_t v) {
+  return Le32(static_cast<int32_t>(v & 0xFFFFFFFF)) + Le32(static_cast<int32_t>(v >> 32));
+}
 
 // A chunk: id, size field (the data's size unless given), data, a pad byte
 // after odd-sized data.
@@ -78,6 +81,31 @@ inline QByteArray Wave_Format(uint16_t tag, int16_t channels, int32_t rate, int3
 }
 inline QByteArray Index_Entry(const QByteArray& id, int32_t flags, int32_t offset, int32_t length) {
   return id.left(4) + Le32(flags) + Le32(offset) + Le32(length);
+}
+
+// OpenDML indexes of stream 0: a standard index of chunks whose data lie
+// `offset` bytes past `base` (the top bit of a size marks a frame that is
+// not a key frame), and a super index of standard indexes at file offsets.
+struct Odml_Entry {
+  int32_t offset;
+  int32_t size;
+};
+inline QByteArray Standard_Index(int64_t base, const std::vector<Odml_Entry>& entries,
+                                 std::optional<int32_t> in_use = {}) {
+  QByteArray b = Le16(2) + QByteArray(1, '\0') + QByteArray(1, '\1') +
+                 Le32(in_use.value_or(static_cast<int32_t>(entries.size()))) + "00dc" + Le64(base) +
+                 Le32(0);
+  for (const Odml_Entry& e : entries) b += Le32(e.offset) + Le32(e.size);
+  return Chunk("ix00", b);
+}
+inline QByteArray Super_Index(const std::vector<int64_t>& indexes, int32_t room = 4) {
+  QByteArray b = Le16(4) + QByteArray(2, '\0') + Le32(static_cast<int32_t>(indexes.size())) +
+                 "00dc" + QByteArray(12, '\0');
+  for (int32_t k = 0; k < room; ++k)
+    b += k < static_cast<int32_t>(indexes.size())
+             ? Le64(indexes[static_cast<size_t>(k)]) + Le32(0) + Le32(0)
+             : QByteArray(16, '\0');
+  return Chunk("indx", b);
 }
 
 // The "hdrl" list of a one-stream DV file.
