@@ -268,73 +268,10 @@ TEST_F(AviContainerTest, StandardIndexWithoutSuperIndexIsFoundAcrossBlockBorders
   EXPECT_EQ(none.num_Frames(), 0);
 }
 
-namespace {
-
-// An AVI as a writer past 1 GB leaves it: the first RIFF list with frames 1
-// and 2, their standard index at the end of its movie list and idx1 listing
-// them, filler up to `far`, then an "AVIX" RIFF list with frames 3 to 5 and
-// their standard index. The super index in the stream's header list points
-// at both standard indexes; the OpenDML header counts all 5 frames while the
-// main header counts the first list's 2.
-struct OdmlAvi {
-  QByteArray head;  // from byte 0
-  int64_t far = 0;  // where tail begins; nothing is written between
-  QByteArray tail;
-  std::vector<QByteArray> frames;
-  int64_t indx = 0;  // 0-based offsets of chunk headers
-  int64_t ix[2] = {};
-  int64_t idx1 = 0;
-};
-
-OdmlAvi Odml_Avi(int64_t far) {
-  OdmlAvi a;
-  a.far = far;
-  for (int n = 1; n <= 5; ++n) a.frames.push_back("frame " + QByteArray(n, char('0' + n)));
-  riff::Main m{
-      .us_per_frame = 1000000, .frames = 2, .streams = 1, .buffer = 0, .width = 16, .height = 8};
-  auto hdrl = [&] {
-    return riff::List(
-        "hdrl", Chunk("avih", riff::Main_Header(m)) +
-                    riff::List("strl", Chunk("strh", riff::Stream_Header("vids", "MJPG")) +
-                                           Chunk("strf", riff::Bitmap_Header(16, 8, 24, "MJPG")) +
-                                           riff::Super_Index({a.ix[0], a.ix[1]})) +
-                    riff::List("odml", Chunk("dmlh", riff::Le32(5) + QByteArray(244, '\0'))));
-  };
-  // A movie list whose "movi" type lies at `movi`, its standard index last.
-  auto movie = [&](int64_t movi, int first, int last, int64_t& ix, QByteArray* idx1) {
-    QByteArray body = "movi";
-    std::vector<riff::Odml_Entry> entries;
-    for (int n = first; n <= last; ++n) {
-      const QByteArray& f = a.frames[static_cast<size_t>(n - 1)];
-      const int32_t at = static_cast<int32_t>(body.size());
-      entries.push_back({at + 8, static_cast<int32_t>(f.size())});
-      if (idx1) *idx1 += riff::Index_Entry("00dc", 16, at, static_cast<int32_t>(f.size()));
-      body += Chunk("00dc", f);
-    }
-    ix = movi + body.size();
-    return Chunk("LIST", body + riff::Standard_Index(movi, entries));
-  };
-  const int64_t movi1 = 12 + hdrl().size() + 8;
-  QByteArray index;
-  const QByteArray list1 = movie(movi1, 1, 2, a.ix[0], &index);
-  const QByteArray list2 = movie(far + 20, 3, 5, a.ix[1], nullptr);
-  const QByteArray h = hdrl();
-  a.indx = 12 + h.indexOf("indx");
-  a.idx1 = movi1 - 8 + list1.size();
-  QByteArray body = "AVI " + h + list1 + Chunk("idx1", index);
-  const int64_t junk = 8 + body.size();
-  body += "JUNK" + riff::Le32(static_cast<int32_t>(far - junk - 8));
-  a.head = "RIFF" + riff::Le32(static_cast<int32_t>(far - 8)) + body;
-  a.tail = riff::Riff("AVIX", list2);
-  return a;
-}
-
-}  // namespace
-
 TEST_F(AviContainerTest, OpenDmlIndexLeadsToTheFramesOfEveryRiffList) {
-  // The second RIFF list lies past 1 GB, as its writer puts it; the gap is
-  // never written, so the file takes no room.
-  const OdmlAvi avi = Odml_Avi(int64_t(1100) << 20);
+  // The second RIFF list lies past 1 GB, as its writer puts it; the
+  // filler's data are never written, so the file takes no room.
+  const riff::OdmlAvi avi = riff::Odml_Avi(int64_t(1100) << 20);
   for (const bool with_idx1 : {true, false}) {
     SCOPED_TRACE(with_idx1 ? "with idx1" : "idx1 removed");
     QByteArray head = avi.head;
@@ -379,7 +316,7 @@ TEST_F(AviContainerTest, OpenDmlIndexLeadsToTheFramesOfEveryRiffList) {
 }
 
 TEST_F(AviContainerTest, DamagedOpenDmlIndexKeepsTheFramesListedBeforeTheDamage) {
-  const OdmlAvi avi = Odml_Avi(600000);
+  const riff::OdmlAvi avi = riff::Odml_Avi(600000);
   // Offsets into the super index's first two entries and the first
   // standard index's count.
   const int64_t entry0 = avi.indx + 32;
@@ -399,8 +336,7 @@ TEST_F(AviContainerTest, DamagedOpenDmlIndexKeepsTheFramesListedBeforeTheDamage)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QByteArray bytes = avi.head;
-    bytes = bytes.leftJustified(avi.far, '\0') + avi.tail;
+    QByteArray bytes = avi.Whole();
     bytes.replace(c.at, c.bytes.size(), c.bytes);
     cls_VideoFile_handler v;
     Open(v, "damaged.avi", bytes);
