@@ -17,7 +17,8 @@
 // BM_RecordUnderLoad: the real hand-over. A camera thread delivers a frame
 // every 20 ms (50 fps) through the frame delivery to the UI thread, which
 // runs its event loop; every other core is kept busy by a spinning thread;
-// the disk stalls 100 ms in the data sync at every segment end. Each
+// the disk stalls 100 ms in the data sync at every segment end (and, as
+// the case to compare with, not at all). Each
 // iteration records a segment of 100 frames, ends it and handles 25 more
 // frames before the next. dropped: frames the delivery dropped because the
 // UI thread was still busy with the one before (target 0). latency_*_ms:
@@ -134,13 +135,19 @@ struct Started_Station {
   }
 };
 
+// The station, or nothing when it could not be set up (the benchmark is
+// then skipped with the reason).
+Capture_Station* Ready(benchmark::State& state, const Started_Station& set_up) {
+  if (set_up.error.isEmpty()) return set_up.station.get();
+  state.SkipWithError(set_up.error.toStdString().c_str());
+  return nullptr;
+}
+
 void BM_RecordFrame(benchmark::State& state) {
   Started_Station set_up;
-  if (!set_up.error.isEmpty()) {
-    state.SkipWithError(set_up.error.toStdString().c_str());
-    return;
-  }
-  Capture_Station& station = *set_up.station;
+  Capture_Station* ready = Ready(state, set_up);
+  if (!ready) return;
+  Capture_Station& station = *ready;
   cls_Capture_HDMI& capture = *station.Capture();
   station.Handle_Capture_Start(0);
   if (!station.Segment_Running()) {
@@ -190,11 +197,11 @@ void BM_RecordFrame(benchmark::State& state) {
   state.counters["record_kB"] = station.Capture_File().RGB_Compressed_buffer_Size() / 1024.0;
 }
 
-// A disk whose data sync takes 100 ms, as a busy disk's does at a segment end.
+// A disk whose data sync takes `stall_ms`, as a busy disk's does at a
+// segment end.
 class Stalling_Disk final : public kv::Disk {
  public:
-  static constexpr int kStall_Ms = 100;
-  Stalling_Disk() { kv::SetDisk(this); }
+  explicit Stalling_Disk(int stall_ms) : stall_ms_(stall_ms) { kv::SetDisk(this); }
   ~Stalling_Disk() override { kv::SetDisk(nullptr); }
   Stalling_Disk(const Stalling_Disk&) = delete;
   Stalling_Disk& operator=(const Stalling_Disk&) = delete;
@@ -203,9 +210,12 @@ class Stalling_Disk final : public kv::Disk {
   }
   ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
   int Sync(int fd) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStall_Ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(stall_ms_));
     return ::fdatasync(fd);
   }
+
+ private:
+  int stall_ms_;
 };
 
 // Every core but one kept busy while it lives.
@@ -248,11 +258,9 @@ void BM_RecordUnderLoad(benchmark::State& state) {
   constexpr int kBetween_Frames = 25;
   constexpr auto kPeriod = std::chrono::milliseconds(20);
   Started_Station set_up;
-  if (!set_up.error.isEmpty()) {
-    state.SkipWithError(set_up.error.toStdString().c_str());
-    return;
-  }
-  Capture_Station& station = *set_up.station;
+  Capture_Station* ready = Ready(state, set_up);
+  if (!ready) return;
+  Capture_Station& station = *ready;
   cls_Capture_HDMI& capture = *station.Capture();
   const std::vector<std::vector<uint8_t>> pictures = Pictures();
 
@@ -277,7 +285,8 @@ void BM_RecordUnderLoad(benchmark::State& state) {
     arrivals.erase(arrivals.begin(), std::next(it));
   });
 
-  Stalling_Disk disk;
+  const int stall_ms = static_cast<int>(state.range(0));
+  Stalling_Disk disk(stall_ms);
   Busy_Cores busy;
   std::atomic<bool> camera_on{true};
   std::thread camera([&] {
@@ -334,7 +343,7 @@ void BM_RecordUnderLoad(benchmark::State& state) {
   std::sort(latencies.begin(), latencies.end());
   state.counters["dropped"] = dropped;
   state.counters["busy_threads"] = double(busy.Count());
-  state.counters["stall_ms"] = Stalling_Disk::kStall_Ms;
+  state.counters["stall_ms"] = stall_ms;
   state.counters["segment_end_ms"] = segment_end_ms;
   if (!latencies.empty()) {
     state.counters["latency_median_ms"] = latencies[latencies.size() / 2];
@@ -349,7 +358,8 @@ void BM_RecordUnderLoad(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecordFrame)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordUnderLoad)->Iterations(8)->Unit(benchmark::kMillisecond);
+// The stall that counts, and none: what the machine's load alone costs.
+BENCHMARK(BM_RecordUnderLoad)->Arg(100)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::Run_In_Data_Folder(argc, argv);

@@ -13,40 +13,13 @@
 #include "replay/replay_station.h"
 #include "station_fixture.h"
 #include "support/filling_disk.h"
+#include "support/heat_facts.h"
 #include "support/slow_disk.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
 
 namespace kvtest {
 namespace {
-
-struct File_Facts {
-  bool open = false;
-  int32_t header_frames = 0, calculated_frames = 0;
-  int16_t segments = 0;
-  int32_t start_local = 0, start_mill = 0;
-  std::vector<int32_t> events;  // capture event counter of each record
-};
-
-File_Facts Read_File(const QString& path) {
-  cls_VideoFile_handler file;
-  file.File_name(path);
-  file.Open_RGB_File();
-  File_Facts f;
-  f.open = file.File_open();
-  if (!f.open) return f;
-  f.header_frames = file.Num_Header_RGB_frames();
-  f.calculated_frames = file.Num_Calculated_RGB_frames();
-  f.segments = file.Segments_Num();
-  f.start_local = file.Start_local_Mill_Time(1);
-  f.start_mill = file.Start_PC_Mill_time(1);
-  for (int32_t n = 1; n <= file.num_Frames(); ++n) {
-    file.Read_RGB_sample(n, false);
-    f.events.push_back(file.RGB_Read_UDT().HDMI_Events);
-  }
-  file.Close_File();
-  return f;
-}
 
 class RecordingTest : public StationTest {
  protected:
@@ -85,10 +58,7 @@ TEST_F(RecordingTest, TwoSegmentsAppendTheirFramesAndTheHeaderCountsThem) {
   EXPECT_EQ(f.header_frames, 15);
   EXPECT_EQ(f.calculated_frames, f.header_frames);
   EXPECT_EQ(f.segments, 2);
-  std::vector<int32_t> expected;
-  for (int i = 0; i < 9; ++i) expected.push_back(first + i);
-  for (int i = 0; i < 6; ++i) expected.push_back(second + i);
-  EXPECT_EQ(f.events, expected);
+  EXPECT_EQ(f.events, Event_Runs({{first, 9}, {second, 6}}));
   EXPECT_EQ(station->Panel(0).size_text.left(2), QStringLiteral("2/"));
   EXPECT_EQ(g_Capture.Captured_Segments_Count >= 2, true);
 }
@@ -234,10 +204,7 @@ TEST_F(RecordingTest, ADiskThatStallsAtTheSegmentEndHoldsUpNoFrame) {
   const File_Facts f = Read_File(path);
   EXPECT_EQ(f.header_frames, 11);
   EXPECT_EQ(f.segments, 2);
-  std::vector<int32_t> expected;
-  for (int i = 0; i < 5; ++i) expected.push_back(first + i);
-  for (int i = 0; i < 6; ++i) expected.push_back(second + i);
-  EXPECT_EQ(f.events, expected);
+  EXPECT_EQ(f.events, Event_Runs({{first, 5}, {second, 6}}));
   // The size label follows once the writer is through.
   ASSERT_TRUE(WaitUntil([&] {
     return station->Panel(0).size_text == Capture_Station::Size_Text(2, QFileInfo(path).size());

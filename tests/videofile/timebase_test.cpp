@@ -58,6 +58,15 @@ TEST(FrameTimebase, HeaderRateAndInterlaceFlagGiveThePeriods) {
     EXPECT_EQ(Frame_Timebase::Capture_Interlaced(int16_t(fps)), interlaced) << fps;
 }
 
+// A header's rate against the capture deltas of the first records, and the
+// time base they make.
+struct Rate_Case {
+  const char* fps;
+  std::vector<int32_t> deltas;
+  double frame_mill;
+  Frame_Timebase::Source source;
+};
+
 std::vector<int32_t> Repeated(const std::vector<int32_t>& v, int times) {
   std::vector<int32_t> r;
   for (int i = 0; i < times; ++i) r.insert(r.end(), v.begin(), v.end());
@@ -67,14 +76,8 @@ std::vector<int32_t> Repeated(const std::vector<int32_t>& v, int times) {
 // A header rate measured while the machine was busy (frames lost before they
 // were counted) is not the camera's: the records' own stamps decide.
 TEST(FrameTimebase, RecordsThatDisagreeWithTheHeaderRateWin) {
-  struct Case {
-    const char* fps;
-    std::vector<int32_t> deltas;
-    double frame_mill;
-    Frame_Timebase::Source source;
-  };
   using S = Frame_Timebase::Source;
-  const Case cases[] = {
+  const Rate_Case cases[] = {
       {"23", {40, 41, 39, 40, 80, 40, 40}, 40, S::Records},
       {"24", std::vector<int32_t>(16, 40), 40, S::Records},
       {"60", {40, 40, 41, 39}, 40, S::Records},
@@ -89,7 +92,7 @@ TEST(FrameTimebase, RecordsThatDisagreeWithTheHeaderRateWin) {
       {"25", {20}, 40, S::Header},
       {"50", {}, 20, S::Header},
   };
-  for (const Case& c : cases) {
+  for (const Rate_Case& c : cases) {
     SCOPED_TRACE(std::string(c.fps) + " against " + std::to_string(c.deltas.size()) + " deltas");
     const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), true, c.deltas);
     EXPECT_NEAR(tb.Frame_Mill(), c.frame_mill, 1e-9);
@@ -139,14 +142,8 @@ TEST(FrameTimebase, GridOffsetPlacesAFrameByTheRecordsAroundIt) {
 }
 
 TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
-  struct Case {
-    const char* fps;
-    std::vector<int32_t> deltas;
-    double frame_mill;
-    Frame_Timebase::Source source;
-  };
   using S = Frame_Timebase::Source;
-  const Case cases[] = {
+  const Rate_Case cases[] = {
       {"0", {20, 20, 20, 20}, 20, S::Records},
       {"1000", {17, 17, 16, 17, 17, 16}, 50 / 3.0, S::Records},  // 16.7 ms: 60 fps
       {"000", {33, 33, 34, 33, 33, 34}, 100 / 3.0, S::Records},
@@ -160,7 +157,7 @@ TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
       {"0", {}, 40, S::Assumed},
       {"0", {40}, 40, S::Assumed},
   };
-  for (const Case& c : cases) {
+  for (const Rate_Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.fps + '"');
     const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), false, c.deltas);
     EXPECT_NEAR(tb.Frame_Mill(), c.frame_mill, 1e-9);

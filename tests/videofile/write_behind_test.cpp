@@ -19,9 +19,13 @@
 #include "qd3_test_support.h"
 #include "support/capture_fakes.h"
 #include "support/filling_disk.h"
+#include "support/heat_facts.h"
 #include "support/slow_disk.h"
 
 using namespace qd3test;
+using kvtest::Event_Runs;
+using kvtest::File_Facts;
+using kvtest::Read_File;
 
 namespace {
 
@@ -32,35 +36,6 @@ bool Append(cls_VideoFile_handler& v, int frame) {
   return v.Append_Compressed_RGB_Frame(36000000 + 20 * frame, 1000 + 20 * frame, 20, 80,
                                        static_cast<int32_t>(jpeg.size()),
                                        reinterpret_cast<const uint8_t*>(jpeg.constData()), frame);
-}
-
-struct Read_Back {
-  bool open = false;
-  int32_t header_frames = 0, frames = 0;
-  std::vector<int32_t> events;
-};
-
-Read_Back Read(const QString& path) {
-  cls_VideoFile_handler r;
-  r.File_name(path);
-  r.Open_RGB_File();
-  Read_Back b;
-  b.open = r.File_open();
-  if (!b.open) return b;
-  b.header_frames = r.Num_Header_RGB_frames();
-  b.frames = r.num_Frames();
-  for (int32_t n = 1; n <= b.frames; ++n) {
-    r.Read_RGB_sample(n, false);
-    b.events.push_back(r.RGB_Read_UDT().HDMI_Events);
-  }
-  r.Close_File();
-  return b;
-}
-
-std::vector<int32_t> Upto(int n) {
-  std::vector<int32_t> v(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = i + 1;
-  return v;
 }
 
 class WriteBehind : public HeatFileTest {
@@ -96,9 +71,9 @@ TEST_F(WriteBehind, RecordsReachTheDiskBeforeTheHeaderThatCountsThemThenTheSync)
   EXPECT_EQ(calls[5].offset, 0);  // the header, after its records
   EXPECT_EQ(calls[5].size, 32016u);
   EXPECT_TRUE(calls[6].sync);
-  const Read_Back b = Read(Path("heat.qd3"));
+  const File_Facts b = Read_File(Path("heat.qd3"));
   EXPECT_EQ(b.header_frames, 5);
-  EXPECT_EQ(b.events, Upto(5));
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
 }
 
 TEST_F(WriteBehind, TheCallerGoesOnWhileTheDiskStallsAndAReaderWaitsForWhatIsQueued) {
@@ -118,10 +93,10 @@ TEST_F(WriteBehind, TheCallerGoesOnWhileTheDiskStallsAndAReaderWaitsForWhatIsQue
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     disk.Let_Go();
   });
-  const Read_Back b = Read(Path("heat.qd3"));
+  const File_Facts b = Read_File(Path("heat.qd3"));
   later.join();
   EXPECT_EQ(b.header_frames, 12);
-  EXPECT_EQ(b.events, Upto(12));
+  EXPECT_EQ(b.events, Event_Runs({{1, 12}}));
 }
 
 TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
@@ -145,7 +120,7 @@ TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
   // With room again the next record follows the whole ones.
   EXPECT_TRUE(Append(v, 7));
   v.Close_File();
-  const Read_Back b = Read(Path("heat.qd3"));
+  const File_Facts b = Read_File(Path("heat.qd3"));
   EXPECT_EQ(b.header_frames, 3);
   EXPECT_EQ(b.events, (std::vector<int32_t>{1, 2, 7}));
 }
@@ -168,7 +143,7 @@ TEST_F(WriteBehind, AFullQueueRefusesFramesInsteadOfTakingAllTheMemory) {
   EXPECT_EQ(v.Refused_Frames_num(), 40 - written);
   disk.Let_Go();
   v.Close_File();
-  EXPECT_EQ(Read(Path("big.qd3")).header_frames, written);
+  EXPECT_EQ(Read_File(Path("big.qd3")).header_frames, written);
 }
 
 // The child: records through a disk that stalls for ever half way through
@@ -214,10 +189,10 @@ TEST_F(WriteBehind, AKilledRecordingLeavesEveryWholeRecordReadable) {
 
   // Five whole records and half of the sixth; the header still counts none.
   EXPECT_EQ(QFileInfo(path).size(), 32016 + 5 * kSample + kSample / 2);
-  Read_Back b = Read(path);
+  File_Facts b = Read_File(path);
   ASSERT_TRUE(b.open);
   EXPECT_EQ(b.header_frames, 0);
-  EXPECT_EQ(b.events, Upto(5));
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
 
   // Brought in line, as the recovery does: the half record goes, the header
   // counts the five.
@@ -228,7 +203,7 @@ TEST_F(WriteBehind, AKilledRecordingLeavesEveryWholeRecordReadable) {
   EXPECT_FALSE(v.Align_Header_With_Records().isEmpty());
   v.Close_File();
   EXPECT_EQ(QFileInfo(path).size(), 32016 + 5 * kSample);
-  b = Read(path);
+  b = Read_File(path);
   EXPECT_EQ(b.header_frames, 5);
-  EXPECT_EQ(b.events, Upto(5));
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
 }
