@@ -17,8 +17,8 @@
 // BM_RecordUnderLoad: the real hand-over. A camera thread delivers a frame
 // every 20 ms (50 fps) through the frame delivery to the UI thread, which
 // runs its event loop; every other core is kept busy by a spinning thread;
-// the disk stalls 100 ms in the data sync at every segment end (and, as
-// the case to compare with, not at all). Each
+// the disk stalls 100 ms in the data sync at every segment end (and, to
+// compare with, not at all, or with no core kept busy). Each
 // iteration records a segment of 100 frames, ends it and handles 25 more
 // frames before the next. dropped: frames the delivery dropped because the
 // UI thread was still busy with the one before (target 0). latency_*_ms:
@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -218,11 +219,11 @@ class Stalling_Disk final : public kv::Disk {
   int stall_ms_;
 };
 
-// Every core but one kept busy while it lives.
+// Every core but one kept busy while it lives (none when not `on`).
 class Busy_Cores {
  public:
-  Busy_Cores() {
-    const unsigned n = std::max(2u, std::thread::hardware_concurrency()) - 1;
+  explicit Busy_Cores(bool on) {
+    const unsigned n = on ? std::max(2u, std::thread::hardware_concurrency()) - 1 : 0;
     for (unsigned i = 0; i < n; ++i)
       threads_.emplace_back([this] {
         volatile uint64_t x = 0;
@@ -287,7 +288,7 @@ void BM_RecordUnderLoad(benchmark::State& state) {
 
   const int stall_ms = static_cast<int>(state.range(0));
   Stalling_Disk disk(stall_ms);
-  Busy_Cores busy;
+  Busy_Cores busy(state.range(1) != 0);
   std::atomic<bool> camera_on{true};
   std::thread camera([&] {
     auto due = Clock::now();
@@ -307,11 +308,15 @@ void BM_RecordUnderLoad(benchmark::State& state) {
       delivery.Publish(slot);
     }
   });
-  // The UI thread's event loop until `frames` more frames were handled.
+  // The UI thread's event loop, sleeping between frames as the program's
+  // does, until `frames` more frames were handled.
   const auto handle = [&](int frames) {
     const int32_t target = capture.HDMI_events() + frames;
-    while (capture.HDMI_events() < target)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QObject::connect(&station, &Capture_Station::Frame_Handled, &loop, [&] {
+      if (capture.HDMI_events() >= target) loop.quit();
+    });
+    loop.exec();
   };
   handle(5);
   const uint32_t dropped_before = delivery.Dropped();
@@ -358,8 +363,14 @@ void BM_RecordUnderLoad(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecordFrame)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-// The stall that counts, and none: what the machine's load alone costs.
-BENCHMARK(BM_RecordUnderLoad)->Arg(100)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+// {stall ms, other cores busy}: the case that counts, the same without the
+// stall (what the load alone costs), and the stall on a quiet machine.
+BENCHMARK(BM_RecordUnderLoad)
+    ->Args({100, 1})
+    ->Args({0, 1})
+    ->Args({100, 0})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::Run_In_Data_Folder(argc, argv);
