@@ -31,8 +31,6 @@ namespace {
 
 const QString kForm = QStringLiteral("Form_select_Video");
 
-QPointer<Form_select_Video> g_form;
-
 QString Where(const char* handler) {
   return kv::OfForm(QString::fromLatin1(handler), kForm);
 }
@@ -53,29 +51,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 }  // namespace
-
-Form_select_Video* Form_select_Video::Loaded() {
-  return g_form.data();
-}
-
-Form_select_Video& Form_select_Video::Instance() {
-  if (!g_form) {
-    g_form = new Form_select_Video();
-    g_form->Form_Load();
-  }
-  return *g_form;
-}
-
-void Form_select_Video::Show_Modeless() {
-  Form_select_Video& form = Instance();
-  form.show();
-  form.raise();
-  form.activateWindow();
-}
-
-bool Form_select_Video::Limit_Capture_Fps() {
-  return Instance().Check_limit_fps->isChecked();
-}
 
 Form_select_Video::Form_select_Video()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -23,6 +23,7 @@ class cls_VideoFile_handler;
 
 namespace kv {
 
+class Capture_Neighbours;
 class Start_PC_Link;
 struct Active_Heat_Value;
 
@@ -107,6 +108,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // its label, the record size; the panel becomes the active heat. The
   // capture clock has no start for it.
   void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
+  // The settings still hold a started heat.
+  bool Started_Heats_Left() const;
+  // Every started heat back into its panel.
+  void Reload_Started_Heats();
+  // The records of all panels forgotten.
+  void Forget_Started_Heats();
 
   // ---- Camera ----
   void Set_Capture_Rotate(bool rotate) { m_Capture_Rotate = rotate; }
@@ -177,17 +184,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   kv::Start_PC_Link* Link() const { return m_Link; }
   bool Link_Connected() const;
   void Send_Active_Heat_Message();
-  // Whether the source selection was cancelled last (the selection window
-  // answers; false when none is connected).
-  std::function<bool()> source_selection_cancelled;
-  // "Limit capture to 25 fps" of the selection window; no limit when none.
-  std::function<bool()> limit_25_fps;
-  // The recovery of heats left started: true when the settings still hold
-  // one; with `reload` it brings them back into their panels.
-  std::function<bool(bool reload)> check_for_active_heats;
-  std::function<void()> delete_heat_ini_entries;
-  // Whether the replay window is shown: then frames are not recorded.
-  std::function<bool()> replay_visible;
+  // Who answers the station's questions about the windows beside it (not
+  // owned); none: the station runs alone.
+  void Set_Neighbours(kv::Capture_Neighbours* neighbours) { m_Neighbours = neighbours; }
 
  signals:
   void Panel_Changed(int index);
@@ -269,4 +268,5 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::unique_ptr<cls_Capture_HDMI> m_Capture;
   std::unique_ptr<cls_VideoFile_handler> m_Capture_File;
   kv::Start_PC_Link* m_Link = nullptr;
+  kv::Capture_Neighbours* m_Neighbours = nullptr;
 };

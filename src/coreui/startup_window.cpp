@@ -38,8 +38,6 @@ const QString kForm = QStringLiteral("Form_Kavelund_Full_Startup");
 const char* const kCropCaptions[6] = {"332*756",  "332*880",  "440*1080",
                                       "400*1400", "600*1600", "440*1080"};
 
-QPointer<Form_Kavelund_Full_Startup> g_form;
-
 void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
@@ -53,29 +51,18 @@ QFont Bold_Font(const QString& family, double points) {
 
 }  // namespace
 
-Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(
-    const QStringList& arguments, const std::function<void(Form_Kavelund_Full_Startup&)>& connect) {
+bool Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
   // The run ends only through the program's shut-down (Exit). Windows hide
   // and give way to each other, so the last one of them to close is often a
   // message box; that must not end the program.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   g_Program.Command_Line = arguments.mid(1).join(u' ');
-  if (!g_form) {
-    g_form = new Form_Kavelund_Full_Startup();
-    if (connect) connect(*g_form);
-  }
-  g_form->Form_Load();
+  Form_Load();
   if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended ||
-      g_Program.Program_Ending) {
-    delete g_form.data();
-    return nullptr;
-  }
-  g_form->show();
-  return g_form;
-}
-
-Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Loaded() {
-  return g_form.data();
+      g_Program.Program_Ending)
+    return false;
+  show();
+  return true;
 }
 
 Form_Kavelund_Full_Startup::Form_Kavelund_Full_Startup()

@@ -9,7 +9,6 @@
 #include "results/print_page.h"
 
 namespace {
-QPointer<Form_LCS_preview> g_preview;
 using kvprint::kTwipsPerPixel;
 }  // namespace
 
@@ -18,19 +17,9 @@ Form_LCS_preview::Form_LCS_preview()
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form_LCS_preview"));
   setWindowTitle(QStringLiteral("Printer preview"));
-  // Closing is always allowed and unloads the window.
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Closing is always allowed and hides the window.
   Size_To_Pages(1);
   move(0, 0);
-}
-
-Form_LCS_preview& Form_LCS_preview::Instance() {
-  if (!g_preview) g_preview = new Form_LCS_preview();
-  return *g_preview;
-}
-
-Form_LCS_preview* Form_LCS_preview::Existing() {
-  return g_preview.data();
 }
 
 QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips, int pages,

@@ -290,11 +290,9 @@ TEST_F(RecordingTest, OnlyThisSegmentsReducedQualityFramesAreAddedToTheHeader) {
 
 TEST_F(RecordingTest, TheReplayRoleEndsTheSegmentAndRecordsNothing) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
-  bool replay = false;
-  station->replay_visible = [&] { return replay; };
   station->Handle_Capture_Start(0);
   Frames(3);
-  replay = true;
+  neighbours.replay_visible = true;
   Frames(2);
   EXPECT_FALSE(station->Segment_Running());
   EXPECT_EQ(Read_File(path).header_frames, 3);
