@@ -85,9 +85,9 @@ void Composition_Root::Wire_Live_Preview() {
   // The lane lock of the heat open for replay holds in the preview too.
   preview.Replay_File(&replay_.File());
   connect(&window, &Form_capture_multi_file::Video_Preview_Wanted, &preview,
-          &Live_Preview::item_preview_Click);
+          &Live_Preview::Toggle_Video_Preview);
   connect(&window, &Form_capture_multi_file::Allow_Preview_Wanted, &preview,
-          &Live_Preview::item_allow_preview_Click);
+          &Live_Preview::Toggle_Allow_Preview);
   connect(&preview, &Live_Preview::Video_Preview_Changed, window.item_preview,
           &QAction::setChecked);
   connect(&preview, &Live_Preview::Allow_Preview_Changed, window.item_allow_preview,

@@ -127,21 +127,21 @@ void Form_select_Video::Build() {
 void Form_select_Video::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
-  auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
-  };
   menu_form = bar->addMenu(QStringLiteral("Form"));
   menu_form->setObjectName(QStringLiteral("menu_form"));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
-  item_form_capture = add(menu_form, "Form capture to ClipBoard", "item_form_capture",
-                          [this] { item_form_capture_Click(); });
-  item_list_clipboard = add(menu_form, "List contents to ClipBoard", "item_list_clipboard",
-                            [this] { item_list_clipboard_Click(); });
+  item_form_capture =
+      kv::Add_Named_Item(menu_form, "Form capture to ClipBoard", "item_form_capture", this,
+                         [this] { item_form_capture_Click(); });
+  item_list_clipboard =
+      kv::Add_Named_Item(menu_form, "List contents to ClipBoard", "item_list_clipboard", this,
+                         [this] { item_list_clipboard_Click(); });
 
   menu_debug = bar->addMenu(QStringLiteral("Debug"));
   menu_debug->setObjectName(QStringLiteral("menu_debug"));
-  item_show_friendly = add(menu_debug, "Show friendlyname & property", "item_show_friendly",
-                           [this] { item_show_friendly_Click(); });
+  item_show_friendly =
+      kv::Add_Named_Item(menu_debug, "Show friendlyname & property", "item_show_friendly", this,
+                         [this] { item_show_friendly_Click(); });
   // Left over from the component's trials; they do nothing.
   item_get_vcap = kv::Named(menu_debug->addAction(QStringLiteral("Get VCAP")), "item_get_vcap");
   item_get_intervals =

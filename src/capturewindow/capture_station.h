@@ -93,11 +93,11 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Enter_Timing_Correction();
 
   // ---- New file and the heat start ----
-  void Command_newFile_Click(int index);
+  void New_File(int index);
   kv::Start_Stamp Take_Start_Stamp();
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
-  void Command_start_Click(int index);
+  void Start_Heat(int index);
   // The start from the start PC or the control box: the same start, but no
   // box opens; refusals come back for the input to answer in its own way.
   kv::Heat_Answer Start_Without_Box(int index, kv::Start_Source source,
@@ -174,9 +174,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QString Abort_Heat(int index);
   bool Abort_Question_Open() const { return m_Abort_Question_Open; }
   // Finish with the Ctrl and Alt keys as they are held now.
-  void Command_Finish_Click(int index);
-  void Command_Finish_Click(int index, bool ctrl, bool alt);
-  void Auto_finish() { Command_Finish_Click(0, false, false); }
+  void Finish_Heat(int index);
+  void Finish_Heat(int index, bool ctrl, bool alt);
+  void Auto_finish() { Finish_Heat(0, false, false); }
   void Clear_Heat(int index);
 
   // ---- Neighbours ----

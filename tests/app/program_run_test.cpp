@@ -380,7 +380,7 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   EXPECT_GE(file.Start_local_Mill_Time(1), 1);
   file.Close_File();
 
-  capture.Remote().Timer().Timer1_Timer();
+  capture.Remote().Timer().Update_Status();
   EXPECT_PRED2(matches, capture.Label_PC_Time->text(), R"(^\d\d:\d\d$)");
   EXPECT_EQ(capture.findChild<QLabel*>("Label_tcp_status")->text(), QStringLiteral("Connected"));
   EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();

@@ -93,7 +93,7 @@ class StationTest : public ::testing::Test {
   void New_File(int panel, const QString& id) {
     clock.Advance(2500);
     station->Set_Heat_ID(panel, id);
-    station->Command_newFile_Click(panel);
+    station->New_File(panel);
   }
 
   TempDataFolder data;
