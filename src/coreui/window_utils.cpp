@@ -20,6 +20,14 @@
 #include "core/vb.h"
 #include "platform/desktop_shell.h"
 
+namespace kv {
+
+void Not_In_This_Build(const QString& what) {
+  MsgBox(what + QStringLiteral(" is not available in this build."), vbInformation);
+}
+
+}  // namespace kv
+
 namespace Non_dependant {
 
 namespace {

@@ -19,6 +19,10 @@ struct Font_Handle {
   QFont font;
   int32_t escapement = 0;
 };
+
+// A command whose feature is not in this build yet: the operator is told so
+// ("<what> is not available in this build.") rather than nothing happening.
+void Not_In_This_Build(const QString& what);
 }  // namespace kv
 
 namespace Non_dependant {
