@@ -33,9 +33,9 @@ class LivePreview : public kvtest::CaptureObjectTest {
  protected:
   void SetUp() override {
     kvtest::Reset_Overlay_Globals();
-    // As the program starts: no lane count yet, the replay window's goal line.
+    // As the program starts: no lane count yet (the goal line is the
+    // preview's own default until the settings give one).
     live.View().Lane_Num = 0;
-    live.View().Preview_Goal_Line = {100, 100, 505, 100};
     g_Current_File.Video_Width = 440;
     g_Current_File.Video_Height = 1080;
     g_Current_File.Max_Picture_Height = 0;
