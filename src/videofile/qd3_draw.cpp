@@ -220,11 +220,7 @@ bool cls_VideoFile_handler::Map_Onto_Box(kv::DeviceContext& box, bool field, int
   // Memory offset of picture line y of the field or frame, as the field
   // rebuild repeats the kept lines.
   auto line = [&](int32_t y) {
-    int32_t k = y;
-    if (parity != 0) {
-      k = parity == 1 ? (y & ~1) : (y | 1);
-      if (k >= h) k = h >= 2 ? h - 2 : 0;
-    }
+    const int32_t k = parity != 0 ? image_ops::Field_Line(y, h, parity) : y;
     return int64_t(h - 1 - k) * stride;
   };
   std::vector<int64_t> columns(static_cast<size_t>(bw)), rows(static_cast<size_t>(bh));
