@@ -131,6 +131,46 @@ __attribute__((target("avx2"))) void Yuy2_Chroma_Rows_Avx2(const uint8_t* a, con
   Yuy2_Chroma_Rows(a, b, u, v, n, j);
 }
 
+// A row pair whose brightness and colour start at the same pixel pair (an
+// even first column): each 64 bytes read once for both. `yb` null: the
+// second row is the first again (a last odd line), its brightness not wanted.
+__attribute__((target("avx2"))) void Yuy2_Row_Pair_Avx2(const uint8_t* a, const uint8_t* b,
+                                                        uint8_t* ya, uint8_t* yb, uint8_t* u,
+                                                        uint8_t* v, int32_t w) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int32_t j = 0;  // pixel pairs done
+  for (; 2 * j + 32 <= w; j += 16) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * j));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * j + 32));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * j));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * j + 32));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(ya + 2 * j),
+        _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(a0, low_bytes), _mm256_and_si256(a1, low_bytes)),
+            0xD8));
+    if (yb)
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(yb + 2 * j),
+          _mm256_permute4x64_epi64(
+              _mm256_packus_epi16(_mm256_and_si256(b0, low_bytes), _mm256_and_si256(b1, low_bytes)),
+              0xD8));
+    const __m256i c0 = _mm256_srli_epi16(_mm256_avg_epu8(a0, b0), 8);
+    const __m256i c1 = _mm256_srli_epi16(_mm256_avg_epu8(a1, b1), 8);
+    const __m256i cu =
+        _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
+    const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
+    const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + j), _mm256_castsi256_si128(uv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + j), _mm256_extracti128_si256(uv, 1));
+  }
+  Yuy2_Luma_Row(a, ya, w, 2 * j);
+  if (yb) Yuy2_Luma_Row(b, yb, w, 2 * j);
+  Yuy2_Chroma_Rows(a, b, u, v, (w + 1) / 2, j);
+}
+
 const bool g_Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
@@ -161,9 +201,17 @@ void Yuy2_Crop_To_I420(const uint8_t* packed, int32_t stride, int32_t x0, int32_
     const uint8_t* row0 = packed + static_cast<size_t>(y0 + r) * stride;
     const uint8_t* row1 = r + 1 < h ? row0 + stride : row0;
     uint8_t* py = planes[0] + static_cast<size_t>(r - first) * strides[0];
+    const size_t c = static_cast<size_t>((r - first) / 2);
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_Avx2 && x0 % 2 == 0) {
+      Yuy2_Row_Pair_Avx2(row0 + 2 * x0, row1 + 2 * x0, py,
+                         r + 1 < first + lines ? py + strides[0] : nullptr,
+                         planes[1] + c * strides[1], planes[2] + c * strides[2], w);
+      continue;
+    }
+#endif
     Luma_Row(row0 + 2 * x0, py, w);
     if (r + 1 < first + lines) Luma_Row(row1 + 2 * x0, py + strides[0], w);
-    const size_t c = static_cast<size_t>((r - first) / 2);
     Chroma_Rows(row0 + pair, row1 + pair, planes[1] + c * strides[1], planes[2] + c * strides[2],
                 cw);
   }
