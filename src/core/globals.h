@@ -10,7 +10,9 @@
 // Constants of this build.
 inline const QString kProductName = QStringLiteral("Kavelund_HDMI, Full version");
 inline const QString kVersion = QStringLiteral("6.1.59");
-inline const QString kCompileDate = QStringLiteral("2020-08-18 15:38");
+// When the program's sources were committed, "yyyy-mm-dd hh:mm" (written by
+// the build; "0000-00-00 00:00" for sources outside a git checkout).
+extern const QString kCompileDate;
 
 // The run: set by the start-up, the initialisation and the shut-down.
 struct Program_Globals {
@@ -93,6 +95,9 @@ struct Current_File_Globals {
   // camera; width and height exchanged for a turned file).
   int32_t Video_Width = 440;
   int32_t Video_Height = 1080;
+  // The inner height of a window made as high as the screen; measured by the
+  // replay window or the live preview, whichever is activated first. 0 before.
+  int16_t Max_Picture_Height = 0;
   // Stored frame size of the file shown.
   int16_t File_Frame_Width = 0;
   int16_t File_Frame_Height = 0;

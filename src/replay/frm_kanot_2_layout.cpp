@@ -17,7 +17,7 @@
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "coreui/window_utils.h"
-#include "imaging/view_options.h"
+#include "imaging/view_state.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
@@ -59,17 +59,24 @@ void Frm_kanot_2::Set_Inner_Height(int inner) {
 
 void Frm_kanot_2::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  Form_Resize();
+  // A size the desktop gives (the operator dragging an edge) shows the new
+  // scale; the program's own layouts, as on opening a heat, leave the
+  // picture clean.
+  Lay_Out(event->spontaneous() && event->size() != event->oldSize());
 }
 
 void Frm_kanot_2::Form_Resize() {
+  Lay_Out(false);
+}
+
+void Frm_kanot_2::Lay_Out(bool show_scale) {
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, begin"));
   if (g_Program.Program_Ending) return;
   if (Skip_Next_Resize) {
     Skip_Next_Resize = false;
     return;
   }
-  kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this] {
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this, show_scale] {
     if (isMinimized()) {
       if (QWidget* results = Results_Window())
         if (results->isVisible()) results->hide();
@@ -86,7 +93,7 @@ void Frm_kanot_2::Form_Resize() {
     Arrange_Frames();
     if (File_Shown()) {
       Slider_play_Scroll();
-      if (!station_.Settings().Marathon_Mode) Draw_Scale_Text();
+      if (show_scale && !station_.Settings().Marathon_Mode) Draw_Scale_Text();
     }
   });
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));
@@ -118,16 +125,16 @@ void Frm_kanot_2::Dock_Results() {
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
-  if (g_View.Max_Picture_Height == 0) return;
+  if (g_Current_File.Max_Picture_Height == 0) return;
   if (g_Current_File.File_Frame_Width == 0) {
     g_Current_File.File_Frame_Width = int16_t(station_.Settings().Crop_X);
     g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
-  const bool tall = g_Current_File.Video_Height > g_View.Max_Picture_Height;
+  const bool tall = g_Current_File.Video_Height > g_Current_File.Max_Picture_Height;
   if (tall) resize(width(), Work_Area(this).height());
   const Picture_Fit::Fitted_Picture fit =
       Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
-                       g_View.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
+                       g_Current_File.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
   Picture_large->resize(fit.width, fit.height);
   Picture_Scale = fit.scale;
   if (!tall) {

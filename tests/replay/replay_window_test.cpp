@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 
@@ -67,18 +68,17 @@ void Space(QWidget* w) {
 }  // namespace
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Load();
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = Window();
+  w.Form_Load();
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: " + kCompileDate);
   EXPECT_EQ(g_Current_File.Video_Width, 400);
   EXPECT_EQ(g_Current_File.Video_Height, 800);
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
+  EXPECT_EQ(station.View().Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
   EXPECT_EQ(g_Capture.Last_Captured_File, "N/A");
   EXPECT_NE(g_Program.Start_Tick, 0);
   EXPECT_EQ(w.Chk_Show_lanemarks->text(), "Show lane\nmarkers");
@@ -86,7 +86,7 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   for (QMenu* hidden : {w.menu_extras, w.menu_debug, w.menu_specials, w.menu_result})
     EXPECT_FALSE(hidden->menuAction()->isVisible()) << hidden->title().toStdString();
   EXPECT_TRUE(w.item_video_capture->isVisible());
-  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, 0);
   EXPECT_TRUE(dialogs.messages.empty());
 
   // Ctrl on the Help menu reveals "Specials"; so does the about box's request.
@@ -98,22 +98,22 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Another running copy holds the lock.
   QLockFile other(Replay_Instance::Lock_Path());
   ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Frm_kanot_2::Install(station));
+  EXPECT_FALSE(Replay_Instance::Claim_Or_Refuse());
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // The window's own load makes the same check first and ends the copy.
   dialogs.messages.clear();
-  Frm_kanot_2::Load();
+  Window().Form_Load();
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_EQ(ended, std::vector<int>{0});
-  EXPECT_FALSE(Frm_kanot_2::Instance().Loaded());
+  EXPECT_FALSE(Window().Loaded());
   EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // Once the other copy has gone, this one may run.
   other.unlock();
   dialogs.messages.clear();
-  EXPECT_TRUE(Frm_kanot_2::Install(station));
+  EXPECT_TRUE(Replay_Instance::Claim_Or_Refuse());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -121,7 +121,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
 // held must say so and report it through its exit status.
 TEST_F(ReplayLife, DISABLED_SecondCopy) {
   Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
-  const bool refused = !Frm_kanot_2::Install(station);
+  const bool refused = !Replay_Instance::Claim_Or_Refuse();
   const bool told = dialogs.Last() == "An instance of this program already running...";
   std::exit(refused && told ? 3 : 4);
 }
@@ -145,18 +145,18 @@ TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_TRUE(w.isVisible());
-  EXPECT_GT(g_View.Max_Picture_Height, 0);
-  EXPECT_TRUE(g_View.Replay_Activated);
-  const int16_t first = g_View.Max_Picture_Height;
+  EXPECT_GT(g_Current_File.Max_Picture_Height, 0);
+  EXPECT_TRUE(w.Replay_Activated);
+  const int16_t first = g_Current_File.Max_Picture_Height;
   w.Form_Activate();
-  EXPECT_EQ(g_View.Max_Picture_Height, first);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, first);
   EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
 }
 
 TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
   kv::Station().Marathon_Mode = true;
   Shown_Window();
-  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, 0);
   kv::Station().Marathon_Mode = false;
 }
 
@@ -175,11 +175,10 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
   }
   TearDown();
   SetUp();
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Load();
+  Window().Form_Load();
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
-  EXPECT_EQ(Frm_kanot_2::Instance().pos(), QPoint(left / 15, top / 15));
+  EXPECT_EQ(Window().pos(), QPoint(left / 15, top / 15));
 }
 
 TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
@@ -240,12 +239,11 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Instance().Set_Results_Window(&results);
-  Frm_kanot_2::Load();
+  Frm_kanot_2& w = Window();
+  w.Set_Results_Window(&results);
+  w.Form_Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
   w.Show_Window();
   w.Form_Resize();
   EXPECT_TRUE(results.isVisible());
@@ -269,23 +267,23 @@ TEST_F(ReplayLife, GoallineBoxesRedrawOnMouseRelease) {
   // The keyboard changes the state but draws nothing until the next redraw.
   w.Chk_Show_Goalline->setFocus();
   Space(w.Chk_Show_Goalline);
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Mouse: checked again and redrawn at once, then unchecked and gone.
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_View.Show_Goal_Line);
+  EXPECT_TRUE(station.View().Show_Goal_Line);
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Inverted: shown dark instead of white.
   Click(w.Chk_Show_Goalline);
   Click(w.Chk_invert_goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_View.Invert_Goal_Line);
+  EXPECT_TRUE(station.View().Invert_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   bool dark = false;
   for (int dx = -3; dx <= 3; ++dx) {
@@ -304,7 +302,7 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
   auto shown = [&] { return w.Picture_large->Picture().copy(lanes); };
   const QImage with_lanes = shown();
   Click(w.Chk_Show_lanemarks);
-  EXPECT_FALSE(g_View.Show_Lanes);
+  EXPECT_FALSE(station.View().Show_Lanes);
   EXPECT_NE(shown(), with_lanes);
   Click(w.Chk_Show_lanemarks);
   EXPECT_EQ(shown(), with_lanes);
@@ -369,8 +367,7 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
 
 TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   QWidget results;
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Instance().Set_Results_Window(&results);
+  Window().Set_Results_Window(&results);
   Frm_kanot_2& w = Shown_Window();
   w.Form_Resize();
   ASSERT_TRUE(results.isVisible());
@@ -424,7 +421,7 @@ TEST_F(ReplayLife, GoallineBoxWithTheMagnifierOnRedrawsPictureAndMagnifierWithou
 
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   // The goal line also leaves the magnified region (x 200 is 400 there).
   const int zx = int(400 * w.Picture_Scale), zy = int(60 * w.Picture_Scale);
@@ -445,7 +442,7 @@ TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
   EXPECT_TRUE(station.File().File_open());
 }
 
-TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
+TEST_F(ReplayLife, ScalePercentIsPrintedOnlyWhenTheOperatorResizesTheWindow) {
   auto blue_in_scale_corner = [](Frm_kanot_2& w) {
     const QImage& p = w.Picture_large->Picture();
     int n = 0;
@@ -456,14 +453,32 @@ TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
       }
     return n;
   };
+  // A size the desktop gives the window, as when the operator drags its edge.
+  auto desktop_resize = [](Frm_kanot_2& w, QSize old) {
+    w.Skip_Next_Resize = false;
+    QResizeEvent resize(w.size(), old);
+    QSpontaneKeyEvent::setSpontaneous(&resize);
+    qApp->notify(&w, &resize);
+  };
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
   ASSERT_LT(w.Picture_Scale, 1.0f);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the first picture of the heat opened";
+  w.Skip_Next_Resize = false;
+  w.Form_Resize();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "a layout of the program's own";
+
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_GT(blue_in_scale_corner(w), 20);
+  // The next picture shown is clean again.
+  w.Slider_play->setValue(2);
+  EXPECT_EQ(blue_in_scale_corner(w), 0);
+  desktop_resize(w, w.size());
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the size did not change";
 
   kv::Station().Marathon_Mode = true;
-  w.Skip_Next_Resize = false;  // the program's own last size change is consumed
-  w.Form_Resize();
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_EQ(blue_in_scale_corner(w), 0);
   kv::Station().Marathon_Mode = false;
 }
