@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "app/wire_marathon.h"
 #include "capture/class_jpg_bench.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
@@ -87,9 +88,14 @@ Composition_Root::Composition_Root()
   Connect_Capture_Station();
   preview_ = std::make_unique<Live_Preview>();
   Connect_Live_Preview();
+  marathon_ = std::make_unique<Marathon_Windows>(replay_, *capture_, *capture_window_);
+  connect(marathon_.get(), &Marathon_Windows::Settings_Window_Wanted, this,
+          &Composition_Root::Show_Settings_Window);
+  connect(marathon_.get(), &Marathon_Windows::About_Wanted, this, &Composition_Root::Show_About);
 }
 
 Composition_Root::~Composition_Root() {
+  marathon_.reset();
   results_window_.reset();
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);
@@ -135,11 +141,9 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
           [](const QString& path) { kv::Header_Round_Trip(path, kv::Station()); });
   connect(&startup, &Startup::Capture_Window_Wanted, this, &Composition_Root::Show_Capture_Window);
   connect(&startup, &Startup::Select_Video_Wanted, this, &Composition_Root::Show_Source_Selection);
-  connect(&startup, &Startup::Marathon_Start_Wanted, this,
-          [] { Not_Built(QStringLiteral("The marathon start window")); });
   connect(&startup, &Startup::Auto_Detect_Wanted, this,
           [] { Not_Built(QStringLiteral("The auto-detect window")); });
-  // Marathon_Register_Wanted: the marathon registration window is not built.
+  marathon_->Connect_Startup(startup);
 }
 
 void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
@@ -149,9 +153,9 @@ void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
   kvprint::Connect_Replay_Printing(window);
   results_window_ = std::make_unique<Frm_results>(judge_);
   Connect_Results_Window(window, *results_window_);
-  // The play loop, the marathon windows and the colour detection are not
-  // built: their requests (play, marathon forms, detection) have no
-  // receiver, and the replay station's marathon times go unheard.
+  marathon_->Connect_Replay_Window(window);
+  // The play loop and the colour detection are not built: their requests
+  // (play, detection) have no receiver.
 }
 
 void Composition_Root::Connect_Results_Window(Frm_kanot_2& window, Frm_results& results) {
@@ -217,7 +221,7 @@ void Composition_Root::Show_Settings_Window() {
   // The window is made again after its close box unloaded it.
   connect(&settings, &Form_Kavelund_settings::Select_Video_Wanted, this,
           &Composition_Root::Show_Source_Selection, Qt::UniqueConnection);
-  // Settings_Summary_Wanted: the marathon start window is not built.
+  marathon_->Connect_Settings(settings);
   settings.show();
 }
 
@@ -274,7 +278,6 @@ void Composition_Root::Connect_Capture_Station() {
     replay.Do_Resize();
     replay.Handle_Open_File(path);
   });
-  // Marathon_Forms_Wanted: the marathon windows are not built.
   // The station tells the start PC of its heats over the window's link.
   station.Set_Link(&window.Remote().Link());
   // Heats left started by a run that ended abnormally are offered back.

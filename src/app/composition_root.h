@@ -15,6 +15,7 @@ class Capture_Station;
 class Form_Kavelund_Full_Startup;
 class Form_capture_multi_file;
 class Live_Preview;
+class Marathon_Windows;
 class Frm_kanot_2;
 class Frm_results;
 
@@ -42,6 +43,7 @@ class Composition_Root : public QObject {
   Live_Preview& Preview() { return *preview_; }
   kvres::Heat_Judge& Judge() { return judge_; }
   Frm_results* Results_Window() { return results_window_.get(); }
+  Marathon_Windows& Marathon() { return *marathon_; }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
@@ -68,4 +70,5 @@ class Composition_Root : public QObject {
   std::unique_ptr<Live_Preview> preview_;
   kvres::Heat_Judge judge_;
   std::unique_ptr<Frm_results> results_window_;
+  std::unique_ptr<Marathon_Windows> marathon_;
 };

@@ -208,6 +208,8 @@ void Form_Kavelund_marathon::Form_Load() {
     mTrace::Trace_Items({QStringLiteral("Form_Kavelund_marathon Load_Form")});
     if (!Marathon_Work() && g_Program.Compiled) return;
     if (!g_Program.Initialized) Module_Kavelund::Kavelund_Initialization();
+    if (reg_.Path().isEmpty()) reg_.Path(kv::Station().Marathon_XML_Path);
+    if (results_csv_.isEmpty()) results_csv_ = kv::Station().Marathon_Results_CSV_Path;
     loaded_ = true;
     Non_dependant::Mark_Loaded(this);
     Shape_circle->setVisible(!g_Program.Compiled);

@@ -30,9 +30,10 @@ class Form_Kavelund_marathon : public QWidget, public kv::Marathon_Start_Target 
   static constexpr int kRows = kvmar::Heat_Registration::kRows;
 
   // marathon_xml: the registration file; results_csv: the results CSV file
-  // the hidden rename item sets aside.
-  Form_Kavelund_marathon(const QString& marathon_xml, const QString& results_csv,
-                         kvres::Mount_Table_Paths mounts = {});
+  // the hidden rename item sets aside. Without them, the station settings'
+  // marathon files as they stand when the window loads.
+  explicit Form_Kavelund_marathon(const QString& marathon_xml = {}, const QString& results_csv = {},
+                                  kvres::Mount_Table_Paths mounts = {});
   ~Form_Kavelund_marathon() override;
 
   kvmar::Heat_Registration& Registration() { return reg_; }

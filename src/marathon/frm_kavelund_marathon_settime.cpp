@@ -118,8 +118,10 @@ void Frm_Kavelund_Marathon_settime::Form_Load() {
   if (loaded_ || g_Program.Program_Ending || !Marathon_Work()) return;
   loaded_ = true;
   Non_dependant::Mark_Loaded(this);
+  if (results_.Folder().isEmpty()) results_.Folder(kv::Station().Marathon_Folder);
   for (QLabel* l : {Lbl_heatname, Lbl_heatID, Label_starttime, Label_heattime, Label_elapsed})
     l->clear();
+  heat_ = {};
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos(kSetTimeForm, left, top, width, height, false);
   move(left / 15, top / 15);
@@ -165,6 +167,8 @@ kvmar::Marathon_Result_File::Hosts Frm_Kavelund_Marathon_settime::Hosts() const 
 // ---- The heat and the frame on screen ----
 
 void Frm_Kavelund_Marathon_settime::Take_Heat(const kvmar::Chosen_Heat& heat) {
+  // The first touch loads the window.
+  Form_Load();
   heat_ = heat;
   Lbl_heatID->setText(heat.id);
   Lbl_heatname->setText(heat.name);
@@ -178,6 +182,7 @@ void Frm_Kavelund_Marathon_settime::Set_Heat_Start_Time(const QString& start) {
 }
 
 void Frm_Kavelund_Marathon_settime::Set_Heattime(const QString& label, int32_t local_ms) {
+  Form_Load();
   Label_heattime->setText(label);
   Set_Heattime_Local_mill(local_ms);
   frame_shown_ = true;

@@ -20,7 +20,9 @@ class frm_dualentry;
 class Frm_Kavelund_Marathon_settime : public QWidget {
   Q_OBJECT
  public:
-  // data_folder: where the result files are; replay: the replay side.
+  // data_folder: where the result files are (without it, the station
+  // settings' marathon folder as it stands at the load); replay: the replay
+  // side.
   Frm_Kavelund_Marathon_settime(const QString& data_folder, kvmar::Marathon_Replay& replay,
                                 QWidget* parent = nullptr);
   ~Frm_Kavelund_Marathon_settime() override;

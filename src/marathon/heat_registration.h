@@ -28,6 +28,8 @@ class Heat_Registration {
   explicit Heat_Registration(QString path);
 
   const QString& Path() const { return path_; }
+  // The file named when the folders became known; before Open only.
+  void Path(const QString& path) { path_ = path; }
   const Marathon_File& File() const { return file_; }
   // A registration file is loaded (found at opening, created, or copied in);
   // until then nothing is written and nothing is saved.

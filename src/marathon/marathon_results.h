@@ -29,6 +29,10 @@ class Marathon_Result_File {
   explicit Marathon_Result_File(QString data_folder);
   ~Marathon_Result_File();
 
+  // The folder once it is known; before Open only.
+  void Folder(const QString& data_folder) { folder_ = data_folder; }
+  const QString& Folder() const { return folder_; }
+
   QString Temp_Path() const;
   Class_Kavelund_result_XML& Document() { return *doc_; }
   int32_t Entries() const { return doc_->Count_Competitor_Nodes(); }
