@@ -120,24 +120,27 @@ void Buoys(QPainter& p, double y, double size) {
   }
 }
 
-QImage Kayak_Picture(bool colour) {
+// A picture of the start size: the scenery, then the scene over it.
+template <typename Scene>
+QImage Picture(int horizon, const QColor& water, Scene scene) {
   QImage img(W, H, QImage::Format_RGB32);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  Scenery(p, 210, QColor(40, 110, 170));
-  Kayak(p, 430, 420, 230, QColor(250, 210, 40), QColor(200, 30, 40));
-  Buoys(p, 560, 12);
-  p.end();
-  return colour
-             ? img
-             : img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+  Scenery(p, horizon, water);
+  scene(p);
+  return img;
 }
 
-QImage Lanes_Picture() {
-  QImage img(W, H, QImage::Format_RGB32);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  Scenery(p, 170, QColor(34, 98, 160));
+QImage Kayak_Picture(bool colour) {
+  const QImage img = Picture(210, QColor(40, 110, 170), [](QPainter& p) {
+    Kayak(p, 430, 420, 230, QColor(250, 210, 40), QColor(200, 30, 40));
+    Buoys(p, 560, 12);
+  });
+  if (colour) return img;
+  return img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+}
+
+void Lanes_Scene(QPainter& p) {
   const QColor shirts[] = {QColor(20, 60, 170), QColor(220, 220, 220), QColor(200, 30, 40),
                            QColor(20, 140, 60), QColor(240, 180, 20)};
   double y = 205;
@@ -147,14 +150,9 @@ QImage Lanes_Picture() {
     Canoe(p, 180 + lane * 95 + (lane % 2) * 60, y, s, QColor(245, 245, 240), shirts[lane]);
     y += s * 1.15;
   }
-  return img;
 }
 
-QImage Sprint_Picture() {
-  QImage img(W, H, QImage::Format_RGB32);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  Scenery(p, 190, QColor(46, 120, 150));
+void Sprint_Scene(QPainter& p) {
   // The finish line's post and its line across the water.
   p.setPen(QPen(QColor(230, 30, 30), 6));
   p.drawLine(760, 120, 760, 590);
@@ -162,14 +160,9 @@ QImage Sprint_Picture() {
   p.drawLine(760, 250, 760, 600);
   Canoe(p, 560, 330, 120, QColor(230, 40, 40), QColor(20, 60, 170));
   Canoe(p, 480, 500, 150, QColor(245, 245, 240), QColor(250, 200, 30));
-  return img;
 }
 
-QImage Dragon_Picture() {
-  QImage img(W, H, QImage::Format_RGB32);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  Scenery(p, 200, QColor(30, 100, 150));
+void Dragon_Scene(QPainter& p) {
   const double y = 400, x0 = 90, x1 = 800;
   Hull(p, x0, x1, y, 60, QColor(200, 30, 30));
   // The dragon's head at the bow and its tail at the stern.
@@ -198,7 +191,6 @@ QImage Dragon_Picture() {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(150, 90, 40));
   p.drawEllipse(Along(drummer, -20, 40), 22, 16);
-  return img;
 }
 
 }  // namespace
@@ -206,11 +198,11 @@ QImage Dragon_Picture() {
 QImage Startup_Picture(int number) {
   switch (number) {
     case 2:
-      return Lanes_Picture();
+      return Picture(170, QColor(34, 98, 160), Lanes_Scene);
     case 3:
-      return Sprint_Picture();
+      return Picture(190, QColor(46, 120, 150), Sprint_Scene);
     case 4:
-      return Dragon_Picture();
+      return Picture(200, QColor(30, 100, 150), Dragon_Scene);
     case 5:
       return Kayak_Picture(false);
     default:

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalSocket>
 #include <QPushButton>
 
 #include "app/composition_root.h"
@@ -22,6 +21,7 @@
 #include "marathon/form_kavelund_marathon.h"
 #include "marathon/frm_kavelund_marathon_settime.h"
 #include "marathon/marathon_file.h"
+#include "support/box_client.h"
 #include "support/capture_fakes.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
@@ -41,7 +41,7 @@ class MarathonRun : public StartupRun {
     root = std::make_unique<Composition_Root>();
   }
   void TearDown() override {
-    box_.reset();
+    box_.Close();
     StartupRun::TearDown();
     root->Replay().File().Close_File();
     root.reset();
@@ -68,25 +68,13 @@ class MarathonRun : public StartupRun {
     f.Load(data.File(QStringLiteral("marathon.xml")), nullptr);
     return f.Value(heat, Heat_Field::Start);
   }
-  // One command line to the simulated box; its answer.
-  QByteArray Box(const QByteArray& line) {
-    if (!box_) {
-      box_ = std::make_unique<QLocalSocket>();
-      box_->connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
-                            QLatin1String(kv::kControlBoxSocketName));
-      EXPECT_TRUE(box_->waitForConnected(2000));
-    }
-    box_->write(line);
-    box_->flush();
-    EXPECT_TRUE(WaitUntil([this] { return box_->canReadLine(); }));
-    return box_->readLine();
-  }
+  QByteArray Box(const QByteArray& line) { return box_.Send(line); }
 
   QTemporaryDir dir;
   std::unique_ptr<Composition_Root> root;
 
  private:
-  std::unique_ptr<QLocalSocket> box_;
+  Box_Client box_;
 };
 
 TEST_F(MarathonRun, TheStartUpItemsShowTheMarathonWindowsAndNoneSaysItIsMissing) {

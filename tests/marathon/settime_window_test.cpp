@@ -134,6 +134,26 @@ TEST_F(SetTimeWindow, TheDuplicateDialogShowsEarlierAndCurrentAndOverridesOrDoes
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
 }
 
+TEST_F(SetTimeWindow, AnOverrideThatFailsSaysSoAndNothingElse) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  clock.Advance(2000);
+  Set_Time("17");
+  ASSERT_TRUE(window->Dual_Entry().isVisible());
+  const QString temp = data.File(QStringLiteral("KavelundMarathon_Temp.xml"));
+  QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  const QByteArray before = Temp();
+  dialogs.messages.clear();
+  window->Dual_Entry().Override->click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Override failed!"));
+  EXPECT_FALSE(dialogs.Shown(QStringLiteral("New result saved")));
+  EXPECT_EQ(Temp(), before);
+  EXPECT_TRUE(window->Dual_Entry().isVisible());
+  window->Dual_Entry().CancelButton->click();
+  QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(SetTimeWindow, InMarathonModeTheDialogCannotBeClosedButByItsButtons) {
   Open();
   Heat_X_At_5_03_40();
