@@ -37,7 +37,11 @@ class Replay_Side final : public kvmar::Marathon_Replay {
     return Header_Text([this] { return station_.File().Event_name(); });
   }
   void Focus_Slider() override {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing(); w && w->isVisible()) w->SliderPlay_Focus();
+    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    if (!w || !w->isVisible()) return;
+    // The arrow keys step the replay again at once.
+    w->activateWindow();
+    w->SliderPlay_Focus();
   }
   void Show_Again() override {
     Frm_kanot_2* w = Frm_kanot_2::Existing();
@@ -95,9 +99,14 @@ Marathon_Windows::Marathon_Windows(Replay_Station& replay, Capture_Station& capt
           &Frm_Kavelund_Marathon_settime::Frame_Gone);
   // The box's start button in marathon mode -> the chosen heat's start.
   capture_window_.Set_Marathon_Target(registration_.get());
-  // The capture window shows and hides the marathon windows with its role.
+  // The capture window shows and hides the marathon windows with its role:
+  // while it records only the registration, on its way to replay both.
   connect(&capture_window_, &Form_capture_multi_file::Marathon_Forms_Wanted, this,
-          &Marathon_Windows::Show_Marathon_Forms);
+          [this](bool visible) {
+            if (!visible || !capture_window_.isVisible()) return Show_Marathon_Forms(visible);
+            registration_->show();
+            settime_->hide();
+          });
   // The start window: Go -> the replay window (marathon layout and windows in
   // marathon mode); its other requests -> the root or the registration.
   connect(start_.get(), &Form_HDMI_marathon_Startup::Go_Wanted, this, [](bool marathon) {

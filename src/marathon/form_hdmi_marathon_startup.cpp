@@ -14,7 +14,6 @@
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/kavelund_init.h"
-#include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -24,6 +23,7 @@
 #include "coreui/window_utils.h"
 #include "marathon/marathon_names.h"
 #include "marathon/startup_pictures.h"
+#include "marathon/window_place.h"
 #include "platform/dialog_provider.h"
 
 using kv::Named;
@@ -156,9 +156,7 @@ void Form_HDMI_marathon_Startup::Form_Load() {
     loaded_ = true;
     QString caption = QStringLiteral("Kavelund/HDMI Start Form");
     if (!g_Program.Compiled) caption += QStringLiteral(" IDE");
-    int16_t left = 0, top = 0, width = 0, height = 0;
-    Module_dependant::Get_Form_Pos(kStartForm, left, top, width, height, false);
-    move(left / 15, top / 15);
+    kvmar::Restore_Place(*this, kStartForm);
     menu_debug->menuAction()->setVisible(false);
     // The way out is Exit: closed, it would leave the program without a window.
     Non_dependant::Remove_Close_Menu(this);
@@ -306,7 +304,7 @@ void Form_HDMI_marathon_Startup::item_picture_sizes_Click() {
 }
 
 void Form_HDMI_marathon_Startup::Form_QueryUnload() {
-  Module_dependant::Store_Form_Pos(kStartForm, x() * 15, y() * 15, 0, 0);
+  kvmar::Store_Place(*this, kStartForm);
 }
 
 void Form_HDMI_marathon_Startup::closeEvent(QCloseEvent* event) {

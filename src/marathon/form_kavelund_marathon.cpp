@@ -23,7 +23,6 @@
 #include "core/globals.h"
 #include "core/kavelund_init.h"
 #include "core/kavelund_procedures.h"
-#include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -31,6 +30,7 @@
 #include "coreui/window_utils.h"
 #include "marathon/marathon_names.h"
 #include "marathon/start_time.h"
+#include "marathon/window_place.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
 
@@ -213,15 +213,13 @@ void Form_Kavelund_marathon::Form_Load() {
     loaded_ = true;
     Non_dependant::Mark_Loaded(this);
     Shape_circle->setVisible(!g_Program.Compiled);
-    int16_t left = 0, top = 0, width = 0, height = 0;
-    Module_dependant::Get_Form_Pos(kRegistrationForm, left, top, width, height, false);
-    move(left / 15, top / 15);
     // As high as the rows need, within the screen.
     const QScreen* s = screen();
     const int room = s ? s->availableGeometry().height() - 40 : 760;
     const int wanted =
         sizeHint().height() - rows_scroll_->sizeHint().height() + rows_->sizeHint().height() + 4;
     resize(std::max(sizeHint().width(), 470), std::min(wanted, room));
+    kvmar::Restore_Place(*this, kRegistrationForm);
     const kvmar::Heat_Registration::Open_Outcome out = reg_.Open();
     if (out.folder_created)
       kv::MsgBox(QStringLiteral("Folder ") + QFileInfo(reg_.Path()).absolutePath() +
@@ -272,7 +270,7 @@ void Form_Kavelund_marathon::Timer1_Timer() {
 void Form_Kavelund_marathon::Form_QueryUnload() {
   if (!loaded_ || !Marathon_Work()) return;
   kv::Trap(Loc("Form_QueryUnload"), [this] {
-    Module_dependant::Store_Form_Pos(kRegistrationForm, x() * 15, y() * 15, 0, 0);
+    kvmar::Store_Place(*this, kRegistrationForm);
     if (reg_.Has_File()) Save_Or_Tell();
   });
 }

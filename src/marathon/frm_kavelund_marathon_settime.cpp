@@ -10,13 +10,13 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
-#include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "marathon/frm_dualentry.h"
 #include "marathon/marathon_names.h"
 #include "marathon/start_time.h"
+#include "marathon/window_place.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
 
@@ -122,9 +122,7 @@ void Frm_Kavelund_Marathon_settime::Form_Load() {
   for (QLabel* l : {Lbl_heatname, Lbl_heatID, Label_starttime, Label_heattime, Label_elapsed})
     l->clear();
   heat_ = {};
-  int16_t left = 0, top = 0, width = 0, height = 0;
-  Module_dependant::Get_Form_Pos(kSetTimeForm, left, top, width, height, false);
-  move(left / 15, top / 15);
+  kvmar::Restore_Place(*this, kSetTimeForm);
   Non_dependant::Remove_Close_Menu(this);
   const auto out = results_.Open(Hosts(), kv::SystemClock().Now());
   using Open = kvmar::Marathon_Result_File::Open_Outcome;
@@ -151,7 +149,7 @@ void Frm_Kavelund_Marathon_settime::Form_Load() {
 }
 
 void Frm_Kavelund_Marathon_settime::Form_QueryUnload() {
-  if (isVisible()) Module_dependant::Store_Form_Pos(kSetTimeForm, x() * 15, y() * 15, 0, 0);
+  if (isVisible()) kvmar::Store_Place(*this, kSetTimeForm);
 }
 
 void Frm_Kavelund_Marathon_settime::closeEvent(QCloseEvent* event) {

@@ -150,6 +150,11 @@ TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {
   Registration().Text_heat_Click(5);
   Form_capture_multi_file& capture = root->Capture_Window();
   capture.Form_Load();
+  // Shown for recording: the registration without the set-time window.
+  capture.show();
+  emit capture.Marathon_Forms_Wanted(true);
+  EXPECT_TRUE(Registration().isVisible());
+  EXPECT_FALSE(Set_Time().isVisible());
   ASSERT_EQ(Box("plug\n"), "ok\n");
   ASSERT_TRUE(WaitUntil([] { return g_Capture.Control_Box_Attached; }));
   clock.Advance(kv::kBoxHoldOffMs);

@@ -6,8 +6,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollBar>
 
+#include "core/settings_store.h"
 #include "marathon/form_kavelund_marathon.h"
 #include "marathon_window_fixture.h"
 #include "platform/key_state.h"
@@ -247,6 +249,17 @@ TEST_F(RegistrationWindow, TheBoxStartStampsTheChosenHeatAfterPagingAndAsksBefor
   clock.Advance(5000);
   form->Start_From_Box();
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));
+}
+
+TEST_F(RegistrationWindow, APlaceStoredOnALargerScreenStillShowsTheWholeWindow) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  Non_dependant::Write_Setting(QStringLiteral("windowpos"),
+                               QStringLiteral("Form_Kavelund_marathon"),
+                               QStringLiteral("%1,%2,0,0").arg((room.right() - 50) * 15).arg(0));
+  form->show();
+  EXPECT_LE(form->x() + form->width(), room.right() + 1);
+  EXPECT_GE(form->x(), room.left());
+  EXPECT_LE(form->height(), room.height());
 }
 
 TEST_F(RegistrationWindow, TheUnreadableFileIsLeftAndReported) {
