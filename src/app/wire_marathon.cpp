@@ -1,7 +1,7 @@
 // Marathon mode: request -> answer.
 #include "app/wire_marathon.h"
 
-#include <QAction>
+#include <QWindow>
 
 #include "capture/class_jpg_bench.h"
 #include "capturewindow/capture_station.h"
@@ -127,8 +127,6 @@ Marathon_Windows::Marathon_Windows(Replay_Station& replay, Capture_Station& capt
 
 Marathon_Windows::~Marathon_Windows() {
   capture_window_.Set_Marathon_Target(nullptr);
-  // Owned here, not by the replay window it stands above.
-  settime_->setParent(nullptr);
 }
 
 void Marathon_Windows::Show_Marathon_Forms(bool visible) {
@@ -137,8 +135,12 @@ void Marathon_Windows::Show_Marathon_Forms(bool visible) {
     settime_->hide();
     return;
   }
-  if (Frm_kanot_2* w = Frm_kanot_2::Existing(); w && settime_->parentWidget() != w)
-    settime_->setParent(w, settime_->windowFlags());
+  // Above the replay window, as its desktop owner; the window stays ours.
+  if (Frm_kanot_2* w = Frm_kanot_2::Existing()) {
+    w->winId();
+    settime_->winId();
+    settime_->windowHandle()->setTransientParent(w->windowHandle());
+  }
   settime_->show();
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/composition_root.h"
 #include "app/wire_marathon.h"
@@ -122,7 +123,7 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
   EXPECT_FALSE(window.isVisible());
   ASSERT_TRUE(Registration().isVisible());
   ASSERT_TRUE(Set_Time().isVisible());
-  EXPECT_EQ(Set_Time().parentWidget(), &replay);
+  EXPECT_EQ(Set_Time().windowHandle()->transientParent(), replay.windowHandle());
   EXPECT_TRUE(dialogs.Shown(QStringLiteral("Created a new Marathon result file")));
   EXPECT_EQ(Set_Time().Lbl_heatID->text(), QStringLiteral("X"));
   EXPECT_EQ(Set_Time().Label_starttime->text(), QStringLiteral("10:00:00"));
