@@ -22,6 +22,7 @@
 #include "marathon/form_kavelund_marathon.h"
 #include "marathon/frm_kavelund_marathon_settime.h"
 #include "marathon/marathon_file.h"
+#include "program_fixture.h"
 #include "support/box_client.h"
 #include "support/capture_fakes.h"
 #include "support/replay_fixture.h"
@@ -32,25 +33,15 @@ namespace {
 
 using kvmar::Heat_Field;
 
-class MarathonRun : public StartupRun {
+class MarathonRun : public ProgramRun {
  protected:
   void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_marathon_"));
+    ProgramRun::SetUp();
     Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"), QStringLiteral("Marathon"));
-    root = std::make_unique<Composition_Root>();
   }
   void TearDown() override {
     box_.Close();
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
-  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+    ProgramRun::TearDown();
   }
   Form_Kavelund_marathon& Registration() { return root->Marathon().Registration(); }
   Frm_Kavelund_Marathon_settime& Set_Time() { return root->Marathon().Set_Time(); }
@@ -70,9 +61,6 @@ class MarathonRun : public StartupRun {
     return f.Value(heat, Heat_Field::Start);
   }
   QByteArray Box(const QByteArray& line) { return box_.Send(line); }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
 
  private:
   Box_Client box_;
