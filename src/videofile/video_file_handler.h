@@ -574,12 +574,16 @@ class cls_VideoFile_handler : public QObject {
   int16_t DV_data_hours() const;
   int16_t DV_data_minutes() const;
   QVariant DV_date() const { return {}; }
+  // The DV camera data of the frame read last; "" for a frame that is not
+  // DV (it carries no time code).
   QString Timecode_string();
   QString Timestamp_string() const;
   int32_t Timestamp_long() const;
   QVariant Timestamp_formatted() const;
   void find_DV_offset(const QString& file_name);
-  void Parse_DV_header();
+  // Decodes the frame read last; false (and every value cleared) when it
+  // is not a DV frame.
+  bool Parse_DV_header();
 
   // ---- AVI and DV containers: chunks and indexes ----
   // DV-based: the suffix (exactly) qd1, qd2 or sdv, or a DV codec of the AVI
@@ -589,13 +593,20 @@ class cls_VideoFile_handler : public QObject {
   // a damaged file ends the walk silently.
   void Parse_Chunks();
   void read_AVI_XML_string();
-  // Reads the idx1 chunk into the frame and text indexes; false (with a
-  // message where the index is damaged or holds no frame) when not read.
+  // Reads the idx1 chunk into the frame and text indexes, and the OpenDML
+  // index when the file has one; false (with a message where idx1 is
+  // damaged or holds no frame) when neither lists a frame.
   bool Get_AVI_indexes(const QString& file_name);
+  // Follows the super index to the standard indexes (or, without one,
+  // searches a standard index from the current position); true when an
+  // index was found.
   bool Read_OpenDML_Index();
   void Get_Frame(int32_t Frameno, int32_t& Frame_Length, const uint8_t*& frame_Adress);
   int32_t Index_flag(int32_t Frameno) const;
   int32_t Frame_Index_Count() const;
+  // Frames an index read makes reachable (the OpenDML index's when read);
+  // the reads set num_Frames to it.
+  int32_t Avi_Frame_Count() const;
   void Read_Headers();
   void get_AVI_strh(int32_t& Length, const uint8_t*& strh_addr) const;
   void get_AVI_strf(int32_t& Length, const uint8_t*& strf_addr) const;
@@ -971,6 +982,10 @@ class cls_VideoFile_handler : public QObject {
   kv::older::TraceRecord m_Trace_Current{};
   // AVI containers, drawing of the DV-based kinds, synchronisation, traces.
   bool Read_Avi_Frame(int32_t& n);
+  bool Read_Idx1(const QString& file_name, QString& problem);
+  bool Read_Super_Index();
+  int64_t Search_Standard_Index() const;
+  void Take_Avi_Frame_Count();
   // Where the index's chunk offsets count from (0-based).
   int64_t Index_Base() const;
   int64_t Xml_Chunk_Room(const kv::avi::Chunk& c) const;
