@@ -88,7 +88,8 @@ Composition_Root::Composition_Root()
   capture_window_ = std::make_unique<Form_capture_multi_file>(*capture_);
   Connect_Capture_Station();
   Connect_Live_Preview();
-  marathon_ = std::make_unique<Marathon_Windows>(replay_, *capture_, *capture_window_);
+  marathon_ = std::make_unique<Marathon_Windows>(replay_, *capture_, *capture_window_,
+                                                 [] { return Frm_kanot_2::Existing(); });
   connect(marathon_.get(), &Marathon_Windows::Settings_Window_Wanted, this,
           &Composition_Root::Show_Settings_Window);
   connect(marathon_.get(), &Marathon_Windows::About_Wanted, this, &Composition_Root::Show_About);

@@ -23,7 +23,8 @@ namespace {
 // picture, the replay window's slider.
 class Replay_Side final : public kvmar::Marathon_Replay {
  public:
-  explicit Replay_Side(Replay_Station& station) : station_(station) {}
+  Replay_Side(Replay_Station& station, std::function<Frm_kanot_2*()> window)
+      : station_(station), window_(std::move(window)) {}
   QString File_Name() override {
     return station_.File_Shown() ? station_.File().File_name() : QString();
   }
@@ -37,22 +38,23 @@ class Replay_Side final : public kvmar::Marathon_Replay {
     return Header_Text([this] { return station_.File().Event_name(); });
   }
   void Focus_Slider() override {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    Frm_kanot_2* w = window_();
     if (!w || !w->isVisible()) return;
     // The arrow keys step the replay again at once.
     w->activateWindow();
     w->SliderPlay_Focus();
   }
   void Show_Again() override {
-    Frm_kanot_2* w = Frm_kanot_2::Existing();
+    Frm_kanot_2* w = window_();
     if (!w || !station_.File_Shown()) return;
     w->SliderPlay_Focus();
     w->Slider_play_Scroll();
   }
   void Show_Frame(const QString& file, int32_t frame) override {
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
-    if (!station_.File_Shown() || station_.File().File_name() != file) w.Handle_Open_File(file);
-    w.Show_Position(frame);
+    Frm_kanot_2* w = window_();
+    if (!w) return;
+    if (!station_.File_Shown() || station_.File().File_name() != file) w->Handle_Open_File(file);
+    w->Show_Position(frame);
   }
 
  private:
@@ -67,15 +69,18 @@ class Replay_Side final : public kvmar::Marathon_Replay {
     }
   }
   Replay_Station& station_;
+  std::function<Frm_kanot_2*()> window_;
 };
 
 }  // namespace
 
 Marathon_Windows::Marathon_Windows(Replay_Station& replay, Capture_Station& capture,
-                                   Form_capture_multi_file& capture_window)
+                                   Form_capture_multi_file& capture_window,
+                                   std::function<Frm_kanot_2*()> replay_window)
     : replay_(replay),
       capture_window_(capture_window),
-      replay_side_(std::make_unique<Replay_Side>(replay)) {
+      replay_window_(std::move(replay_window)),
+      replay_side_(std::make_unique<Replay_Side>(replay, replay_window_)) {
   // The marathon files' folder is known once the initialisation has run:
   // the windows take it when they load.
   registration_ = std::make_unique<Form_Kavelund_marathon>();
@@ -109,13 +114,14 @@ Marathon_Windows::Marathon_Windows(Replay_Station& replay, Capture_Station& capt
           });
   // The start window: Go -> the replay window (marathon layout and windows in
   // marathon mode); its other requests -> the root or the registration.
-  connect(start_.get(), &Form_HDMI_marathon_Startup::Go_Wanted, this, [](bool marathon) {
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
-    w.Show_Window();
+  connect(start_.get(), &Form_HDMI_marathon_Startup::Go_Wanted, this, [this](bool marathon) {
+    Frm_kanot_2* w = replay_window_();
+    if (!w) return;
+    w->Show_Window();
     if (!marathon) return;
-    w.Marathon_Options();
-    w.Set_Marathon_Start_Size();
-    w.Activate_Marathon();
+    w->Marathon_Options();
+    w->Set_Marathon_Start_Size();
+    w->Activate_Marathon();
   });
   connect(start_.get(), &Form_HDMI_marathon_Startup::Settings_Window_Wanted, this,
           &Marathon_Windows::Settings_Window_Wanted);
@@ -136,7 +142,7 @@ void Marathon_Windows::Show_Marathon_Forms(bool visible) {
     return;
   }
   // Above the replay window, as its desktop owner; the window stays ours.
-  if (Frm_kanot_2* w = Frm_kanot_2::Existing()) {
+  if (Frm_kanot_2* w = replay_window_()) {
     w->winId();
     settime_->winId();
     settime_->windowHandle()->setTransientParent(w->windowHandle());

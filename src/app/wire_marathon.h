@@ -3,6 +3,7 @@
 // wiring: who asks them for what, and what they ask of the replay window,
 // the capture window and the settings.
 #include <QObject>
+#include <functional>
 #include <memory>
 
 class Capture_Station;
@@ -22,8 +23,10 @@ class Marathon_Replay;
 class Marathon_Windows : public QObject {
   Q_OBJECT
  public:
+  // replay_window: the replay window once the run has made it (null before).
   Marathon_Windows(Replay_Station& replay, Capture_Station& capture,
-                   Form_capture_multi_file& capture_window);
+                   Form_capture_multi_file& capture_window,
+                   std::function<Frm_kanot_2*()> replay_window);
   ~Marathon_Windows() override;
 
   Form_Kavelund_marathon& Registration() { return *registration_; }
@@ -50,6 +53,7 @@ class Marathon_Windows : public QObject {
  private:
   Replay_Station& replay_;
   Form_capture_multi_file& capture_window_;
+  std::function<Frm_kanot_2*()> replay_window_;
   std::unique_ptr<kvmar::Marathon_Replay> replay_side_;
   std::unique_ptr<Form_Kavelund_marathon> registration_;
   std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_;
