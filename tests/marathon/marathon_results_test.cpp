@@ -60,7 +60,7 @@ TEST_F(MarathonResults, ANewFileIsSavedAtOnceWithTheRaceInformation) {
   EXPECT_TRUE(
       bytes.contains("</race>\r\n<!--XML file containing Kavelund result data for "
                      "marathon race. Produced by : "));
-  EXPECT_TRUE(bytes.contains(" Compiled at : 2020-08-18 15:38-->"));
+  EXPECT_TRUE(bytes.contains((QStringLiteral(" Compiled at : ") + kCompileDate + "-->").toUtf8()));
 }
 
 TEST_F(MarathonResults, AnEntryStoresElapsedTimeFileAndFrameUnderItsHeat) {
