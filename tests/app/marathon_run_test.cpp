@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include "app/composition_root.h"
-#include "app/wire_marathon.h"
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_remote.h"
 #include "capturewindow/form_capture_multi_file.h"
@@ -43,8 +42,8 @@ class MarathonRun : public ProgramRun {
     box_.Close();
     ProgramRun::TearDown();
   }
-  Form_Kavelund_marathon& Registration() { return root->Marathon().Registration(); }
-  Frm_Kavelund_Marathon_settime& Set_Time() { return root->Marathon().Set_Time(); }
+  Form_Kavelund_marathon& Registration() { return *root->Marathon_Registration(); }
+  Frm_Kavelund_Marathon_settime& Set_Time() { return *root->Marathon_Set_Time(); }
   // The registration file with heat 1 "X" started at 10:00:00.
   void Registration_File() {
     kvmar::Marathon_File f;
@@ -78,16 +77,17 @@ TEST_F(MarathonRun, TheStartUpItemsShowTheMarathonWindowsAndNoneSaysItIsMissing)
   EXPECT_FALSE(Registration().isVisible());
 
   start->item_new_startup->trigger();
-  Form_HDMI_marathon_Startup& window = root->Marathon().Start_Window();
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
   EXPECT_TRUE(window.isVisible());
   start->item_new_settings->trigger();
-  Form_Kavelund_settings::Instance().Command_settings_Close->click();
+  ASSERT_NE(root->Settings_Window(), nullptr);
+  root->Settings_Window()->Command_settings_Close->click();
   EXPECT_TRUE(window.Frame_save_params->isVisible());
   EXPECT_TRUE(
       window.Label_saved_params->text().contains(QStringLiteral("Operating mode = Marathon")));
   // "Change parameters" brings the settings window back.
   window.Command_Change_Params->click();
-  EXPECT_TRUE(Form_Kavelund_settings::Instance().isVisible());
+  EXPECT_TRUE(root->Settings_Window()->isVisible());
   for (const ShownMessage& m : dialogs.messages)
     EXPECT_FALSE(m.text.contains(QStringLiteral("not available"))) << m.text.toStdString();
 }
@@ -103,10 +103,10 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   start->item_new_startup->trigger();
-  Form_HDMI_marathon_Startup& window = root->Marathon().Start_Window();
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
   window.Display_Settings();
   window.Command_Go->click();
-  Frm_kanot_2& replay = Frm_kanot_2::Instance();
+  Frm_kanot_2& replay = *root->Replay_Window();
   EXPECT_TRUE(replay.isVisible());
   EXPECT_FALSE(window.isVisible());
   ASSERT_TRUE(Registration().isVisible());

@@ -33,7 +33,7 @@ class ProgramRun : public StartupRun {
 
   // The program started with these arguments; its start-up window.
   Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+    return root->Start(arguments) ? root->Startup_Window() : nullptr;
   }
   // "View recordings" chosen on the start-up window and Go pressed.
   static void View_Recordings(Form_Kavelund_Full_Startup* start) {
