@@ -22,6 +22,10 @@
 #include "coreui/startup_window.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
+#include "marathon/marathon_replay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
@@ -95,6 +99,11 @@ Composition_Root::Composition_Root()
 
 Composition_Root::~Composition_Root() {
   delete startup_window_.data();
+  if (capture_window_) capture_window_->Set_Marathon_Target(nullptr);
+  marathon_start_window_.reset();
+  settime_window_.reset();
+  registration_window_.reset();
+  marathon_replay_.reset();
   print_source_.reset();
   results_window_.reset();
   replay_window_.reset();
@@ -121,6 +130,7 @@ bool Composition_Root::Start(const QStringList& arguments) {
   Wire_Replay();
   Wire_Results();
   Wire_Printing();
+  Wire_Marathon();
   startup_window_ = new Form_Kavelund_Full_Startup();
   Wire_Startup(*startup_window_);
   if (startup_window_->Start(arguments)) return true;

@@ -311,6 +311,10 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
   });
 }
 
+void Form_capture_multi_file::Set_Marathon_Target(kv::Marathon_Start_Target* target) {
+  remote_station_->Marathon_Target(target);
+}
+
 void Form_capture_multi_file::Show_Notice(const QString& text) {
   Label_notice->setText(text);
   Label_notice->setToolTip(text);

@@ -25,6 +25,7 @@ class Capture_Station;
 namespace kv {
 class Control_Box_Panel;
 class PictureBox;
+class Marathon_Start_Target;
 class Remote_Inputs;
 class Station_Remote;
 class Tcp_Remote_Frame;
@@ -63,6 +64,8 @@ class Form_capture_multi_file : public QWidget {
   Capture_Station& Station() { return station_; }
   // The start PC's link, the control box and the status timer.
   kv::Remote_Inputs& Remote() { return *remote_; }
+  // Where the box's start button goes in marathon mode (null for nowhere).
+  void Set_Marathon_Target(kv::Marathon_Start_Target* target);
 
   // ---- Life cycle ----
   void Form_Load();
