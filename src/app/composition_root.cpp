@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "app/wire_diagnostics.h"
 #include "capture/class_jpg_bench.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
@@ -87,9 +88,11 @@ Composition_Root::Composition_Root()
   Connect_Capture_Station();
   preview_ = std::make_unique<Live_Preview>();
   Connect_Live_Preview();
+  diagnostics_ = Wire_Diagnostics(*capture_, *capture_window_, replay_);
 }
 
 Composition_Root::~Composition_Root() {
+  diagnostics_.reset();
   results_window_.reset();
   Frm_kanot_2::Destroy();
   kv::Set_Capture_Station_Control(nullptr);

@@ -12,6 +12,7 @@
 #include "results/heat_judge.h"
 
 class Capture_Station;
+struct Diagnostics;
 class Form_Kavelund_Full_Startup;
 class Form_capture_multi_file;
 class Live_Preview;
@@ -42,6 +43,7 @@ class Composition_Root : public QObject {
   Live_Preview& Preview() { return *preview_; }
   kvres::Heat_Judge& Judge() { return judge_; }
   Frm_results* Results_Window() { return results_window_.get(); }
+  Diagnostics& Diagnostic_Windows() { return *diagnostics_; }
 
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
@@ -68,4 +70,5 @@ class Composition_Root : public QObject {
   std::unique_ptr<Live_Preview> preview_;
   kvres::Heat_Judge judge_;
   std::unique_ptr<Frm_results> results_window_;
+  std::unique_ptr<Diagnostics> diagnostics_;
 };

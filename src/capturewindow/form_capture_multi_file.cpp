@@ -15,10 +15,12 @@
 #include <QVBoxLayout>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/auto_capture_loop.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_panel.h"
+#include "capturewindow/heat_status_file.h"
 #include "capturewindow/remote_inputs.h"
 #include "capturewindow/station_remote.h"
 #include "capturewindow/status_timer.h"
@@ -96,6 +98,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
   Build_Controls();
   Build_Menus();
   Connect_Station();
+  Connect_Capture_Loop();
   Non_dependant::Menu_Shortcuts_Before_Text_Boxes(this);
   // 12810 x 11070 twips; the window cannot be resized.
   setFixedSize(854, 738);
@@ -425,10 +428,6 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void Form_capture_multi_file::Not_In_This_Build(const QString& what) {
-  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
 }
 
 void Form_capture_multi_file::Label_active_start_Click(int index) {

@@ -1,0 +1,134 @@
+// The capture diagnostics as the composition root wires them: the capture
+// window's items reach their windows, the performance window counts the
+// frames the station's frame handler passes on, the statistics window fills
+// from them, and the self-test opens its files in the replay window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/composition_root.h"
+#include "app/wire_diagnostics.h"
+#include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/form_capture_multi_file.h"
+#include "core/station_settings.h"
+#include "replay/frm_kanot_2.h"
+#include "support/capture_fakes.h"
+#include "support/overlay_scene.h"
+#include "support/replay_fixture.h"
+#include "support/startup_fixture.h"
+
+namespace kvtest {
+namespace {
+
+class DiagnosticsWiring : public StartupRun {
+ protected:
+  void SetUp() override {
+    StartupRun::SetUp();
+    Reset_Overlay_Globals();
+    Use_Own_Lock_Name(QStringLiteral("kv_diag_"));
+    root = std::make_unique<Composition_Root>();
+  }
+  void TearDown() override {
+    StartupRun::TearDown();
+    root->Replay().File().Close_File();
+    root.reset();
+    Replay_Instance::Release();
+    Reset_Overlay_Globals();
+  }
+  // The capture window shown from the replay window, its camera running.
+  Form_capture_multi_file& Capture_Shown() {
+    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+    Preset("Canoe", "save_folder1", dir.path());
+    Form_Kavelund_Full_Startup* start =
+        root->Start({"kavelund"}) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+    EXPECT_NE(start, nullptr);
+    start->Option_capture_type[2]->click();
+    start->Command_go->click();
+    kv::Station().Crop_X = 120;
+    kv::Station().Crop_Y = 200;
+    Frm_kanot_2::Instance().item_video_capture->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return root->Capture_Window();
+  }
+  // n frames reach the station: the camera is limited to 25 a second, so
+  // every second of its frames is dropped.
+  void Frames(int n) {
+    cls_Capture_HDMI& c = *root->Capture().Capture();
+    const int32_t target = c.HDMI_events() + n;
+    cameras.camera->Step(2 * n);
+    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= target; }, 60000));
+  }
+
+  SteppedCameraFactory cameras;
+  QTemporaryDir dir;
+  std::unique_ptr<Composition_Root> root;
+};
+
+TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrames) {
+  Form_capture_multi_file& capture = Capture_Shown();
+  ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running())
+      << dialogs.Last().toStdString();
+  Diagnostics& d = root->Diagnostic_Windows();
+  Frames(40);
+  capture.item_HDMI_performance->trigger();
+  ASSERT_TRUE(d.performance_window.isVisible()) << dialogs.Last().toStdString();
+  EXPECT_EQ(d.performance_window.Label_min_max_fps->text(), QStringLiteral("min max fps: 25/50"));
+  EXPECT_TRUE(d.performance_window.Label_prop->text().startsWith(
+      QStringLiteral("Kavelund synthetic camera / ")));
+  EXPECT_EQ(d.performance_window.Label_Frames_received->text(), QStringLiteral("0"));
+  Frames(10);
+  EXPECT_EQ(d.performance_window.Counters().Received(), 10);
+  EXPECT_EQ(d.performance_window.Label_Frames_received->text(), QStringLiteral("10"));
+
+  capture.item_debug_form->trigger();
+  ASSERT_TRUE(d.debug_window.isVisible());
+  Frames(2);
+  EXPECT_EQ(d.debug_window.Label_num_direct_comp->text(),
+            QString::number(root->Capture().Capture()->Direct_Compressed_Num()));
+  d.debug_window.close();
+  EXPECT_FALSE(capture.item_debug_form->isChecked());
+
+  // "Hide  Form" hides it and clears the menu mark; hidden, nothing is counted.
+  const int32_t counted = d.performance_window.Counters().Received();
+  EXPECT_EQ(counted, 12);
+  d.performance_window.Command_Hide_Me->click();
+  EXPECT_FALSE(d.performance_window.isVisible());
+  EXPECT_FALSE(capture.item_HDMI_performance->isChecked());
+  Frames(10);
+  EXPECT_EQ(d.performance_window.Counters().Received(), counted);
+  capture.item_HDMI_performance->trigger();
+  EXPECT_TRUE(d.performance_window.isVisible());
+  EXPECT_EQ(d.performance_window.Counters().Received(), 0) << "shown again: counters restarted";
+  capture.item_HDMI_performance->trigger();
+  EXPECT_FALSE(d.performance_window.isVisible());
+  capture.Form_QueryUnload();
+}
+
+TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichOpensItsFilesInTheReplayWindow) {
+  Form_capture_multi_file& capture = Capture_Shown();
+  Diagnostics& d = root->Diagnostic_Windows();
+  capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
+  ASSERT_TRUE(d.autotest_window.isVisible());
+  capture.Form_QueryUnload();
+  capture.Switch_to_Replay();
+  Heat_Spec spec;
+  spec.frames = 20;
+  spec.room = 110000;
+  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
+  d.autotest_window.Label_read_folder->setText(dir.path());
+  d.autotest_window.Command_Play_all->click();
+  ASSERT_TRUE(WaitUntil([&] { return !d.self_test.Running(); }));
+  EXPECT_EQ(root->Replay().Current_File(), dir.filePath("Heat7.qd3"));
+  EXPECT_TRUE(d.autotest_window.Text_result->toPlainText().contains(QStringLiteral(" Played: ") +
+                                                                    dir.filePath("Heat7.qd3")));
+}
+
+}  // namespace
+}  // namespace kvtest
