@@ -42,7 +42,9 @@ QLabel* Count_Label(QWidget* parent, const char* name) {
 }  // namespace
 
 Form_Autotest::Form_Autotest(kv::Self_Test& test, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       test_(test) {
   setObjectName(kForm);
   setWindowTitle(QStringLiteral("Form1"));

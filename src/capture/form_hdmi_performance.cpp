@@ -171,7 +171,8 @@ void Form_HDMI_performance::HDMI_event(int32_t /*tick*/, int32_t delta) {
 }
 
 void Form_HDMI_performance::Command_copy_to_clipboard_Click() {
-  m_Clipboard.Put(Module_capture::Form_To_Picture(*this));
+  kv::Trap(kv::OfForm(QStringLiteral("Command_copy_to_clipboard_Click"), kForm),
+           [this] { m_Clipboard.Put(Module_capture::Form_To_Picture(*this)); });
 }
 
 void Form_HDMI_performance::item_copy_to_clipboard_Click() {
@@ -192,18 +193,14 @@ void Form_HDMI_performance::Fill_min_max_fps(const QString& text) {
 
 void Form_HDMI_performance::Command_Print_Form_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_Print_Form_Click"), kForm), [this] {
-    const QImage image = Module_capture::Form_To_Picture(*this);
-    m_Clipboard.Put(image);
     QString error;
-    if (!kv::Print_Picture(image, &error)) {
+    if (!kv::Print_Window(*this, m_Clipboard, &error)) {
       // The printer's own reason goes to the event log; the operator is told
-      // in the words of the station. The clipboard keeps the picture.
+      // in the words of the station.
       Module_eventlog::Log_Event(QStringLiteral(" HDMI performance not printed: ") + error);
       kv::MsgBox(
           QStringLiteral("Sorry can't print this time....\r\nWindows reports Printer error!"));
-      return;
     }
-    m_Clipboard.Clear_If_Held();
   });
 }
 

@@ -1,5 +1,6 @@
 #include "capture/form_qd3_timing.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,7 +105,8 @@ void Form_QD3_Timing::Show_Report(const kv::File_Timing_Report& report) {
 }
 
 void Form_QD3_Timing::Command_Clipboard_Click() {
-  m_Clipboard.Put(Module_capture::Form_To_Picture(*this));
+  kv::Trap(kv::OfForm(QStringLiteral("Command_Clipboard_Click"), kForm),
+           [this] { m_Clipboard.Put(Module_capture::Form_To_Picture(*this)); });
 }
 
 void Form_QD3_Timing::Command_HIde_Form_Click() {
@@ -114,11 +116,12 @@ void Form_QD3_Timing::Command_HIde_Form_Click() {
 
 void Form_QD3_Timing::Command_Print_Form_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_Print_Form_Click"), kForm), [this] {
-    const QImage image = Module_capture::Form_To_Picture(*this);
-    m_Clipboard.Put(image);
     QString error;
-    if (!kv::Print_Picture(image, &error)) vb::Raise(482, error);
-    // Another program may have taken the clipboard meanwhile: only ours goes.
-    m_Clipboard.Clear_If_Held();
+    if (!kv::Print_Window(*this, m_Clipboard, &error)) vb::Raise(482, error);
   });
+}
+
+void Form_QD3_Timing::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) Clear_Report();
 }

@@ -48,6 +48,10 @@ class Form_QD3_Timing : public QWidget {
   QPushButton* Command_Print = nullptr;
   QPushButton* Command_HIde_Form = nullptr;
 
+ protected:
+  // Closed like "Hide Form": the next report starts on a clean picture.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void Clear_Report();
 

@@ -88,4 +88,12 @@ bool Print_Picture(const QImage& picture, QString* error) {
   return true;
 }
 
+bool Print_Window(QWidget& window, Clipboard_Picture& clipboard, QString* error) {
+  const QImage image = Module_capture::Form_To_Picture(window);
+  clipboard.Put(image);
+  if (!Print_Picture(image, error)) return false;
+  clipboard.Clear_If_Held();
+  return true;
+}
+
 }  // namespace kv

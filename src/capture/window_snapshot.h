@@ -42,5 +42,9 @@ class Clipboard_Picture {
 // default printer, at the size it has on screen. False with the reason when
 // there is no printer or the printer refused the job.
 bool Print_Picture(const QImage& picture, QString* error);
+// The report windows' printing: the window's picture goes on the clipboard
+// and on the page; once printed, the clipboard is emptied while it still
+// holds that picture. A failed print leaves it there for pasting.
+bool Print_Window(QWidget& window, Clipboard_Picture& clipboard, QString* error);
 
 }  // namespace kv

@@ -91,9 +91,11 @@ QString Form_capture_multi_file::Fill_MinMax() const {
 }
 
 void Form_capture_multi_file::item_CPU_Usage_Click() {
-  kv::MsgBox(QStringLiteral("CPU Usage = ") +
-             QString::number(static_cast<int16_t>(Module_registry::Get_CPU_Usage())) +
-             QStringLiteral("%"));
+  kv::Trap(Where("item_CPU_Usage_Click"), [] {
+    kv::MsgBox(QStringLiteral("CPU Usage = ") +
+               QString::number(static_cast<int16_t>(Module_registry::Get_CPU_Usage())) +
+               QStringLiteral("%"));
+  });
 }
 
 void Form_capture_multi_file::item_minmaxfps_Click() {
@@ -154,32 +156,38 @@ void Form_capture_multi_file::item_update_heatstatus_Click() {
 }
 
 void Form_capture_multi_file::item_measured_fps_Click() {
-  const cls_Capture_HDMI* capture = station_.Capture();
-  kv::MsgBox(vb::Str(capture ? capture->Measured_fps() : 0.0));
+  kv::Trap(Where("item_measured_fps_Click"), [this] {
+    const cls_Capture_HDMI* capture = station_.Capture();
+    kv::MsgBox(vb::Str(capture ? capture->Measured_fps() : 0.0));
+  });
 }
 
 void Form_capture_multi_file::item_direct_compress_Click() {
   const bool was_checked = Mark_Before(item_direct_compress);
-  cls_Capture_HDMI* capture = station_.Capture();
-  if (!capture) {
-    kv::MsgBox(kNoSource);
-    return;
-  }
-  item_direct_compress->setChecked(!was_checked);
-  capture->Direct_Compress(!was_checked);
+  kv::Trap(Where("item_direct_compress_Click"), [&] {
+    cls_Capture_HDMI* capture = station_.Capture();
+    if (!capture) {
+      kv::MsgBox(kNoSource);
+      return;
+    }
+    item_direct_compress->setChecked(!was_checked);
+    capture->Direct_Compress(!was_checked);
+  });
 }
 
 void Form_capture_multi_file::item_direct_compress_results_Click() {
-  const cls_Capture_HDMI* capture = station_.Capture();
-  if (!capture) {
-    kv::MsgBox(kNoSource);
-    return;
-  }
-  // The largest JPEG seen: the figure the statistics window shows too.
-  kv::MsgBox(QStringLiteral("Number Direct Compress = ") +
-             QString::number(capture->Direct_Compressed_Num()) +
-             QStringLiteral("\r\nMax Direct compress size = ") +
-             QString::number(capture->Max_Seen_Compressed_Size()));
+  kv::Trap(Where("item_direct_compress_results_Click"), [this] {
+    const cls_Capture_HDMI* capture = station_.Capture();
+    if (!capture) {
+      kv::MsgBox(kNoSource);
+      return;
+    }
+    // The largest JPEG seen: the figure the statistics window shows too.
+    kv::MsgBox(QStringLiteral("Number Direct Compress = ") +
+               QString::number(capture->Direct_Compressed_Num()) +
+               QStringLiteral("\r\nMax Direct compress size = ") +
+               QString::number(capture->Max_Seen_Compressed_Size()));
+  });
 }
 
 void Form_capture_multi_file::item_debug_form_Click() {
@@ -187,17 +195,19 @@ void Form_capture_multi_file::item_debug_form_Click() {
 }
 
 void Form_capture_multi_file::item_my_size_Click() {
-  constexpr int kTwips = 15;
-  const QRect screen = this->screen() ? this->screen()->geometry() : QRect();
-  const QRect frame = frameGeometry();
-  kv::MsgBox(QStringLiteral("My size is: ") + vb::Str(frame.width()) + u'*' +
-             vb::Str(frame.height()) + QStringLiteral("\r\nScreen.TwipsPerPixelX = ") +
-             QString::number(kTwips) + QStringLiteral(" Screen.TwipsPerPixelY = ") +
-             QString::number(kTwips) + QStringLiteral("\r\nScreen.Width = ") +
-             QString::number(screen.width() * kTwips) + QStringLiteral(" Screen.Height = ") +
-             QString::number(screen.height() * kTwips));
+  kv::Trap(Where("item_my_size_Click"), [this] {
+    constexpr int kTwips = 15;
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect();
+    const QRect frame = frameGeometry();
+    kv::MsgBox(QStringLiteral("My size is: ") + vb::Str(frame.width()) + u'*' +
+               vb::Str(frame.height()) + QStringLiteral("\r\nScreen.TwipsPerPixelX = ") +
+               QString::number(kTwips) + QStringLiteral(" Screen.TwipsPerPixelY = ") +
+               QString::number(kTwips) + QStringLiteral("\r\nScreen.Width = ") +
+               QString::number(screen.width() * kTwips) + QStringLiteral(" Screen.Height = ") +
+               QString::number(screen.height() * kTwips));
+  });
 }
 
 void Form_capture_multi_file::item_playpop_Click() {
-  Module_Kavelund::PlayPOP(false);
+  kv::Trap(Where("item_playpop_Click"), [] { Module_Kavelund::PlayPOP(false); });
 }
