@@ -27,10 +27,7 @@ void Wire_Performance(Diagnostics& d, Capture_Station& station, Form_capture_mul
                      Non_dependant::Set_Topmost(&performance);
                    });
   QObject::connect(&window, &Form_capture_multi_file::HDMI_Performance_Unload_Wanted, &performance,
-                   [&performance] {
-                     performance.Form_QueryUnload();
-                     performance.hide();
-                   });
+                   &Form_HDMI_performance::Unload);
   QObject::connect(&window, &Form_capture_multi_file::HDMI_Performance_Hide_Wanted, &performance,
                    &QWidget::hide);
   QObject::connect(&performance, &Form_HDMI_performance::Hide_Wanted, &window,

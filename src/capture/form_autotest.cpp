@@ -95,6 +95,9 @@ void Form_Autotest::Build() {
   Label_total_files_played = Count_Label(this, "Label_total_files_played");
   Text_Skip_files = kv::Named(new QLineEdit(QStringLiteral("0"), this), "Text_Skip_files");
   Text_Skip_files->setAlignment(Qt::AlignRight);
+  Label_Files_played->setFixedWidth(110);
+  Label_total_files_played->setFixedWidth(90);
+  Text_Skip_files->setFixedWidth(50);
   counts->addWidget(Label1, 0, 0, 1, 3);
   counts->addWidget(Label_Files_played, 1, 0);
   counts->addWidget(Label_total_files_played, 1, 1);

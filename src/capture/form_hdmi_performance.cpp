@@ -46,10 +46,11 @@ QLabel* Info_Label(QWidget* parent, const char* name) {
   return label;
 }
 
-kv::PictureBox* Picture(QWidget* parent, const char* name, int width, int height) {
+// A picture box whose inside is width x height.
+kv::PictureBox* Picture(QWidget* parent, const char* name, int width, int height, bool framed) {
   auto* box = kv::Named(new kv::PictureBox(parent), name);
-  box->setFrameStyle(QFrame::NoFrame);
-  box->setFixedSize(width, height);
+  if (!framed) box->setFrameStyle(QFrame::NoFrame);
+  box->setFixedSize(width + 2 * box->frameWidth(), height + 2 * box->frameWidth());
   return box;
 }
 
@@ -66,8 +67,8 @@ Form_HDMI_performance::Form_HDMI_performance(QWidget* parent)
 
   auto* plot_row = new QHBoxLayout();
   plot_row->setSpacing(0);
-  Picture_Scale = Picture(this, "Picture_Scale", kScaleWidth, kPlotHeight);
-  Picture_Delta_Scroll = Picture(this, "Picture_Delta_Scroll", kPlotWidth, kPlotHeight);
+  Picture_Scale = Picture(this, "Picture_Scale", kScaleWidth, kPlotHeight, false);
+  Picture_Delta_Scroll = Picture(this, "Picture_Delta_Scroll", kPlotWidth, kPlotHeight, true);
   plot_row->addWidget(Picture_Scale);
   plot_row->addWidget(Picture_Delta_Scroll);
   plot_row->addStretch();
@@ -234,6 +235,13 @@ void Form_HDMI_performance::Plot_Lines() {
 
 void Form_HDMI_performance::Form_QueryUnload() {
   Timer_delta->stop();
+}
+
+void Form_HDMI_performance::Unload() {
+  Form_QueryUnload();
+  hide();
+  m_Plot = kv::Delta_Plot(kPlotWidth, kPlotHeight);
+  Picture_Delta_Scroll->Set_Picture(m_Plot.Picture());
 }
 
 void Form_HDMI_performance::item_random_delta_Click() {

@@ -42,6 +42,8 @@ class Form_HDMI_performance : public QWidget {
   void Draw_lines();
   void Plot_Lines();
   void Form_QueryUnload();
+  // The menu item's second click: gone, and shown again afresh.
+  void Unload();
   void item_copy_to_clipboard_Click();
   void item_print_form_Click() { Command_Print_Form_Click(); }
   void item_random_delta_Click();

@@ -38,10 +38,10 @@ Form_Kavelund_HDMI_debug::Form_Kavelund_HDMI_debug(QWidget* parent) : QWidget(pa
   grid->addWidget(Command_form_to_Clipboard, 6, 0, 1, 2, Qt::AlignHCenter);
   connect(Command_form_to_Clipboard, &QPushButton::clicked, this,
           &Form_Kavelund_HDMI_debug::Command_form_to_Clipboard_Click);
-  Form_Load();
 }
 
 void Form_Kavelund_HDMI_debug::Form_Load() {
+  m_Loaded = true;
   Label_version->setText(QStringLiteral("JPG performance ") + g_Program.Product_Name + u' ' +
                          g_Program.Version + u' ' + Non_dependant::Now_Text());
 }
@@ -59,6 +59,11 @@ void Form_Kavelund_HDMI_debug::Command_form_to_Clipboard_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Command_form_to_Clipboard_Click"),
                       QStringLiteral("Form_Kavelund_HDMI_debug")),
            [this] { kv::Clipboard_Picture().Put(Module_capture::Form_To_Picture(*this)); });
+}
+
+void Form_Kavelund_HDMI_debug::showEvent(QShowEvent* event) {
+  if (!m_Loaded) Form_Load();
+  QWidget::showEvent(event);
 }
 
 void Form_Kavelund_HDMI_debug::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@ class Form_Kavelund_HDMI_debug : public QWidget {
  public:
   explicit Form_Kavelund_HDMI_debug(QWidget* parent = nullptr);
 
+  // On its first showing: the version line with the load time.
   void Form_Load();
   // Nothing changes before the first frame is compressed.
   void Show_Statistics(const kv::Jpeg_Statistics& statistics);
@@ -34,5 +35,9 @@ class Form_Kavelund_HDMI_debug : public QWidget {
   void Closed();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool m_Loaded = false;
 };

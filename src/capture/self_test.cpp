@@ -65,11 +65,16 @@ bool Self_Test::Begin(const Run_Options& options, bool without_end) {
   if (Running()) return false;
   m_Forever = false;
   const QDir folder(options.folder);
-  if (options.folder.isEmpty() || !folder.exists()) {
-    MsgBox(
-        QStringLiteral("The test folder \"%1\" does not exist.\r\nClick the folder to choose one.")
-            .arg(options.folder),
-        vbExclamation);
+  if (!QFileInfo(options.folder).isAbsolute()) {
+    MsgBox(QStringLiteral("No test folder is chosen.\r\nClick the folder to choose one."),
+           vbExclamation);
+    return false;
+  }
+  if (!folder.exists()) {
+    MsgBox(QStringLiteral("The test folder \"%1\" does not exist.\r\nClick the folder to choose "
+                          "one.")
+               .arg(options.folder),
+           vbExclamation);
     return false;
   }
   bool whole = false;

@@ -284,7 +284,9 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
 
   Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
   Text_autocapture->hide();
-  Text_autocapture->installEventFilter(this);
+  // The text box's clicks land on its viewport; a right click hides it.
+  Text_autocapture->setContextMenuPolicy(Qt::NoContextMenu);
+  Text_autocapture->viewport()->installEventFilter(this);
 
   connect(&remote_->Box(), &kv::Control_Box_Handler::Notice, this,
           &Form_capture_multi_file::Show_Notice);
@@ -407,7 +409,7 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
       station_.Handle_Capture_End(station_.Active_Capture_Heat());
     }
-  } else if (watched == Text_autocapture && release &&
+  } else if (watched == Text_autocapture->viewport() && release &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     Text_autocapture->hide();
   } else if (const int i = Panel_Of(watched); i >= 0 && (press || release)) {

@@ -108,6 +108,9 @@ TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrame
   EXPECT_EQ(d.performance_window.Counters().Received(), 0) << "shown again: counters restarted";
   capture.item_HDMI_performance->trigger();
   EXPECT_FALSE(d.performance_window.isVisible());
+  const QImage& plot = d.performance_window.Plot_Picture();
+  EXPECT_NE(plot.pixel(plot.width() - 1, plot.height() - 1), qRgb(0, 0, 255))
+      << "unloaded: the next showing starts a clean plot";
   capture.Form_QueryUnload();
 }
 

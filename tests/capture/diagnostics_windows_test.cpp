@@ -70,6 +70,8 @@ class DiagnosticsWindows : public ::testing::Test {
 TEST_F(DiagnosticsWindows, TheStatisticsWindowShowsFiguresOnlyOnceAFrameWasCompressed) {
   Form_Kavelund_HDMI_debug w;
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Kavelund HDMI debug"));
+  EXPECT_EQ(w.Label_version->text(), QString()) << "loaded when first shown";
+  w.show();
   EXPECT_EQ(
       w.Label_version->text(),
       QStringLiteral("JPG performance Kavelund_HDMI, Full version 6.1.59 2020-08-18 15:38:49"));
@@ -88,7 +90,6 @@ TEST_F(DiagnosticsWindows, TheStatisticsWindowShowsFiguresOnlyOnceAFrameWasCompr
   EXPECT_EQ(w.Label_num_direct_comp->text(), QStringLiteral("150"));
   EXPECT_EQ(w.Label_fps->text(), QStringLiteral("25"));
   EXPECT_EQ(w.Label_fps->palette().color(QPalette::WindowText), QColor(255, 0, 255));
-  w.show();
   w.Command_form_to_Clipboard->click();
   EXPECT_EQ(Clipboard_Image().size(), w.frameGeometry().size());
 }
@@ -332,7 +333,7 @@ TEST_F(AutotestWindow, TheFolderLabelChoosesAFolderAndCancelEmptiesItButKeepsThe
             dir.path());
   // Start playing on the empty label is told, not run.
   window.Command_Play_all->click();
-  EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("does not exist")));
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No test folder is chosen.")));
   EXPECT_FALSE(test.Running());
   window.Text_Skip_files->setText(QStringLiteral("x"));
   window.Command_play_forever->click();

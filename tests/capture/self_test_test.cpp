@@ -167,10 +167,12 @@ TEST_F(SelfTest, AMissingFolderOrASkipThatIsNoNumberIsReportedAndNothingRuns) {
     QString skip;
     QString said;
   };
-  for (const Case& c : {Case{QStringLiteral("N/A"), QStringLiteral("0"), QStringLiteral("N/A")},
-                        Case{QString(), QStringLiteral("0"), QStringLiteral("does not exist")},
-                        Case{dir.path(), QStringLiteral("abc"), QStringLiteral("\"abc\"")},
-                        Case{dir.path(), QString(), QStringLiteral("whole number")}}) {
+  for (const Case& c :
+       {Case{QStringLiteral("N/A"), QStringLiteral("0"), QStringLiteral("No test folder")},
+        Case{QString(), QStringLiteral("0"), QStringLiteral("No test folder")},
+        Case{dir.filePath("gone"), QStringLiteral("0"), QStringLiteral("does not exist")},
+        Case{dir.path(), QStringLiteral("abc"), QStringLiteral("\"abc\"")},
+        Case{dir.path(), QString(), QStringLiteral("whole number")}}) {
     SCOPED_TRACE(c.skip.toStdString());
     dialogs.messages.clear();
     EXPECT_FALSE(test.Start_Run({c.folder, c.skip, false, false}));

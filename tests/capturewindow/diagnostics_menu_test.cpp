@@ -143,6 +143,12 @@ TEST_F(DiagnosticsMenu, TheCaptureLoopMakesRecordsAndFinishesOneHeatFromTheCamer
   EXPECT_TRUE(lines[4].contains(QStringLiteral(" After Handle_Capture_End 1/")));
   EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" Wait, seconds = 3")));
   EXPECT_TRUE(lines[6].endsWith(QStringLiteral("++++Auto Capture loop finished")));
+  // A right click on the log puts it away.
+  QWidget* log = window->Text_autocapture->viewport();
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), log->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(log, &release);
+  EXPECT_FALSE(window->Text_autocapture->isVisible());
   // The heat was made, started, recorded and finished on panel A.
   const QString path = station->Panel(0).file_caption.section(QStringLiteral(" finished"), 0, 0);
   ASSERT_TRUE(path.contains(QStringLiteral("Autoloop1"))) << path.toStdString();
