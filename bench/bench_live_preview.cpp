@@ -47,21 +47,21 @@ constexpr double kFps = 50;
 
 // The sprint picture and a set-up as an operator leaves it: eight lanes,
 // goal line, top delimiter shown.
-void Sprint_Scene() {
+void Sprint_Scene(View_State& view) {
   g_Current_File.Video_Width = kCropW;
   g_Current_File.Video_Height = kSourceH;
   g_Current_File.Goal_Line_Source = 1;
-  g_View.Lane_Objects.Clear();
+  view.Lane_Objects.Clear();
   for (int i = 0; i < 16; ++i) {
     Cls_lane lane;
     lane.Lane_number(int16_t(i + 1));
     lane.Lane_pos_X(60);
     lane.Lane_pos_Y(100 + 110 * i);
-    g_View.Lane_Objects.Add(lane);
+    view.Lane_Objects.Add(lane);
   }
-  g_View.Lane_Num = 8;
-  g_View.Preview_Goal_Line = {220, 60, 230, 1040};
-  g_View.Top_Delimiter = {0, 80};
+  view.Lane_Num = 8;
+  view.Preview_Goal_Line = {220, 60, 230, 1040};
+  view.Top_Delimiter = {0, 80};
 }
 
 std::vector<kvtest::HeldFrame> Camera_Frames(kv::PixelLayout layout) {
@@ -82,12 +82,12 @@ void Open_Preview(Live_Preview& live) {
 }
 
 void BM_PreviewOnCapture(benchmark::State& state, kv::PixelLayout layout) {
-  Sprint_Scene();
   std::vector<kvtest::HeldFrame> frames = Camera_Frames(layout);
   cls_Capture_HDMI capture(std::make_unique<kv::SyntheticCamera>());
   capture.set_HDMI_Crop(kCropW, kSourceH);
   capture.Do_CROP(true);
   Live_Preview live;
+  Sprint_Scene(live.View());
   Open_Preview(live);
   bool preview = false;
   QObject::connect(&capture, &cls_Capture_HDMI::HDMIreceived, [&] {
@@ -124,7 +124,6 @@ void BM_PreviewOnCapture(benchmark::State& state, kv::PixelLayout layout) {
 void BM_LiveCamera(benchmark::State& state) {
   const bool with_preview = state.range(0) != 0;
   const int seconds = 4;
-  Sprint_Scene();
   auto camera = std::make_unique<kv::SyntheticCamera>();
   kv::SyntheticCamera* cam = camera.get();
   cls_Capture_HDMI capture(std::move(camera));
@@ -137,6 +136,7 @@ void BM_LiveCamera(benchmark::State& state) {
   capture.set_HDMI_Crop(kCropW, kSourceH);
   capture.Do_CROP(true);
   Live_Preview live;
+  Sprint_Scene(live.View());
   if (with_preview) Open_Preview(live);
   QObject::connect(&capture, &cls_Capture_HDMI::HDMIreceived, [&] {
     if (live.Preview_Visible()) live.Paint_Preview(capture);

@@ -26,24 +26,24 @@ Overlay_Target Scene_Target(kv::DeviceContext* picture) {
 
 // A heat as the replay window shows it: goal line, eight markers with times,
 // the top delimiter and a lap stamp, on a 1920 x 1080 overlay.
-void Draw_Scene(bool fill_everything) {
+void Draw_Scene(View_State& view, bool fill_everything) {
   g_Current_File.Video_Width = 1920;
   g_Current_File.Video_Height = 1080;
   Replay_Overlay::Create_obj_Graphics();
-  g_View.Lane_Objects.Clear();
+  view.Lane_Objects.Clear();
   for (int i = 0; i < 8; ++i) {
     Cls_lane lane;
     lane.Lane_number(int16_t(i + 1));
     lane.Lane_pos_X(900);
     lane.Lane_pos_Y(100 + 120 * i);
     lane.time(i % 3 == 0 ? 0 : 61234 + 100 * i);
-    g_View.Lane_Objects.Add(lane);
+    view.Lane_Objects.Add(lane);
   }
-  g_View.Lane_Count = 8;
+  view.Lane_Count = 8;
   g_Current_File.Goal_Line_Source = 10;
-  g_View.File_Goal_Line = {960, 0, 1000, 1079};
+  view.File_Goal_Line = {960, 0, 1000, 1079};
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false, Scene_Target(nullptr));
+  Replay_Overlay::Draw_Graphics(refresh, false, view, Scene_Target(nullptr));
   if (fill_everything) {
     g_Obj_Graphics.Fill_with_RGB(0x123456);
     Module_Kavelund::Overlay_Changed();
@@ -51,7 +51,8 @@ void Draw_Scene(bool fill_everything) {
 }
 
 void Blit(benchmark::State& state, int width, int height, bool dib, bool opaque) {
-  Draw_Scene(opaque);
+  View_State view;
+  Draw_Scene(view, opaque);
   cDIBSection picture;
   QImage image;
   std::unique_ptr<kv::DeviceContext> image_dc;
@@ -93,13 +94,14 @@ void BM_OverlayBlit_1080p_OpaqueTo1600x900(benchmark::State& s) {
 
 // The per-redraw cost, for comparison: drawing plus finding the transparency.
 void BM_OverlayRedraw_1080p(benchmark::State& state) {
-  Draw_Scene(false);
+  View_State view;
+  Draw_Scene(view, false);
   cDIBSection picture;
   picture.Create(1920, 1080);
   const Overlay_Target target = Scene_Target(picture.hDC());
   for (auto _ : state) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, false, target);
+    Replay_Overlay::Draw_Graphics(refresh, false, view, target);
   }
 }
 

@@ -74,14 +74,15 @@ void BM_RecordFrame(benchmark::State& state) {
   kv::Station().Crop_Y = kSourceH;
   kv::Station().JPEG_Quality = 80;
   g_Capture.Direct_Write = true;
-  Module_Kavelund::Load_Lanes();
+  View_State heat_view;
+  Module_Kavelund::Load_Lanes(heat_view);
   Ini("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
   Ini("capturesettings", "videoproperty", QStringLiteral("1"));  // 1920 x 1080 at 50 fps
   Ini("Canoe", "save_folder1", folder.path());
   Ini("Canoe", "event_name", QStringLiteral("Bench"));
 
   No_Sleep_Clock clock;
-  Capture_Station station;
+  Capture_Station station(heat_view);
   station.Load_capture_folder();
   station.Load_Event_name();
   station.Set_OBJ_Capture_Crop();

@@ -83,10 +83,10 @@ Composition_Root::Composition_Root()
   Module_Kavelund::Install_Initialization_Hook();
   // The replay window's keep-awake timer keeps the screen saver away.
   Non_dependant::Install_Keep_Awake();
-  capture_ = std::make_unique<Capture_Station>();
+  preview_ = std::make_unique<Live_Preview>();
+  capture_ = std::make_unique<Capture_Station>(preview_->View());
   capture_window_ = std::make_unique<Form_capture_multi_file>(*capture_);
   Connect_Capture_Station();
-  preview_ = std::make_unique<Live_Preview>();
   Connect_Live_Preview();
   diagnostics_ = Wire_Diagnostics(*capture_, *capture_window_, replay_);
 }
@@ -165,7 +165,7 @@ void Composition_Root::Connect_Results_Window(Frm_kanot_2& window, Frm_results& 
   connect(&judge_, &kvres::Heat_Judge::Attached, &window, &Frm_kanot_2::After_Attach);
   connect(&judge_, &kvres::Heat_Judge::Overlay_Redraw_Wanted, &window, &Frm_kanot_2::New_Graphics);
   connect(&replay_, &Replay_Station::File_Closed, this,
-          [] { Module_Kavelund::Clear_Lane_Results(); });
+          [this] { Module_Kavelund::Clear_Lane_Results(&replay_.View()); });
 
   connect(&window, &Frm_kanot_2::Clear_Results_Wanted, &results, &Frm_results::Clear_Results);
   connect(&window, &Frm_kanot_2::Clear_Heat_Data_Wanted, &results, &Frm_results::Clear_Heat_Data);

@@ -64,7 +64,8 @@ QAction* Item(QMenu* menu, const QString& caption, const QString& name) {
 
 }  // namespace
 
-Frm_fullscreen::Frm_fullscreen(QWidget* parent) : QWidget(parent) {
+Frm_fullscreen::Frm_fullscreen(View_State& view, QWidget* parent)
+    : QWidget(parent), m_View(view), m_Editor(view) {
   setObjectName(kForm);
   setWindowTitle(QStringLiteral("frame"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -210,16 +211,16 @@ void Frm_fullscreen::Form_Load() {
                               Frame_Goalline_options->geometry().bottom() + 1 + 40);
     }
     Set_Preview_Size();
-    Module_Kavelund::Load_Lane_Settings();
-    Module_Kavelund::Load_options();
+    Module_Kavelund::Load_Lane_Settings(m_View);
+    Module_Kavelund::Load_options(m_View);
     Set_Options();
     {
       // The handler below runs once whatever the value.
       const QSignalBlocker quiet(UpDown_Lanes);
-      if (g_View.Lane_Num >= UpDown_Lanes->minimum() &&
-          g_View.Lane_Num <= UpDown_Lanes->maximum()) {
-        UpDown_Lanes->setValue(g_View.Lane_Num);
-        Lbl_num_lanes->setText(QString::number(g_View.Lane_Num));
+      if (m_View.Lane_Num >= UpDown_Lanes->minimum() &&
+          m_View.Lane_Num <= UpDown_Lanes->maximum()) {
+        UpDown_Lanes->setValue(m_View.Lane_Num);
+        Lbl_num_lanes->setText(QString::number(m_View.Lane_Num));
       }
     }
     UpDown_Lanes_MouseUp();
@@ -242,7 +243,7 @@ void Frm_fullscreen::Form_Activate() {
   if (g_Program.Program_Ending) return;
   // The unsaved-moves flag stays: coming back from another window is no save.
   kv::Trap(Where("Form_Activate"), [this] {
-    if (g_View.Max_Picture_Height == 0) Form_MaxHeight();
+    if (g_Current_File.Max_Picture_Height == 0) Form_MaxHeight();
   });
 }
 
@@ -293,15 +294,15 @@ void Frm_fullscreen::Set_Inner_Height(int h) {
 void Frm_fullscreen::Form_MaxHeight() {
   Set_Inner_Height(Screen_Inner_Height());
   // What a picture can use of it: the inner height less the picture's border.
-  g_View.Max_Picture_Height = vb::CInt(double(height() - kBorder));
+  g_Current_File.Max_Picture_Height = vb::CInt(double(height() - kBorder));
   Form_Resize();
 }
 
 void Frm_fullscreen::Set_Preview_Size() {
   kv::Trap(Where("Set_Preview_Size"), [this] {
-    if (g_View.Max_Picture_Height == 0) Form_MaxHeight();
+    if (g_Current_File.Max_Picture_Height == 0) Form_MaxHeight();
     Module_Kavelund::Create_Overlay(g_Current_File.Video_Width, g_Current_File.Video_Height);
-    if (g_Current_File.Video_Height > g_View.Max_Picture_Height) {
+    if (g_Current_File.Video_Height > g_Current_File.Max_Picture_Height) {
       Set_Inner_Height(Screen_Inner_Height());
     } else {
       const int picture_bottom = g_Current_File.Video_Height + kBorder;
@@ -354,13 +355,13 @@ void Frm_fullscreen::Paint_Picture(const cDIBSection& picture) {
 void Frm_fullscreen::Preview_Graphics() {
   kv::Trap(Where("Preview_Graphics"), [this] {
     Module_Kavelund::Clear_Graphics();
-    if (g_View.Preview_Show_Lanes) {
-      g_View.Lane_Count = int16_t(std::min<int>(g_View.Lane_Num, g_View.Lane_Objects.Count()));
-      Module_Kavelund::Draw_lanes(g_View.Preview_Flip_Lanes);
+    if (m_View.Preview_Show_Lanes) {
+      m_View.Lane_Count = int16_t(std::min<int>(m_View.Lane_Num, m_View.Lane_Objects.Count()));
+      Module_Kavelund::Draw_lanes(m_View, m_View.Preview_Flip_Lanes);
     }
-    if (g_View.Preview_Show_Goal_Line) Module_Kavelund::Draw_Goal_line();
+    if (m_View.Preview_Show_Goal_Line) Module_Kavelund::Draw_Goal_line(m_View);
     if (Check_top_delim->isChecked())
-      Module_Kavelund::Draw_Top_Delimiter(g_View.Top_Delimiter.second);
+      Module_Kavelund::Draw_Top_Delimiter(m_View.Top_Delimiter.second);
     Picture_preview->Compose();
     Preview_Refresh();
   });
@@ -373,39 +374,40 @@ void Frm_fullscreen::Preview_Refresh() {
 // ---- Options ----
 
 void Frm_fullscreen::Check_Changed(QCheckBox* box) {
-  if (g_View.Options_Loading) return;
+  if (m_View.Options_Loading) return;
   const bool on = box->isChecked();
   if (box == Chk_Show_lanemarks) {
-    g_View.Preview_Show_Lanes = on;
+    m_View.Preview_Show_Lanes = on;
     Preview_Graphics();
   } else if (box == Chk_Flip_Lanemarks) {
-    g_View.Preview_Flip_Lanes = on;
+    m_View.Preview_Flip_Lanes = on;
   } else if (box == Chk_Show_Goalline) {
-    g_View.Preview_Show_Goal_Line = on;
+    m_View.Preview_Show_Goal_Line = on;
   } else if (box == Chk_rotate) {
-    g_View.Preview_Rotate = on;
+    m_View.Preview_Rotate = on;
     Save_Options();
     Set_Preview_Size();
   }
+  m_View.Announce_Change();
 }
 
 void Frm_fullscreen::Set_Options() {
-  Chk_Show_lanemarks->setChecked(g_View.Preview_Show_Lanes);
-  Chk_Flip_Lanemarks->setChecked(g_View.Preview_Flip_Lanes);
-  Chk_Show_Goalline->setChecked(g_View.Preview_Show_Goal_Line);
-  Chk_rotate->setChecked(g_View.Preview_Rotate);
+  Chk_Show_lanemarks->setChecked(m_View.Preview_Show_Lanes);
+  Chk_Flip_Lanemarks->setChecked(m_View.Preview_Flip_Lanes);
+  Chk_Show_Goalline->setChecked(m_View.Preview_Show_Goal_Line);
+  Chk_rotate->setChecked(m_View.Preview_Rotate);
 }
 
 void Frm_fullscreen::Save_Options() {
-  kv::Trap(Where("Save_Options"), [] { Module_Kavelund::Save_Options(); });
+  kv::Trap(Where("Save_Options"), [this] { Module_Kavelund::Save_Options(m_View); });
 }
 
 void Frm_fullscreen::Save_GoalLine() {
-  kv::Trap(Where("Save_GoalLine"), [] { Module_Kavelund::Save_GoalLine(); });
+  kv::Trap(Where("Save_GoalLine"), [this] { Module_Kavelund::Save_GoalLine(m_View); });
 }
 
 void Frm_fullscreen::Save_Lanes() {
-  kv::Trap(Where("Save_Lanes"), [] { Module_Kavelund::Save_Lanes(); });
+  kv::Trap(Where("Save_Lanes"), [this] { Module_Kavelund::Save_Lanes(m_View); });
 }
 
 void Frm_fullscreen::Cmd_save_options_Click() {
@@ -447,8 +449,8 @@ void Frm_fullscreen::UpDown_Lanes_MouseUp() {
   kv::Trap(Where("UpDown_Lanes_MouseUp"), [this] {
     Set_Num_lanes(int16_t(UpDown_Lanes->value()));
     const QSignalBlocker quiet(UpDown_Lanes);
-    UpDown_Lanes->setValue(g_View.Lane_Num);
-    Lbl_num_lanes->setText(QString::number(g_View.Lane_Num));
+    UpDown_Lanes->setValue(m_View.Lane_Num);
+    Lbl_num_lanes->setText(QString::number(m_View.Lane_Num));
     Preview_Graphics();
   });
 }

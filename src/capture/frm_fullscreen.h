@@ -21,12 +21,14 @@ class QSpinBox;
 class Preview_Picture;
 class cDIBSection;
 class cls_VideoFile_handler;
+class View_State;
 
 class Frm_fullscreen : public QWidget {
   Q_OBJECT
  public:
-  // Loads the window hidden: sizes, settings, options, lane count, first lane.
-  explicit Frm_fullscreen(QWidget* parent = nullptr);
+  // Loads the window hidden: sizes, settings, options, lane count, first lane,
+  // all into `view` (the live preview's, which it edits).
+  explicit Frm_fullscreen(View_State& view, QWidget* parent = nullptr);
   ~Frm_fullscreen() override;
 
   // The replay file whose lane lock is honoured while editing.
@@ -37,7 +39,7 @@ class Frm_fullscreen : public QWidget {
   // and asks for a repaint; returns without waiting for it.
   void Paint_Picture(const cDIBSection& picture);
   void Save_Options();
-  // Made as high as the screen; g_View.Max_Picture_Height measured (always).
+  // Made as high as the screen; g_Current_File.Max_Picture_Height measured (always).
   void Form_MaxHeight();
   // Overlay, picture and window sized to the picture size.
   void Set_Preview_Size();
@@ -126,6 +128,7 @@ class Frm_fullscreen : public QWidget {
   void item_sizes_Click();
   void item_picture_sizes_Click();
 
+  View_State& m_View;
   Lane_Editor m_Editor;
   float m_Display_Scale = 1;
   bool m_Resizing = false;

@@ -20,9 +20,9 @@ bool Inside_Picture(int32_t x, int32_t y) {
 
 }  // namespace
 
-int Lane_Editor::Drawn_Markers() {
-  if (kv::Station().Marathon_Mode || !g_View.Show_Lanes || !g_View.Preview_Show_Lanes) return 0;
-  return std::min<int>(g_View.Lane_Num, g_View.Lane_Objects.Count());
+int Lane_Editor::Drawn_Markers() const {
+  if (kv::Station().Marathon_Mode || !m_View.Show_Lanes || !m_View.Preview_Show_Lanes) return 0;
+  return std::min<int>(m_View.Lane_Num, m_View.Lane_Objects.Count());
 }
 
 bool Lane_Editor::Lanes_Locked() const {
@@ -31,90 +31,96 @@ bool Lane_Editor::Lanes_Locked() const {
 
 void Lane_Editor::Mouse_Down(int button, float px, float py, bool top_delimiter_armed) {
   const bool locked = Lanes_Locked();
-  g_View.Down_X = vb::CLng(double(px));
-  g_View.Down_Y = vb::CLng(double(py));
+  m_View.Down_X = vb::CLng(double(px));
+  m_View.Down_Y = vb::CLng(double(py));
   if (top_delimiter_armed && Non_dependant::F1_Down()) {
-    Module_Kavelund::Save_Top_Delimiter(px, py);
+    Module_Kavelund::Save_Top_Delimiter(m_View, px, py);
     QApplication::beep();
     return;
   }
   if (!kv::Station().Marathon_Mode) {
-    Module_Kavelund::Check_within_lanes(px, py, Drawn_Markers());
-    if (button == 1 && g_View.Selected_Lane >= 0) {
+    Module_Kavelund::Check_within_lanes(m_View, px, py, Drawn_Markers());
+    if (button == 1 && m_View.Selected_Lane >= 0) {
       if (!locked) {
-        const Cls_lane& lane = g_View.Lane_Objects.Item(g_View.Selected_Lane_Index);
-        g_View.Lane_X_At_Down = float(lane.X());
-        g_View.Lane_Y_At_Down = float(lane.Y());
-        g_View.Dragged_Lane = g_View.Selected_Lane;
+        const Cls_lane& lane = m_View.Lane_Objects.Item(m_View.Selected_Lane_Index);
+        m_View.Lane_X_At_Down = float(lane.X());
+        m_View.Lane_Y_At_Down = float(lane.Y());
+        m_View.Dragged_Lane = m_View.Selected_Lane;
       }
       return;
     }
   }
-  g_View.Goal_Line_At_Down = g_View.Preview_Goal_Line;
-  if (g_View.Preview_Show_Goal_Line) Module_Kavelund::Check_Within_Selection_Boxes(px, py);
+  m_View.Goal_Line_At_Down = m_View.Preview_Goal_Line;
+  if (m_View.Preview_Show_Goal_Line) Module_Kavelund::Check_Within_Selection_Boxes(m_View, px, py);
 }
 
 void Lane_Editor::Mouse_Move(int button, float px, float py) {
   if (button == 0) return;
-  if (g_View.Dragged_Lane >= 0 && g_View.Selected_Lane >= 0) {
+  if (m_View.Dragged_Lane >= 0 && m_View.Selected_Lane >= 0) {
     // The marker keeps its offset from the pointer.
-    const int32_t nx = vb::CLng(double(g_View.Lane_X_At_Down) - (g_View.Down_X - double(px)));
-    const int32_t ny = vb::CLng(double(g_View.Lane_Y_At_Down) - (g_View.Down_Y - double(py)));
-    if (Inside_Picture(nx, ny) && g_View.Show_Lanes) {
-      Cls_lane& lane = g_View.Lane_Objects.Item(g_View.Selected_Lane_Index);
+    const int32_t nx = vb::CLng(double(m_View.Lane_X_At_Down) - (m_View.Down_X - double(px)));
+    const int32_t ny = vb::CLng(double(m_View.Lane_Y_At_Down) - (m_View.Down_Y - double(py)));
+    if (Inside_Picture(nx, ny) && m_View.Show_Lanes) {
+      Cls_lane& lane = m_View.Lane_Objects.Item(m_View.Selected_Lane_Index);
       lane.Lane_pos_X(nx);
       lane.Lane_pos_Y(ny);
     }
     m_Moved = true;
+    m_View.Announce_Change();
     return;
   }
-  if (g_View.Selected_Goal_Handle == 0 && g_View.Selected_Lane < 0) return;
-  if (g_Current_File.Goal_Line_Source != 1 || !g_View.Preview_Show_Goal_Line) return;
-  const Goal_Line_Coords& at_down = g_View.Goal_Line_At_Down;
+  if (m_View.Selected_Goal_Handle == 0 && m_View.Selected_Lane < 0) return;
+  if (g_Current_File.Goal_Line_Source != 1 || !m_View.Preview_Show_Goal_Line) return;
+  const Goal_Line_Coords& at_down = m_View.Goal_Line_At_Down;
   auto follow = [&](int32_t x0, int32_t y0, int32_t& x, int32_t& y) {
-    const int32_t nx = vb::CLng(x0 - (g_View.Down_X - double(px)));
-    const int32_t ny = vb::CLng(y0 - (g_View.Down_Y - double(py)));
+    const int32_t nx = vb::CLng(x0 - (m_View.Down_X - double(px)));
+    const int32_t ny = vb::CLng(y0 - (m_View.Down_Y - double(py)));
     if (!Inside_Picture(nx, ny)) return;
     x = nx;
     y = ny;
   };
-  if (g_View.Selected_Goal_Handle == 1)
-    follow(at_down.x1, at_down.y1, g_View.Preview_Goal_Line.x1, g_View.Preview_Goal_Line.y1);
-  else if (g_View.Selected_Goal_Handle == 2)
-    follow(at_down.x2, at_down.y2, g_View.Preview_Goal_Line.x2, g_View.Preview_Goal_Line.y2);
+  if (m_View.Selected_Goal_Handle == 1)
+    follow(at_down.x1, at_down.y1, m_View.Preview_Goal_Line.x1, m_View.Preview_Goal_Line.y1);
+  else if (m_View.Selected_Goal_Handle == 2)
+    follow(at_down.x2, at_down.y2, m_View.Preview_Goal_Line.x2, m_View.Preview_Goal_Line.y2);
   m_Moved = true;
+  m_View.Announce_Change();
 }
 
 void Lane_Editor::Mouse_Up() {
-  g_View.Dragged_Lane = -1;
-  g_View.Selected_Lane_Index = 0;
-  g_View.Selected_Goal_Handle = 0;
-  g_View.Selected_Lane = -1;
+  m_View.Dragged_Lane = -1;
+  m_View.Selected_Lane_Index = 0;
+  m_View.Selected_Goal_Handle = 0;
+  m_View.Selected_Lane = -1;
 }
 
 void Lane_Editor::Reset_Lane_Positions() {
-  for (int i = 1; i <= g_View.Lane_Objects.Count(); ++i) {
-    Cls_lane& lane = g_View.Lane_Objects.Item(i);
+  for (int i = 1; i <= m_View.Lane_Objects.Count(); ++i) {
+    Cls_lane& lane = m_View.Lane_Objects.Item(i);
     lane.Lane_pos_X(i * 20 + 10);
     lane.Lane_pos_Y(i * 20 + 10);
   }
   m_Moved = true;
+  m_View.Announce_Change();
 }
 
 void Lane_Editor::Reset_Goal_Line() {
   const int32_t x = vb::CLng(g_Current_File.Video_Width / 2.0);
-  g_View.Preview_Goal_Line = {x, vb::CLng(g_Current_File.Video_Height * 0.1), x,
+  m_View.Preview_Goal_Line = {x, vb::CLng(g_Current_File.Video_Height * 0.1), x,
                               vb::CLng(g_Current_File.Video_Height * 0.9)};
   m_Moved = true;
+  m_View.Announce_Change();
 }
 
 void Lane_Editor::Set_Num_Lanes(int16_t count) {
-  g_View.Lane_Num = std::clamp(count, kMinLanes, kMaxLanes);
-  Module_Kavelund::Save_Lane_Num(g_View.Lane_Num);
+  m_View.Lane_Num = std::clamp(count, kMinLanes, kMaxLanes);
+  Module_Kavelund::Save_Lane_Num(m_View.Lane_Num);
+  m_View.Announce_Change();
 }
 
 void Lane_Editor::Set_First_Lane(bool zero) {
-  g_View.Preview_Lane_Zero = Module_Kavelund::Save_Lane_Zero(zero);
-  for (int i = 1; i <= g_View.Lane_Objects.Count(); ++i)
-    g_View.Lane_Objects.Item(i).Lane_number(int16_t(g_View.Preview_Lane_Zero ? i - 1 : i));
+  m_View.Preview_Lane_Zero = Module_Kavelund::Save_Lane_Zero(zero);
+  for (int i = 1; i <= m_View.Lane_Objects.Count(); ++i)
+    m_View.Lane_Objects.Item(i).Lane_number(int16_t(m_View.Preview_Lane_Zero ? i - 1 : i));
+  m_View.Announce_Change();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Placing the lane markers, the goal-line ends and the top delimiter over the
-// live picture, the lane count and the first lane's number. Works on the
-// shared markers and the preview goal line in memory (what the capture
-// window copies into each new heat file); points are picture pixels. The
-// live preview window hands its pointer events here and redraws afterwards.
+// live picture, the lane count and the first lane's number. Works on the live
+// preview's view state in memory (what the capture station copies into each
+// new heat file); points are picture pixels. The live preview window hands
+// its pointer events here and redraws afterwards.
 #include <cstdint>
 
+class View_State;
 class cls_VideoFile_handler;
 
 class Lane_Editor {
@@ -14,6 +15,8 @@ class Lane_Editor {
   // 16 under "Lane 1", beyond the heat file's sixteen lane records.
   static constexpr int16_t kMinLanes = 2;
   static constexpr int16_t kMaxLanes = 15;
+
+  explicit Lane_Editor(View_State& view) : m_View(view) {}
 
   // The replay file whose lane lock keeps markers in place (may be null).
   void Replay_File(cls_VideoFile_handler* file) { m_Replay_File = file; }
@@ -40,11 +43,12 @@ class Lane_Editor {
   void Set_First_Lane(bool zero);
 
   // Markers the live preview draws (and so lets the pointer pick).
-  static int Drawn_Markers();
+  int Drawn_Markers() const;
 
  private:
   bool Lanes_Locked() const;
 
+  View_State& m_View;
   cls_VideoFile_handler* m_Replay_File = nullptr;
   bool m_Moved = false;
 };

@@ -29,7 +29,7 @@ void Live_Preview::Replay_File(cls_VideoFile_handler* file) {
 
 Frm_fullscreen& Live_Preview::Load() {
   if (!m_Window) {
-    m_Window = new Frm_fullscreen();
+    m_Window = new Frm_fullscreen(m_View);
     m_Window->Replay_File(m_Replay_File);
     connect(m_Window, &Frm_fullscreen::Unloaded, this, &Live_Preview::Window_Unloaded);
   }

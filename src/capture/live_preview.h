@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <cstdint>
 
+#include "imaging/view_state.h"
+
 class Frm_fullscreen;
 class cls_Capture_HDMI;
 class cls_VideoFile_handler;
@@ -48,6 +50,10 @@ class Live_Preview : public QObject {
   void Paint_Preview(cls_Capture_HDMI& capture);
   bool Preview_Visible() const;
 
+  // The lanes, goal line, top delimiter and options of the preview: loaded
+  // from the settings, edited in the window, copied into each new heat.
+  View_State& View() { return m_View; }
+
   // The preview window, null while it is not loaded.
   Frm_fullscreen* Window() const { return m_Window; }
   // Loads the window (hidden) when it is not loaded yet.
@@ -61,6 +67,7 @@ class Live_Preview : public QObject {
   void Set_Preview_Checked(bool checked);
   void Window_Unloaded();
 
+  View_State m_View;
   QPointer<Frm_fullscreen> m_Window;
   cls_VideoFile_handler* m_Replay_File = nullptr;
   bool m_Preview_Checked = false;

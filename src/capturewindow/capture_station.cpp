@@ -11,6 +11,7 @@
 #include "core/station_settings.h"
 #include "core/text_utils.h"
 #include "core/vb.h"
+#include "imaging/lane_settings.h"
 #include "platform/dialog_provider.h"
 #include "videofile/video_file_handler.h"
 
@@ -28,8 +29,10 @@ void Check_Panel(int index) {
 
 }  // namespace
 
-Capture_Station::Capture_Station(QObject* parent)
-    : QObject(parent), m_Capture_File(std::make_unique<cls_VideoFile_handler>()) {
+Capture_Station::Capture_Station(View_State& heat_view, QObject* parent)
+    : QObject(parent),
+      m_Heat_View(heat_view),
+      m_Capture_File(std::make_unique<cls_VideoFile_handler>()) {
   m_Capture_File->ID_string(kForm);
 }
 
@@ -102,6 +105,11 @@ void Capture_Station::Close_Capture_File() {
 }
 
 // ---------------------------------------------------------------- settings
+
+void Capture_Station::Load_Heat_View() {
+  Module_Kavelund::Load_Lane_Settings(m_Heat_View);
+  Module_Kavelund::Load_options(m_Heat_View);
+}
 
 QString Capture_Station::Event_Name() const {
   return kv::Station().Event_Name;

@@ -17,6 +17,7 @@
 #include "capturewindow/remote_station.h"
 #include "core/capture_control.h"
 
+class View_State;
 class cls_Capture_HDMI;
 class cls_VideoFile_handler;
 
@@ -51,7 +52,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   static constexpr int kNoPanel = 9;
   static constexpr int64_t kNewFileDebounceMs = 2000;
 
-  explicit Capture_Station(QObject* parent = nullptr);
+  // `heat_view`: the live preview's lanes, goal line, top delimiter and
+  // options, which every new heat file takes.
+  explicit Capture_Station(View_State& heat_view, QObject* parent = nullptr);
   ~Capture_Station() override;
 
   // ---- Panels and the two selections ----
@@ -68,6 +71,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The panel's size text: "0 MB" without a file, else segments "/" MiB "MB".
   void Update_File_Size(int index);
   void Arrange_Frames();
+
+  // The live preview's view as the settings hold it (its lanes, goal line,
+  // top delimiter and options), so that new heats take it before the
+  // preview was ever opened.
+  void Load_Heat_View();
+  View_State& Heat_View() { return m_Heat_View; }
 
   // ---- Event name, capture folder, timing correction ----
   void Load_Event_name();
@@ -239,6 +248,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Append_Frame();
   bool Clear_File_Start(int index);
 
+  View_State& m_Heat_View;
   std::array<kv::Heat_Panel, kPanels> m_Panels;
   int m_Active_Capture_Heat = kNoPanel;
   int m_Active_Start_Heat = 0;

@@ -57,7 +57,7 @@ void Control_Box_Handler::On_Attach() {
     type_ok_ = box_.DeviceType().contains(QLatin1String(kControlBoxType888));
     if (!type_ok_) {
       const QString text = QStringLiteral("Wrong Phidget hardware type detected!");
-      Module_eventlog::Log_Event(text + QStringLiteral(" (") + box_.DeviceType() + u')');
+      Module_eventlog::Log_Event(u' ' + text + QStringLiteral(" (") + box_.DeviceType() + u')');
       emit Notice(text);
     }
     Module_dependant::Trace_Text(QStringLiteral("*obj_phidget_OnAttach serial = ") + serial);
@@ -158,7 +158,7 @@ void Control_Box_Handler::Box_Start(const Change& change) {
   const int heat = station_.Start_Heat();
   const Heat_Answer answer = change.start(heat);
   if (answer.kind == Heat_Answer::Done) return;
-  Module_eventlog::Log_Event(QStringLiteral("Control box start refused: ") + answer.text);
+  Module_eventlog::Log_Event(QStringLiteral(" Control box start refused: ") + answer.text);
   if (answer.kind == Heat_Answer::Already_Started) emit Already_Started(heat);
   emit Notice(answer.text);
 }
@@ -176,7 +176,7 @@ void Control_Box_Handler::Reconcile_Capture_Switch() {
   if (!queue_.empty() || !box_.IsAttached() || Held_Off() || test_panel_visible_) return;
   const std::optional<bool> level = box_.InputState(kCaptureSwitchInput);
   if (!level || *level == capture_level_acted_) return;
-  Module_eventlog::Log_Event(QStringLiteral("Capture switch found ") +
+  Module_eventlog::Log_Event(QStringLiteral(" Capture switch found ") +
                              (*level ? QStringLiteral("on") : QStringLiteral("off")) +
                              QStringLiteral(" without its change; acted on"));
   levels_[kCaptureSwitchInput] = *level;

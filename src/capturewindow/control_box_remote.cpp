@@ -3,6 +3,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
+#include <memory>
 
 #include "core/event_log.h"
 #include "platform/sim_control_box.h"
@@ -23,17 +24,38 @@ Control_Box_Remote::Control_Box_Remote(SimControlBox& box, QObject* parent)
   connect(&server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
       connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        while (socket->canReadLine()) {
-          const QString line = QString::fromUtf8(socket->readLine(256)).trimmed();
-          if (line.isEmpty()) continue;
-          socket->write((Run_Command(line) + u'\n').toUtf8());
+      // The part of a line read so far; an over-long line is skipped to its
+      // end and answered once, so its tail never runs as a command.
+      auto line = std::make_shared<QByteArray>();
+      auto too_long = std::make_shared<bool>(false);
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket, line, too_long] {
+        for (const char c : socket->readAll()) {
+          if (c != '\n') {
+            if (line->size() < kMaxCommandLine)
+              line->append(c);
+            else
+              *too_long = true;
+            continue;
+          }
+          QString answer;
+          if (*too_long)
+            answer = Refuse_Long_Line();
+          else if (const QString text = QString::fromUtf8(*line).trimmed(); !text.isEmpty())
+            answer = Run_Command(text);
+          line->clear();
+          *too_long = false;
+          if (!answer.isEmpty()) socket->write((answer + u'\n').toUtf8());
         }
-        // A line with no end that fills the buffer is not a command.
-        if (socket->bytesAvailable() > 256) socket->abort();
       });
     }
   });
+}
+
+QString Control_Box_Remote::Refuse_Long_Line() {
+  const QString text = QStringLiteral("error: line longer than %1 bytes").arg(kMaxCommandLine);
+  Module_eventlog::Log_Event(QStringLiteral(" Simulated control box remote: command refused, ") +
+                             text.mid(7));
+  return text;
 }
 
 bool Control_Box_Remote::Listen(const QString& path) {
@@ -47,7 +69,7 @@ bool Control_Box_Remote::Listen(const QString& path) {
   QLocalServer::removeServer(where);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (server_.listen(where)) return true;
-  Module_eventlog::Log_Event(QStringLiteral("Simulated control box remote not available: ") +
+  Module_eventlog::Log_Event(QStringLiteral(" Simulated control box remote not available: ") +
                              server_.errorString());
   return false;
 }

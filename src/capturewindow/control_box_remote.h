@@ -8,6 +8,7 @@
 //   pulse N [ms]              input N on, and off again after ms (default 100)
 //   state                     "attached 1 inputs 01000000 outputs 10000000"
 // Each command is answered with one line: "ok", the state, or "error: ...".
+// A line longer than kMaxCommandLine bytes is refused whole and logged.
 // Any client of a Unix stream socket will do; arming, then a start pulse:
 //   printf 'plug\ninput 1 on\npulse 0\n' |
 //     socat - UNIX-CONNECT:$XDG_RUNTIME_DIR/kavelund-control-box
@@ -21,6 +22,7 @@ class ControlBox;
 class SimControlBox;
 
 inline constexpr char kControlBoxSocketName[] = "kavelund-control-box";
+inline constexpr int kMaxCommandLine = 255;
 
 class Control_Box_Remote : public QObject {
   Q_OBJECT
@@ -33,6 +35,7 @@ class Control_Box_Remote : public QObject {
   QString Run_Command(const QString& line);
 
  private:
+  QString Refuse_Long_Line();
   SimControlBox& box_;
   QLocalServer server_;
 };

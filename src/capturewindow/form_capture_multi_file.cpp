@@ -28,6 +28,7 @@
 #include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
+#include "coreui/cp1252_text_box.h"
 #include "coreui/named_controls.h"
 #include "coreui/picture_box.h"
 #include "coreui/window_utils.h"
@@ -134,6 +135,7 @@ void Form_capture_multi_file::Build_Top_Row() {
   auto* event = new QVBoxLayout(Frame_event_name);
   Text_Event_name = Named(new QLineEdit(Frame_event_name), QStringLiteral("Text_Event_name"));
   Text_Event_name->installEventFilter(this);
+  kv::Accept_Cp1252_Only(Text_Event_name, QStringLiteral("the event name"));
   event->addWidget(Text_Event_name);
   row->addWidget(Frame_event_name, 1);
 
@@ -209,6 +211,7 @@ void Form_capture_multi_file::Build_Panel(int i) {
   c.Text_Heat_ID = Named(new QLineEdit(f), Indexed("Text_Heat_ID", i));
   c.Text_Heat_ID->setToolTip(QStringLiteral("Enter Heat ID"));
   c.Text_Heat_ID->setMaximumWidth(90);
+  kv::Accept_Cp1252_Only(c.Text_Heat_ID, QStringLiteral("the heat ID"));
   c.Command_newFile = Button(f, Indexed("Command_newFile", i), QStringLiteral("New file"),
                              QStringLiteral("Initiate a new file for this heat"));
   c.Command_start = Button(f, Indexed("Command_start", i), QStringLiteral("Start"),

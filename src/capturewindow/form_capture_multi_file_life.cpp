@@ -57,10 +57,8 @@ void Form_capture_multi_file::Form_Load() {
     Module_dependant::Get_Form_Pos(kForm, left, top, width, height, true);
     move(left / 15, top / 15);
     station_.Load_capture_folder();
-    g_View.Show_Lanes = true;
-    g_View.Show_Goal_Line = true;
-    // New heat files take the live preview's options.
-    Module_Kavelund::Load_options();
+    // New heat files take the live preview's lanes, goal line and options.
+    station_.Load_Heat_View();
     for (int i = 0; i < kPanels; ++i) Show_Panel(i);
     station_.Arrange_Frames();
     station_.Load_Event_name();

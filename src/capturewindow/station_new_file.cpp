@@ -112,7 +112,7 @@ bool Capture_Station::Create_Heat_File(int index, const QString& path) {
   file.RGB_interlaced(Frame_Timebase::Capture_Interlaced(Rate_For_Header(*m_Capture)));
   file.RGB_Rotated(Truth(kv::Station().Rotated_Camera));
   file.Initial_Quality(kv::Station().JPEG_Quality);
-  file.RGB_Topdelim_Y(g_View.Top_Delimiter.second);
+  file.RGB_Topdelim_Y(m_Heat_View.Top_Delimiter.second);
   if (!file.Create_QD3_header()) return false;
   bool whole = false;
   kv::Trap(kv::OfForm(QStringLiteral("Cmd_New_file_Click"), QStringLiteral("Frm_capture")), [&] {
@@ -131,19 +131,19 @@ bool Capture_Station::Create_Heat_File(int index, const QString& path) {
 }
 
 void Capture_Station::Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id) {
-  file.Start_Lane_Zero(Truth(g_View.Preview_Lane_Zero));
+  file.Start_Lane_Zero(Truth(m_Heat_View.Preview_Lane_Zero));
   file.Capture_Info(m_Capture->Current_FriendlyName() + u' ' + m_Capture->Current_PropertyString());
   file.Event_name(kv::Station().Event_Name);
-  file.Show_goalline(Truth(g_View.Preview_Show_Goal_Line));
-  const Goal_Line_Coords& goal = g_View.Preview_Goal_Line;
+  file.Show_goalline(Truth(m_Heat_View.Preview_Show_Goal_Line));
+  const Goal_Line_Coords& goal = m_Heat_View.Preview_Goal_Line;
   file.Set_Goal_Line(goal.x1, goal.y1, goal.x2, goal.y2);
-  file.Lanes_flipped(Truth(g_View.Preview_Flip_Lanes));
-  file.Num_Lanes(g_View.Lane_Num);
+  file.Lanes_flipped(Truth(m_Heat_View.Preview_Flip_Lanes));
+  file.Num_Lanes(m_Heat_View.Lane_Num);
   file.Lanes_locked(Truth(true));
-  file.Lanes_Visible(Truth(g_View.Preview_Show_Lanes));
+  file.Lanes_Visible(Truth(m_Heat_View.Preview_Show_Lanes));
   file.File_comment1(g_Program.JPEG_Report);
-  for (int lane = 1; lane <= g_View.Lane_Num; ++lane) {
-    const Cls_lane& marker = g_View.Lane_Objects.Item(lane);
+  for (int lane = 1; lane <= m_Heat_View.Lane_Num; ++lane) {
+    const Cls_lane& marker = m_Heat_View.Lane_Objects.Item(lane);
     file.File_Lane_Pos(static_cast<int16_t>(lane), marker.X(), marker.Y());
   }
   file.Heat_ID(1, heat_id);

@@ -1,9 +1,5 @@
 #include "capturewindow/tcp_link.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QNetworkInterface>
@@ -57,24 +53,6 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
   return sound;
 }
 
-// A dead start PC (cable pulled, power lost) is noticed within about 25 s.
-void Set_Keepalive(QTcpSocket* socket) {
-  socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  const int fd = static_cast<int>(socket->socketDescriptor());
-  if (fd < 0) return;
-  const int idle = 10, interval = 5, count = 3;
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-}
-
-QString Peer_Text(const QHostAddress& address) {
-  bool v4 = false;
-  const quint32 ip4 = address.toIPv4Address(&v4);
-  return v4 ? QHostAddress(ip4).toString() : address.toString();
-}
-
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
@@ -88,6 +66,9 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), 
   queue_retry_.setInterval(100);
   queue_retry_.setSingleShot(true);
   connect(&queue_retry_, &QTimer::timeout, this, &Tcp_Link::Run_Queue);
+  drop_report_.setInterval(kTcpDropReportMs);
+  drop_report_.setSingleShot(true);
+  connect(&drop_report_, &QTimer::timeout, this, [this] { Report_Dropped(true); });
   relisten_.setInterval(kTcpRelistenMs);
   relisten_.setSingleShot(true);
   connect(&relisten_, &QTimer::timeout, this, [this] {
@@ -115,7 +96,7 @@ QList<QHostAddress> Tcp_Link::Parse_Allowed_Peers(const QString& text) {
   for (const QString& item : text.split(separators, Qt::SkipEmptyParts)) {
     QHostAddress address(item);
     if (address.isNull())
-      Module_eventlog::Log_Event(QStringLiteral("Start PC address ignored (not an address): ") +
+      Module_eventlog::Log_Event(QStringLiteral(" Start PC address ignored (not an address): ") +
                                  item);
     else
       out.append(address);
@@ -188,97 +169,17 @@ QString Tcp_Link::Local_IP() const {
   return QStringLiteral("127.0.0.1");
 }
 
-QHostAddress Tcp_Link::Peer_Address() const {
-  return client_ ? client_->peerAddress() : QHostAddress();
-}
-
-bool Tcp_Link::Peer_Allowed(const QHostAddress& peer) const {
-  if (any_peer_) return true;
-  for (const QHostAddress& a : allowed_)
-    if (a.isEqual(peer, QHostAddress::TolerantConversion)) return true;
-  return false;
-}
-
-bool Tcp_Link::Client_Stale() const {
-  return TickDiff(SystemClock().TickMs(), last_receive_tick_) >= kTcpStaleMs;
-}
-
-void Tcp_Link::On_New_Connection() {
-  while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    const QString peer = Peer_Text(socket->peerAddress());
-    QString refusal;
-    if (!Peer_Allowed(socket->peerAddress()))
-      refusal = QStringLiteral("not an allowed start PC");
-    else if (client_ && client_->state() == QAbstractSocket::ConnectedState) {
-      if (Client_Stale())
-        Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
-      else
-        refusal = QStringLiteral("another start PC is connected");
-    }
-    if (!refusal.isEmpty()) {
-      Log_Link(QStringLiteral("TCP connection from ") + peer + QStringLiteral(" refused: ") +
-               refusal);
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    Adopt(socket);
-  }
-}
-
-void Tcp_Link::Adopt(QTcpSocket* socket) {
-  client_ = socket;
-  socket->setParent(this);
-  buffer_.clear();
-  last_receive_tick_ = SystemClock().TickMs();
-  Set_Keepalive(socket);
-  connect(socket, &QTcpSocket::readyRead, this, &Tcp_Link::On_Ready_Read);
-  connect(socket, &QTcpSocket::disconnected, this, &Tcp_Link::On_Client_Gone);
-  connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
-    if (socket != client_ || e == QAbstractSocket::RemoteHostClosedError) return;
-    const QString text =
-        QStringLiteral("WinSock error") + QString::number(int(e)) + socket->errorString();
-    Log_Link(text);
-    emit Notice(text);
-  });
-  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()));
-  emit State_Changed();
-}
-
-void Tcp_Link::Drop_Client(const QString& why) {
-  QTcpSocket* socket = client_;
-  if (!socket) return;
-  client_ = nullptr;
-  buffer_.clear();
-  socket->disconnect(this);
-  socket->abort();
-  socket->deleteLater();
-  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()) +
-           QStringLiteral(" closed: ") + why);
-  emit State_Changed();
-}
-
-void Tcp_Link::On_Client_Gone() {
-  QTcpSocket* socket = client_;
-  if (!socket || sender() != socket) return;
-  client_ = nullptr;
-  buffer_.clear();
-  socket->deleteLater();
-  Log_Link(QStringLiteral("TCP connection from ") + Peer_Text(socket->peerAddress()) +
-           QStringLiteral(" closed by the start PC"));
-  if (listen_wanted_ && !server_.isListening()) relisten_.start();
-  emit State_Changed();
-}
-
 void Tcp_Link::On_Ready_Read() {
   if (!client_ || sender() != client_) return;
   const QByteArray data = client_->readAll();
-  last_receive_tick_ = SystemClock().TickMs();
   for (char c : data) {
     if (c == kRing) {
       Queue_Message(Ring_Message());
     } else if (c == kTerminator) {
-      if (!buffer_.isEmpty()) Queue_Message(FromCp1252(buffer_));
+      if (!buffer_.isEmpty()) {
+        last_message_tick_ = SystemClock().TickMs();
+        Queue_Message(FromCp1252(buffer_));
+      }
       buffer_.clear();
     } else {
       buffer_.append(c);
@@ -291,6 +192,7 @@ void Tcp_Link::On_Ready_Read() {
       }
     }
   }
+  Report_Dropped(false);
   Run_Queue();
   emit State_Changed();
 }
@@ -308,18 +210,53 @@ bool Tcp_Link::Take_Token() {
 }
 
 void Tcp_Link::Queue_Message(const QString& text) {
-  if (!Take_Token()) {
-    if (dropped_by_rate_++ == 0)
-      Log_Link(QStringLiteral("Start PC sends too fast; messages dropped"));
+  const bool start = text == QLatin1String(kStartKeyword);
+  // A start or abort is what the link is for: never lost to the limit.
+  if (!start && text != QLatin1String(kAbortKeyword) && !Take_Token()) {
+    Count_Dropped(text);
     return;
   }
-  if (dropped_by_rate_ > 1)
-    Log_Link(QString::number(dropped_by_rate_) + QStringLiteral(" start PC messages dropped"));
-  dropped_by_rate_ = 0;
   Message message{text, {}};
-  if (text == QLatin1String(kStartKeyword))
-    message.start = station_.Stamp_Start(Start_Source::Remote);
+  if (start) message.start = station_.Stamp_Start(Start_Source::Remote);
   queue_.push_back(std::move(message));
+}
+
+void Tcp_Link::Count_Dropped(const QString& text) {
+  if (text == QLatin1String(kPingKeyword))
+    ++dropped_.pings;
+  else if (text == Ring_Message())
+    ++dropped_.rings;
+  else
+    ++dropped_.other;
+}
+
+// A flood is logged as counts, not line by line: at once when the last
+// report is a while back, else when the report timer runs out.
+void Tcp_Link::Report_Dropped(bool now) {
+  if (dropped_.Total() == 0) return;
+  const uint32_t tick = SystemClock().TickMs();
+  if (!now && last_drop_report_ && TickDiff(tick, *last_drop_report_) < kTcpDropReportMs) {
+    if (!drop_report_.isActive()) drop_report_.start();
+    return;
+  }
+  drop_report_.stop();
+  QStringList kinds;
+  auto kind = [&kinds](int count, const char* name) {
+    if (count > 0) kinds << QString::number(count) + u' ' + QLatin1String(name);
+  };
+  kind(dropped_.pings, kPingKeyword);
+  kind(dropped_.rings, "ring");
+  kind(dropped_.other, "other text");
+  const int total = dropped_.Total();
+  const QString text = QStringLiteral("Start PC %1 sends too fast: %2 %3 dropped (%4)")
+                           .arg(client_peer_)
+                           .arg(total)
+                           .arg(total == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
+                           .arg(kinds.join(QStringLiteral(", ")));
+  dropped_ = {};
+  last_drop_report_ = tick;
+  Log_Link(text);
+  emit Notice(text);
 }
 
 void Tcp_Link::Run_Queue() {
@@ -382,7 +319,7 @@ void Tcp_Link::Log_To_Start(const QString& line) {
 }
 
 void Tcp_Link::Log_Link(const QString& text) {
-  Module_eventlog::Log_Event(text);
+  Module_eventlog::Log_Event(u' ' + text);
   Module_dependant::Trace_Text(QStringLiteral("*") + text);
 }
 

@@ -30,12 +30,19 @@ inline constexpr quint16 kStartPcPort = 6002;
 // Longest message (without its "%") the start PC can send; a longer one is a
 // broken or hostile peer and ends the connection.
 inline constexpr int kMaxTcpMessage = 256;
-// Messages handled at once, and per second after that; the rest are dropped.
+// Messages handled at once, and per second after that; the rest are dropped
+// and logged by kind. Starts and aborts are never dropped: the limit falls on
+// pings, rings and other text only.
 inline constexpr int kTcpBurstMessages = 20;
 inline constexpr int kTcpMessagesPerSecond = 10;
-// A connection that has sent nothing for this long may be replaced by a new
-// connection from an allowed start PC.
-inline constexpr int kTcpStaleMs = 30000;
+// Dropped messages are logged at most this often, as counts by kind.
+inline constexpr int kTcpDropReportMs = 1000;
+// One start PC is served at a time. A new connection from an allowed start PC
+// replaces the current one when that one has closed (its close not handled
+// yet), comes from the same address (the start PC coming back), or has sent
+// no complete message for this long (a dead or trickling peer); otherwise the
+// new connection is refused.
+inline constexpr int kTcpQuietMs = 5000;
 // Pause before listening again after the listener failed.
 inline constexpr int kTcpRelistenMs = 2000;
 // The setting that lists the start PC addresses allowed to connect (blank or
@@ -110,11 +117,26 @@ class Tcp_Link : public QObject, public Start_PC_Link {
 
  private:
   void On_New_Connection();
+  void Take_Connection(QTcpSocket* socket);
+  QString Replacement_Reason(const QHostAddress& peer) const;
+  void Read_What_Is_Left();
   void Adopt(QTcpSocket* socket);
   void Drop_Client(const QString& why);
   void On_Ready_Read();
   void On_Client_Gone();
+  void Client_Closed();
+  // Forgets the client (aborting its socket or not); `how` ends the log line.
+  void Release_Client(bool abort, const QString& how);
   bool Take_Token();
+  // Counts of messages the rate limit dropped since the last report.
+  struct Dropped {
+    int pings = 0;
+    int rings = 0;
+    int other = 0;
+    int Total() const { return pings + rings + other; }
+  };
+  void Count_Dropped(const QString& text);
+  void Report_Dropped(bool now);
   struct Message {
     QString text;
     Remote_Station::Start_Call start;  // stamped as it arrived
@@ -126,11 +148,11 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Log_To_Start(const QString& line);
   void Log_Link(const QString& text);
   bool Peer_Allowed(const QHostAddress& peer) const;
-  bool Client_Stale() const;
 
   Remote_Station& station_;
   QTcpServer server_;
   QPointer<QTcpSocket> client_;
+  QString client_peer_;  // kept: a closed socket forgets its peer
   quint16 port_ = kStartPcPort;
   QList<QHostAddress> allowed_;
   bool any_peer_ = true;
@@ -141,10 +163,13 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool running_queue_ = false;
   QTimer queue_retry_;
   QTimer relisten_;
-  uint32_t last_receive_tick_ = 0;
+  QTimer drop_report_;
+  bool taking_connections_ = false;
+  uint32_t last_message_tick_ = 0;  // the client's last complete message, or its connect
   double tokens_ = kTcpBurstMessages;
   uint32_t token_tick_ = 0;
-  int dropped_by_rate_ = 0;
+  Dropped dropped_;
+  std::optional<uint32_t> last_drop_report_;
   std::optional<Class_rolling_text> from_start_;
   std::optional<Class_rolling_text> to_start_;
   QByteArray ring_sound_;

@@ -16,6 +16,7 @@
 #include "capturewindow/tcp_link.h"
 #include "core/error_trap.h"
 #include "core/text_utils.h"
+#include "coreui/cp1252_text_box.h"
 #include "coreui/named_controls.h"
 
 namespace kv {
@@ -46,6 +47,7 @@ Tcp_Remote_Frame::Tcp_Remote_Frame(Tcp_Link& link, QWidget* parent)
   Text_To_Client = Log_Box(QStringLiteral("Text_To_Client"));
   Text_to_send = Named(new QLineEdit, QStringLiteral("Text_to_send"));
   Text_to_send->setContextMenuPolicy(Qt::NoContextMenu);
+  Accept_Cp1252_Only(Text_to_send, QStringLiteral("a message to the start PC"));
   Command_send = Named(new QPushButton(QStringLiteral("Send")), QStringLiteral("Command_send"));
   auto* to_layout = new QGridLayout(to);
   to_layout->addWidget(Text_To_Client, 0, 0, 1, 2);

@@ -93,6 +93,9 @@ struct Current_File_Globals {
   // camera; width and height exchanged for a turned file).
   int32_t Video_Width = 440;
   int32_t Video_Height = 1080;
+  // The inner height of a window made as high as the screen; measured by the
+  // replay window or the live preview, whichever is activated first. 0 before.
+  int16_t Max_Picture_Height = 0;
   // Stored frame size of the file shown.
   int16_t File_Frame_Width = 0;
   int16_t File_Frame_Height = 0;

@@ -22,6 +22,27 @@ char Cp1252Byte(QChar c) {
   return '?';
 }
 
+QString First_Outside_Cp1252(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'?' || Cp1252Byte(c) != '?') continue;
+    const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return text.mid(i, pair ? 2 : 1);
+  }
+  return {};
+}
+
+QString Outside_Cp1252_Message(const QString& character, const QString& what) {
+  const uint code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
+                    : character.isEmpty() ? 0u
+                                          : character[0].unicode();
+  return QStringLiteral(
+             "The character \"%1\" (U+%2) cannot be used in %3: heat files, exports "
+             "and the start PC link hold Western European (Windows-1252) characters "
+             "only.")
+      .arg(character, QString::number(code, 16).toUpper().rightJustified(4, u'0'), what);
+}
+
 QByteArray ToCp1252(const QString& text) {
   QByteArray out;
   out.resize(text.size());

@@ -18,4 +18,11 @@ QString FromLatin1(const QByteArray& bytes);
 // One character of the 1252 page, '?' when it has none.
 char Cp1252Byte(QChar c);
 
+// The first character of the text that the 1252 page cannot hold (a whole
+// surrogate pair, so an emoji is named as itself); empty when there is none.
+QString First_Outside_Cp1252(const QString& text);
+// What the operator is told when a text box refuses such a character; `what`
+// names the box's text ("the heat ID").
+QString Outside_Cp1252_Message(const QString& character, const QString& what);
+
 }  // namespace kv

@@ -19,6 +19,11 @@ Cls_lane& Lane_Collection::Item(int position) {
   return items_[size_t(position - 1)];
 }
 
+const Cls_lane& Lane_Collection::Item(int position) const {
+  if (position < 1 || position > Count()) vb::Raise(vb::kSubscript);
+  return items_[size_t(position - 1)];
+}
+
 void Lane_Collection::Remove(int position) {
   if (position < 1 || position > Count()) vb::Raise(vb::kSubscript);
   items_.erase(items_.begin() + (position - 1));
@@ -72,14 +77,15 @@ int32_t Lane_Field(const QString& text, int start, int32_t default_value, int la
 
 }  // namespace
 
-void Load_Lane_Settings() {
-  Load_Lanes();
-  Load_Goalline();
-  Load_Top_Delimiter();
+void Load_Lane_Settings(View_State& view) {
+  Load_Lanes(view);
+  Load_Goalline(view);
+  Load_Top_Delimiter(view);
+  view.Announce_Change();
 }
 
-void Load_Lanes() {
-  kv::Trap(kv::OfForm(QStringLiteral("Load_Lanes"), kFrm), [] {
+void Load_Lanes(View_State& view) {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Lanes"), kFrm), [&view] {
     const QString value =
         Read_Setting(QStringLiteral("Canoe"), QStringLiteral("Lanes"), QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Lanes_from_ini: ") + value);
@@ -111,14 +117,14 @@ void Load_Lanes() {
       }
     }
 
-    g_View.Lane_Objects.Clear();
-    for (const Cls_lane& lane : lanes) g_View.Lane_Objects.Add(lane);
-    if (lane_num) g_View.Lane_Num = *lane_num;
+    view.Lane_Objects.Clear();
+    for (const Cls_lane& lane : lanes) view.Lane_Objects.Add(lane);
+    if (lane_num) view.Lane_Num = *lane_num;
   });
 }
 
-void Load_Goalline() {
-  kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [] {
+void Load_Goalline(View_State& view) {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_Goalline"), kFrm), [&view] {
     const QString value =
         Read_Setting(QStringLiteral("Canoe"), Goal_Line_Key(), QStringLiteral("None"));
     Module_eventlog::Log_Event(QStringLiteral("Load_Goalline_from_ini: ") + value);
@@ -138,15 +144,15 @@ void Load_Goalline() {
                                  QStringLiteral("\" is not four numbers, goal line kept"));
       return;
     }
-    g_View.Preview_Goal_Line = {v[0], v[1], v[2], v[3]};
+    view.Preview_Goal_Line = {v[0], v[1], v[2], v[3]};
   });
 }
 
-void Load_Top_Delimiter() {
+void Load_Top_Delimiter(View_State& view) {
   const QString value =
       Read_Setting(QStringLiteral("settings"), QStringLiteral("topdelim"), QStringLiteral("N/A"));
   if (value == QLatin1String("N/A")) {
-    g_View.Top_Delimiter = {0, 0};
+    view.Top_Delimiter = {0, 0};
     return;
   }
   const QStringList parts = value.split(u',');
@@ -158,67 +164,69 @@ void Load_Top_Delimiter() {
   if (!first || !second) {
     Module_eventlog::Log_Event(QStringLiteral("Load_Top_Delimiter: \"") + value +
                                QStringLiteral("\" is not two numbers, 0,0 used"));
-    g_View.Top_Delimiter = {0, 0};
+    view.Top_Delimiter = {0, 0};
     return;
   }
-  g_View.Top_Delimiter = {*first, *second};
+  view.Top_Delimiter = {*first, *second};
 }
 
-void Load_options() {
-  const bool read = kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [] {
+void Load_options(View_State& view) {
+  const bool read = kv::Trap(kv::OfForm(QStringLiteral("Load_options"), kFrm), [&view] {
     // Cleared however the load ends, so the check boxes never stay deaf.
     struct Loading {
-      Loading() { g_View.Options_Loading = true; }
-      ~Loading() { g_View.Options_Loading = false; }
-    } loading;
+      View_State& view;
+      explicit Loading(View_State& v) : view(v) { view.Options_Loading = true; }
+      ~Loading() { view.Options_Loading = false; }
+    } loading(view);
     const QString canoe = QStringLiteral("Canoe");
-    g_View.Preview_Show_Lanes = Non_dependant::Text_To_Bool(
+    view.Preview_Show_Lanes = Non_dependant::Text_To_Bool(
         Read_Setting(canoe, QStringLiteral("ShowLanes"), QStringLiteral("True")));
-    g_View.Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
+    view.Preview_Flip_Lanes = Non_dependant::Text_To_Bool(
         Read_Setting(canoe, QStringLiteral("FlipLanes"), QStringLiteral("False")));
-    g_View.Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
+    view.Preview_Show_Goal_Line = Non_dependant::Text_To_Bool(
         Read_Setting(canoe, QStringLiteral("ShowGoalline"), QStringLiteral("True")));
-    g_View.Preview_Rotate = Non_dependant::Text_To_Bool(
+    view.Preview_Rotate = Non_dependant::Text_To_Bool(
         Read_Setting(canoe, QStringLiteral("Rotate"), QStringLiteral("True")));
-    g_View.Preview_Lane_Zero = Non_dependant::Text_To_Bool(
+    view.Preview_Lane_Zero = Non_dependant::Text_To_Bool(
         Read_Setting(canoe, QStringLiteral("Lane_Zero"), QStringLiteral("1")));
     using Non_dependant::Bool_To_Text;
     Module_eventlog::Log_Event(
-        QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
-        Bool_To_Text(g_View.Preview_Flip_Lanes) + Bool_To_Text(g_View.Preview_Show_Goal_Line) +
-        Bool_To_Text(g_View.Preview_Rotate) + Bool_To_Text(g_View.Preview_Lane_Zero));
+        QStringLiteral("Load_Options_from_ini ") + Bool_To_Text(view.Preview_Show_Lanes) +
+        Bool_To_Text(view.Preview_Flip_Lanes) + Bool_To_Text(view.Preview_Show_Goal_Line) +
+        Bool_To_Text(view.Preview_Rotate) + Bool_To_Text(view.Preview_Lane_Zero));
   });
   if (!read)
     Module_eventlog::Log_Event(
         QStringLiteral("Load_Options_from_ini failed; the options that were read are in use"));
+  view.Announce_Change();
 }
 
-void Check_within_lanes(float x, float y, int drawn) {
+void Check_within_lanes(View_State& view, float x, float y, int drawn) {
   kv::Trap(kv::OfForm(QStringLiteral("Check_within_lanes"), kFrm), [&] {
-    g_View.Selected_Lane = -1;
-    for (int i = 1; i <= std::min(drawn, g_View.Lane_Objects.Count()); ++i) {
-      Cls_lane& lane = g_View.Lane_Objects.Item(i);
+    view.Selected_Lane = -1;
+    for (int i = 1; i <= std::min(drawn, view.Lane_Objects.Count()); ++i) {
+      Cls_lane& lane = view.Lane_Objects.Item(i);
       if (lane.Within(x, y)) {
-        g_View.Selected_Lane = lane.Lane_number();
-        g_View.Selected_Lane_Index = int16_t(i);
+        view.Selected_Lane = lane.Lane_number();
+        view.Selected_Lane_Index = int16_t(i);
         return;
       }
     }
   });
 }
 
-void Check_Within_Selection_Boxes(float x, float y) {
+void Check_Within_Selection_Boxes(View_State& view, float x, float y) {
   kv::Trap(kv::OfForm(QStringLiteral("Check_Within_Selection_Boxes"), kFrm), [&] {
-    g_View.Selected_Goal_Handle = 0;
+    view.Selected_Goal_Handle = 0;
     // The hit area is exactly the 12 x 12 box drawn around each end.
     auto inside = [&](int32_t ex, int32_t ey) {
       return double(ex) - 6 <= x && x < double(ex) + 6 && double(ey) - 6 <= y && y < double(ey) + 6;
     };
-    const Goal_Line_Coords& g = g_View.Preview_Goal_Line;
+    const Goal_Line_Coords& g = view.Preview_Goal_Line;
     if (inside(g.x1, g.y1))
-      g_View.Selected_Goal_Handle = 1;
+      view.Selected_Goal_Handle = 1;
     else if (inside(g.x2, g.y2))
-      g_View.Selected_Goal_Handle = 2;
+      view.Selected_Goal_Handle = 2;
   });
 }
 
@@ -233,10 +241,9 @@ QString Padded(int32_t v, int digits) {
 
 }  // namespace
 
-QString Lanes_Text() {
+QString Lanes_Text(const View_State& view) {
   QString text;
-  for (const Cls_lane& lane : g_View.Lane_Objects)
-    text += Padded(lane.X(), 4) + Padded(lane.Y(), 4);
+  for (const Cls_lane& lane : view.Lane_Objects) text += Padded(lane.X(), 4) + Padded(lane.Y(), 4);
   return text;
 }
 
@@ -260,30 +267,30 @@ QString Top_Delimiter_Text(float x, float y) {
   return QString::number(vb::CLng(double(x))) + u',' + QString::number(vb::CLng(double(y)));
 }
 
-void Save_Options() {
-  if (g_View.Options_Loading) return;
+void Save_Options(const View_State& view) {
+  if (view.Options_Loading) return;
   using Non_dependant::Bool_To_Text;
   const QString canoe = QStringLiteral("Canoe");
-  Write_Setting(canoe, QStringLiteral("ShowLanes"), Bool_To_Text(g_View.Preview_Show_Lanes));
-  Write_Setting(canoe, QStringLiteral("FlipLanes"), Bool_To_Text(g_View.Preview_Flip_Lanes));
-  Write_Setting(canoe, QStringLiteral("ShowGoalline"), Bool_To_Text(g_View.Preview_Show_Goal_Line));
-  Write_Setting(canoe, QStringLiteral("Rotate"), Bool_To_Text(g_View.Preview_Rotate));
+  Write_Setting(canoe, QStringLiteral("ShowLanes"), Bool_To_Text(view.Preview_Show_Lanes));
+  Write_Setting(canoe, QStringLiteral("FlipLanes"), Bool_To_Text(view.Preview_Flip_Lanes));
+  Write_Setting(canoe, QStringLiteral("ShowGoalline"), Bool_To_Text(view.Preview_Show_Goal_Line));
+  Write_Setting(canoe, QStringLiteral("Rotate"), Bool_To_Text(view.Preview_Rotate));
   Module_eventlog::Log_Event(
-      QStringLiteral("Save_Options : ShowLanes ") + Bool_To_Text(g_View.Preview_Show_Lanes) +
-      QStringLiteral(" FlipLanes ") + Bool_To_Text(g_View.Preview_Flip_Lanes) +
-      QStringLiteral(" ShowGoalline ") + Bool_To_Text(g_View.Preview_Show_Goal_Line) +
-      QStringLiteral(" Rotate ") + Bool_To_Text(g_View.Preview_Rotate));
+      QStringLiteral("Save_Options : ShowLanes ") + Bool_To_Text(view.Preview_Show_Lanes) +
+      QStringLiteral(" FlipLanes ") + Bool_To_Text(view.Preview_Flip_Lanes) +
+      QStringLiteral(" ShowGoalline ") + Bool_To_Text(view.Preview_Show_Goal_Line) +
+      QStringLiteral(" Rotate ") + Bool_To_Text(view.Preview_Rotate));
 }
 
-void Save_GoalLine() {
-  const QString value = Goal_Line_Text(g_View.Preview_Goal_Line);
+void Save_GoalLine(const View_State& view) {
+  const QString value = Goal_Line_Text(view.Preview_Goal_Line);
   Write_Setting(QStringLiteral("Canoe"), Goal_Line_Key(), value);
   Module_eventlog::Log_Event(QStringLiteral("Save_Goalline: ") + value);
 }
 
-void Save_Lanes() {
-  if (g_View.Lane_Objects.Empty()) return;
-  const QString value = Lanes_Text();
+void Save_Lanes(const View_State& view) {
+  if (view.Lane_Objects.Empty()) return;
+  const QString value = Lanes_Text(view);
   Write_Setting(QStringLiteral("Canoe"), QStringLiteral("Lanes"), value);
   Module_eventlog::Log_Event(QStringLiteral("Save_Lanes: ") + value);
 }
@@ -300,12 +307,13 @@ bool Save_Lane_Zero(bool zero) {
          QLatin1String("True");
 }
 
-void Save_Top_Delimiter(float x, float y) {
+void Save_Top_Delimiter(View_State& view, float x, float y) {
   Write_Setting(QStringLiteral("settings"), QStringLiteral("topdelim"), Top_Delimiter_Text(x, y));
-  Load_Top_Delimiter();
+  Load_Top_Delimiter(view);
+  view.Announce_Change();
 }
 
-void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
+void Load_Lanes_From_Header(View_State& view, int16_t count, int16_t start_lane,
                             const std::function<int32_t(int16_t)>& lane_x,
                             const std::function<int32_t(int16_t)>& lane_y) {
   std::vector<Cls_lane> lanes;
@@ -316,12 +324,13 @@ void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
     lane.Lane_pos_Y(lane_y(i));
     lanes.push_back(lane);
   }
-  g_View.Lane_Objects.Clear();
-  for (const Cls_lane& lane : lanes) g_View.Lane_Objects.Add(lane);
+  view.Lane_Objects.Clear();
+  for (const Cls_lane& lane : lanes) view.Lane_Objects.Add(lane);
+  view.Announce_Change();
 }
 
-void Take_File_Goal_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  g_View.File_Goal_Line = x1 > 0 && y1 > 0 ? Goal_Line_Coords{x1, y1, x2, y2} : Goal_Line_Coords{};
+void Take_File_Goal_Line(View_State& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  view.File_Goal_Line = x1 > 0 && y1 > 0 ? Goal_Line_Coords{x1, y1, x2, y2} : Goal_Line_Coords{};
 }
 
 int16_t Lane_To_Place(int16_t lane) {

@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "imaging/cls_lane.h"
-#include "imaging/view_options.h"
+#include "imaging/view_state.h"
 
 namespace Module_Kavelund {
 
 // Load_Lanes, Load_Goalline, then Load_Top_Delimiter.
-void Load_Lane_Settings();
+void Load_Lane_Settings(View_State& view);
 // Rebuilds the 16 markers from [Canoe] Lanes and reads [Canoe] Lane_num.
-void Load_Lanes();
+void Load_Lanes(View_State& view);
 // Reads the goal line ("Goalline_spri", or "Goalline_mara" in marathon mode).
-void Load_Goalline();
+void Load_Goalline(View_State& view);
 // Reads [settings] topdelim.
-void Load_Top_Delimiter();
+void Load_Top_Delimiter(View_State& view);
 // Reads the five live-preview options. However the reading ends, the
 // loading flag is cleared; a failure is reported and logged.
-void Load_options();
+void Load_options(View_State& view);
 
 // The settings texts of the live preview, as the readers above take them.
 // [Canoe] Lanes: X then Y of every marker, each "0000", no separator.
-QString Lanes_Text();
+QString Lanes_Text(const View_State& view);
 // A goal line: x1, y1, x2, y2, each "000", joined by ",".
 QString Goal_Line_Text(const Goal_Line_Coords& line);
 // [Canoe] "Goalline_spri", or "Goalline_mara" in marathon mode.
@@ -39,36 +39,36 @@ QString Top_Delimiter_Text(float x, float y);
 // Writers, each followed by its event-log line. A failed write shows the
 // settings store's message; the next key is still written.
 // ShowLanes, FlipLanes, ShowGoalline, Rotate; nothing while the options load.
-void Save_Options();
+void Save_Options(const View_State& view);
 // The goal line of the current mode.
-void Save_GoalLine();
+void Save_GoalLine(const View_State& view);
 // Every marker (not only those drawn); nothing without markers.
-void Save_Lanes();
+void Save_Lanes(const View_State& view);
 void Save_Lane_Num(int16_t count);
 // Writes Lane_Zero and returns it as read back (true only for "True").
 bool Save_Lane_Zero(bool zero);
-// Writes topdelim and reads it back into g_View.Top_Delimiter.
-void Save_Top_Delimiter(float x, float y);
+// Writes topdelim and reads it back into the view's Top_Delimiter.
+void Save_Top_Delimiter(View_State& view, float x, float y);
 
-// Sets g_Selected_Lane (-1 when no marker is hit) and, on a hit,
-// g_View.Selected_Lane_Index. Only the first `drawn` markers are tested (those on
+// Sets the view's Selected_Lane (-1 when no marker is hit) and, on a hit,
+// its Selected_Lane_Index. Only the first `drawn` markers are tested (those on
 // show): a marker the operator cannot see is never picked. The earliest
 // marker in the collection wins.
-void Check_within_lanes(float x, float y, int drawn);
-// Sets g_View.Selected_Goal_Handle: 1 or 2 for the end whose handle box holds the
+void Check_within_lanes(View_State& view, float x, float y, int drawn);
+// Sets the view's Selected_Goal_Handle: 1 or 2 for the end whose handle box holds the
 // point (end 1 first), else 0.
-void Check_Within_Selection_Boxes(float x, float y);
+void Check_Within_Selection_Boxes(View_State& view, float x, float y);
 
-// Rebuilds g_View.Lane_Objects from a video file's header: `count` markers
+// Rebuilds the view's Lane_Objects from a video file's header: `count` markers
 // numbered from `start_lane`, marker i (1 to count) centred at lane_x(i),
 // lane_y(i). Everything is read first: when a read raises, the error goes to
 // the caller and the collection is left as it was.
-void Load_Lanes_From_Header(int16_t count, int16_t start_lane,
+void Load_Lanes_From_Header(View_State& view, int16_t count, int16_t start_lane,
                             const std::function<int32_t(int16_t)>& lane_x,
                             const std::function<int32_t(int16_t)>& lane_y);
 // The file's goal line as the overlay takes it: only when x1 and y1 are both
 // above 0, else all four 0.
-void Take_File_Goal_Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void Take_File_Goal_Line(View_State& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Place of the lane in the sorted results; 0 without results, for a lane
 // with no time or a result code, or for a lane not found.

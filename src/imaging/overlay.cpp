@@ -68,29 +68,29 @@ void Clear_Graphics() {
     Overlay_Changed();
     modAPIDraw::Draw_Rectangle(
         g_Obj_Graphics.hDC(), {0, 0}, {g_Obj_Graphics.Width(), g_Obj_Graphics.Height()},
-        g_View.Overlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, g_View.Overlay_Key_Color);
+        kOverlay_Key_Color, 0, kBrushSolid, kPenSolid, 1, kOverlay_Key_Color);
   });
 }
 
-void Draw_Goal_line() {
-  kv::Trap(kv::OfForm(QStringLiteral("Draw_Goal_line"), kModuleForm), [] {
-    if (!g_View.Show_Goal_Line) return;
+void Draw_Goal_line(const View_State& view) {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_Goal_line"), kModuleForm), [&view] {
+    if (!view.Show_Goal_Line) return;
     Overlay_Changed();
     const Goal_Line_Coords& g =
-        g_Current_File.Goal_Line_Source == 1 ? g_View.Preview_Goal_Line : g_View.File_Goal_Line;
+        g_Current_File.Goal_Line_Source == 1 ? view.Preview_Goal_Line : view.File_Goal_Line;
     const Tolvi_WuLines::Wu_Point p1{To_I16(g.x1), To_I16(g.y1)};
     const Tolvi_WuLines::Wu_Point p2{To_I16(g.x2), To_I16(g.y2)};
     Tolvi_WuLines::Draw_Wu_Line(g_Obj_Graphics.hDC(), p1, p2,
-                                Wu_Colour(g_View.Invert_Goal_Line ? kDark : kWhite), 2, false);
-    Draw_Selection_Boxes();
+                                Wu_Colour(view.Invert_Goal_Line ? kDark : kWhite), 2, false);
+    Draw_Selection_Boxes(view);
   });
 }
 
-void Draw_Selection_Boxes() {
-  kv::Trap(kv::OfForm(QStringLiteral("Draw_Selection_Boxes"), kModuleForm), [] {
+void Draw_Selection_Boxes(const View_State& view) {
+  kv::Trap(kv::OfForm(QStringLiteral("Draw_Selection_Boxes"), kModuleForm), [&view] {
     if (g_Current_File.Goal_Line_Source != 1) return;
     Overlay_Changed();
-    const Goal_Line_Coords& g = g_View.Preview_Goal_Line;
+    const Goal_Line_Coords& g = view.Preview_Goal_Line;
     for (const auto& [x, y] : {std::pair{g.x1, g.y1}, std::pair{g.x2, g.y2}}) {
       modAPIDraw::Draw_Rectangle(g_Obj_Graphics.hDC(), {x - kHandle / 2, y - kHandle / 2},
                                  {x - kHandle / 2 + kHandle, y - kHandle / 2 + kHandle}, kBlack, 0,
@@ -99,13 +99,13 @@ void Draw_Selection_Boxes() {
   });
 }
 
-void Draw_lanes(bool flipped) {
+void Draw_lanes(View_State& view, bool flipped) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_lanes"), kModuleForm), [&] {
-    if (kv::Station().Marathon_Mode || !g_View.Show_Lanes) return;
-    if (g_View.Lane_Objects.Empty()) return;
+    if (kv::Station().Marathon_Mode || !view.Show_Lanes) return;
+    if (view.Lane_Objects.Empty()) return;
     Overlay_Changed();
-    for (int i = 1; i <= g_View.Lane_Count; ++i)
-      g_View.Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
+    for (int i = 1; i <= view.Lane_Count; ++i)
+      view.Lane_Objects.Item(i).Draw_lane(g_Obj_Graphics.hDC(), flipped);
   });
 }
 
@@ -128,12 +128,12 @@ void Create_obj_Graphics() {
   });
 }
 
-void Draw_Graphics(bool& refresh, bool skip_lines, const Overlay_Target& target) {
+void Draw_Graphics(bool& refresh, bool skip_lines, View_State& view, const Overlay_Target& target) {
   kv::Trap(kv::OfForm(QStringLiteral("Draw_Graphics"), kReplayForm), [&] {
     Module_Kavelund::Clear_Graphics();
     if (!skip_lines) {
-      Module_Kavelund::Draw_Goal_line();
-      if (target.file_open) Module_Kavelund::Draw_lanes(target.flip_lanemarks);
+      Module_Kavelund::Draw_Goal_line(view);
+      if (target.file_open) Module_Kavelund::Draw_lanes(view, target.flip_lanemarks);
     }
     if (target.auto_detect) Module_Kavelund::Draw_Top_Delimiter(target.topdelim_y);
     if (target.lap > 0) Overlay_Lap(target.lap, target);
@@ -184,7 +184,7 @@ void Blit_Overlay(kv::DeviceContext& dest, int x, int y, int w, int h) {
   const kv::DeviceContext* overlay = g_Obj_Graphics.hDC();
   if (!overlay) return;
   kv::Transparent_Layer& layer = Layer();
-  const kv::ColorRef key = kv::ColorRef(g_View.Overlay_Key_Color);
+  const kv::ColorRef key = kv::ColorRef(kOverlay_Key_Color);
   if (g_layer_generation != g_overlay_generation || !layer.Built_For(*overlay, key)) {
     layer.Build(*overlay, key);
     g_layer_generation = g_overlay_generation;

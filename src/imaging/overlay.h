@@ -20,13 +20,13 @@ namespace Module_Kavelund {
 
 // Fills the whole overlay with the key colour.
 void Clear_Graphics();
-// The goal line (from the settings while the live preview shows, else from
-// the open file) and, in the live preview, its end handles.
-void Draw_Goal_line();
+// The view's goal line (from the settings while the live preview shows, else
+// from the open file) and, in the live preview, its end handles.
+void Draw_Goal_line(const View_State& view);
 // The two 12 x 12 end handles; only while g_Current_File.Goal_Line_Source is 1.
-void Draw_Selection_Boxes();
-// The first g_View.Lane_Count markers; none in marathon mode or with lanes hidden.
-void Draw_lanes(bool flipped);
+void Draw_Selection_Boxes(const View_State& view);
+// The view's first Lane_Count markers; none in marathon mode or with lanes hidden.
+void Draw_lanes(View_State& view, bool flipped);
 // The top delimiter of automatic detection at row y, 5 % to 95 % of the width.
 // Errors go to the caller.
 void Draw_Top_Delimiter(int16_t y);
@@ -72,11 +72,11 @@ namespace Replay_Overlay {
 // Re-creates the overlay at g_Current_File.Video_Width x g_Current_File.Video_Height (nothing while
 // the width is 0).
 void Create_obj_Graphics();
-// Redraws the whole overlay (goal line and lanes unless skip_lines, top
-// delimiter with auto detect on, lap stamp), copies it onto the target's
-// picture and refreshes that when refresh is (or, with the magnifier off,
-// becomes) true.
-void Draw_Graphics(bool& refresh, bool skip_lines, const Overlay_Target& target);
+// Redraws the whole overlay (the view's goal line and lanes unless
+// skip_lines, top delimiter with auto detect on, lap stamp), copies it onto
+// the target's picture and refreshes that when refresh is (or, with the
+// magnifier off, becomes) true.
+void Draw_Graphics(bool& refresh, bool skip_lines, View_State& view, const Overlay_Target& target);
 // Puts "Lap: " and the lap into the overlay at 75 % and 92 % of the target's
 // scale size; nothing for lap 0.
 void Overlay_Lap(int16_t lap, const Overlay_Target& target);

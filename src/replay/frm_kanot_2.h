@@ -163,6 +163,8 @@ class Frm_kanot_2 : public QMainWindow {
   bool Redraw_Overlay = true;
   QString Command_Line;
   int16_t Auto_Lane_Count = 0;
+  // Activated once at least: only then does the slider take the focus.
+  bool Replay_Activated = false;
   bool Play_From_Current = false;
 
   // ---- Controls (objectName = control name) ----

@@ -62,7 +62,7 @@ void Frm_kanot_2::Refresh_picture() {
     // first, or the old goal line and markers would come back with it.
     if (Redraw_Overlay) {
       bool refresh = false;
-      Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
+      Replay_Overlay::Draw_Graphics(refresh, false, station_.View(), Overlay_For_Picture());
       Redraw_Overlay = false;
     }
     // The position as the display shows it (field or frame by the stepping
@@ -72,7 +72,7 @@ void Frm_kanot_2::Refresh_picture() {
 }
 
 void Frm_kanot_2::Set_Focus() {
-  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !g_View.Replay_Activated) return;
+  if (!Non_dependant::IsLoaded(QStringLiteral("frm_kanot_2")) || !Replay_Activated) return;
   SliderPlay_Focus();
 }
 
@@ -85,7 +85,7 @@ void Frm_kanot_2::SliderPlay_Focus() {
 void Frm_kanot_2::New_Graphics() {
   kv::Trap(kv::OfForm(QStringLiteral("New_Graphics"), kForm), [this] {
     bool refresh = true;
-    Replay_Overlay::Draw_Graphics(refresh, false, Overlay_For_Picture());
+    Replay_Overlay::Draw_Graphics(refresh, false, station_.View(), Overlay_For_Picture());
     Redraw_Overlay = false;
     Slider_play_Scroll();
     Set_Focus();
@@ -93,16 +93,19 @@ void Frm_kanot_2::New_Graphics() {
 }
 
 void Frm_kanot_2::Chk_Show_lanemarks_Click() {
-  g_View.Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
+  station_.View().Show_Lanes = Chk_Show_lanemarks->checkState() != Qt::Unchecked;
+  station_.View().Announce_Change();
 }
 
 void Frm_kanot_2::Chk_Show_Goalline_Click() {
-  g_View.Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
+  station_.View().Show_Goal_Line = Chk_Show_Goalline->checkState() != Qt::Unchecked;
+  station_.View().Announce_Change();
 }
 
 void Frm_kanot_2::Chk_invert_goalline_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("Chk_invert_goalline_Click"), kForm), [this] {
-    g_View.Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
+    station_.View().Invert_Goal_Line = Chk_invert_goalline->checkState() != Qt::Unchecked;
+    station_.View().Announce_Change();
     SliderPlay_Focus();
   });
 }

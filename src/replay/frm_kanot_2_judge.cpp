@@ -128,41 +128,41 @@ void Frm_kanot_2::Print_Place_string(const QString& text) {
 // ---- Mouse buttons on the picture ----
 
 void Frm_kanot_2::Picture_large_MouseDown(int button, int /*shift*/, float x, float y) {
-  kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseDown"), QStringLiteral("frm_kanot_2")),
-           [&] {
-             if (!File_Shown()) return;
-             if (button == 1 && Zoom_On) {
-               m_Zoom_X = x;
-               m_Zoom_Y = y;
-               DO_RGB_Zoom();
-               return;
-             }
-             Set_Focus();
-             const float stretch = X_Stretch > 0 ? X_Stretch : 1;
-             const float px = x / Picture_Scale / stretch;
-             const float py = y / Picture_Scale;
-             if (Non_dependant::F1_Down()) {
-               Set_Top_Delimiter(py);
-               return;
-             }
-             // Only the markers on show can be picked.
-             Module_Kavelund::Check_within_lanes(px, py, g_View.Lane_Count);
-             const int16_t lane = g_View.Selected_Lane;
-             cls_VideoFile_handler& file = station_.File();
-             if (!file.Lanes_locked()) {
-               // Lanes of another program's file are picked for dragging only.
-               if (button == 1 && lane >= 0) g_View.Dragged_Lane = lane;
-               return;
-             }
-             if (lane < 0) return;
-             if (Non_dependant::Key_Down(kVkF)) Attach_Time(lane, 0, false);
-             if (button == 1) {
-               const int16_t place = Module_Kavelund::Lane_To_Place(lane);
-               if (place >= 1) Show_Place(place);
-             } else if (button == 2) {
-               menu_result->popup(Picture_large->mapToGlobal(QPoint(int(x), int(y))));
-             }
-           });
+  kv::Trap(
+      kv::OfForm(QStringLiteral("Picture_large_MouseDown"), QStringLiteral("frm_kanot_2")), [&] {
+        if (!File_Shown()) return;
+        if (button == 1 && Zoom_On) {
+          m_Zoom_X = x;
+          m_Zoom_Y = y;
+          DO_RGB_Zoom();
+          return;
+        }
+        Set_Focus();
+        const float stretch = X_Stretch > 0 ? X_Stretch : 1;
+        const float px = x / Picture_Scale / stretch;
+        const float py = y / Picture_Scale;
+        if (Non_dependant::F1_Down()) {
+          Set_Top_Delimiter(py);
+          return;
+        }
+        // Only the markers on show can be picked.
+        Module_Kavelund::Check_within_lanes(station_.View(), px, py, station_.View().Lane_Count);
+        const int16_t lane = station_.View().Selected_Lane;
+        cls_VideoFile_handler& file = station_.File();
+        if (!file.Lanes_locked()) {
+          // Lanes of another program's file are picked for dragging only.
+          if (button == 1 && lane >= 0) station_.View().Dragged_Lane = lane;
+          return;
+        }
+        if (lane < 0) return;
+        if (Non_dependant::Key_Down(kVkF)) Attach_Time(lane, 0, false);
+        if (button == 1) {
+          const int16_t place = Module_Kavelund::Lane_To_Place(lane);
+          if (place >= 1) Show_Place(place);
+        } else if (button == 2) {
+          menu_result->popup(Picture_large->mapToGlobal(QPoint(int(x), int(y))));
+        }
+      });
 }
 
 void Frm_kanot_2::Set_Top_Delimiter(float video_y) {
@@ -191,23 +191,23 @@ void Frm_kanot_2::Set_Top_Delimiter(float video_y) {
 // ---- The result popup ----
 
 void Frm_kanot_2::item_set_time_Click() {
-  Attach_Time(g_View.Selected_Lane, 0, false);
+  Attach_Time(station_.View().Selected_Lane, 0, false);
 }
 void Frm_kanot_2::item_set_disq_Click() {
-  Attach_Time(g_View.Selected_Lane, Lane_Result_Code::kDisqualified, false);
+  Attach_Time(station_.View().Selected_Lane, Lane_Result_Code::kDisqualified, false);
 }
 void Frm_kanot_2::item_set_did_not_finish_Click() {
-  Attach_Time(g_View.Selected_Lane, Lane_Result_Code::kDidNotFinish, false);
+  Attach_Time(station_.View().Selected_Lane, Lane_Result_Code::kDidNotFinish, false);
 }
 void Frm_kanot_2::item_set_did_not_start_Click() {
-  Attach_Time(g_View.Selected_Lane, Lane_Result_Code::kDidNotStart, false);
+  Attach_Time(station_.View().Selected_Lane, Lane_Result_Code::kDidNotStart, false);
 }
 void Frm_kanot_2::item_set_time_plus_Click() {
-  Attach_Time(g_View.Selected_Lane, 0, true);
+  Attach_Time(station_.View().Selected_Lane, 0, true);
 }
 void Frm_kanot_2::item_clear_lane_Click() {
   // The markers change with the rebuild, once the clear is confirmed.
-  Attach_Time(g_View.Selected_Lane, Lane_Result_Code::kNoTime, false);
+  Attach_Time(station_.View().Selected_Lane, Lane_Result_Code::kNoTime, false);
 }
 
 // ---- Play commands ----

@@ -17,7 +17,7 @@
 #include "core/text_utils.h"
 #include "core/trace.h"
 #include "coreui/window_utils.h"
-#include "imaging/view_options.h"
+#include "imaging/view_state.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
@@ -118,16 +118,16 @@ void Frm_kanot_2::Dock_Results() {
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
-  if (g_View.Max_Picture_Height == 0) return;
+  if (g_Current_File.Max_Picture_Height == 0) return;
   if (g_Current_File.File_Frame_Width == 0) {
     g_Current_File.File_Frame_Width = int16_t(station_.Settings().Crop_X);
     g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
-  const bool tall = g_Current_File.Video_Height > g_View.Max_Picture_Height;
+  const bool tall = g_Current_File.Video_Height > g_Current_File.Max_Picture_Height;
   if (tall) resize(width(), Work_Area(this).height());
   const Picture_Fit::Fitted_Picture fit =
       Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
-                       g_View.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
+                       g_Current_File.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
   Picture_large->resize(fit.width, fit.height);
   Picture_Scale = fit.scale;
   if (!tall) {

@@ -60,7 +60,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   item_dock_results->setChecked(true);
   g_Current_File.Video_Width = 400;
   g_Current_File.Video_Height = 800;
-  g_View.Dragged_Lane = -1;
+  station_.View().Dragged_Lane = -1;
   station_.File_Rotated(true);
   Set_Picture_Size();
   Arrange_Layout(true);
@@ -90,16 +90,15 @@ void Frm_kanot_2::Form_Load_Steps() {
   Module_dependant::Get_Form_Pos(kForm, left, top, width, height, false);
   move(left / 15, top / 15);
 
-  g_View.Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
   Redraw_Overlay = true;
 
   const QString stamp = QStringLiteral("-11.22.33");
   const QFontMetricsF fm(Pict_heat_time->font());
   Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
   Get_stored_length();
-  g_View.Preview_Goal_Line = {100, 100, 505, 100};
+  station_.View().Preview_Goal_Line = {100, 100, 505, 100};
   Module_Kavelund::Load_Event_name();
-  Module_Kavelund::Load_Lane_Settings();
+  Module_Kavelund::Load_Lane_Settings(station_.View());
   Update_Form_Caption();
   menu_debug->menuAction()->setVisible(Non_dependant::In_IDE());
   Module_dependant::Trace_Text(QStringLiteral("*Calling Arrange_Frames"));
@@ -139,16 +138,16 @@ void Frm_kanot_2::Form_Activate() {
   if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_method->setVisible(Non_dependant::In_IDE());
-    if (!station_.Settings().Marathon_Mode && g_View.Max_Picture_Height == 0) {
+    if (!station_.Settings().Marathon_Mode && g_Current_File.Max_Picture_Height == 0) {
       resize(width(), Work_Area(this).height());
-      g_View.Max_Picture_Height = vb::CInt(double(Inner_Height()));
+      g_Current_File.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).
       Skip_Next_Resize = false;
       Form_Resize();
     }
     Set_Focus();
-    g_View.Replay_Activated = true;
+    Replay_Activated = true;
   });
 }
 
@@ -214,7 +213,7 @@ void Frm_kanot_2::item_video_capture_Click() {
 }
 
 void Frm_kanot_2::Load_Options_from_ini() {
-  g_View.Options_Loading = true;
+  station_.View().Options_Loading = true;
   QString path = g_Program.Ini_File_Path;
   auto read = [&path](const char* key, const char* fallback) {
     return Non_dependant::Checked_To_Value(Non_dependant::Read_Ini_String(
@@ -223,7 +222,7 @@ void Frm_kanot_2::Load_Options_from_ini() {
   Chk_Show_lanemarks->setChecked(read("ShowLanes", "Checked") == 1);
   Chk_Flip_Lanemarks->setChecked(read("FlipLanes", "UnChecked") == 1);
   Chk_Show_Goalline->setChecked(read("ShowGoalline", "Checked") == 1);
-  g_View.Options_Loading = false;
+  station_.View().Options_Loading = false;
 }
 
 void Frm_kanot_2::MouseWheel(int, int rotation, int, int) {

@@ -67,9 +67,9 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     station_.Take_File_View();
     Redraw_Overlay = true;
     Set_Focus();
-    Chk_Show_Goalline->setChecked(g_View.Show_Goal_Line);
+    Chk_Show_Goalline->setChecked(station_.View().Show_Goal_Line);
     Chk_Flip_Lanemarks->setChecked(file.Lanes_flipped());
-    Chk_Show_lanemarks->setChecked(g_View.Show_Lanes);
+    Chk_Show_lanemarks->setChecked(station_.View().Show_Lanes);
     Label_heatID->setText(file.Heat_ID(1));
     Label_heatID->setToolTip(file.File_name());
     const int32_t start = file.Start_local_Mill_Time(1);

@@ -108,7 +108,7 @@ void Frm_kanot_2::DO_RGB_Zoom() {
   const bool rotated = station_.File_Rotated();
   const kv::DeviceContext* source = rotated ? file.Rotated_HDC() : file.NonInt_HDC();
   Replay_Magnifier::Draw(*Picture_large->DC(), box, source, !rotated, g_Obj_Graphics.hDC(),
-                         static_cast<kv::ColorRef>(g_View.Overlay_Key_Color));
+                         static_cast<kv::ColorRef>(kOverlay_Key_Color));
   P_Large_refresh();
 }
 
@@ -132,11 +132,11 @@ void Frm_kanot_2::Picture_large_MouseMove(int button, int /*shift*/, float x, fl
 void Frm_kanot_2::Picture_large_MouseUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {
   kv::Trap(kv::OfForm(QStringLiteral("Picture_large_MouseUp"), kForm), [this] {
     Set_Focus();
-    g_View.Dragged_Lane = -1;
-    g_View.Selected_Lane_Index = 0;
+    station_.View().Dragged_Lane = -1;
+    station_.View().Selected_Lane_Index = 0;
     if (!Zoom_On) {
-      g_View.Selected_Goal_Handle = 0;
-      g_View.Selected_Lane = -1;
+      station_.View().Selected_Goal_Handle = 0;
+      station_.View().Selected_Lane = -1;
     }
   });
 }

@@ -28,7 +28,7 @@ Replay_Station::Replay_Station(kv::Station_Settings& settings, QObject* parent)
 
 Replay_Station::Open_Result Replay_Station::Open(const QString& path, kv::DeviceContext* screen) {
   file_.Close_File();
-  g_View.File_Goal_Line = {};
+  view_.File_Goal_Line = {};
   file_.Set_Screen_HDC(screen);
   file_.File_name(path);
   file_.Open_RGB_File();
@@ -39,7 +39,7 @@ Replay_Station::Open_Result Replay_Station::Open(const QString& path, kv::Device
   }
   int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   file_.Get_Goalline(x1, y1, x2, y2);
-  Module_Kavelund::Take_File_Goal_Line(x1, y1, x2, y2);
+  Module_Kavelund::Take_File_Goal_Line(view_, x1, y1, x2, y2);
   g_Current_File.File_Frame_Width = file_.Width();
   g_Current_File.File_Frame_Height = file_.Height();
   file_rotated_ = file_.RGB_Rotated();
@@ -64,17 +64,18 @@ Replay_Station::Open_Result Replay_Station::Check_Frames() {
 void Replay_Station::Take_File_View() {
   g_Current_File.Goal_Line_Source = 10;
   const int16_t lanes = file_.Lane_count();
-  if (lanes > 0) g_View.Lane_Count = lanes;
+  if (lanes > 0) view_.Lane_Count = lanes;
   g_Current_File.Marathon_File = file_.XML_Header().Marathon_mode() == QStringLiteral("y");
   // A marathon file keeps the lanes of the settings.
   if (!g_Current_File.Marathon_File)
     Module_Kavelund::Load_Lanes_From_Header(
-        file_.Lane_count(), file_.Start_lane(),
+        view_, file_.Lane_count(), file_.Start_lane(),
         [this](int16_t i) { return int32_t(file_.LaneX(i)); },
         [this](int16_t i) { return int32_t(file_.LaneY(i)); });
   file_rotated_ = file_.RGB_Rotated();
-  g_View.Show_Goal_Line = file_.Show_goalline();
-  g_View.Show_Lanes = file_.Lanes_Visible();
+  view_.Show_Goal_Line = file_.Show_goalline();
+  view_.Show_Lanes = file_.Lanes_Visible();
+  view_.Announce_Change();
 }
 
 bool Replay_Station::Close() {
@@ -84,9 +85,9 @@ bool Replay_Station::Close() {
   current_file_.clear();
   shown_position_ = 0;
   // The markers keep no time of the closed file.
-  for (Cls_lane& lane : g_View.Lane_Objects) lane.time(0);
+  for (Cls_lane& lane : view_.Lane_Objects) lane.time(0);
   emit File_Closed();
-  Module_Kavelund::Load_Lane_Settings();
+  Module_Kavelund::Load_Lane_Settings(view_);
   return true;
 }
 

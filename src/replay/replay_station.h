@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "imaging/class_line.h"
+#include "imaging/view_state.h"
 #include "replay/frame_race_time.h"
 #include "replay/replay_rules.h"
 #include "replay/slider_picture.h"
@@ -27,6 +28,10 @@ class Replay_Station : public QObject {
   kv::Station_Settings& Settings() const { return settings_; }
   // The replay file object, kept for the whole run.
   cls_VideoFile_handler& File() { return file_; }
+  // What is drawn over the file's pictures: its lanes and goal line (the
+  // settings' lanes while no file is shown) and the display options.
+  View_State& View() { return view_; }
+  const View_State& View() const { return view_; }
   bool File_Shown() const { return file_.File_open(); }
 
   // ---- Opening and closing ----
@@ -99,6 +104,7 @@ class Replay_Station : public QObject {
 
   kv::Station_Settings& settings_;
   cls_VideoFile_handler file_;
+  View_State view_;
   QString current_file_;
   bool field_mode_ = true;
   bool file_rotated_ = true;

@@ -42,7 +42,7 @@ void Heat_Judge::Attach_Time(int16_t lane, int32_t code, bool plus) {
   kv::Trap(
       kv::OfForm(QStringLiteral("Attach_Time"), kReplayForm),
       [&] {
-        Heat_Results results(station_.File());
+        Heat_Results results(station_.File(), &station_.View());
         Attach_Request r;
         r.lane = lane;
         r.code = code;
@@ -71,7 +71,7 @@ void Heat_Judge::Attach_Time(int16_t lane, int32_t code, bool plus) {
 void Heat_Judge::Complete_Result_Array() {
   kv::Trap(kv::OfForm(QStringLiteral("laha"), QStringLiteral("Frm_kanot_2")), [this] {
     if (g_Current_File.Marathon_File) return;
-    Show(Heat_Results(station_.File()).Complete_Result_Array());
+    Show(Heat_Results(station_.File(), &station_.View()).Complete_Result_Array());
   });
 }
 
@@ -80,9 +80,9 @@ void Heat_Judge::Fill_Results() {
     if (g_Current_File.Marathon_File || !File_Open()) return;
     list_ =
         kvres::Fill_Results(g_Results.Lane_Active_Heat_Array, g_Results_State.Heat_Start_Correction,
-                            Heat_Results(station_.File()).Heat_Label());
+                            Heat_Results(station_.File(), &station_.View()).Heat_Label());
     if (lane_order_) list_ = In_Lane_Order(list_);
-    Show_On_Markers(list_);
+    Show_On_Markers(station_.View(), list_);
     emit List_Shown(list_);
   });
 }
@@ -108,7 +108,8 @@ void Heat_Judge::Clear_All_Results() {
         }
         if (kv::MsgBox(kClearAllQuestion, kv::vbOKCancel | kv::vbDefaultButton2,
                        QStringLiteral("Clear results")) == kv::vbOK) {
-          const Change_Outcome out = Heat_Results(station_.File()).Clear_All_Results();
+          const Change_Outcome out =
+              Heat_Results(station_.File(), &station_.View()).Clear_All_Results();
           Tell(out.write);
           if (out.rebuilt) Show(out.rebuild);
         }
@@ -122,7 +123,7 @@ void Heat_Judge::Store_Correction() {
       [this] {
         if (!File_Open()) return;
         const Write_Outcome out =
-            Heat_Results(station_.File())
+            Heat_Results(station_.File(), &station_.View())
                 .Update_File_With_Time_Correction(g_Results_State.Heat_Start_Correction);
         if (!out.Written()) {
           Tell(out);

@@ -109,7 +109,7 @@ Rebuild_Outcome Heat_Results::Complete_Result_Array() {
   g_Results_State.Heat_Start_Correction = correction;
   Lane_Active_Heat_Array_Sort();
   out.list = Fill_Results(g_Results.Lane_Active_Heat_Array, correction, Heat_Label());
-  Show_On_Markers(out.list);
+  if (markers_) Show_On_Markers(*markers_, out.list);
   return out;
 }
 
@@ -124,7 +124,7 @@ QString Heat_Results::Heat_Label() {
 
 Change_Outcome Heat_Results::Clear_All_Results() {
   if (!file_.File_open()) {
-    Module_Kavelund::Clear_Lane_Results();
+    Module_Kavelund::Clear_Lane_Results(markers_);
     Change_Outcome out;
     out.write = {Write_Status::kNoFile, {}};
     out.rebuilt = true;
@@ -132,7 +132,7 @@ Change_Outcome Heat_Results::Clear_All_Results() {
     return out;
   }
   if (auto refused = Refuse_Unwritable(file_, kClearReadOnly)) return {*refused, false, {}};
-  Module_Kavelund::Clear_Lane_Results();
+  Module_Kavelund::Clear_Lane_Results(markers_);
   return Store_And_Rebuild(Full_Mirror(), kClearReadOnly);
 }
 
@@ -193,12 +193,12 @@ Write_Outcome Heat_Results::Update_File_With_Time_Correction(int32_t correction)
 
 namespace Module_Kavelund {
 
-void Clear_Lane_Objects() {
-  for (Cls_lane& marker : g_View.Lane_Objects) marker.time(0);
+void Clear_Lane_Objects(View_State& view) {
+  for (Cls_lane& marker : view.Lane_Objects) marker.time(0);
 }
 
-void Clear_Lane_Results() {
-  Clear_Lane_Objects();
+void Clear_Lane_Results(View_State* markers) {
+  if (markers) Clear_Lane_Objects(*markers);
   std::vector<LaneResult> lanes = kvres::Full_Mirror();
   for (LaneResult& r : lanes) {
     r.time = 0;

@@ -50,7 +50,10 @@ struct Change_Outcome {
 
 class Heat_Results {
  public:
-  explicit Heat_Results(cls_VideoFile_handler& file) : file_(file) {}
+  // `markers`: the view whose lane markers show the results (none: only the
+  // file and the mirror change).
+  explicit Heat_Results(cls_VideoFile_handler& file, View_State* markers = nullptr)
+      : file_(file), markers_(markers) {}
 
   // Frm_kanot_2::Load_All_Heats_Array_from_File: the lane records of `heat`
   // into the mirror, 0 read as no result. All sixteen are taken, or (when one
@@ -95,6 +98,7 @@ class Heat_Results {
                                    const QString& read_only_text);
 
   cls_VideoFile_handler& file_;
+  View_State* markers_;
 };
 
 // The mirror with all sixteen lanes, numbered, whatever it held before.
@@ -105,11 +109,12 @@ inline const QString kClearReadOnly = QStringLiteral("Can´t alter this file, it
 }  // namespace kvres
 
 namespace Module_Kavelund {
-// Every lane marker drawn as without result until the next fill.
-void Clear_Lane_Objects();
-// The mirror emptied in memory (time, click time and goal field 0); the
-// active heat keeps its records until the next rebuild.
-void Clear_Lane_Results();
+// Every lane marker of the view drawn as without result until the next fill.
+void Clear_Lane_Objects(View_State& view);
+// The mirror emptied in memory (time, click time and goal field 0), and the
+// markers given cleared; the active heat keeps its records until the next
+// rebuild.
+void Clear_Lane_Results(View_State* markers);
 // Printer job titles: å, ä, ö, Å, Ä, Ö without their marks.
 QString Replace_National_Letters(const QString& text);
 }  // namespace Module_Kavelund

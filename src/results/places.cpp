@@ -78,8 +78,8 @@ Result_List In_Lane_Order(Result_List list) {
   return list;
 }
 
-void Show_On_Markers(const Result_List& list) {
-  for (Cls_lane& marker : g_View.Lane_Objects) {
+void Show_On_Markers(View_State& view, const Result_List& list) {
+  for (Cls_lane& marker : view.Lane_Objects) {
     marker.time(0);
     for (const Result_Row& row : list.rows)
       if (row.lane == marker.Lane_number()) marker.time(row.time);

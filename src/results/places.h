@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class View_State;
+
 #include "imaging/lane_result.h"
 
 namespace kvres {
@@ -51,8 +53,8 @@ Result_List Fill_Results(const Active_Heat& heat, int32_t correction, const QStr
 // jumps, clicks and printing read places from, is never reordered.
 Result_List In_Lane_Order(Result_List list);
 
-// Every lane marker gets the time (or code) of its lane's row, 0 when its
-// lane is not listed.
-void Show_On_Markers(const Result_List& list);
+// Every lane marker of the view gets the time (or code) of its lane's row, 0
+// when its lane is not listed.
+void Show_On_Markers(View_State& view, const Result_List& list);
 
 }  // namespace kvres

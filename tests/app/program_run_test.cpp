@@ -138,7 +138,7 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
-  EXPECT_GT(g_View.Max_Picture_Height, 0);
+  EXPECT_GT(g_Current_File.Max_Picture_Height, 0);
   const double s = w.Picture_Scale;
   EXPECT_LT(s, 1.0);
   bool white = false;

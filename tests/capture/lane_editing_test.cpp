@@ -27,10 +27,10 @@ class LaneEditing : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Current_File.Goal_Line_Source = 1;
-    g_View.Lane_Num = 5;
+    scene.view.Lane_Num = 5;
     // Five markers in a column, 100 pixels apart; goal line upright at x 200.
     for (int i = 0; i < 16; ++i) scene.Add_Lane(int16_t(i + 1), 50, 100 * (i + 1));
-    g_View.Preview_Goal_Line = {200, 100, 200, 1000};
+    scene.view.Preview_Goal_Line = {200, 100, 200, 1000};
   }
 
   QString Setting(const char* section, const char* key) {
@@ -43,15 +43,15 @@ class LaneEditing : public ::testing::Test {
     editor.Mouse_Move(button, x1, y1);
     editor.Mouse_Up();
   }
-  static Pos At(int position) {
-    const Cls_lane& lane = g_View.Lane_Objects.Item(position);
+  Pos At(int position) const {
+    const Cls_lane& lane = scene.view.Lane_Objects.Item(position);
     return {lane.X(), lane.Y()};
   }
 
   kvtest::TempDataFolder data;
   kvtest::FakeKeys keys;
   kvtest::OverlayScene scene{440, 1080};
-  Lane_Editor editor;
+  Lane_Editor editor{scene.view};
 };
 
 }  // namespace
@@ -72,17 +72,17 @@ TEST_F(LaneEditing, AMarkerFollowsThePointerWithinThePicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_View.Lane_Objects.Item(2).Lane_pos_X(50);
-    g_View.Lane_Objects.Item(2).Lane_pos_Y(200);
+    scene.view.Lane_Objects.Item(2).Lane_pos_X(50);
+    scene.view.Lane_Objects.Item(2).Lane_pos_Y(200);
     Drag(1, c.down_x, c.down_y, c.to_x, c.to_y);
     EXPECT_EQ(At(2), c.expected);
   }
   EXPECT_TRUE(editor.Moved());
-  EXPECT_EQ(g_View.Dragged_Lane, -1) << "the pick ends with the button";
+  EXPECT_EQ(scene.view.Dragged_Lane, -1) << "the pick ends with the button";
 
   // Past the edge and back: it follows again from where it was picked.
-  g_View.Lane_Objects.Item(2).Lane_pos_X(50);
-  g_View.Lane_Objects.Item(2).Lane_pos_Y(200);
+  scene.view.Lane_Objects.Item(2).Lane_pos_X(50);
+  scene.view.Lane_Objects.Item(2).Lane_pos_Y(200);
   editor.Mouse_Down(1, 50, 200, false);
   editor.Mouse_Move(1, -30, 200);
   editor.Mouse_Move(1, 80, 210);
@@ -100,7 +100,8 @@ TEST_F(LaneEditing, OnlyDrawnMarkersOfAnUnlockedSprintPictureArePicked) {
   const Case cases[] = {
       {"a drawn marker", [] {}, 1, 3, true},
       {"beyond the lane count", [] {}, 1, 6, false},
-      {"markers hidden in the preview", [] { g_View.Preview_Show_Lanes = false; }, 1, 3, false},
+      {"markers hidden in the preview", [this] { scene.view.Preview_Show_Lanes = false; }, 1, 3,
+       false},
       {"marathon mode", [] { kv::Station().Marathon_Mode = true; }, 1, 3, false},
       {"right button", [] {}, 2, 3, false},
   };
@@ -110,10 +111,10 @@ TEST_F(LaneEditing, OnlyDrawnMarkersOfAnUnlockedSprintPictureArePicked) {
     const Pos before = At(c.position);
     Drag(c.button, float(before.x), float(before.y), float(before.x) + 10, float(before.y) + 10);
     EXPECT_EQ(At(c.position) != before, c.moves);
-    g_View.Preview_Show_Lanes = true;
+    scene.view.Preview_Show_Lanes = true;
     kv::Station().Marathon_Mode = false;
-    g_View.Lane_Objects.Item(c.position).Lane_pos_X(before.x);
-    g_View.Lane_Objects.Item(c.position).Lane_pos_Y(before.y);
+    scene.view.Lane_Objects.Item(c.position).Lane_pos_X(before.x);
+    scene.view.Lane_Objects.Item(c.position).Lane_pos_Y(before.y);
   }
 }
 
@@ -135,10 +136,10 @@ TEST_F(LaneEditing, LanesLockedByTheOpenReplayFileStayInPlace) {
 
 TEST_F(LaneEditing, GoalLineEndsMoveWhileThePreviewShowsTheGoalLine) {
   Drag(1, 203, 1000, 250, 900);
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{200, 100, 247, 900}));
+  EXPECT_EQ(scene.view.Preview_Goal_Line, (Goal_Line_Coords{200, 100, 247, 900}));
   kv::Station().Marathon_Mode = true;  // no markers, the ends still move
   Drag(2, 200, 100, 150, 120);
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{150, 120, 247, 900}));
+  EXPECT_EQ(scene.view.Preview_Goal_Line, (Goal_Line_Coords{150, 120, 247, 900}));
   kv::Station().Marathon_Mode = false;
 
   editor.Moved(false);
@@ -148,21 +149,21 @@ TEST_F(LaneEditing, GoalLineEndsMoveWhileThePreviewShowsTheGoalLine) {
   g_Current_File.Goal_Line_Source = 0;  // preview not shown
   Drag(1, 150, 120, 100, 100);
   g_Current_File.Goal_Line_Source = 1;
-  g_View.Preview_Show_Goal_Line = false;
+  scene.view.Preview_Show_Goal_Line = false;
   Drag(1, 150, 120, 100, 100);
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{150, 120, 247, 900}));
+  EXPECT_EQ(scene.view.Preview_Goal_Line, (Goal_Line_Coords{150, 120, 247, 900}));
 }
 
 TEST_F(LaneEditing, F1ClickSetsTheTopDelimiterInWholePixels) {
   keys.down.insert(kVk_F1);
   editor.Mouse_Down(1, 50.4f, 200.6f, true);
   EXPECT_EQ(Setting("settings", "topdelim"), "50,201");
-  EXPECT_EQ(g_View.Top_Delimiter.second, 201);
-  EXPECT_EQ(g_View.Dragged_Lane, -1) << "the click picks nothing";
+  EXPECT_EQ(scene.view.Top_Delimiter.second, 201);
+  EXPECT_EQ(scene.view.Dragged_Lane, -1) << "the click picks nothing";
   editor.Mouse_Up();
 
   editor.Mouse_Down(1, 50, 200, false);  // F1 held, top delimiter not checked
-  EXPECT_EQ(g_View.Dragged_Lane, 2);
+  EXPECT_EQ(scene.view.Dragged_Lane, 2);
   EXPECT_EQ(Setting("settings", "topdelim"), "50,201");
 }
 
@@ -173,20 +174,20 @@ TEST_F(LaneEditing, ResetsLaneCountAndFirstLane) {
 
   // The picture's own size, whatever the display scale.
   editor.Reset_Goal_Line();
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{220, 108, 220, 972}));
+  EXPECT_EQ(scene.view.Preview_Goal_Line, (Goal_Line_Coords{220, 108, 220, 972}));
   EXPECT_TRUE(editor.Moved());
 
   for (const auto& [asked, kept] : {std::pair{5, 5}, {1, 2}, {16, 15}}) {
     editor.Set_Num_Lanes(int16_t(asked));
-    EXPECT_EQ(g_View.Lane_Num, kept);
+    EXPECT_EQ(scene.view.Lane_Num, kept);
     EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini"))
                     .contains("Lane_num= " + QString::number(kept)));
   }
 
   editor.Set_First_Lane(true);
   EXPECT_EQ(Setting("Canoe", "Lane_Zero"), "True");
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(g_View.Lane_Objects.Item(i).Lane_number(), i - 1);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(scene.view.Lane_Objects.Item(i).Lane_number(), i - 1);
   editor.Set_First_Lane(false);
   EXPECT_EQ(Setting("Canoe", "Lane_Zero"), "False");
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(g_View.Lane_Objects.Item(i).Lane_number(), i);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(scene.view.Lane_Objects.Item(i).Lane_number(), i);
 }

@@ -34,11 +34,11 @@ class LivePreview : public kvtest::CaptureObjectTest {
   void SetUp() override {
     kvtest::Reset_Overlay_Globals();
     // As the program starts: no lane count yet, the replay window's goal line.
-    g_View.Lane_Num = 0;
-    g_View.Preview_Goal_Line = {100, 100, 505, 100};
+    live.View().Lane_Num = 0;
+    live.View().Preview_Goal_Line = {100, 100, 505, 100};
     g_Current_File.Video_Width = 440;
     g_Current_File.Video_Height = 1080;
-    g_View.Max_Picture_Height = 0;
+    g_Current_File.Max_Picture_Height = 0;
     g_Program.Program_Ending = false;
     Make(1);  // 1920 x 1080 at 50 frames per second
     Start();
@@ -50,7 +50,7 @@ class LivePreview : public kvtest::CaptureObjectTest {
     if (Frm_fullscreen* w = live.Window()) w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kvtest::Reset_Overlay_Globals();
-    g_View.Max_Picture_Height = 0;
+    g_Current_File.Max_Picture_Height = 0;
   }
 
   Frm_fullscreen& Opened() {
@@ -100,14 +100,14 @@ TEST_F(LivePreview, VideoPreviewShowsEverySecondFrameWithTheOverlay) {
   EXPECT_TRUE(w.windowTitle().startsWith("Kavelund Sprint mode Live Preview 440*1080"));
   EXPECT_TRUE(w.item_full_preview->isChecked());
   EXPECT_EQ(g_Current_File.Goal_Line_Source, 1);
-  EXPECT_GT(g_View.Max_Picture_Height, 0);
+  EXPECT_GT(g_Current_File.Max_Picture_Height, 0);
   // The offscreen screen is lower than the picture: shown scaled, and said so.
   ASSERT_LT(w.Display_Scale(), 1.0f);
   EXPECT_TRUE(w.windowTitle().contains(" , displayed as: "));
   EXPECT_EQ(w.Picture_preview->ScaleHeight(), vb::CLng(1080 * double(w.Display_Scale())));
 
   w.Check_top_delim->setChecked(true);
-  g_View.Top_Delimiter = {0, 300};
+  live.View().Top_Delimiter = {0, 300};
   std::vector<QImage> shown{w.Picture_preview->Shown()};
   for (int i = 0; i < 4; ++i) {
     Step(1);
@@ -123,7 +123,7 @@ TEST_F(LivePreview, VideoPreviewShowsEverySecondFrameWithTheOverlay) {
   EXPECT_TRUE(Near(Shown_At(w, 400, 1000), kv::SyntheticScene::kWater[2],
                    kv::SyntheticScene::kWater[1], kv::SyntheticScene::kWater[0]))
       << Shown_At(w, 400, 1000).name().toStdString();
-  g_View.Preview_Goal_Line = {220, 100, 220, 1000};
+  live.View().Preview_Goal_Line = {220, 100, 220, 1000};
   Step(2);
   EXPECT_TRUE(Near(Shown_At(w, 220, 500), 255, 255, 255, 60));
   EXPECT_TRUE(Near(Shown_At(w, 220, 300), 0, 0, 255, 80)) << "top delimiter in blue";
@@ -154,11 +154,11 @@ TEST_F(LivePreview, FirstLoadWritesLaneCountAndFirstLane) {
 
   w.Option_first_lane[0]->click();
   EXPECT_EQ(Setting("Canoe", "Lane_Zero"), "True");
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(g_View.Lane_Objects.Item(i).Lane_number(), i - 1);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(live.View().Lane_Objects.Item(i).Lane_number(), i - 1);
   EXPECT_TRUE(w.Option_first_lane[0]->font().bold());
 
   w.UpDown_Lanes->setValue(6);
-  EXPECT_EQ(g_View.Lane_Num, 6);
+  EXPECT_EQ(live.View().Lane_Num, 6);
   EXPECT_EQ(w.Lbl_num_lanes->text(), "6");
 }
 
@@ -169,9 +169,9 @@ TEST_F(LivePreview, DraggedMarkerIsSavedAndComesBackAtTheNextLoad) {
                                   "00500300",
                                   g_Program.Ini_File_Path);
   Frm_fullscreen& w = Opened();
-  ASSERT_EQ(g_View.Lane_Objects.Item(2).X(), 50);
+  ASSERT_EQ(live.View().Lane_Objects.Item(2).X(), 50);
   Drag(w, 50, 200, 150, 400);
-  const Cls_lane& moved = g_View.Lane_Objects.Item(2);
+  const Cls_lane& moved = live.View().Lane_Objects.Item(2);
   EXPECT_NEAR(moved.X(), 150, 2);  // display pixels back to picture pixels
   EXPECT_NEAR(moved.Y(), 400, 2);
   EXPECT_TRUE(w.Moved());
@@ -196,15 +196,15 @@ TEST_F(LivePreview, DraggedMarkerIsSavedAndComesBackAtTheNextLoad) {
   EXPECT_EQ(live.Window(), nullptr);
   EXPECT_FALSE(live.Video_Preview_Checked()) << "closing the preview unchecks Video preview";
   EXPECT_EQ(g_Current_File.Goal_Line_Source, 0);
-  g_View.Lane_Objects.Clear();
+  live.View().Lane_Objects.Clear();
   Opened();
-  EXPECT_EQ(g_View.Lane_Objects.Item(2).X(), x);
-  EXPECT_EQ(g_View.Lane_Objects.Item(2).Y(), y);
+  EXPECT_EQ(live.View().Lane_Objects.Item(2).X(), x);
+  EXPECT_EQ(live.View().Lane_Objects.Item(2).Y(), y);
 }
 
 TEST_F(LivePreview, UnsavedMovesAskBeforeClosingAlsoAfterAnotherWindowWasActive) {
   Frm_fullscreen& w = Opened();
-  g_View.Lane_Num = 3;
+  live.View().Lane_Num = 3;
   Drag(w, 15, 20, 100, 120);
   ASSERT_TRUE(w.Moved());
   // Another window in between: activation does not count as a save.
@@ -221,7 +221,8 @@ TEST_F(LivePreview, UnsavedMovesAskBeforeClosingAlsoAfterAnotherWindowWasActive)
   EXPECT_EQ(dialogs.messages[0].text, "Lanes or goal line has been moved. Save your changes?");
   EXPECT_EQ(dialogs.messages[0].title, "Kavelund Settings");
   EXPECT_EQ(Setting("Canoe", "Lanes"), "missing") << "Cancel saves nothing";
-  EXPECT_EQ(g_View.Lane_Objects.Item(2).X(), 100) << "the moves stay in use for new heat files";
+  EXPECT_EQ(live.View().Lane_Objects.Item(2).X(), 100)
+      << "the moves stay in use for new heat files";
 
   Frm_fullscreen& again = Opened();
   Drag(again, 15, 20, 100, 120);
@@ -261,11 +262,12 @@ TEST_F(LivePreview, HideOnNewFileUnlessAllowedWhileCapturing) {
 TEST_F(LivePreview, ResetsAskFirst) {
   Frm_fullscreen& w = Opened();
   dialogs.answers = {kv::vbCancel, kv::vbOK};
-  const Goal_Line_Coords before = g_View.Preview_Goal_Line;
+  const Goal_Line_Coords before = live.View().Preview_Goal_Line;
   w.item_reset_goal_line->trigger();
-  EXPECT_EQ(g_View.Preview_Goal_Line, before);
+  EXPECT_EQ(live.View().Preview_Goal_Line, before);
   w.item_reset_goal_line->trigger();
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{220, 108, 220, 972})) << "picture size";
+  EXPECT_EQ(live.View().Preview_Goal_Line, (Goal_Line_Coords{220, 108, 220, 972}))
+      << "picture size";
   EXPECT_EQ(dialogs.messages[0].text, "This will reset Goal line position, are you sure?");
   EXPECT_EQ(dialogs.messages[0].style, kv::vbOKCancel | kv::vbDefaultButton2);
   EXPECT_EQ(dialogs.messages[0].title, "Kavelund Exit");
@@ -273,7 +275,7 @@ TEST_F(LivePreview, ResetsAskFirst) {
   dialogs.answers = {kv::vbOK};
   w.item_reset_positions->trigger();
   EXPECT_EQ(dialogs.messages.back().text, "This will reset all lane positions, are you sure?");
-  EXPECT_EQ(g_View.Lane_Objects.Item(16).X(), 330);
+  EXPECT_EQ(live.View().Lane_Objects.Item(16).X(), 330);
   dialogs.answers = {kv::vbCancel};  // the close question at tear-down
 }
 
@@ -289,6 +291,6 @@ TEST_F(LivePreview, MarathonModeHidesTheLaneOptions) {
   w.close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   Opened();
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{50, 60, 70, 80}));
+  EXPECT_EQ(live.View().Preview_Goal_Line, (Goal_Line_Coords{50, 60, 70, 80}));
   kv::Station().Marathon_Mode = false;
 }

@@ -55,7 +55,7 @@ class CaptureWindowTest : public StationTest {
   void Run_Again() {
     station->Set_Link(nullptr);
     delete window;
-    station = std::make_unique<Capture_Station>();
+    station = std::make_unique<Capture_Station>(heat_view);
     kv::Set_Capture_Station_Control(station.get());
     station->Load_capture_folder();
     station->Load_Event_name();

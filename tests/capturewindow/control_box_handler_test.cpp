@@ -10,7 +10,9 @@
 
 #include "capturewindow/control_box_panel.h"
 #include "capturewindow/control_box_remote.h"
+#include "core/event_log.h"
 #include "core/globals.h"
+#include "core/text_codec.h"
 #include "fake_station.h"
 #include "platform/sim_control_box.h"
 #include "support/fakes.h"
@@ -248,15 +250,24 @@ TEST_F(ControlBoxTest, TheTestPanelShowsTheInputsAndStartsNothing) {
   EXPECT_EQ(station.calls, QStringList{"capture end 0"});
 }
 
-TEST_F(ControlBoxTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
+// The simulated box's remote on a socket of its own, with a client that
+// collects the answer lines.
+class BoxRemoteTest : public ControlBoxTest {
+ protected:
+  void SetUp() override {
+    ControlBoxTest::SetUp();
+    ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
+    client.connectToServer(remote.Server_Path());
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
+    QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
+  }
   QTemporaryDir runtime;
-  kv::Control_Box_Remote remote(box);
-  ASSERT_TRUE(remote.Listen(runtime.filePath("box")));
+  kv::Control_Box_Remote remote{box};
   QLocalSocket client;
-  client.connectToServer(remote.Server_Path());
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
   QByteArray answers;
-  QObject::connect(&client, &QLocalSocket::readyRead, [&] { answers += client.readAll(); });
+};
+
+TEST_F(BoxRemoteTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
   client.write("input 1 on\npulse 0 20\nbogus\ninput 9 on\nstate\n");
   client.flush();
   ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 5; }));
@@ -265,6 +276,29 @@ TEST_F(ControlBoxTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
             "attached 1 inputs 11000000 outputs 10000000\n");
   EXPECT_EQ(station.calls, QStringList{"start 0 box"});
   EXPECT_TRUE(kvtest::WaitUntil([&] { return !box.InputState(kStartPulseInput).value(); }));
+}
+
+TEST_F(BoxRemoteTest, AnOverLongCommandLineIsOneBadLine) {
+  // Its tail is no command of its own, however the line arrives.
+  const QByteArray padded = QByteArray(kv::kMaxCommandLine - 5, ' ') + "state";
+  client.write(QByteArray(kv::kMaxCommandLine, ' ') + "unplug\n" + padded + "\n");
+  client.flush();
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 2; }));
+  client.write(QByteArray(300, 'x'));
+  client.flush();
+  kvtest::Let_Events_Run(50);
+  client.write("yunplug\nstate\n");
+  client.flush();
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 4; }));
+  EXPECT_EQ(answers,
+            "error: line longer than 255 bytes\n"
+            "attached 1 inputs 00000000 outputs 00000000\n"
+            "error: line longer than 255 bytes\n"
+            "attached 1 inputs 00000000 outputs 00000000\n");
+  EXPECT_TRUE(box.IsAttached());
+  EXPECT_TRUE(kv::FromCp1252(data.Read(kv::kEventLogName))
+                  .contains(" Simulated control box remote: command refused, line longer than "
+                            "255 bytes\r\n"));
 }
 
 }  // namespace

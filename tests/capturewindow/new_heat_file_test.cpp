@@ -29,8 +29,8 @@ TEST(HeatFileName, CleansOnlyTheFileName) {
 
 TEST_F(StationTest, NewFileCreatesTheHeatWithItsWholeHeader) {
   Measured_Camera();
-  g_View.Lane_Num = 6;
-  g_View.Preview_Goal_Line = {10, 20, 30, 190};
+  heat_view.Lane_Num = 6;
+  heat_view.Preview_Goal_Line = {10, 20, 30, 190};
   clock.now = QDateTime(QDate(2024, 5, 1), QTime(13, 26, 12, 500));  // New_File waits 2.5 s
   New_File(0, QStringLiteral("12"));
 

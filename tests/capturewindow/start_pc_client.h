@@ -15,7 +15,9 @@ class Start_Pc {
   Start_Pc() {
     QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
   }
-  bool Connect(quint16 port) {
+  // from: the loopback address to connect from (127.0.0.2 is another PC).
+  bool Connect(quint16 port, const QHostAddress& from = {}) {
+    if (!from.isNull()) socket.bind(from);
     socket.connectToHost(QHostAddress::LocalHost, port);
     WaitUntil([&] {
       return socket.state() == QAbstractSocket::ConnectedState ||

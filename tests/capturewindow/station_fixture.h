@@ -35,13 +35,13 @@ class StationTest : public ::testing::Test {
     g_Capture.Init_Files_Count = 0;
     g_Capture.Started_Heats_Count = 0;
     g_Capture.Last_Captured_File = QStringLiteral("N/A");
-    Module_Kavelund::Load_Lanes();
+    Module_Kavelund::Load_Lanes(heat_view);
     Ini(QStringLiteral("capturesettings"), QStringLiteral("friendlyname"),
         QStringLiteral("Kavelund synthetic camera"));
     Ini(QStringLiteral("capturesettings"), QStringLiteral("videoproperty"), QStringLiteral("2"));
     Ini(QStringLiteral("Canoe"), QStringLiteral("save_folder1"), capture_dir.path());
     Ini(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("Regatta"));
-    station = std::make_unique<Capture_Station>();
+    station = std::make_unique<Capture_Station>(heat_view);
     station->Load_capture_folder();
     station->Load_Event_name();
   }
@@ -91,6 +91,8 @@ class StationTest : public ::testing::Test {
   FakeSounds sounds;
   SteppedCameraFactory cameras;
   kv::SyntheticCamera*& camera = cameras.camera;
+  // The live preview's view, which new heats take.
+  View_State heat_view;
   std::unique_ptr<Capture_Station> station;
 };
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <memory>
 
 #include "core/event_log.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
 #include "core/text_utils.h"
+#include "core/time_utils.h"
 #include "fake_station.h"
 #include "start_pc_client.h"
 #include "support/fakes.h"
@@ -18,6 +20,9 @@ namespace {
 
 using kvtest::Start_Pc;
 using kvtest::WaitUntil;
+
+// Another PC on the loopback.
+const QHostAddress kOtherPc(QStringLiteral("127.0.0.2"));
 
 class TcpLinkTest : public ::testing::Test {
  protected:
@@ -68,30 +73,99 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   ASSERT_TRUE(first.Connect(port));
   ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
   EXPECT_EQ(Non_dependant::Winsock_State_Text(link.State()), "Connected");
+  first.Send("Kavelund Ping%");
+  EXPECT_EQ(first.Replies(1), "15:38:49 Ping ACK%");
 
+  // Another PC while the start PC is sending: refused.
+  clock.Advance(kv::kTcpQuietMs - 1);
   Start_Pc second;
-  second.Connect(port);
+  second.Connect(port, kOtherPc);
   EXPECT_TRUE(second.Dropped());
   EXPECT_TRUE(link.Connected());
+  first.received.clear();
   first.Send("Kavelund Ping%");
-  EXPECT_EQ(first.Replies(1), "15:38:49 Ping ACK%") << "the first start PC is still served";
-  EXPECT_TRUE(Event_Log().contains("refused: another start PC is connected"));
+  EXPECT_EQ(first.Replies(1), "15:38:53 Ping ACK%") << "the first start PC is still served";
+  EXPECT_TRUE(Event_Log().contains(
+      "TCP connection from 127.0.0.2 refused: another start PC (127.0.0.1) is connected; it "
+      "gives way after 5 s without a complete message"));
 
-  first.socket.disconnectFromHost();
+  // The start PC itself coming back takes the place of its old connection.
+  Start_Pc again;
+  ASSERT_TRUE(again.Connect(port));
+  EXPECT_TRUE(first.Dropped());
+  again.Send("Kavelund Ping%");
+  EXPECT_EQ(again.Replies(1), "15:38:53 Ping ACK%");
+  EXPECT_TRUE(Event_Log().contains(
+      "TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.1 (the "
+      "same start PC)"));
+
+  again.socket.disconnectFromHost();
   ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }, 2000));
   Start_Pc third;
-  EXPECT_TRUE(third.Connect(port));
+  EXPECT_TRUE(third.Connect(port, kOtherPc));
   EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }, 2000));
+  EXPECT_TRUE(Event_Log().contains(" TCP connection from 127.0.0.1 closed by the start PC\r\n"));
 }
 
-TEST_F(TcpLinkTest, AStaleConnectionGivesWayToTheStartPcComingBack) {
-  auto old_pc = Connected();
-  clock.Advance(kv::kTcpStaleMs);
-  Start_Pc back;
-  ASSERT_TRUE(back.Connect(link.Listening_Port()));
-  EXPECT_TRUE(old_pc->Dropped());
-  back.Send("Kavelund Ping%");
-  EXPECT_EQ(back.Replies(1), "15:39:19 Ping ACK%");
+TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
+  const quint16 port = Activate();
+  // Connect, ping, close and again at once, from two PCs in turn: the close
+  // of the last connection is often not handled yet when the next arrives.
+  for (int i = 0; i < 30; ++i) {
+    Start_Pc pc;
+    ASSERT_TRUE(pc.Connect(port, i % 2 ? kOtherPc : QHostAddress()));
+    clock.Advance(1000 / kv::kTcpMessagesPerSecond);  // within the rate limit
+    pc.Send("Kavelund Ping%");
+    ASSERT_TRUE(pc.Replies(1, 2000).endsWith(" Ping ACK%")) << "cycle " << i;
+  }
+  // A start written just before the close counts, whichever the station
+  // notices first.
+  {
+    Start_Pc pc;
+    ASSERT_TRUE(pc.Connect(port));
+    pc.Send("Kavelund Start%");
+  }
+  Start_Pc next;
+  ASSERT_TRUE(next.Connect(port, kOtherPc));
+  next.Send("Kavelund Ping%");
+  EXPECT_EQ(next.Replies(1), "15:38:52 Ping ACK%");
+  EXPECT_TRUE(station.panels[0].started);
+  EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
+
+  const QString log = Event_Log();
+  EXPECT_FALSE(log.contains("refused")) << log.toStdString();
+  // Every line of the link names its peer.
+  static const QRegularExpression unnamed(
+      QStringLiteral("TCP connection from (?!127\\.0\\.0\\.[12]\\b)"));
+  EXPECT_FALSE(log.contains(unnamed)) << log.toStdString();
+}
+
+TEST_F(TcpLinkTest, APeerThatNeverFinishesAMessageCannotKeepTheStartPcOut) {
+  const quint16 port = Activate();
+  Start_Pc trickler;
+  ASSERT_TRUE(trickler.Connect(port, kOtherPc));
+  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
+  auto trickle = [&](int seconds) {
+    for (int s = 0; s < seconds; ++s) {
+      clock.Advance(1000);
+      trickler.Send("K");
+      kvtest::Let_Events_Run(5);
+    }
+  };
+  trickle(kv::kTcpQuietMs / 1000 - 1);
+  Start_Pc early;
+  early.Connect(port);
+  EXPECT_TRUE(early.Dropped()) << "a new connection waits its few seconds";
+
+  trickle(1);
+  Start_Pc start_pc;
+  ASSERT_TRUE(start_pc.Connect(port));
+  EXPECT_TRUE(trickler.Dropped());
+  start_pc.Send("Kavelund Start%");
+  EXPECT_EQ(start_pc.Replies(1), "15:38:54 Heat /12 /Started!%");
+  EXPECT_TRUE(Event_Log().contains(
+      "TCP connection from 127.0.0.2 closed: replaced by a new connection from 127.0.0.1 (no "
+      "complete message for 5 s)"));
 }
 
 TEST_F(TcpLinkTest, PingsAreAnsweredOnePerMessageAndOnlyForTheExactKeyword) {
@@ -201,6 +275,36 @@ TEST_F(TcpLinkTest, AFloodOfMessagesIsCutToTheRateLimit) {
   pc->Replies(kv::kTcpMessagesPerSecond);
   kvtest::Let_Events_Run(100);
   EXPECT_EQ(pc->received.count('%'), kv::kTcpMessagesPerSecond);
+}
+
+TEST_F(TcpLinkTest, StartAndAbortAreNeverDroppedAndEveryDropIsLoggedByKind) {
+  auto pc = Connected();
+  QByteArray flood;
+  for (int i = 0; i < 30; ++i) flood += "Kavelund Ping%";
+  pc->Send(flood + "Kavelund Start%");
+  QByteArray expected;
+  for (int i = 0; i < kv::kTcpBurstMessages; ++i) expected += "15:38:49 Ping ACK%";
+  EXPECT_EQ(pc->Replies(kv::kTcpBurstMessages + 1), expected + "15:38:49 Heat /12 /Started!%");
+  EXPECT_TRUE(station.panels[0].started);
+  const QString stamp = Non_dependant::General_Date_Text(clock.now);
+  EXPECT_TRUE(Event_Log().contains(
+      stamp + " Start PC 127.0.0.1 sends too fast: 10 messages dropped (10 Kavelund Ping)\r\n"))
+      << Event_Log().toStdString();
+
+  // Within the second: counted, and logged with the rest when the start PC goes.
+  pc->received.clear();
+  pc->Send("Kavelund Ping%\xA4hello%Kavelund Abort%");
+  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Aborted!%");
+  EXPECT_FALSE(station.panels[0].started);
+  EXPECT_EQ(Event_Log().count("sends too fast"), 1);
+  clock.Advance(50);
+  pc->socket.disconnectFromHost();
+  ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  EXPECT_TRUE(Event_Log().contains(
+      " Start PC 127.0.0.1 sends too fast: 3 messages dropped (1 Kavelund Ping, 1 ring, 1 other "
+      "text)\r\n"));
+  EXPECT_TRUE(sounds.played.empty());
+  EXPECT_EQ(station.calls, (QStringList{"start 0 remote", "abort 0"}));
 }
 
 TEST_F(TcpLinkTest, TheRingCharacterRingsAndIsLogged) {

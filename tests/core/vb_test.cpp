@@ -64,4 +64,20 @@ TEST(TextCodec, EveryByteReadsAndWritesBackAsItself) {
             QStringLiteral("\u0081\u008d\u008f\u0090\u009d"));
 }
 
+TEST(TextCodec, FirstCharacterOutsideWindows1252) {
+  struct Case {
+    QString text, refused;
+  } cases[] = {
+      {QStringLiteral("Regatta 2026"), {}},
+      {QStringLiteral("\u20ac\u0160\u017d\u0178 \u00ff"), {}},  // the page's upper half
+      {QStringLiteral("?"), {}},
+      {QStringLiteral("Ra\u010Dice \u0107"), QStringLiteral("\u010D")},
+      {QStringLiteral("a") + QString::fromUtf8("\xF0\x9F\x9A\xA3"),
+       QString::fromUtf8("\xF0\x9F\x9A\xA3")},           // a whole emoji
+      {QString(QChar(0xD83D)), QString(QChar(0xD83D))},  // half of one
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kv::First_Outside_Cp1252(c.text), c.refused) << c.text.toStdString();
+}
+
 }  // namespace

@@ -48,6 +48,7 @@ void Fill_Noise(kv::DeviceContext& dc, uint32_t seed) {
 
 // The replay window as far as the overlay sees it.
 struct Replay {
+  View_State& view;
   bool file_open = true;
   bool auto_detect = false;
   int16_t topdelim_y = 0;
@@ -69,7 +70,7 @@ struct Replay {
   }
   void Redraw(bool skip_lines = false) {
     bool refresh = false;
-    Replay_Overlay::Draw_Graphics(refresh, skip_lines, Target());
+    Replay_Overlay::Draw_Graphics(refresh, skip_lines, view, Target());
   }
 };
 
@@ -82,12 +83,12 @@ TEST(Overlay, KnownSceneRendersToPngAtTheExpectedPixels) {
   auto render = [&](int16_t source, const QString& name) {
     OverlayScene scene(400, 300);
     g_Current_File.Goal_Line_Source = source;
-    g_View.Preview_Goal_Line = {200, 20, 220, 280};
-    g_View.File_Goal_Line = {200, 20, 220, 280};
+    scene.view.Preview_Goal_Line = {200, 20, 220, 280};
+    scene.view.File_Goal_Line = {200, 20, 220, 280};
     scene.Add_Lane(0, 100, 50, 0);
     scene.Add_Lane(1, 100, 110, 65432);
     scene.Add_Lane(2, 100, 170, 100000002);
-    Replay replay;
+    Replay replay{scene.view};
     replay.auto_detect = true;
     replay.topdelim_y = 240;
     replay.laps = 3;
@@ -143,9 +144,9 @@ TEST(Overlay, KnownSceneRendersToPngAtTheExpectedPixels) {
 TEST(Overlay, LaterItemsLieOverEarlierOnes) {
   OverlayScene scene(300, 300);
   g_Current_File.Goal_Line_Source = 10;
-  g_View.File_Goal_Line = {100, 0, 100, 299};  // through the marker's centre
+  scene.view.File_Goal_Line = {100, 0, 100, 299};  // through the marker's centre
   scene.Add_Lane(1, 100, 150, 65432);
-  Replay replay;
+  Replay replay{scene.view};
   replay.auto_detect = true;
   replay.topdelim_y = 150;  // through the marker too
   replay.Redraw();
@@ -168,11 +169,11 @@ TEST(Overlay, WhatEachSwitchLeavesOut) {
   };
   const Case cases[] = {
       {"everything", [](Replay&) {}, false, true, true, true, true, true},
-      {"goal line hidden", [](Replay&) { g_View.Show_Goal_Line = false; }, false, false, false,
+      {"goal line hidden", [](Replay& r) { r.view.Show_Goal_Line = false; }, false, false, false,
        true, true, true},
       {"marathon", [](Replay&) { kv::Station().Marathon_Mode = true; }, false, true, true, false,
        true, true},
-      {"lanes hidden", [](Replay&) { g_View.Show_Lanes = false; }, false, true, true, false, true,
+      {"lanes hidden", [](Replay& r) { r.view.Show_Lanes = false; }, false, true, true, false, true,
        true},
       {"no file", [](Replay& r) { r.file_open = false; }, false, true, true, false, true, true},
       {"skip lines", [](Replay&) {}, true, false, false, false, true, true},
@@ -185,9 +186,9 @@ TEST(Overlay, WhatEachSwitchLeavesOut) {
   for (const Case& c : cases) {
     OverlayScene scene(300, 300);
     g_Current_File.Goal_Line_Source = 1;
-    g_View.Preview_Goal_Line = g_View.File_Goal_Line = {250, 20, 250, 200};
+    scene.view.Preview_Goal_Line = scene.view.File_Goal_Line = {250, 20, 250, 200};
     scene.Add_Lane(4, 60, 60, 65432);
-    Replay replay;
+    Replay replay{scene.view};
     replay.auto_detect = true;
     replay.topdelim_y = 230;
     replay.laps = 2;
@@ -204,22 +205,22 @@ TEST(Overlay, WhatEachSwitchLeavesOut) {
 
 TEST(Overlay, InvertedGoalLineIsDark) {
   OverlayScene scene(100, 100);
-  g_View.File_Goal_Line = {50, 0, 50, 99};
-  g_View.Invert_Goal_Line = true;
-  Module_Kavelund::Draw_Goal_line();
+  scene.view.File_Goal_Line = {50, 0, 50, 99};
+  scene.view.Invert_Goal_Line = true;
+  Module_Kavelund::Draw_Goal_line(scene.view);
   EXPECT_GT(Count(OverlayScene::Upright(), QRect(48, 50, 4, 1), Rgb(25, 25, 25)), 0);
   EXPECT_EQ(Count(OverlayScene::Upright(), QRect(0, 0, 100, 100), kWhite), 0);
 }
 
 TEST(Overlay, RefreshIsForcedWithTheMagnifierOff) {
   OverlayScene scene(50, 50);
-  Replay replay;
+  Replay replay{scene.view};
   bool refresh = false;
-  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.view, replay.Target());
   EXPECT_FALSE(refresh);
   EXPECT_EQ(replay.refreshes, 0);
   replay.magnifier = false;
-  Replay_Overlay::Draw_Graphics(refresh, false, replay.Target());
+  Replay_Overlay::Draw_Graphics(refresh, false, replay.view, replay.Target());
   EXPECT_TRUE(refresh) << "the caller's flag is changed";
   EXPECT_EQ(replay.refreshes, 1);
 }
@@ -227,9 +228,9 @@ TEST(Overlay, RefreshIsForcedWithTheMagnifierOff) {
 TEST(Overlay, GoalLineOutsideSixteenBitsIsReportedAndTheRestDrawn) {
   kvtest::TempDataFolder data;
   OverlayScene scene(200, 200);
-  g_View.File_Goal_Line = {50, 0, 40000, 100};
+  scene.view.File_Goal_Line = {50, 0, 40000, 100};
   scene.Add_Lane(1, 100, 100, 65432);
-  Replay replay;
+  Replay replay{scene.view};
   replay.Redraw();
   const QString log = QString::fromLatin1(data.Read("Kavelund_eventlog.txt"));
   EXPECT_TRUE(log.contains(" Error 6 ")) << log.toStdString();
@@ -257,10 +258,10 @@ TEST(Overlay, CreateFollowsTheVideoSize) {
 TEST(Overlay, BlitShowsThePictureThroughKeyPixelsOnly) {
   OverlayScene scene(160, 120);
   g_Current_File.Goal_Line_Source = 1;
-  g_View.Preview_Goal_Line = {80, 5, 90, 115};
+  scene.view.Preview_Goal_Line = {80, 5, 90, 115};
   scene.Add_Lane(1, 30, 30, 0);
   scene.Add_Lane(2, 30, 80, 100000001);
-  Replay replay;
+  Replay replay{scene.view};
   replay.auto_detect = true;
   replay.topdelim_y = 100;
   replay.laps = 1;
@@ -313,14 +314,14 @@ TEST(Overlay, EachRedrawIsWhatTheNextCopyShows) {
   OverlayScene scene(100, 100);
   cDIBSection picture;
   ASSERT_TRUE(picture.Create(100, 100));
-  Replay replay;
+  Replay replay{scene.view};
   replay.picture = picture.hDC();
   scene.Add_Lane(1, 30, 30, 65432);
   replay.Redraw();
   EXPECT_EQ(picture.hDC()->GetPixel(22, 30), kWhite);
 
   picture.Fill_with_RGB(0);
-  g_View.Lane_Objects.Item(1).Lane_pos_X(70);
+  scene.view.Lane_Objects.Item(1).Lane_pos_X(70);
   replay.Redraw();
   EXPECT_EQ(picture.hDC()->GetPixel(22, 30), 0u) << "the old marker is gone";
   EXPECT_EQ(picture.hDC()->GetPixel(62, 30), kWhite);

@@ -61,7 +61,7 @@ class JudgingInput : public ReplayWindow {
 
   // The centre of the marker of `lane` in the picture's own pixels.
   QPointF Marker(Frm_kanot_2& w, int16_t lane) const {
-    for (const Cls_lane& m : g_View.Lane_Objects)
+    for (const Cls_lane& m : station.View().Lane_Objects)
       if (m.Lane_number() == lane) return QPointF(m.X() * w.Picture_Scale, m.Y() * w.Picture_Scale);
     ADD_FAILURE() << "no marker for lane " << lane;
     return {};
@@ -147,7 +147,7 @@ TEST_F(JudgingInput, MarkerClicksAttachWithFJumpWithLeftAndOfferThePopupWithRigh
 
 TEST_F(JudgingInput, PopupItemsAskForTheirCodeOnTheLaneClicked) {
   Frm_kanot_2& w = Open();
-  g_View.Selected_Lane = 2;
+  station.View().Selected_Lane = 2;
   for (QAction* a : {w.item_set_time, w.item_set_disq, w.item_set_did_not_finish,
                      w.item_set_did_not_start, w.item_set_time_plus, w.item_clear_lane})
     a->trigger();
@@ -170,7 +170,7 @@ TEST_F(JudgingInput, MarkersOfAnUnlockedFileAreNeverJudged) {
   w.Picture_large_MouseDown(2, 0, float(lane1.x()), float(lane1.y()));
   EXPECT_TRUE(Requests().empty());
   EXPECT_FALSE(w.menu_result->isVisible());
-  EXPECT_EQ(g_View.Dragged_Lane, 1) << "picked for dragging only";
+  EXPECT_EQ(station.View().Dragged_Lane, 1) << "picked for dragging only";
 }
 
 TEST_F(JudgingInput, F1WithAClickSetsTheTopDelimiterInTheFileAndAttachesNothing) {

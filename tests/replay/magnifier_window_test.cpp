@@ -93,15 +93,15 @@ TEST_F(MagnifierWindow, ReleaseKeepsTheLanePickOnlyWithTheMagnifierOn) {
   Frm_kanot_2& w = Open();
   for (bool zoom : {true, false}) {
     if (w.Zoom_On != zoom) w.item_zoom->trigger();
-    g_View.Selected_Lane = 3;
-    g_View.Selected_Lane_Index = 2;
-    g_View.Selected_Goal_Handle = 1;
-    g_View.Dragged_Lane = 3;
+    station.View().Selected_Lane = 3;
+    station.View().Selected_Lane_Index = 2;
+    station.View().Selected_Goal_Handle = 1;
+    station.View().Dragged_Lane = 3;
     Pointer(w, QEvent::MouseButtonRelease, 20, 20, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(g_View.Dragged_Lane, -1);
-    EXPECT_EQ(g_View.Selected_Lane_Index, 0);
-    EXPECT_EQ(g_View.Selected_Lane, zoom ? 3 : -1);
-    EXPECT_EQ(g_View.Selected_Goal_Handle, zoom ? 1 : 0);
+    EXPECT_EQ(station.View().Dragged_Lane, -1);
+    EXPECT_EQ(station.View().Selected_Lane_Index, 0);
+    EXPECT_EQ(station.View().Selected_Lane, zoom ? 3 : -1);
+    EXPECT_EQ(station.View().Selected_Goal_Handle, zoom ? 1 : 0);
   }
 }
 

@@ -21,8 +21,9 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
   const QString path = dir.path() + QStringLiteral("/tall.qd3");
   ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
   Frm_kanot_2& w = Shown_Window();
-  ASSERT_GT(g_View.Max_Picture_Height, 0);
-  ASSERT_LT(g_View.Max_Picture_Height, 1080) << "the test screen must be lower than the video";
+  ASSERT_GT(g_Current_File.Max_Picture_Height, 0);
+  ASSERT_LT(g_Current_File.Max_Picture_Height, 1080)
+      << "the test screen must be lower than the video";
   w.Handle_Open_File(path);
   ASSERT_TRUE(station.File_Shown());
   const float scale = w.Picture_Scale;

@@ -61,10 +61,13 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   const Heat_Spec spec;
   const QString path = Heat("heat12.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  ASSERT_GT(g_View.Max_Picture_Height, 0);
+  ASSERT_GT(g_Current_File.Max_Picture_Height, 0);
+  int announced = 0;
+  QObject::connect(&station.View(), &View_State::Changed, [&announced] { ++announced; });
   w.Handle_Open_File(path);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  EXPECT_GT(announced, 0) << "the file's lanes and goal line are announced";
   EXPECT_EQ(station.Current_File(), path);
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay heat12.qd3");
   EXPECT_EQ(w.Lbl_Frame_size->text(), "440*1080");
@@ -77,10 +80,10 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   EXPECT_EQ(w.Lbl_frameno->text(), "0001");
   EXPECT_TRUE(w.Lbl_filesize->text().startsWith("1/"));
   EXPECT_EQ(g_Current_File.Goal_Line_Source, 10);
-  EXPECT_EQ(g_View.File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
-  EXPECT_EQ(g_View.Lane_Count, 3);
-  ASSERT_EQ(g_View.Lane_Objects.Count(), 3);
-  EXPECT_EQ(g_View.Lane_Objects.Item(2).Y(), 500);
+  EXPECT_EQ(station.View().File_Goal_Line, (Goal_Line_Coords{200, 60, 200, 1000}));
+  EXPECT_EQ(station.View().Lane_Count, 3);
+  ASSERT_EQ(station.View().Lane_Objects.Count(), 3);
+  EXPECT_EQ(station.View().Lane_Objects.Item(2).Y(), 500);
 
   // The picture is fitted to the window's height and carries the overlay.
   const double scale = w.Picture_Scale;
@@ -226,10 +229,10 @@ TEST_F(ReplayOpen, FastHeatStepsFramesAndHeaderFlagsSetTheBoxes) {
   EXPECT_EQ(w.Label_video_field->text(), "Video frame");
   EXPECT_EQ(w.Slider_play->maximum(), 4);
   EXPECT_FALSE(w.Chk_Show_Goalline->isChecked());
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_TRUE(w.Chk_Flip_Lanemarks->isChecked());
   EXPECT_FALSE(w.Chk_Show_lanemarks->isChecked());
-  EXPECT_FALSE(g_View.Show_Lanes);
+  EXPECT_FALSE(station.View().Show_Lanes);
   // No goal line drawn now.
   EXPECT_FALSE(White_Near(w.Picture_large->Picture(), int(200 * w.Picture_Scale),
                           int(500 * w.Picture_Scale)));
@@ -330,11 +333,11 @@ TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
   spec.marathon = true;
   const QString path = Heat("marathon.qd3", spec);
   Frm_kanot_2& w = Shown_Window();
-  const int settings_lanes = g_View.Lane_Objects.Count();
+  const int settings_lanes = station.View().Lane_Objects.Count();
   bool filled = false;
   QObject::connect(&w, &Frm_kanot_2::Fill_Results_Wanted, &w, [&filled] { filled = true; });
   w.Handle_Open_File(path);
   EXPECT_TRUE(g_Current_File.Marathon_File);
-  EXPECT_EQ(g_View.Lane_Objects.Count(), settings_lanes);
+  EXPECT_EQ(station.View().Lane_Objects.Count(), settings_lanes);
   EXPECT_FALSE(filled);
 }

@@ -78,7 +78,7 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
   EXPECT_EQ(g_Current_File.Video_Width, 400);
   EXPECT_EQ(g_Current_File.Video_Height, 800);
-  EXPECT_EQ(g_View.Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
+  EXPECT_EQ(station.View().Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
   EXPECT_EQ(g_Capture.Last_Captured_File, "N/A");
   EXPECT_NE(g_Program.Start_Tick, 0);
   EXPECT_EQ(w.Chk_Show_lanemarks->text(), "Show lane\nmarkers");
@@ -86,7 +86,7 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   for (QMenu* hidden : {w.menu_extras, w.menu_debug, w.menu_specials, w.menu_result})
     EXPECT_FALSE(hidden->menuAction()->isVisible()) << hidden->title().toStdString();
   EXPECT_TRUE(w.item_video_capture->isVisible());
-  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, 0);
   EXPECT_TRUE(dialogs.messages.empty());
 
   // Ctrl on the Help menu reveals "Specials"; so does the about box's request.
@@ -145,18 +145,18 @@ TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_TRUE(w.isVisible());
-  EXPECT_GT(g_View.Max_Picture_Height, 0);
-  EXPECT_TRUE(g_View.Replay_Activated);
-  const int16_t first = g_View.Max_Picture_Height;
+  EXPECT_GT(g_Current_File.Max_Picture_Height, 0);
+  EXPECT_TRUE(w.Replay_Activated);
+  const int16_t first = g_Current_File.Max_Picture_Height;
   w.Form_Activate();
-  EXPECT_EQ(g_View.Max_Picture_Height, first);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, first);
   EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
 }
 
 TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
   kv::Station().Marathon_Mode = true;
   Shown_Window();
-  EXPECT_EQ(g_View.Max_Picture_Height, 0);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, 0);
   kv::Station().Marathon_Mode = false;
 }
 
@@ -269,23 +269,23 @@ TEST_F(ReplayLife, GoallineBoxesRedrawOnMouseRelease) {
   // The keyboard changes the state but draws nothing until the next redraw.
   w.Chk_Show_Goalline->setFocus();
   Space(w.Chk_Show_Goalline);
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_GT(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Mouse: checked again and redrawn at once, then unchecked and gone.
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_View.Show_Goal_Line);
+  EXPECT_TRUE(station.View().Show_Goal_Line);
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
 
   // Inverted: shown dark instead of white.
   Click(w.Chk_Show_Goalline);
   Click(w.Chk_invert_goalline);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(g_View.Invert_Goal_Line);
+  EXPECT_TRUE(station.View().Invert_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   bool dark = false;
   for (int dx = -3; dx <= 3; ++dx) {
@@ -304,7 +304,7 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
   auto shown = [&] { return w.Picture_large->Picture().copy(lanes); };
   const QImage with_lanes = shown();
   Click(w.Chk_Show_lanemarks);
-  EXPECT_FALSE(g_View.Show_Lanes);
+  EXPECT_FALSE(station.View().Show_Lanes);
   EXPECT_NE(shown(), with_lanes);
   Click(w.Chk_Show_lanemarks);
   EXPECT_EQ(shown(), with_lanes);
@@ -424,7 +424,7 @@ TEST_F(ReplayLife, GoallineBoxWithTheMagnifierOnRedrawsPictureAndMagnifierWithou
 
   Click(w.Chk_Show_Goalline);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(g_View.Show_Goal_Line);
+  EXPECT_FALSE(station.View().Show_Goal_Line);
   EXPECT_EQ(White_Count(w.Picture_large->Picture(), gx, y), 0);
   // The goal line also leaves the magnified region (x 200 is 400 there).
   const int zx = int(400 * w.Picture_Scale), zy = int(60 * w.Picture_Scale);

@@ -47,7 +47,6 @@ class HeatFileTest : public qd3read::ReadTest {
   static void Reset() {
     g_Results.Lane_All_Heats_Array.clear();
     g_Results.Lane_Active_Heat_Array = {};
-    g_View.Lane_Objects.Clear();
     kvres::Reset_Results_State();
   }
 

@@ -32,7 +32,6 @@ class Judging : public ReplayWindow {
   }
   static void Reset() {
     g_Results = {};
-    g_View.Lane_Objects.Clear();
     kvres::Reset_Results_State();
   }
 

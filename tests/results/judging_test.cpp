@@ -90,19 +90,19 @@ TEST_F(Judging, CodesAreListedAfterTheTimesWithoutAPlaceAndMarkTheirMarkers) {
   Frm_kanot_2& w = Open();
   Key(w, 4, Qt::Key_3);
   Key(w, 2, Qt::Key_1);
-  g_View.Selected_Lane = 2;
+  station.View().Selected_Lane = 2;
   w.item_set_disq->trigger();
   EXPECT_EQ(Row(2), QStringLiteral("|2|DSQ|"));
   EXPECT_TRUE(Row(0).startsWith(QStringLiteral("1|1|")));
   EXPECT_TRUE(Row(1).startsWith(QStringLiteral("2|3|")));
-  for (const Cls_lane& m : g_View.Lane_Objects)
+  for (const Cls_lane& m : station.View().Lane_Objects)
     if (m.Lane_number() == 2) EXPECT_EQ(m.time(), Lane_Result_Code::kDisqualified);
 
   // Clearing a lane asks first; Cancel leaves its marker and result.
   dialogs.answers = {kv::vbCancel};
   w.item_clear_lane->trigger();
   EXPECT_EQ(On_Disk(2).time, Lane_Result_Code::kDisqualified);
-  for (const Cls_lane& m : g_View.Lane_Objects)
+  for (const Cls_lane& m : station.View().Lane_Objects)
     if (m.Lane_number() == 2) EXPECT_EQ(m.time(), Lane_Result_Code::kDisqualified);
   dialogs.answers = {kv::vbOK};
   w.item_clear_lane->trigger();
@@ -113,7 +113,7 @@ TEST_F(Judging, CodesAreListedAfterTheTimesWithoutAPlaceAndMarkTheirMarkers) {
 TEST_F(Judging, PlusOneHundredthAndTheFirstFinisherRebasesTheDelta) {
   Frm_kanot_2& w = Open();
   w.Show_Position(1);
-  g_View.Selected_Lane = 1;
+  station.View().Selected_Lane = 1;
   const int32_t time = station.Current_Time();
   w.item_set_time_plus->trigger();
   EXPECT_EQ(On_Disk(1).time, time + 10);
@@ -144,7 +144,7 @@ TEST_F(Judging, AFailedHeaderWriteLeavesTheWindowShowingTheDiskWithAMessage) {
   EXPECT_EQ(On_Disk(2).time, kNone);
   EXPECT_EQ(Row(0), shown);
   EXPECT_EQ(Row(1), QStringLiteral("|||"));
-  for (const Cls_lane& m : g_View.Lane_Objects)
+  for (const Cls_lane& m : station.View().Lane_Objects)
     if (m.Lane_number() == 2) EXPECT_EQ(m.time(), 0);
 }
 

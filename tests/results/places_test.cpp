@@ -136,18 +136,17 @@ TEST(LaneOrder, ReordersRowsButNeverThePlaces) {
 }
 
 TEST(LaneMarkers, CarryTheirLanesResult) {
-  g_View.Lane_Objects.Clear();
+  View_State view;
   for (int16_t n : {1, 2, 3}) {
     Cls_lane marker;
     marker.Lane_number(n);
     marker.time(555);  // left from an earlier heat
-    g_View.Lane_Objects.Add(marker);
+    view.Lane_Objects.Add(marker);
   }
   Active_Heat heat = Heat({{1, 61000, 1, 0}, {3, Code::kDisqualified, 2, 0}, {9, 62000, 3, 0}});
   kvres::Sort_By_Time(heat);
-  kvres::Show_On_Markers(kvres::Fill_Results(heat, 0, {}));
-  EXPECT_EQ(g_View.Lane_Objects.Item(1).time(), 61000);
-  EXPECT_EQ(g_View.Lane_Objects.Item(2).time(), 0);
-  EXPECT_EQ(g_View.Lane_Objects.Item(3).time(), Code::kDisqualified);
-  g_View.Lane_Objects.Clear();
+  kvres::Show_On_Markers(view, kvres::Fill_Results(heat, 0, {}));
+  EXPECT_EQ(view.Lane_Objects.Item(1).time(), 61000);
+  EXPECT_EQ(view.Lane_Objects.Item(2).time(), 0);
+  EXPECT_EQ(view.Lane_Objects.Item(3).time(), Code::kDisqualified);
 }

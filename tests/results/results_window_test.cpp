@@ -54,7 +54,7 @@ class ResultsWindow : public Judging {
     Frm_kanot_2& w = Open();
     times[3] = Key(w, 2, Qt::Key_3);
     times[1] = Key(w, 4, Qt::Key_1);
-    g_View.Selected_Lane = 2;
+    station.View().Selected_Lane = 2;
     w.item_set_disq->trigger();
     return w;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// A clean overlay for one test: every lane, goal-line and overlay global back
-// at its start value, and an overlay of the given size
+// A clean overlay for one test: the results and core globals back at their
+// start values, a view state of its own, and an overlay of the given size
 // filled with the key colour. Restores the same state afterwards.
 #include <QImage>
 #include <vector>
@@ -12,17 +12,16 @@
 
 namespace kvtest {
 
-// The view and results groups, and the core's groups, back at their start.
+// The results group and the core's groups back at their start.
 inline void Reset_Overlay_Globals() {
   Reset_Core_Globals();
-  g_View = {};
   g_Results = {};
-  g_View.Lane_Num = 5;
 }
 
 class OverlayScene {
  public:
   OverlayScene(int width, int height) {
+    view.Lane_Num = 5;
     saved_width_ = g_Current_File.Video_Width;
     saved_height_ = g_Current_File.Video_Height;
     Reset_Overlay_Globals();
@@ -44,13 +43,16 @@ class OverlayScene {
     lane.Lane_pos_X(x);
     lane.Lane_pos_Y(y);
     lane.time(time);
-    g_View.Lane_Objects.Add(lane);
-    g_View.Lane_Count = int16_t(g_View.Lane_Objects.Count());
-    return g_View.Lane_Objects.Item(g_View.Lane_Objects.Count());
+    view.Lane_Objects.Add(lane);
+    view.Lane_Count = int16_t(view.Lane_Objects.Count());
+    return view.Lane_Objects.Item(view.Lane_Objects.Count());
   }
 
   static kv::ColorRef Pixel(int x, int y) { return g_Obj_Graphics.hDC()->GetPixel(x, y); }
   static QImage Upright() { return g_Obj_Graphics.ToUprightImage(); }
+
+  // What the scene draws.
+  View_State view;
 
  private:
   int32_t saved_width_ = 0;

@@ -1,9 +1,12 @@
 #pragma once
-// How pictures are shown: the lane markers, the goal lines, the overlay
-// options of the replay window and the live preview, the hit-test results of
-// the pointer handlers, and the replay window's measured height. Owned by the
-// windows that show pictures; the drawing code reads it. Each member of
-// g_View is the system's global of the same name less its "g_" prefix.
+// What is shown over a picture: the lane markers, the goal lines, the top
+// delimiter, the display options and the hit-test results of the pointer
+// handlers. Each window that shows pictures has one, held by its owner: the
+// replay station's for the file shown, the live preview's for the camera
+// (loaded from and saved to the settings, and copied into each new heat).
+// The overlay drawing and printing take it by reference. Members keep the
+// system's global names less their "g_" prefix.
+#include <QObject>
 #include <cstdint>
 #include <vector>
 
@@ -16,11 +19,14 @@ class Lane_Collection {
   bool Empty() const { return items_.empty(); }
   // Raises 9 (subscript out of range) outside 1..Count().
   Cls_lane& Item(int position);
+  const Cls_lane& Item(int position) const;
   void Add(const Cls_lane& lane) { items_.push_back(lane); }
   void Remove(int position);
   void Clear() { items_.clear(); }
   std::vector<Cls_lane>::iterator begin() { return items_.begin(); }
   std::vector<Cls_lane>::iterator end() { return items_.end(); }
+  std::vector<Cls_lane>::const_iterator begin() const { return items_.begin(); }
+  std::vector<Cls_lane>::const_iterator end() const { return items_.end(); }
 
  private:
   std::vector<Cls_lane> items_;
@@ -39,7 +45,17 @@ struct Top_Delimiter_Values {
   int16_t second = 0;  // top row of automatic detection
 };
 
-struct View_Globals {
+// Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
+inline constexpr int32_t kOverlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
+
+class View_State : public QObject {
+  Q_OBJECT
+ public:
+  explicit View_State(QObject* parent = nullptr) : QObject(parent) {}
+
+  // Tells whoever shows this state that it changed.
+  void Announce_Change() { emit Changed(); }
+
   Lane_Collection Lane_Objects;
   // Lanes in use for the live preview and new heats ([Canoe] Lane_num); 0
   // until the settings or the live preview give a count.
@@ -49,12 +65,10 @@ struct View_Globals {
   int16_t Lane_Count = 0;
   // The goal line from the settings, edited in the live preview.
   Goal_Line_Coords Preview_Goal_Line;
-  // The goal line of the open video file (the replay window sets it).
+  // The goal line of the open video file (the replay station sets it).
   Goal_Line_Coords File_Goal_Line;
   Top_Delimiter_Values Top_Delimiter;
 
-  // Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
-  int32_t Overlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
   // Display options the replay window keeps (check boxes, file header flags).
   bool Show_Goal_Line = true;
   bool Invert_Goal_Line = false;
@@ -74,9 +88,9 @@ struct View_Globals {
   int16_t Selected_Lane = -1;
   int16_t Selected_Lane_Index = 0;
   int16_t Selected_Goal_Handle = 0;
-  // A pick on a picture (replay picture or live preview), from mouse-down to
-  // mouse-up: the lane marker being dragged (-1 none), the down point in
-  // picture pixels, and where the picked marker and the goal line were then.
+  // A pick on the picture, from mouse-down to mouse-up: the lane marker
+  // being dragged (-1 none), the down point in picture pixels, and where the
+  // picked marker and the goal line were then.
   int16_t Dragged_Lane = -1;
   int32_t Down_X = 0;
   int32_t Down_Y = 0;
@@ -84,9 +98,6 @@ struct View_Globals {
   float Lane_Y_At_Down = 0;
   Goal_Line_Coords Goal_Line_At_Down;
 
-  // The inner height of a window made as high as the screen; measured by the
-  // replay window or the live preview, whichever is activated first. 0 before.
-  int16_t Max_Picture_Height = 0;
-  bool Replay_Activated = false;
+ signals:
+  void Changed();
 };
-inline View_Globals g_View;
