@@ -412,7 +412,7 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
       station_.Handle_Capture_End(station_.Active_Capture_Heat());
     }
-  } else if (watched == Text_autocapture->viewport() && release &&
+  } else if (Text_autocapture && watched == Text_autocapture->viewport() && release &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     Text_autocapture->hide();
   } else if (const int i = Panel_Of(watched); i >= 0 && (press || release)) {
