@@ -133,7 +133,8 @@ TEST_F(DiagnosticsWindows, TheHistogramReportPrintsTheWindowTopLeftAndEmptiesThe
             QStringLiteral("Timing differences (High/low/last) = 3/-2/1"));
   EXPECT_EQ(w.Label_printdata->text(),
             QStringLiteral("Report at: 2020-08-18 15:38:49 by Kavelund_HDMI, Full version "
-                           "6.1.59(2020-08-18 15:38)"));
+                           "6.1.59(") +
+                kCompileDate + u')');
   EXPECT_EQ(w.Histogram_Picture().pixel(159, 1), qRgb(0, 0, 255)) << "the 40 ms bar, full height";
 
   const QString pdf = dir.filePath(QStringLiteral("histogram.pdf"));
