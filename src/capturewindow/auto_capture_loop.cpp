@@ -88,13 +88,13 @@ void Auto_Capture_Loop::Run_Step() {
     case Step::Idle:
       return;
     case Step::New_File:
-      m_Station.Command_newFile_Click(0);
+      m_Station.New_File(0);
       Append(Non_dependant::Time_Text() + QStringLiteral(" Created Heat ") +
              m_Station.Panel(0).heat_id);
       Wait(1, Step::Start);
       return;
     case Step::Start:
-      m_Station.Command_start_Click(0);
+      m_Station.Start_Heat(0);
       Append(QStringLiteral(" Started Heat ") + heat_id);
       m_Segment = 0;
       Wait(1, Step::Next_Segment);

@@ -11,8 +11,11 @@
 #include <QRadioButton>
 
 #include "app/composition_root.h"
-#include "app/wire_diagnostics.h"
 #include "capture/cls_capture_hdmi.h"
+#include "capture/form_autotest.h"
+#include "capture/form_hdmi_performance.h"
+#include "capture/form_kavelund_hdmi_debug.h"
+#include "capture/self_test.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/station_settings.h"
@@ -46,13 +49,13 @@ class DiagnosticsWiring : public StartupRun {
     Preset("capturesettings", "videoproperty", QStringLiteral("2"));
     Preset("Canoe", "save_folder1", dir.path());
     Form_Kavelund_Full_Startup* start =
-        root->Start({"kavelund"}) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+        root->Start({"kavelund"}) ? root->Startup_Window() : nullptr;
     EXPECT_NE(start, nullptr);
     start->Option_capture_type[2]->click();
     start->Command_go->click();
     kv::Station().Crop_X = 120;
     kv::Station().Crop_Y = 200;
-    Frm_kanot_2::Instance().item_video_capture->trigger();
+    root->Replay_Window()->item_video_capture->trigger();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return root->Capture_Window();
@@ -75,40 +78,41 @@ TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrame
   Form_capture_multi_file& capture = Capture_Shown();
   ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running())
       << dialogs.Last().toStdString();
-  Diagnostics& d = root->Diagnostic_Windows();
+  Form_HDMI_performance& performance = root->Performance_Window();
+  Form_Kavelund_HDMI_debug& jpeg = root->Jpeg_Window();
   Frames(40);
   capture.item_HDMI_performance->trigger();
-  ASSERT_TRUE(d.performance_window.isVisible()) << dialogs.Last().toStdString();
-  EXPECT_EQ(d.performance_window.Label_min_max_fps->text(), QStringLiteral("min max fps: 25/50"));
-  EXPECT_TRUE(d.performance_window.Label_prop->text().startsWith(
-      QStringLiteral("Kavelund synthetic camera / ")));
-  EXPECT_EQ(d.performance_window.Label_Frames_received->text(), QStringLiteral("0"));
+  ASSERT_TRUE(performance.isVisible()) << dialogs.Last().toStdString();
+  EXPECT_EQ(performance.Label_min_max_fps->text(), QStringLiteral("min max fps: 25/50"));
+  EXPECT_TRUE(
+      performance.Label_prop->text().startsWith(QStringLiteral("Kavelund synthetic camera / ")));
+  EXPECT_EQ(performance.Label_Frames_received->text(), QStringLiteral("0"));
   Frames(10);
-  EXPECT_EQ(d.performance_window.Counters().Received(), 10);
-  EXPECT_EQ(d.performance_window.Label_Frames_received->text(), QStringLiteral("10"));
+  EXPECT_EQ(performance.Counters().Received(), 10);
+  EXPECT_EQ(performance.Label_Frames_received->text(), QStringLiteral("10"));
 
   capture.item_debug_form->trigger();
-  ASSERT_TRUE(d.debug_window.isVisible());
+  ASSERT_TRUE(jpeg.isVisible());
   Frames(2);
-  EXPECT_EQ(d.debug_window.Label_num_direct_comp->text(),
+  EXPECT_EQ(jpeg.Label_num_direct_comp->text(),
             QString::number(root->Capture().Capture()->Direct_Compressed_Num()));
-  d.debug_window.close();
+  jpeg.close();
   EXPECT_FALSE(capture.item_debug_form->isChecked());
 
   // "Hide  Form" hides it and clears the menu mark; hidden, nothing is counted.
-  const int32_t counted = d.performance_window.Counters().Received();
+  const int32_t counted = performance.Counters().Received();
   EXPECT_EQ(counted, 12);
-  d.performance_window.Command_Hide_Me->click();
-  EXPECT_FALSE(d.performance_window.isVisible());
+  performance.Command_Hide_Me->click();
+  EXPECT_FALSE(performance.isVisible());
   EXPECT_FALSE(capture.item_HDMI_performance->isChecked());
   Frames(10);
-  EXPECT_EQ(d.performance_window.Counters().Received(), counted);
+  EXPECT_EQ(performance.Counters().Received(), counted);
   capture.item_HDMI_performance->trigger();
-  EXPECT_TRUE(d.performance_window.isVisible());
-  EXPECT_EQ(d.performance_window.Counters().Received(), 0) << "shown again: counters restarted";
+  EXPECT_TRUE(performance.isVisible());
+  EXPECT_EQ(performance.Counters().Received(), 0) << "shown again: counters restarted";
   capture.item_HDMI_performance->trigger();
-  EXPECT_FALSE(d.performance_window.isVisible());
-  const QImage& plot = d.performance_window.Plot_Picture();
+  EXPECT_FALSE(performance.isVisible());
+  const QImage& plot = performance.Plot_Picture();
   EXPECT_NE(plot.pixel(plot.width() - 1, plot.height() - 1), qRgb(0, 0, 255))
       << "unloaded: the next showing starts a clean plot";
   capture.Form_QueryUnload();
@@ -116,21 +120,21 @@ TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrame
 
 TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichOpensItsFilesInTheReplayWindow) {
   Form_capture_multi_file& capture = Capture_Shown();
-  Diagnostics& d = root->Diagnostic_Windows();
+  Form_Autotest& autotest = root->Autotest_Window();
   capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
-  ASSERT_TRUE(d.autotest_window.isVisible());
+  ASSERT_TRUE(autotest.isVisible());
   capture.Form_QueryUnload();
   capture.Switch_to_Replay();
   Heat_Spec spec;
   spec.frames = 20;
   spec.room = 110000;
   ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
-  d.autotest_window.Label_read_folder->setText(dir.path());
-  d.autotest_window.Command_Play_all->click();
-  ASSERT_TRUE(WaitUntil([&] { return !d.self_test.Running(); }));
+  autotest.Label_read_folder->setText(dir.path());
+  autotest.Command_Play_all->click();
+  ASSERT_TRUE(WaitUntil([&] { return !root->Self_Test().Running(); }));
   EXPECT_EQ(root->Replay().Current_File(), dir.filePath("Heat7.qd3"));
-  EXPECT_TRUE(d.autotest_window.Text_result->toPlainText().contains(QStringLiteral(" Played: ") +
-                                                                    dir.filePath("Heat7.qd3")));
+  EXPECT_TRUE(autotest.Text_result->toPlainText().contains(QStringLiteral(" Played: ") +
+                                                           dir.filePath("Heat7.qd3")));
 }
 
 }  // namespace
