@@ -19,40 +19,23 @@
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "core/station_settings.h"
+#include "program_run_fixture.h"
 #include "replay/frm_kanot_2.h"
 #include "support/capture_fakes.h"
-#include "support/overlay_scene.h"
-#include "support/replay_fixture.h"
-#include "support/startup_fixture.h"
 
 namespace kvtest {
 namespace {
 
-class DiagnosticsWiring : public StartupRun {
+class DiagnosticsWiring : public ProgramRun {
  protected:
-  void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_diag_"));
-    root = std::make_unique<Composition_Root>();
-  }
-  void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
   // The capture window shown from the replay window, its camera running.
   Form_capture_multi_file& Capture_Shown() {
     Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
     Preset("capturesettings", "videoproperty", QStringLiteral("2"));
     Preset("Canoe", "save_folder1", dir.path());
-    Form_Kavelund_Full_Startup* start =
-        root->Start({"kavelund"}) ? root->Startup_Window() : nullptr;
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
     EXPECT_NE(start, nullptr);
-    start->Option_capture_type[2]->click();
-    start->Command_go->click();
+    View_Recordings(start);
     kv::Station().Crop_X = 120;
     kv::Station().Crop_Y = 200;
     root->Replay_Window()->item_video_capture->trigger();
@@ -70,8 +53,6 @@ class DiagnosticsWiring : public StartupRun {
   }
 
   SteppedCameraFactory cameras;
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
 };
 
 TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrames) {

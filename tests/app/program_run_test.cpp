@@ -40,6 +40,7 @@
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "platform/synthetic_camera.h"
+#include "program_run_fixture.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
@@ -51,36 +52,6 @@
 
 namespace kvtest {
 namespace {
-
-class ProgramRun : public StartupRun {
- protected:
-  void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
-    root = std::make_unique<Composition_Root>();
-  }
-  void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
-
-  // The program started with these arguments; its start-up window.
-  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? root->Startup_Window() : nullptr;
-  }
-  // "View recordings" chosen on the start-up window and Go pressed.
-  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
-    start->Option_capture_type[2]->click();
-    start->Command_go->click();
-  }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
-};
 
 // One road through a real dialog (the desktop's dialog service, not the
 // scripted one) under the program's own event loop: the road runs, the
