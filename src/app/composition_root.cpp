@@ -3,9 +3,14 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "capture/form_autotest.h"
+#include "capture/form_hdmi_performance.h"
+#include "capture/form_kavelund_hdmi_debug.h"
+#include "capture/form_qd3_timing.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
+#include "capture/self_test.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/station_neighbours.h"
@@ -95,9 +100,12 @@ Composition_Root::Composition_Root()
   Wire_Capture();
   Wire_Live_Preview();
   Wire_Remote();
+  Wire_Diagnostics();
 }
 
 Composition_Root::~Composition_Root() {
+  autotest_window_.reset();
+  self_test_.reset();
   delete startup_window_.data();
   if (capture_window_) capture_window_->Set_Marathon_Target(nullptr);
   marathon_start_window_.reset();

@@ -35,7 +35,11 @@
 class Capture_Station;
 class Form_HDMI_marathon_Startup;
 class Form_Kavelund_marathon;
+class Form_Autotest;
+class Form_HDMI_performance;
+class Form_Kavelund_HDMI_debug;
 class Form_LCS_preview;
+class Form_QD3_Timing;
 class Form_capture_multi_file;
 class Frm_Kavelund_Marathon_settime;
 class Frm_kanot_2;
@@ -48,6 +52,7 @@ class Component_Check;
 namespace kv {
 class Capture_Neighbours;
 class DialogProvider;
+class Self_Test;
 }  // namespace kv
 namespace kvprint {
 class Replay_Print_Source;
@@ -86,6 +91,14 @@ class Composition_Root : public QObject {
   Form_Kavelund_marathon* Marathon_Registration() { return registration_window_.get(); }
   Frm_Kavelund_Marathon_settime* Marathon_Set_Time() { return settime_window_.get(); }
   Form_HDMI_marathon_Startup* Marathon_Start_Window() { return marathon_start_window_.get(); }
+  // The capture diagnostics. The self-test window's Show_Window is the
+  // answer to both stations' self-test items; a heat's timing report is
+  // shown with Timing_Window().Show_Report.
+  kv::Self_Test& Self_Test() { return *self_test_; }
+  Form_Autotest& Autotest_Window() { return *autotest_window_; }
+  Form_HDMI_performance& Performance_Window() { return *performance_window_; }
+  Form_Kavelund_HDMI_debug& Jpeg_Window() { return *jpeg_window_; }
+  Form_QD3_Timing& Timing_Window() { return *timing_window_; }
 
  private:
   // One per feature, each in its wire_<feature>.cpp.
@@ -100,6 +113,7 @@ class Composition_Root : public QObject {
   void Wire_Live_Preview();
   void Wire_Remote();
   void Wire_Marathon();
+  void Wire_Diagnostics();
 
   // Answers used by more than one feature.
   void Load_Replay_Window();
@@ -132,4 +146,9 @@ class Composition_Root : public QObject {
   std::unique_ptr<Form_Kavelund_marathon> registration_window_;
   std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_window_;
   std::unique_ptr<Form_HDMI_marathon_Startup> marathon_start_window_;
+  std::unique_ptr<kv::Self_Test> self_test_;
+  std::unique_ptr<Form_Autotest> autotest_window_;
+  std::unique_ptr<Form_HDMI_performance> performance_window_;
+  std::unique_ptr<Form_Kavelund_HDMI_debug> jpeg_window_;
+  std::unique_ptr<Form_QD3_Timing> timing_window_;
 };

@@ -10,6 +10,7 @@
 #include "app/composition_root.h"
 #include "coreui/startup_window.h"
 #include "replay/single_instance.h"
+#include "support/overlay_scene.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
 
