@@ -2,6 +2,7 @@
 // requests for the other windows lead.
 #include "app/composition_root.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "results/frm_results.h"
 
@@ -9,8 +10,10 @@ void Composition_Root::Wire_Replay() {
   Frm_kanot_2& window = *replay_window_;
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
           &Composition_Root::Show_Capture_Window);
-  // Play_Wanted, Marathon_Forms_Wanted and the colour detection's requests
-  // have no receiver yet; the replay station's marathon times go unheard.
+  connect(&window, &Frm_kanot_2::Play_Wanted, this,
+          [] { kv::Not_In_This_Build(QStringLiteral("\"Play\"")); });
+  // The colour detection's requests have no receiver yet; the marathon
+  // windows' requests are wired with them (wire_marathon.cpp).
 }
 
 void Composition_Root::Load_Replay_Window() {

@@ -125,6 +125,7 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int32_t Raw_Capture_Delta() const { return m_Stamps.delta; }
   int32_t HDMI_events() const { return m_Stamps.events; }
   int32_t HDMI_10_mill() const { return m_Stamps.rate.HDMI_10_mill(); }
+  const kv::FrameRateMeter& Rate() const { return m_Stamps.rate; }
   int16_t Running_Fps() const { return static_cast<int16_t>(m_Stamps.rate.Running_Fps()); }
   float Measured_fps() const { return m_Stamps.rate.Measured_fps(); }
   QString HDMI_Sample_Dimensions() const;
