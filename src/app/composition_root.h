@@ -57,6 +57,11 @@ class Composition_Root : public QObject {
   void Show_Settings_Window();
   void Show_About();
   void Show_Specials_Menu();
+  // The replay window's layout, settings and test commands and its tool
+  // windows (wire_replay_tools.cpp).
+  class Replay_Tools;
+  void Wire_Replay_Tools(Frm_kanot_2& window);
+  void Restart_Program();
   // A window of a station that is not in this build yet: the operator is told.
   static void Not_Built(const QString& what);
 

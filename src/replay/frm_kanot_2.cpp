@@ -49,6 +49,7 @@ QAction* Checkable(QAction* action) {
 Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   setObjectName(kForm);
   Build_Controls();
+  Build_Tool_Controls();
   Build_Menus();
   Wire_Controls();
   Install_Picture_Pointer();
@@ -245,8 +246,8 @@ void Frm_kanot_2::Build_Menus() {
   item_timing_frametimestamp =
       Checkable(item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp",
                      [this] { item_timing_frametimestamp_Click(); }));
-  item_use_size =
-      item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size", [] {});
+  item_use_size = item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size",
+                       [this] { item_use_size_Click(); });
   item_use_size->setCheckable(true);
 
   menu_xstretch = menu(QStringLiteral("X-Stretch"), "menu_xstretch");
@@ -297,6 +298,7 @@ void Frm_kanot_2::Build_Menus() {
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
+  Build_Tool_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {
@@ -325,12 +327,15 @@ bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {
     // Page Down forward in the heat (with the arrow to the right), Page Up back.
     const auto* key_event = static_cast<QKeyEvent*>(event);
     const int key = key_event->key();
+    if (key == Qt::Key_Escape && Escape_Pressed()) return true;
     if (Slider_play_KeyDown(kv::VirtualKeyOf(key, key_event->modifiers()))) return true;
     if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
       Slider_play->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
                                                          : QAbstractSlider::SliderPageStepSub);
       return true;
     }
+  } else if (watched == Picture_intro && event->type() == QEvent::MouseButtonRelease) {
+    Stop_Intro();
   } else if (watched == Lbl_delta_time && event->type() == QEvent::MouseButtonRelease) {
     Lbl_delta_time_Click();
   } else if ((watched == frm_File_data || watched == Frm_options) &&

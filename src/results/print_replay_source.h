@@ -20,8 +20,8 @@ class Replay_Print_Source final : public Print_Source {
 // The replay window's source, kept for the whole run.
 Print_Source& Replay_Source();
 
-// The event logo file of the settings ([Canoe] event_logo) when it exists,
-// else the empty text.
+// The event logo file of the settings ([Canoe] event_logo) when it holds a
+// picture, else the empty text.
 QString Event_Logo_File();
 
 // Printing's part of the replay window's load: the printer measured, the

@@ -286,6 +286,78 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
   EXPECT_TRUE(w.isVisible());
 }
 
+// The top-level window of the program with this object name, or null.
+QWidget* Window_Named(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name) return w;
+  return nullptr;
+}
+
+TEST_F(ProgramRun, TheReplayWindowsToolsReachTheirWindows) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  dialogs.messages.clear();
+  w.item_file_properties->trigger();
+  EXPECT_EQ(dialogs.Last(), "No file open!");
+  const QString heat = dir.path() + "/Heat4_x.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  w.Handle_Open_File(heat);
+  w.item_file_properties->trigger();
+  QWidget* properties = Window_Named("Form_properties");
+  ASSERT_NE(properties, nullptr);
+  EXPECT_TRUE(properties->isVisible());
+  EXPECT_EQ(properties->findChild<QLabel*>("Label_FileName")->text(), heat);
+
+  w.item_export_form->trigger();
+  QWidget* frame_export = Window_Named("Frm_frame_export");
+  ASSERT_NE(frame_export, nullptr);
+  EXPECT_TRUE(frame_export->isVisible());
+  w.item_export_form->trigger();
+  EXPECT_FALSE(frame_export->isVisible());
+  w.item_calibrate->trigger();
+  ASSERT_NE(Window_Named("Form_calibrate"), nullptr);
+  EXPECT_TRUE(Window_Named("Form_calibrate")->isVisible());
+
+  // Help > About shows the about box.
+  w.item_about->trigger();
+  ASSERT_NE(frmAbout::Loaded(), nullptr);
+  EXPECT_TRUE(frmAbout::Loaded()->isVisible());
+
+  // "Give event name" is the name the capture window's box shows.
+  dialogs.inputs = {QStringLiteral("Sprint cup")};
+  w.item_ange_match->trigger();
+  EXPECT_EQ(root->Capture_Window().Text_Event_name->text(), "Sprint cup");
+}
+
+TEST_F(ProgramRun, RestartProgramLeavesTheStartUpWindowAlone) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  ASSERT_TRUE(w.isVisible());
+  const QString heat = dir.path() + "/Heat4_x.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  w.Handle_Open_File(heat);
+  Flush_Deletes();  // the start-up window gave way, as the event loop lets it
+  w.item_restart->trigger();
+  QCoreApplication::processEvents();
+  Flush_Deletes();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(root->Results_Window()->isVisible());
+  EXPECT_FALSE(root->Replay().File_Shown());
+  // The program runs on in the start-up window, which leads on again.
+  start = Form_Kavelund_Full_Startup::Loaded();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->isVisible());
+  EXPECT_TRUE(ended.empty());
+  EXPECT_TRUE(w.Loaded());
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   SteppedCameraFactory cameras;
   kv::SyntheticCamera*& camera = cameras.camera;
