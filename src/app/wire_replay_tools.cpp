@@ -59,14 +59,7 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
 
   // File properties, printed with the progress window over them.
   Form_properties& properties = *tools->properties;
-  connect(&window, &Frm_kanot_2::Properties_Wanted, this, [this, &properties] {
-    cls_VideoFile_handler& file = replay_.File();
-    if (!file.File_open()) {
-      kv::MsgBox(QStringLiteral("No file open!"), kv::vbOKOnly);
-      return;
-    }
-    properties.Show_File(file.File_name(), file.QD3_Properties().toString());
-  });
+  connect(&window, &Frm_kanot_2::File_Properties_Wanted, &properties, &Form_properties::Show_File);
   Frm_progress& progress = *tools->progress;
   connect(&properties, &Form_properties::Print_Wanted, this,
           [&properties, &progress](const QString& path, const QString& text) {
@@ -85,7 +78,7 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
   frame_export.Heat = [this] {
     return Module_Kavelund::Heat_number_from_Filename(replay_.File().File_name());
   };
-  connect(&window, &Frm_kanot_2::Export_Form_Wanted, &frame_export, [&frame_export](bool shown) {
+  connect(&window, &Frm_kanot_2::Export_Window_Wanted, &frame_export, [&frame_export](bool shown) {
     if (!shown) {
       frame_export.hide();
       return;
@@ -99,7 +92,7 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
   connect(&replay_, &Replay_Station::File_Closed, &frame_export, &Frm_export::Stop_Export);
 
   Form_calibrate& calibrate = *tools->calibrate;
-  connect(&window, &Frm_kanot_2::Calibrate_Wanted, &calibrate, [&calibrate] {
+  connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, &calibrate, [&calibrate] {
     calibrate.show();
     calibrate.raise();
   });

@@ -49,7 +49,7 @@ QAction* Checkable(QAction* action) {
 Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   setObjectName(kForm);
   Build_Controls();
-  Build_Tool_Controls();
+  Build_Command_Controls();
   Build_Menus();
   Wire_Controls();
   Install_Picture_Pointer();
@@ -298,7 +298,7 @@ void Frm_kanot_2::Build_Menus() {
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
-  Build_Tool_Menus();
+  Build_Command_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {

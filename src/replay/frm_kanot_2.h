@@ -383,9 +383,11 @@ class Frm_kanot_2 : public QMainWindow {
   void Header_Heat_ID_Wanted();
   void Header_Lane_Count_Wanted();
   void Printer_Test_Wanted();
-  void Properties_Wanted();
-  void Export_Form_Wanted(bool visible);
-  void Calibrate_Wanted();
+  // The tool windows: file properties (the file's path and its statistics
+  // text), the frame export (shown or hidden) and the clock calibration.
+  void File_Properties_Wanted(const QString& path, const QString& text);
+  void Export_Window_Wanted(bool visible);
+  void Calibrate_Window_Wanted();
   // Esc: what runs over time (the frame export) is to stop.
   void Stop_Wanted();
 
@@ -397,8 +399,9 @@ class Frm_kanot_2 : public QMainWindow {
   void Display_Colour_Tests();
   void Build_Judging_Menus();
   void Set_Top_Delimiter(float video_y);
-  void Build_Tool_Menus();
-  void Build_Tool_Controls();
+  void Build_Command_Menus();
+  void Build_Command_Controls();
+  void item_file_properties_Click();
   bool Escape_Pressed();
   void Copy_Finished(bool copied, const QString& message);
 

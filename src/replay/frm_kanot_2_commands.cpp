@@ -41,7 +41,7 @@ const QString kUseFormPosKey = QStringLiteral("uselastformpos");
 
 }  // namespace
 
-void Frm_kanot_2::Build_Tool_Controls() {
+void Frm_kanot_2::Build_Command_Controls() {
   Picture_intro = Named(new QLabel(centralWidget()), "Picture_intro");
   Picture_intro->hide();
   Picture_intro->installEventFilter(this);
@@ -58,7 +58,7 @@ void Frm_kanot_2::Build_Tool_Controls() {
   setAcceptDrops(true);
 }
 
-void Frm_kanot_2::Build_Tool_Menus() {
+void Frm_kanot_2::Build_Command_Menus() {
   auto item = [this](QMenu* m, const QString& caption, const char* name, auto handler) {
     return kv::Add_Named_Item(m, caption, name, this, handler);
   };
@@ -94,7 +94,7 @@ void Frm_kanot_2::Build_Tool_Menus() {
   item_take_height = item(menu_extras, QStringLiteral("Take max Height"), "item_take_height",
                           [this] { item_take_height_Click(); });
   item_file_properties = item(menu_extras, QStringLiteral("File properties"),
-                              "item_file_properties", [this] { emit Properties_Wanted(); });
+                              "item_file_properties", [this] { item_file_properties_Click(); });
 
   item_reg4 = item(menu_debug, QStringLiteral("REG4"), "item_reg4", [this] { item_reg4_Click(); });
   item_wheelhook = item(menu_debug, QStringLiteral("WheelHook"), "item_wheelhook",
@@ -120,7 +120,7 @@ void Frm_kanot_2::Build_Tool_Menus() {
                            [this] { item_step_forward_Click(); });
   item_export_form =
       checkable(item(menu_debug, QStringLiteral("Export form"), "item_export_form",
-                     [this] { emit Export_Form_Wanted(item_export_form->isChecked()); }));
+                     [this] { emit Export_Window_Wanted(item_export_form->isChecked()); }));
   item_induce_crash = item(menu_debug, QStringLiteral("Induce_crash"), "item_induce_crash",
                            [this] { Induce_crash(); });
 
@@ -140,7 +140,7 @@ void Frm_kanot_2::Build_Tool_Menus() {
       item(menu_specials, QStringLiteral("Set event name"), "item_set_event_name",
            [this] { emit Header_Event_Name_Wanted(QStringLiteral("Event name?")); });
   item_calibrate = item(menu_specials, QStringLiteral("Calibrate clock"), "item_calibrate",
-                        [this] { emit Calibrate_Wanted(); });
+                        [this] { emit Calibrate_Window_Wanted(); });
 
   item_about =
       item(menu_help, QStringLiteral("About"), "item_about", [this] { emit About_Wanted(); });
@@ -243,6 +243,17 @@ void Frm_kanot_2::item_show_frame_Click() {
     }
     station_.File().Draw_Current_RGB_frame(*Picture_large->DC(), [this] { P_Large_refresh(); });
     P_Large_refresh();
+  });
+}
+
+void Frm_kanot_2::item_file_properties_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("item_file_properties_Click"), kForm), [this] {
+    if (!File_Shown()) {
+      kv::MsgBox(QStringLiteral("No file open!"), kv::vbOKOnly);
+      return;
+    }
+    cls_VideoFile_handler& file = station_.File();
+    emit File_Properties_Wanted(file.File_name(), file.QD3_Properties().toString());
   });
 }
 
