@@ -86,7 +86,11 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
     frame_export.show();
     frame_export.raise();
   });
-  connect(&frame_export, &Frm_export::Focus_Wanted, &window, &Frm_kanot_2::Set_Focus);
+  // The keys go back to the replay window's slider, as a click there would.
+  connect(&frame_export, &Frm_export::Focus_Wanted, &window, [&window] {
+    window.activateWindow();
+    window.Set_Focus();
+  });
   connect(&window, &Frm_kanot_2::Stop_Wanted, &frame_export, &Frm_export::Stop_Export);
   // Nothing is exported from a heat that is no longer shown.
   connect(&replay_, &Replay_Station::File_Closed, &frame_export, &Frm_export::Stop_Export);

@@ -10,6 +10,7 @@
 
 #include "core/error_trap.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "platform/dialog_provider.h"
@@ -112,8 +113,12 @@ void Frm_export::Cmd_export_Click() {
     const int32_t in = Lbl_inpoint->text().toInt();
     const int32_t out = Lbl_outpoint->text().toInt();
     if (in > out) return;
+    // First the folder of the heats, then the folder chosen last.
+    QString start = folder_;
+    if (start.isEmpty() && kv::Station().Last_Open_Folder() != QLatin1String("N/A"))
+      start = kv::Station().Last_Open_Folder();
     const QString folder =
-        kv::Dialogs().FolderName(QStringLiteral("Folder for the exported pictures"), folder_);
+        kv::Dialogs().FolderName(QStringLiteral("Folder for the exported pictures"), start);
     if (folder.isEmpty()) return;
     if (!QFileInfo(folder).isDir()) {
       kv::MsgBox(QStringLiteral("Can't find the folder ") + folder + u'!', kv::vbOKOnly);

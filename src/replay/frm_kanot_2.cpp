@@ -75,6 +75,9 @@ void Frm_kanot_2::Show_Window() {
   show();
   raise();
   activateWindow();
+  // The results window comes back with it, also when no layout follows
+  // (a restart, a return from the capture window without a heat).
+  Dock_Results();
 }
 
 void Frm_kanot_2::Destroy() {
