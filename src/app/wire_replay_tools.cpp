@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "app/composition_root.h"
+#include "app/replay_tools.h"
 #include "capturewindow/capture_station.h"
 #include "core/globals.h"
 #include "core/kavelund_procedures.h"
@@ -22,26 +23,10 @@
 #include "results/print_properties.h"
 #include "videofile/video_file_handler.h"
 
-// The tool windows the root owns for the replay window; they go with it.
-class Composition_Root::Replay_Tools : public QObject {
- public:
-  Replay_Tools(QObject* parent, cls_VideoFile_handler& file) : QObject(parent), headers(file) {}
-  ~Replay_Tools() override {
-    // Windows without a parent are deleted here, before the root's members.
-    delete frame_export;
-    delete calibrate;
-    delete properties;
-    delete progress;
-  }
-  kvres::Header_Commands headers;
-  Frm_export* frame_export = new Frm_export();
-  Form_calibrate* calibrate = new Form_calibrate();
-  Form_properties* properties = new Form_properties();
-  Frm_progress* progress = new Frm_progress();
-};
-
-void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
-  auto* tools = new Replay_Tools(this, replay_.File());
+void Composition_Root::Wire_Replay_Tools() {
+  Frm_kanot_2& window = *replay_window_;
+  replay_tools_ = std::make_unique<Replay_Tools>(replay_.File());
+  Replay_Tools* tools = replay_tools_.get();
   connect(&window, &Frm_kanot_2::About_Wanted, this, &Composition_Root::Show_About);
   connect(&window, &Frm_kanot_2::Restart_Wanted, this, &Composition_Root::Restart_Program);
   // "Give event name" changes the name the capture window's box shows too.
@@ -58,9 +43,9 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
   connect(&window, &Frm_kanot_2::Printer_Test_Wanted, this, [] { kvprint::Print_Test_Lines(); });
 
   // File properties, printed with the progress window over them.
-  Form_properties& properties = *tools->properties;
+  Form_properties& properties = tools->properties;
   connect(&window, &Frm_kanot_2::File_Properties_Wanted, &properties, &Form_properties::Show_File);
-  Frm_progress& progress = *tools->progress;
+  Frm_progress& progress = tools->progress;
   connect(&properties, &Form_properties::Print_Wanted, this,
           [&properties, &progress](const QString& path, const QString& text) {
             progress.move(properties.frameGeometry().topLeft() + QPoint(33, 33));
@@ -68,7 +53,7 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
           });
 
   // The frame export steps the replay window's picture.
-  Frm_export& frame_export = *tools->frame_export;
+  Frm_export& frame_export = tools->frame_export;
   frame_export.Current_Position = [&window] { return int32_t(window.Slider_play->value()); };
   frame_export.Show_Position = [&window](int32_t position) {
     if (!window.Station().File_Shown()) return QImage();
@@ -95,7 +80,7 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
   // Nothing is exported from a heat that is no longer shown.
   connect(&replay_, &Replay_Station::File_Closed, &frame_export, &Frm_export::Stop_Export);
 
-  Form_calibrate& calibrate = *tools->calibrate;
+  Form_calibrate& calibrate = tools->calibrate;
   connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, &calibrate, [&calibrate] {
     calibrate.show();
     calibrate.raise();
@@ -105,7 +90,9 @@ void Composition_Root::Wire_Replay_Tools(Frm_kanot_2& window) {
 void Composition_Root::Restart_Program() {
   // Every window goes; the program runs on in the start-up window.
   Non_dependant::Unload_All_Forms();
-  Form_Kavelund_Full_Startup::Start(
-      {QCoreApplication::applicationFilePath()},
-      [this](Form_Kavelund_Full_Startup& startup) { Connect_Startup(startup); });
+  delete startup_window_.data();
+  startup_window_ = new Form_Kavelund_Full_Startup();
+  Wire_Startup(*startup_window_);
+  if (!startup_window_->Start({QCoreApplication::applicationFilePath()}))
+    delete startup_window_.data();
 }

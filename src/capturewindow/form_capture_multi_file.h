@@ -89,6 +89,10 @@ class Form_capture_multi_file : public QWidget {
   void Lbl_capture_folder_Click();
   void Text_Event_name_LostFocus();
   void Label_active_start_Click(int index);
+  // A panel's buttons, handed to the station.
+  void Command_newFile_Click(int index);
+  void Command_start_Click(int index);
+  void Command_Finish_Click(int index);
 
   // ---- Showing the station ----
   void Show_Panel(int index);
@@ -184,7 +188,6 @@ class Form_capture_multi_file : public QWidget {
   QAction* Menu_Add(QMenu* m, const char* caption, const char* name, Handler handler,
                     const QKeySequence& key);
   // A command whose work comes with a later part of the capture station.
-  static void Not_In_This_Build(const QString& what);
   void Connect_Station();
   void Toggle_Menu(QMenu* menu);
   // The panel whose control this is; -1 for none.

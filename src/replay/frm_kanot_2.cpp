@@ -1,5 +1,4 @@
-// Frm_kanot_2: the window, its controls and all its menus, and the members
-// that make it reachable from the layers below.
+// Frm_kanot_2: the window, its controls and all its menus.
 #include "replay/frm_kanot_2.h"
 
 #include <QAction>
@@ -17,6 +16,7 @@
 #include "core/error_trap.h"
 #include "core/time_utils.h"
 #include "coreui/shutdown.h"
+#include "coreui/window_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
@@ -30,14 +30,6 @@
 using namespace Frm_kanot_2_Parts;
 
 namespace {
-
-Frm_kanot_2*& The_Window() {
-  static Frm_kanot_2* window = nullptr;
-  return window;
-}
-
-// The station the window shows, as Install was given it.
-Replay_Station* g_station = nullptr;
 
 QAction* Checkable(QAction* action) {
   action->setCheckable(true);
@@ -55,20 +47,6 @@ Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   Install_Picture_Pointer();
 }
 
-Frm_kanot_2& Frm_kanot_2::Instance() {
-  if (!The_Window()) The_Window() = new Frm_kanot_2(*g_station);
-  return *The_Window();
-}
-
-Frm_kanot_2* Frm_kanot_2::Existing() {
-  return The_Window();
-}
-
-void Frm_kanot_2::Load() {
-  Frm_kanot_2& w = Instance();
-  if (!w.loaded_) w.Form_Load();
-}
-
 void Frm_kanot_2::Show_Window() {
   if (!loaded_) Form_Load();
   setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
@@ -78,24 +56,6 @@ void Frm_kanot_2::Show_Window() {
   // The results window comes back with it, also when no layout follows
   // (a restart, a return from the capture window without a heat).
   Dock_Results();
-}
-
-void Frm_kanot_2::Destroy() {
-  delete The_Window();
-  The_Window() = nullptr;
-  g_station = nullptr;
-}
-
-bool Frm_kanot_2::Install(Replay_Station& station) {
-  g_station = &station;
-  // Before anything reads or writes the settings or logs: a refused copy
-  // must leave those of the running copy alone.
-  if (!Replay_Instance::Claim()) {
-    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
-    return false;
-  }
-  Instance();
-  return true;
 }
 
 bool Frm_kanot_2::File_Shown() const {
@@ -108,6 +68,11 @@ bool Frm_kanot_2::Detection_Visible() const {
 
 void Frm_kanot_2::Show_Specials_Menu() {
   menu_specials->menuAction()->setVisible(true);
+}
+
+void Frm_kanot_2::Not_In_This_Build(QAction* item) {
+  item->setChecked(false);
+  kv::Not_In_This_Build(u'"' + item->text() + u'"');
 }
 
 Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
@@ -291,8 +256,9 @@ void Frm_kanot_2::Build_Menus() {
   item_play_from_current->setCheckable(true);
   item_refresh =
       item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
-  item_auto_for_frame = Checkable(
-      item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame", [] {}));
+  item_auto_for_frame =
+      Checkable(item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame",
+                     [this] { Not_In_This_Build(item_auto_for_frame); }));
 
   menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
   itemLocalheatstart = item(menu_specials, QStringLiteral("Set Local heat start"),

@@ -31,20 +31,10 @@ class Replay_Station;
 class Frm_kanot_2 : public QMainWindow {
   Q_OBJECT
  public:
-  // Creates the window (not loaded yet) showing the station. Returns false,
-  // after the message, when another copy of the program runs: the caller
-  // then ends at once.
-  static bool Install(Replay_Station& station);
-  // The window, made on first use for the station Install was given (not
-  // loaded).
-  static Frm_kanot_2& Instance();
-  static Frm_kanot_2* Existing();
-  // Loads the window hidden (runs Form_Load once).
-  static void Load();
+  // The window (not loaded yet) showing the station.
+  explicit Frm_kanot_2(Replay_Station& station);
   // Loaded, in its normal window state, shown in front and active.
   void Show_Window();
-  // Gone for good (tests).
-  static void Destroy();
 
   // ---- Life cycle ----
   void Form_Load();
@@ -348,6 +338,9 @@ class Frm_kanot_2 : public QMainWindow {
   }
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
+  // A check item whose feature is not in this build yet: unchecked again,
+  // and the operator is told.
+  static void Not_In_This_Build(QAction* item);
 
  signals:
   // What the windows beside it are to do; a window not built yet is not
@@ -418,7 +411,6 @@ class Frm_kanot_2 : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  explicit Frm_kanot_2(Replay_Station& station);
   void Build_Controls();
   void Build_Menus();
   void Wire_Controls();

@@ -43,8 +43,7 @@ void Frm_kanot_2::Form_Load() {
   if (g_Program.Program_Ending) return;
   // The instance check comes first: a refused copy ends before it reads or
   // writes anything of the copy that runs.
-  if (!Replay_Instance::Claim()) {
-    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
+  if (!Replay_Instance::Claim_Or_Refuse()) {
     kv::Ending().End_Now(0);
     return;
   }
@@ -99,7 +98,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   const QFontMetricsF fm(Pict_heat_time->font());
   Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
   Get_stored_length();
-  station_.View().Preview_Goal_Line = {100, 100, 505, 100};
+  station_.View().Preview_Goal_Line = kDefault_Preview_Goal_Line;
   Module_Kavelund::Load_Event_name();
   Module_Kavelund::Load_Lane_Settings(station_.View());
   Update_Form_Caption();
