@@ -113,7 +113,7 @@ void Frm_export::Cmd_export_Click() {
     const int32_t in = Lbl_inpoint->text().toInt();
     const int32_t out = Lbl_outpoint->text().toInt();
     if (in > out) return;
-    // First the folder of the heats, then the folder chosen last.
+    // The folder chosen last, else the one the heats were opened from.
     QString start = folder_;
     if (start.isEmpty() && kv::Station().Last_Open_Folder() != QLatin1String("N/A"))
       start = kv::Station().Last_Open_Folder();

@@ -88,6 +88,7 @@ TEST_F(FrameExportWindow, WritesThePicturesBetweenTheChosenPointsIntoTheChosenFo
   dialogs.answers = {kv::vbNo};
   f.Cmd_export->click();
   EXPECT_FALSE(f.Exporting());
+  EXPECT_EQ(dialogs.file_dirs.last(), folder) << "the folder chosen last is offered";
   dialogs.files = {folder};
   dialogs.answers = {kv::vbYes};
   f.Cmd_export->click();

@@ -69,8 +69,12 @@ TEST_F(PrintPropertiesTest, PrinterTestAndNoPrinter) {
   }
   Pdf_Printers none(Pdf(), 0);
   Frm_progress progress;
+  dialogs_.messages.clear();
   EXPECT_FALSE(kvprint::Print_Properties(QStringLiteral("/x.qd3"), QStringLiteral("-"), progress));
+  // Said once, with the bar gone from over the message.
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.Last(), QStringLiteral("Printer error"));
+  EXPECT_FALSE(progress.isVisible());
   EXPECT_FALSE(kvprint::Print_Test_Lines());
   EXPECT_EQ(dialogs_.messages.back().title,
             QStringLiteral("Print_test a very long document name shall be tested here "));
