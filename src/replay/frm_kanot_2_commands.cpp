@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <algorithm>
 
 #include "core/error_trap.h"
 #include "core/event_log.h"
@@ -177,7 +178,9 @@ void Frm_kanot_2::Take_Stored_Place() {
   }
   if (!place) return;
   move(place->left / 15, place->top / 15);
-  resize(width(), place->height / 15);
+  // A place stored on a taller screen must not run past this one's bottom.
+  const int fits = kv::Work_Area(this).height() - kv::Decoration_Height(this);
+  resize(width(), std::min(place->height / 15, fits));
   kv::Keep_In_Work_Area(this);
 }
 

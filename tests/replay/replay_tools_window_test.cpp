@@ -23,6 +23,7 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "coreui/mouse_wheel.h"
+#include "coreui/window_utils.h"
 #include "replay/file_tools.h"
 #include "replay/replay_picture.h"
 #include "support/fake_desktop_shell.h"
@@ -89,6 +90,10 @@ TEST_F(ReplayTools, UseThisSizePositionIsStoredAndTakenAtTheNextStart) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_TRUE(w.item_use_size->isChecked());
   EXPECT_EQ(w.pos(), QPoint(0, 100));
+  // Stored on a taller screen: the window keeps within this one.
+  Non_dependant::Write_Setting("Settings", "lastformpos", "0,0,30000");
+  w.Handle_Open_File(Heat("heat.qd3"));
+  EXPECT_LE(w.frameGeometry().bottom(), kv::Work_Area(&w).bottom());
   // A damaged place is passed over; the heat opens all the same.
   Non_dependant::Write_Setting("Settings", "lastformpos", "100,x");
   w.move(70, 60);
