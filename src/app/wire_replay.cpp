@@ -12,8 +12,8 @@ void Composition_Root::Wire_Replay() {
           &Composition_Root::Show_Capture_Window);
   connect(&window, &Frm_kanot_2::Play_Wanted, this,
           [] { kv::Not_In_This_Build(QStringLiteral("\"Play\"")); });
-  // Marathon_Forms_Wanted and the colour detection's requests have no
-  // receiver yet; the replay station's marathon times go unheard.
+  // The colour detection's requests have no receiver yet; the marathon
+  // windows' requests are wired with them (wire_marathon.cpp).
 }
 
 void Composition_Root::Load_Replay_Window() {

@@ -1,7 +1,6 @@
 // The replay window's layout, settings and test commands: the about box, the
 // restart, the header commands, the printouts of its own and its three tool
 // windows (frame export, calibration, file properties).
-#include <QCoreApplication>
 #include <QSlider>
 
 #include "app/composition_root.h"
@@ -11,8 +10,8 @@
 #include "core/kavelund_procedures.h"
 #include "core/station_settings.h"
 #include "coreui/progress_form.h"
-#include "coreui/startup_window.h"
 #include "coreui/window_utils.h"
+#include "marathon/form_hdmi_marathon_startup.h"
 #include "platform/dialog_provider.h"
 #include "replay/form_calibrate.h"
 #include "replay/form_properties.h"
@@ -88,11 +87,9 @@ void Composition_Root::Wire_Replay_Tools() {
 }
 
 void Composition_Root::Restart_Program() {
-  // Every window goes; the program runs on in the start-up window.
+  // Every window goes; the program runs on in the marathon start window,
+  // loaded afresh.
   Non_dependant::Unload_All_Forms();
-  delete startup_window_.data();
-  startup_window_ = new Form_Kavelund_Full_Startup();
-  Wire_Startup(*startup_window_);
-  if (!startup_window_->Start({QCoreApplication::applicationFilePath()}))
-    delete startup_window_.data();
+  Show_Marathon_Start();
+  marathon_start_window_->Restart_program();
 }

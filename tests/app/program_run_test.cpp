@@ -39,7 +39,9 @@
 #include "coreui/shutdown.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
+#include "marathon/form_hdmi_marathon_startup.h"
 #include "platform/synthetic_camera.h"
+#include "program_fixture.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
@@ -51,36 +53,6 @@
 
 namespace kvtest {
 namespace {
-
-class ProgramRun : public StartupRun {
- protected:
-  void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
-    root = std::make_unique<Composition_Root>();
-  }
-  void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
-
-  // The program started with these arguments; its start-up window.
-  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? root->Startup_Window() : nullptr;
-  }
-  // "View recordings" chosen on the start-up window and Go pressed.
-  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
-    start->Option_capture_type[2]->click();
-    start->Command_go->click();
-  }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
-};
 
 // One road through a real dialog (the desktop's dialog service, not the
 // scripted one) under the program's own event loop: the road runs, the
@@ -275,16 +247,6 @@ TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
-  dialogs.messages.clear();
-  start->item_marathon_register->trigger();
-  EXPECT_EQ(dialogs.Last(), "The marathon register window is not available in this build.");
-  EXPECT_FALSE(start->item_marathon_register->isChecked());
-  start->item_new_settings->trigger();
-  ASSERT_NE(root->Settings_Window(), nullptr);
-  root->Settings_Window()->Command_settings_Close->click();
-  EXPECT_EQ(dialogs.Last(), "The marathon start window is not available in this build.");
-  EXPECT_FALSE(root->Settings_Window()->isVisible()) << "Close still closes";
-
   View_Recordings(start);
   Frm_kanot_2& w = *root->Replay_Window();
   ASSERT_TRUE(root->Replay().File_Shown());
@@ -400,7 +362,7 @@ TEST_F(ProgramRun, TheReplayWindowsToolsReachTheirWindows) {
   EXPECT_EQ(root->Capture_Window().Text_Event_name->text(), "Sprint cup");
 }
 
-TEST_F(ProgramRun, RestartProgramLeavesTheStartUpWindowAlone) {
+TEST_F(ProgramRun, RestartProgramRunsOnInTheMarathonStartWindow) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -416,13 +378,12 @@ TEST_F(ProgramRun, RestartProgramLeavesTheStartUpWindowAlone) {
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(root->Results_Window()->isVisible());
   EXPECT_FALSE(root->Replay().File_Shown());
-  // The program runs on in the start-up window, which leads on again.
-  start = root->Startup_Window();
-  ASSERT_NE(start, nullptr);
-  EXPECT_TRUE(start->isVisible());
+  // The program runs on in the marathon start window, whose Go! leads on.
+  Form_HDMI_marathon_Startup& marathon = *root->Marathon_Start_Window();
+  EXPECT_TRUE(marathon.isVisible());
+  EXPECT_TRUE(marathon.windowTitle().startsWith(QStringLiteral("Kavelund/HDMI Start Form")));
   EXPECT_TRUE(ended.empty());
-  EXPECT_TRUE(w.Loaded());
-  View_Recordings(start);
+  marathon.Command_Go->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
 }
