@@ -36,9 +36,8 @@ void Frm_kanot_2::Timing_Method_Analyze() {
 void Frm_kanot_2::Timing_Increment_analyze() {
   kv::Trap(kv::OfForm(QStringLiteral("Timing_Increment_analyze"), kForm), [this] {
     if (!File_Needed()) return;
-    const Timing_Analysis::Pass pass =
-        Timing_Analysis::Increment_Pass(station_, *Picture_large->DC(), Slider_play->minimum(),
-                                        Slider_play->maximum(), station_.Current_Time());
+    const Timing_Analysis::Pass pass = Timing_Analysis::Increment_Pass(
+        station_, *Picture_large->DC(), Slider_play->minimum(), Slider_play->maximum());
     Set_Slider_Quietly(Slider_play, pass.last_position);
     Slider_play_Scroll();
     // One message for the pass, not one per step.

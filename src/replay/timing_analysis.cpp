@@ -82,16 +82,20 @@ Pass Method_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first,
   return pass;
 }
 
-Pass Increment_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first, int32_t last,
-                    int32_t previous_time) {
+Pass Increment_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first, int32_t last) {
   Pass pass;
-  int32_t previous = previous_time;
-  for (int32_t p = first + 1; p <= last; ++p) {
+  std::optional<int32_t> previous;
+  for (int32_t p = first; p <= last; ++p) {
     pass.last_position = p;
-    if (!Show(station, box, p)) continue;
-    ++pass.steps;
+    if (!Show(station, box, p)) {
+      previous.reset();
+      continue;
+    }
     const int32_t now = station.Current_Time();
-    if (static_cast<int64_t>(now) - previous != 20) Count_Error(pass, p);
+    if (previous) {
+      ++pass.steps;
+      if (static_cast<int64_t>(now) - *previous != 20) Count_Error(pass, p);
+    }
     previous = now;
   }
   return pass;

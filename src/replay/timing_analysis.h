@@ -37,10 +37,10 @@ struct Pass {
 // pass stops at the first whose race time by frame count differs from its
 // race time by time stamp on the frame grid.
 Pass Method_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first, int32_t last);
-// Timing Increment analyze: every position after `first` up to `last`; an
-// error is a step whose race time is not 20 ms after the one before
-// (`previous_time` for the first step).
-Pass Increment_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first, int32_t last,
-                    int32_t previous_time);
+// Timing Increment analyze: every position from `first` to `last`; an
+// error is a step whose race time is not 20 ms after the position before.
+// The first step is taken from `first` itself, not from whatever picture
+// was on screen.
+Pass Increment_Pass(Replay_Station& station, kv::DeviceContext& box, int32_t first, int32_t last);
 
 }  // namespace Timing_Analysis

@@ -124,18 +124,16 @@ TEST_F(TimingAnalysis, IncrementPassStepsTwentyMsByFieldAndFortyByFrame) {
   spec.mills = {5040, 5080, 5120, 5160, 5200};
   Open(spec);
   ASSERT_TRUE(station.Field_Mode());
-  ASSERT_TRUE(station.Show(1, *box.hDC()));
+  // Whatever was on screen before, the first step is from position 1.
+  ASSERT_TRUE(station.Show(7, *box.hDC()));
   station.Update_Race_Time();
-  Timing_Analysis::Pass pass =
-      Timing_Analysis::Increment_Pass(station, *box.hDC(), 1, 10, station.Current_Time());
+  Timing_Analysis::Pass pass = Timing_Analysis::Increment_Pass(station, *box.hDC(), 1, 10);
   EXPECT_EQ(pass.errors, 0);
   EXPECT_EQ(pass.steps, 9);
   EXPECT_EQ(pass.last_position, 10);
 
   station.Field_Mode(false);
-  ASSERT_TRUE(station.Show(1, *box.hDC()));
-  station.Update_Race_Time();
-  pass = Timing_Analysis::Increment_Pass(station, *box.hDC(), 1, 5, station.Current_Time());
+  pass = Timing_Analysis::Increment_Pass(station, *box.hDC(), 1, 5);
   EXPECT_EQ(pass.errors, 4);
   EXPECT_EQ(pass.steps, 4);
   EXPECT_EQ(pass.first_error, 2);
