@@ -149,6 +149,7 @@ void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
   kvprint::Connect_Replay_Printing(window);
   results_window_ = std::make_unique<Frm_results>(judge_);
   Connect_Results_Window(window, *results_window_);
+  Wire_Play(window);
   // The play loop, the marathon windows and the colour detection are not
   // built: their requests (play, marathon forms, detection) have no
   // receiver, and the replay station's marathon times go unheard.

@@ -46,6 +46,7 @@ class Composition_Root : public QObject {
  private:
   void Connect_Startup(Form_Kavelund_Full_Startup& startup);
   void Connect_Replay_Window(Frm_kanot_2& window);
+  void Wire_Play(Frm_kanot_2& window);
   void Connect_Capture_Station();
   void Connect_Live_Preview();
   void Show_Capture_Window();

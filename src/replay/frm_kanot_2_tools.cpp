@@ -224,7 +224,11 @@ void Frm_kanot_2::item_computer_model_Click() {
 
 void Frm_kanot_2::item_display_jpeg_bench_Click() {
   kv::Trap(Handler("item_display_jpeg_bench_Click"), [this] {
-    if (File_Needed()) kv::MsgBox(station_.File().File_comment1(), kv::vbOKOnly);
+    if (!File_Needed()) return;
+    const QString report = station_.File().File_comment1();
+    kv::MsgBox(
+        report.isEmpty() ? QStringLiteral("This file holds no JPEG benchmark report.") : report,
+        kv::vbOKOnly);
   });
 }
 
@@ -272,7 +276,8 @@ void Frm_kanot_2::item_heat_start_Click() {
     const QString question = QStringLiteral("Set the start of heat 1 (PC clock) to ") +
                              QString::number(*start) + QStringLiteral(" ms in\r\n") +
                              file.File_name() + u'?';
-    if (kv::MsgBox(question, kv::vbOKCancel | kv::vbQuestion) != kv::vbOK) return;
+    if (kv::MsgBox(question, kv::vbOKCancel | kv::vbQuestion | kv::vbDefaultButton2) != kv::vbOK)
+      return;
     Replay_Tools::Set_Heat_Start(file, *start);
   });
 }
@@ -284,7 +289,8 @@ void Frm_kanot_2::item_Delete_File_Click() {
     const QString path = station_.File().File_name();
     const QString question = QStringLiteral("Delete the file\r\n") + path +
                              QStringLiteral("?\r\nIt goes to the trash where the desktop has one.");
-    if (kv::MsgBox(question, kv::vbOKCancel | kv::vbQuestion) != kv::vbOK) return;
+    if (kv::MsgBox(question, kv::vbOKCancel | kv::vbQuestion | kv::vbDefaultButton2) != kv::vbOK)
+      return;
     item_close_Click();
     QString why;
     if (Replay_Tools::Remove_Heat_File(path, &why) == Replay_Tools::Removed::Failed)

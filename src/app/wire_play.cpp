@@ -1,0 +1,25 @@
+// The replay window's play loop, timing checks and tool commands: where
+// their requests lead.
+#include "app/composition_root.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/play_loop.h"
+
+void Composition_Root::Wire_Play(Frm_kanot_2& window) {
+  // The loop runs beside the station and lives as long as the window.
+  auto* loop = new Play_Loop(replay_, window, &window);
+  connect(&window, &Frm_kanot_2::Play_Wanted, loop, &Play_Loop::Play);
+  connect(&window, &Frm_kanot_2::Play_Key_Down, loop, &Play_Loop::Key_Down);
+  connect(&window, &Frm_kanot_2::Play_Stop_Wanted, loop, &Play_Loop::Stop);
+
+  // The tool windows of the replay window and the self-test come with
+  // their own features.
+  connect(&window, &Frm_kanot_2::File_Properties_Wanted, this,
+          [] { Not_Built(QStringLiteral("The file properties window")); });
+  connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, this,
+          [] { Not_Built(QStringLiteral("The clock calibration window")); });
+  connect(&window, &Frm_kanot_2::Export_Window_Wanted, this, [](bool visible) {
+    if (visible) Not_Built(QStringLiteral("The frame export window"));
+  });
+  connect(&window, &Frm_kanot_2::Autotest_Wanted, this,
+          [] { Not_Built(QStringLiteral("The self-test window")); });
+}
