@@ -122,6 +122,23 @@ TEST_F(PlayWindow, ClosingOpeningOrLeavingTheFileStopsPlayFirst) {
   w.item_open->trigger();
   EXPECT_FALSE(loop->Busy());
 
+  // Delete file: stopped before its question, also when it is cancelled.
+  w.Handle_Open_File(Heat(QStringLiteral("Regatta Heat3.qd3")));
+  w.item_play->trigger();
+  ASSERT_TRUE(loop->Busy());
+  dialogs.answers.push_back(kv::vbCancel);
+  w.item_Delete_File->trigger();
+  EXPECT_FALSE(loop->Busy());
+  EXPECT_TRUE(station.File_Shown());
+
+  // Video Capture closes the file.
+  w.item_play->trigger();
+  ASSERT_TRUE(loop->Busy());
+  w.item_video_capture->trigger();
+  EXPECT_FALSE(loop->Busy());
+  EXPECT_FALSE(station.File_Shown());
+  w.Show_Window();
+
   // Exit, even when the operator then cancels it.
   w.Handle_Open_File(Heat(QStringLiteral("Regatta Heat4.qd3")));
   w.item_play->trigger();
