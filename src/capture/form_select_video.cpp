@@ -68,9 +68,13 @@ Form_select_Video& Form_select_Video::Instance() {
 
 void Form_select_Video::Show_Modeless() {
   Form_select_Video& form = Instance();
+  const bool opening = !form.isVisible();
   form.show();
   form.raise();
   form.activateWindow();
+  // The operator opens it to choose a source: the list is made fresh then,
+  // not only when asked for.
+  if (opening) form.Command_enum2_Click();
 }
 
 bool Form_select_Video::Limit_Capture_Fps() {

@@ -25,7 +25,8 @@ class Form_select_Video : public QWidget {
   static Form_select_Video* Loaded();
   // Loads it (hidden) when needed and returns it.
   static Form_select_Video& Instance();
-  // Shows it, loading it first when needed.
+  // Shows it, loading it first when needed; a window that was not shown
+  // lists the sources at once.
   static void Show_Modeless();
   // "Limit capture to 25 fps" (loads the window hidden when needed).
   static bool Limit_Capture_Fps();

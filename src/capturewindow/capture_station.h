@@ -4,18 +4,25 @@
 // It holds the capture object and the one file object that heat files are
 // created and recorded with. No widgets: the capture window shows what the
 // station holds and hands it the operator's clicks; the station answers
-// through the dialog seam and its signals. Everything runs on the UI thread.
+// through the dialog seam and its signals. Everything runs on the UI thread,
+// except the disk writes of a recording: a segment's records, its header
+// rewrite and data sync go to the writer thread (kv::Write_Behind) in their
+// order, so frames keep coming while the disk is slow. Finish and the
+// shut-down wait for what the writer still holds.
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "capturewindow/heat_panel.h"
 #include "capturewindow/remote_station.h"
 #include "core/capture_control.h"
+#include "videofile/write_behind.h"
 
 class View_State;
 class cls_Capture_HDMI;
@@ -70,6 +77,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Set_Heat_ID(int index, const QString& id);
   // The panel's size text: "0 MB" without a file, else segments "/" MiB "MB".
   void Update_File_Size(int index);
+  static QString Size_Text(int16_t segments, int64_t bytes);
   void Arrange_Frames();
 
   // The live preview's view as the settings hold it (its lanes, goal line,
@@ -105,7 +113,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // ---- Heats left started by an earlier run ----
   // Takes the heat back into its panel: path (red), heat ID, local start and
   // its label, the record size; the panel becomes the active heat. The
-  // capture clock has no start for it.
+  // capture clock has no start for it. Its file's header is brought in line
+  // with the records the abnormal end left, and the size label shows them.
   void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
 
   // ---- Camera ----
@@ -128,7 +137,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The station's file object: New file creates heat files with it and the
   // capture segments record into it.
   cls_VideoFile_handler& Capture_File() { return *m_Capture_File; }
-  // Ends a running segment first (its header gets the counters).
+  // Ends a running segment first (its header gets the counters), then waits
+  // until the writer has put everything on the disk.
   void Close_Capture_File() override;
 
   // ---- Capture segments ----
@@ -243,6 +253,18 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Refuse_Segment(const QString& text, int style = 0);
   void End_Segment();
   void Append_Frame();
+  // A queued write failed (told by the writer's thread): the segment that
+  // records the file stops, its header counting the records on disk; a
+  // file whose segment had ended gets its header brought in line.
+  void Keep_Write_Failure(const kv::Write_Failure& failure);
+  void Handle_Write_Failures();
+  void Stop_On_Write_Failure();
+  // The header of a heat file brought in line with its records (see
+  // cls_VideoFile_handler::Align_Header_With_Records); its segment count,
+  // or nothing when the file could not be opened.
+  std::optional<int16_t> Align_Heat_File(const QString& path);
+  // The panel's size label once the writer has written what it holds now.
+  void Show_File_Size_When_Written(int index);
   bool Clear_File_Start(int index);
 
   View_State& m_Heat_View;
@@ -260,6 +282,10 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   int32_t m_Segment_Max_JPG_Size = 0;
   int32_t m_Segment_Min_JPG_Size = 999999;
   int16_t m_Reduced_At_Start = 0;
+  // Camera deltas of the segment's records, for the rate they show.
+  std::vector<int32_t> m_Segment_Deltas;
+  std::mutex m_Failures_Mutex;
+  std::vector<kv::Write_Failure> m_Write_Failures;
   int32_t m_Frame_Parity = 0;
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;

@@ -11,6 +11,7 @@
 #include "core/time_utils.h"
 #include "platform/dialog_provider.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
 
 using kv::capwin::kForm;
 using kv::capwin::Trace;
@@ -111,6 +112,10 @@ void Capture_Station::Command_Finish_Click(int index, bool ctrl, bool alt) {
       emit Beep_Wanted();
       return;
     }
+    // A finished heat is whole on the disk: what the writer still holds of
+    // its last segment goes there first.
+    kv::Write_Behind::Instance().Wait_All();
+    Handle_Write_Failures();
     Edit(index).finish_accepted = true;
     Changed(index);
     Clear_Heat(index);

@@ -14,6 +14,9 @@ using kv::capwin::kForm;
 
 namespace {
 
+// Records whose camera deltas give the rate a segment writes into its header.
+constexpr size_t kRate_Records = 512;
+
 // Built once: the handler runs for every camera frame.
 const QString& Frame_Location() {
   static const QString where = kv::OfForm(QStringLiteral("DV_event"), kForm);
@@ -72,6 +75,11 @@ void Capture_Station::HDMI_event() {
 void Capture_Station::Append_Frame() {
   const cls_Capture_HDMI& c = *m_Capture;
   cls_VideoFile_handler& file = *m_Capture_File;
+  // The disk refused a record queued earlier: the segment stops there.
+  if (file.Write_Failed()) {
+    Stop_On_Write_Failure();
+    return;
+  }
   const int32_t size = c.Last_JPG_Compressed_Size();
   const int32_t failed_before = file.Failed_Frames_num();
   bool written = false;
@@ -98,6 +106,7 @@ void Capture_Station::Append_Frame() {
   }
   if (size > m_Segment_Max_JPG_Size) m_Segment_Max_JPG_Size = size;
   if (size < m_Segment_Min_JPG_Size) m_Segment_Min_JPG_Size = size;
+  if (m_Segment_Deltas.size() < kRate_Records) m_Segment_Deltas.push_back(c.last_Capture_delta());
   ++m_Frames_Written;
 }
 

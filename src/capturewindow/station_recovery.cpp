@@ -23,9 +23,17 @@ void Capture_Station::Reload_Heat(int index, const kv::Active_Heat_Value& heat) 
     p.jpeg_room = heat.jpeg_room;
     Changed(index);
     Set_Active_heat(index);
-    if (!Module_dependant::FileExists(heat.path))
+    if (!Module_dependant::FileExists(heat.path)) {
       kv::MsgBox(kv::Panel_Caption(index) + QStringLiteral(": Error! Can't find file!\r\n") +
                  heat.path);
+      return;
+    }
+    // The abnormal end left records the header does not count (and perhaps
+    // one cut short): they are counted before anything reads the file.
+    if (const std::optional<int16_t> segments = Align_Heat_File(heat.path)) {
+      Edit(index).size_text = Size_Text(*segments, Non_dependant::File_Size(heat.path));
+      Changed(index);
+    }
   });
 }
 

@@ -115,6 +115,17 @@ void Tcp_Remote_Frame::item_tcp_Click(bool checked) {
   });
 }
 
+void Tcp_Remote_Frame::Stack_Upright(bool upright) {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  auto* from = findChild<QGroupBox*>(QStringLiteral("Frame_from_client"));
+  auto* to = findChild<QGroupBox*>(QStringLiteral("Frame_to_client"));
+  auto* status = findChild<QGroupBox*>(QStringLiteral("Frame_TCP_status"));
+  for (QWidget* box : {from, to, status}) grid->removeWidget(box);
+  grid->addWidget(from, 0, 0);
+  grid->addWidget(to, upright ? 1 : 0, upright ? 0 : 1);
+  grid->addWidget(status, upright ? 2 : 1, 0, 1, upright ? 1 : 2);
+}
+
 void Tcp_Remote_Frame::Update_TCP_Status() {
   if (item_tcp_->isChecked())
     Label_tcp_status->setText(Non_dependant::Winsock_State_Text(link_.State()));

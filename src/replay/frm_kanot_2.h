@@ -413,6 +413,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Build_Menus();
   void Wire_Controls();
   void Form_Load_Steps();
+  // The layout of Form_Resize; the scale is printed on the picture only when
+  // the operator changed the window's size.
+  void Lay_Out(bool show_scale);
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
   bool File_Shown() const;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "results/print_surface.h"
 
@@ -85,6 +86,11 @@ bool Print_Static_Content(const Head_Facts& facts);
 // Module_Kavelund::Printer_End: the page printed or shown in the preview.
 // Raises Printer_Error when the printer fails to take it.
 void Printer_End();
+
+// The preview's pages sent to the default printer as they are shown, each
+// filling its sheet, as the job `job_title`. A printer that fails says
+// "Printer error" and keeps nothing of the job.
+void Print_Pages(const std::vector<QImage>& pages, const QString& job_title);
 
 // One job: the title set (and the name printer jobs list), then the head,
 // the body and the end. A printer failure anywhere ends the job cleanly and

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QTcpSocket>
 #include <QTimer>
@@ -162,7 +163,11 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   Frm_results* results = root->Results_Window();
   ASSERT_NE(results, nullptr);
   EXPECT_TRUE(results->isVisible());
-  EXPECT_EQ(results->x(), w.frameGeometry().right() + 1) << "docked at the right edge";
+  // Docked at the right edge, as far as the screen has room for it.
+  const QRect work = results->screen()->availableGeometry();
+  EXPECT_EQ(results->x(), std::min(w.frameGeometry().right() + 1,
+                                   work.right() + 1 - results->frameGeometry().width()));
+  EXPECT_TRUE(work.contains(results->frameGeometry()));
   EXPECT_EQ(results->Lbl_heat->text(), "H12");
 
   w.Show_Position(3);

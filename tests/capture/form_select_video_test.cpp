@@ -127,6 +127,31 @@ TEST_F(SelectVideo, ListsEverySourceWithItsDistinctFormatsUntilAGap) {
   EXPECT_EQ(Cells(header), QStringList({"Sn", "Video Source", "Pn", "Properties"}));
 }
 
+TEST_F(SelectVideo, OpeningTheWindowListsTheSourcesAtOnce) {
+  sources = {ScriptedSource{"HDMI Grabber", {kFullHd, kHd}}};
+  kv::Station().Capture_Friendly_Name = QStringLiteral("HDMI Grabber");
+  kv::Station().Capture_Video_Property = QStringLiteral("1");
+  Form_select_Video::Show_Modeless();
+  Form_select_Video& form = *Form_select_Video::Loaded();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Rows(form), (QList<QStringList>{{"1", "HDMI Grabber", "0", "1920*1080/25"},
+                                            {"1", "HDMI Grabber", "1", "1280*720/50"}}));
+  EXPECT_EQ(form.ListView_prop->indexOfTopLevelItem(form.ListView_prop->currentItem()), 1);
+  EXPECT_EQ(instances, 1);
+
+  // Raised while it is shown, it keeps the list it has.
+  Form_select_Video::Show_Modeless();
+  EXPECT_EQ(instances, 1);
+
+  // Opened again later: a camera plugged in meanwhile is there.
+  form.Command_Cancel->click();
+  sources.push_back(ScriptedSource{"USB Cam", {kHd}});
+  Form_select_Video::Show_Modeless();
+  EXPECT_EQ(instances, 2);
+  EXPECT_EQ(Rows(form).size(), 3);
+  EXPECT_EQ(exits, 0);
+}
+
 TEST_F(SelectVideo, TheSavedRowIsSelectedWithItsNameInBlue) {
   sources = {ScriptedSource{"HDMI Grabber", {kFullHd, kFullHd, kHd, kFullHd}},
              ScriptedSource{"HDMI Grabber", {kFullHd, kHd, kHd}}};

@@ -62,8 +62,7 @@ TEST_F(AboutBoxTest, ShowsTheBuildOurLayersAndTheDataFolderOnTop) {
   EXPECT_TRUE(about->isVisible());
   EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About Kavelund_HDMI, Full version"));
-  EXPECT_EQ(about->Lblversion->text(),
-            QStringLiteral("Version 6.1.59, Compile date: 2020-08-18 15:38"));
+  EXPECT_EQ(about->Lblversion->text(), "Version 6.1.59, Compile date: " + kCompileDate);
   EXPECT_EQ(about->Lbldescription->text(), kProductName);
   EXPECT_EQ(about->Description(), QStringLiteral("Kavelund, full version"));
   EXPECT_TRUE(about->Lbl_filedate->text().startsWith(QStringLiteral(".exe Filedate = ")));

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 
@@ -75,7 +76,7 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: " + kCompileDate);
   EXPECT_EQ(g_Current_File.Video_Width, 400);
   EXPECT_EQ(g_Current_File.Video_Height, 800);
   EXPECT_EQ(station.View().Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
@@ -445,7 +446,7 @@ TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
   EXPECT_TRUE(station.File().File_open());
 }
 
-TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
+TEST_F(ReplayLife, ScalePercentIsPrintedOnlyWhenTheOperatorResizesTheWindow) {
   auto blue_in_scale_corner = [](Frm_kanot_2& w) {
     const QImage& p = w.Picture_large->Picture();
     int n = 0;
@@ -456,14 +457,32 @@ TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
       }
     return n;
   };
+  // A size the desktop gives the window, as when the operator drags its edge.
+  auto desktop_resize = [](Frm_kanot_2& w, QSize old) {
+    w.Skip_Next_Resize = false;
+    QResizeEvent resize(w.size(), old);
+    QSpontaneKeyEvent::setSpontaneous(&resize);
+    qApp->notify(&w, &resize);
+  };
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
   ASSERT_LT(w.Picture_Scale, 1.0f);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the first picture of the heat opened";
+  w.Skip_Next_Resize = false;
+  w.Form_Resize();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "a layout of the program's own";
+
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_GT(blue_in_scale_corner(w), 20);
+  // The next picture shown is clean again.
+  w.Slider_play->setValue(2);
+  EXPECT_EQ(blue_in_scale_corner(w), 0);
+  desktop_resize(w, w.size());
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the size did not change";
 
   kv::Station().Marathon_Mode = true;
-  w.Skip_Next_Resize = false;  // the program's own last size change is consumed
-  w.Form_Resize();
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_EQ(blue_in_scale_corner(w), 0);
   kv::Station().Marathon_Mode = false;
 }

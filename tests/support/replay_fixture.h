@@ -50,6 +50,8 @@ struct Heat_Spec : kvheat::Heat {
   bool lanes_visible = true;
   // As the capture window makes them: the markers are for judging only.
   bool lanes_locked = true;
+  QString heat_id = QStringLiteral("H12");
+  int32_t start_local = 0;  // heat 1's start, ms after midnight; 0: none
 };
 
 inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
@@ -63,7 +65,8 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
     v.Show_goalline(Truth(s.show_goal_line));
     v.Lanes_Visible(Truth(s.lanes_visible));
     v.Lanes_locked(Truth(s.lanes_locked));
-    v.Heat_ID(1, QStringLiteral("H12"));
+    v.Heat_ID(1, s.heat_id);
+    if (s.start_local) v.Start_local_mill(1, s.start_local);
     if (s.marathon) {
       QString xml = v.XML_Header().XML_string();
       xml.replace(QStringLiteral("<marathon_mode>n</marathon_mode>"),
