@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/globals.h"
@@ -64,25 +65,30 @@ Replay_Station& Station() {
   return station;
 }
 
+std::unique_ptr<Frm_kanot_2>& The_Window() {
+  static std::unique_ptr<Frm_kanot_2> window;
+  return window;
+}
+
 Frm_kanot_2& Window_With_Heat() {
   static QTemporaryDir dir;
-  static bool ready = false;
-  if (!ready) {
+  std::unique_ptr<Frm_kanot_2>& w = The_Window();
+  if (!w) {
     g_Program.AppData_Folder = dir.path();
     g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
     g_Program.Product_Name = kProductName;
     g_Program.Version = kVersion;
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_play"));
-    Frm_kanot_2::Install(Station());
-    Frm_kanot_2::Load();
-    Frm_kanot_2::Instance().show();
+    Replay_Instance::Claim();
+    w = std::make_unique<Frm_kanot_2>(Station());
+    w->Form_Load();
+    w->show();
     QCoreApplication::processEvents();
     kvheat::Heat heat = kvheat::Benchmark_Heat(kFrames, 1920, 1080, 25);
     const QString path = dir.path() + QStringLiteral("/Regatta Heat1.qd3");
-    if (kvheat::Write(path, heat)) Frm_kanot_2::Instance().Handle_Open_File(path);
-    ready = true;
+    if (kvheat::Write(path, heat)) w->Handle_Open_File(path);
   }
-  return Frm_kanot_2::Instance();
+  return *w;
 }
 
 void BM_Play_1080p_50_Fields(benchmark::State& state) {
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  Frm_kanot_2::Destroy();
+  The_Window().reset();
   Replay_Instance::Release();
   return 0;
 }

@@ -131,8 +131,8 @@ struct Started_Station {
     cameras.camera->Step(140);
     kvtest::WaitUntil([&] { return capture.HDMI_events() >= 140; }, 60000);
     station->Set_Heat_ID(0, QStringLiteral("1"));
-    station->Command_newFile_Click(0);
-    station->Command_start_Click(0);
+    station->New_File(0);
+    station->Start_Heat(0);
     if (!station->Panel(0).started) error = QStringLiteral("the heat did not start");
   }
 };

@@ -4,12 +4,14 @@
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
 
-void Composition_Root::Wire_Play(Frm_kanot_2& window) {
-  // The loop runs beside the station and lives as long as the window.
-  auto* loop = new Play_Loop(replay_, window, &window);
-  connect(&window, &Frm_kanot_2::Play_Wanted, loop, &Play_Loop::Play);
-  connect(&window, &Frm_kanot_2::Play_Key_Down, loop, &Play_Loop::Key_Down);
-  connect(&window, &Frm_kanot_2::Play_Stop_Wanted, loop, &Play_Loop::Stop);
+void Composition_Root::Wire_Play() {
+  Frm_kanot_2& window = *replay_window_;
+  // The loop runs beside the replay station and shows its frames in the window.
+  play_loop_ = std::make_unique<Play_Loop>(replay_, window);
+  Play_Loop& loop = *play_loop_;
+  connect(&window, &Frm_kanot_2::Play_Wanted, &loop, &Play_Loop::Play);
+  connect(&window, &Frm_kanot_2::Play_Key_Down, &loop, &Play_Loop::Key_Down);
+  connect(&window, &Frm_kanot_2::Play_Stop_Wanted, &loop, &Play_Loop::Stop);
 
   // The tool windows of the replay window and the self-test come with
   // their own features.

@@ -30,6 +30,7 @@ class cls_VideoFile_handler;
 
 namespace kv {
 
+class Capture_Neighbours;
 class Start_PC_Link;
 struct Active_Heat_Value;
 
@@ -100,11 +101,11 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Enter_Timing_Correction();
 
   // ---- New file and the heat start ----
-  void Command_newFile_Click(int index);
+  void New_File(int index);
   kv::Start_Stamp Take_Start_Stamp();
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
-  void Command_start_Click(int index);
+  void Start_Heat(int index);
   // The start from the start PC or the control box: the same start, but no
   // box opens; refusals come back for the input to answer in its own way.
   kv::Heat_Answer Start_Without_Box(int index, kv::Start_Source source,
@@ -116,6 +117,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // capture clock has no start for it. Its file's header is brought in line
   // with the records the abnormal end left, and the size label shows them.
   void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
+  // The settings still hold a started heat.
+  bool Started_Heats_Left() const;
+  // Every started heat back into its panel.
+  void Reload_Started_Heats();
+  // The records of all panels forgotten.
+  void Forget_Started_Heats();
 
   // ---- Camera ----
   void Set_Capture_Rotate(bool rotate) { m_Capture_Rotate = rotate; }
@@ -177,9 +184,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QString Abort_Heat(int index);
   bool Abort_Question_Open() const { return m_Abort_Question_Open; }
   // Finish with the Ctrl and Alt keys as they are held now.
-  void Command_Finish_Click(int index);
-  void Command_Finish_Click(int index, bool ctrl, bool alt);
-  void Auto_finish() { Command_Finish_Click(0, false, false); }
+  void Finish_Heat(int index);
+  void Finish_Heat(int index, bool ctrl, bool alt);
+  void Auto_finish() { Finish_Heat(0, false, false); }
   void Clear_Heat(int index);
 
   // ---- Neighbours ----
@@ -187,17 +194,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   kv::Start_PC_Link* Link() const { return m_Link; }
   bool Link_Connected() const;
   void Send_Active_Heat_Message();
-  // Whether the source selection was cancelled last (the selection window
-  // answers; false when none is connected).
-  std::function<bool()> source_selection_cancelled;
-  // "Limit capture to 25 fps" of the selection window; no limit when none.
-  std::function<bool()> limit_25_fps;
-  // The recovery of heats left started: true when the settings still hold
-  // one; with `reload` it brings them back into their panels.
-  std::function<bool(bool reload)> check_for_active_heats;
-  std::function<void()> delete_heat_ini_entries;
-  // Whether the replay window is shown: then frames are not recorded.
-  std::function<bool()> replay_visible;
+  // Who answers the station's questions about the windows beside it (not
+  // owned); none: the station runs alone.
+  void Set_Neighbours(kv::Capture_Neighbours* neighbours) { m_Neighbours = neighbours; }
 
  signals:
   void Panel_Changed(int index);
@@ -295,4 +294,5 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::unique_ptr<cls_Capture_HDMI> m_Capture;
   std::unique_ptr<cls_VideoFile_handler> m_Capture_File;
   kv::Start_PC_Link* m_Link = nullptr;
+  kv::Capture_Neighbours* m_Neighbours = nullptr;
 };

@@ -268,12 +268,21 @@ void Form_capture_multi_file::Build_Panel(int i) {
                                  QString::number(i));
     station_.Handle_Abort(i);
   });
-  connect(c.Command_Finish, &QPushButton::clicked, this,
-          [this, i] { station_.Command_Finish_Click(i); });
-  connect(c.Command_newFile, &QPushButton::clicked, this,
-          [this, i] { station_.Command_newFile_Click(i); });
-  connect(c.Command_start, &QPushButton::clicked, this,
-          [this, i] { station_.Command_start_Click(i); });
+  connect(c.Command_Finish, &QPushButton::clicked, this, [this, i] { Command_Finish_Click(i); });
+  connect(c.Command_newFile, &QPushButton::clicked, this, [this, i] { Command_newFile_Click(i); });
+  connect(c.Command_start, &QPushButton::clicked, this, [this, i] { Command_start_Click(i); });
+}
+
+void Form_capture_multi_file::Command_newFile_Click(int index) {
+  station_.New_File(index);
+}
+
+void Form_capture_multi_file::Command_start_Click(int index) {
+  station_.Start_Heat(index);
+}
+
+void Form_capture_multi_file::Command_Finish_Click(int index) {
+  station_.Finish_Heat(index);
 }
 
 void Form_capture_multi_file::Place_Remote_Inputs() {

@@ -89,6 +89,10 @@ class Form_capture_multi_file : public QWidget {
   void Lbl_capture_folder_Click();
   void Text_Event_name_LostFocus();
   void Label_active_start_Click(int index);
+  // A panel's buttons, handed to the station.
+  void Command_newFile_Click(int index);
+  void Command_start_Click(int index);
+  void Command_Finish_Click(int index);
 
   // ---- Showing the station ----
   void Show_Panel(int index);

@@ -83,13 +83,12 @@ void Form_capture_multi_file::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     if (!g_Program.Initialized) Module_Kavelund::Kavelund_Initialization();
     if (!m_Loaded) Form_Load();
-    if (!m_Activated_Once && station_.check_for_active_heats &&
-        station_.check_for_active_heats(false)) {
+    if (!m_Activated_Once && station_.Started_Heats_Left()) {
       const int answer = kv::MsgBox(kv::Recovery_Question(), kv::vbOKCancel);
       if (answer == kv::vbOK)
-        station_.check_for_active_heats(true);
-      else if (station_.delete_heat_ini_entries)
-        station_.delete_heat_ini_entries();
+        station_.Reload_Started_Heats();
+      else
+        station_.Forget_Started_Heats();
     }
     if (vb::CDbl(kv::Station().Capture_Video_Property.isEmpty()
                      ? QStringLiteral("-1")

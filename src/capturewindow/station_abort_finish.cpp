@@ -101,11 +101,11 @@ bool Capture_Station::Clear_File_Start(int index) {
                           });
 }
 
-void Capture_Station::Command_Finish_Click(int index) {
-  Command_Finish_Click(index, Non_dependant::Ctrl_Down(), Non_dependant::Alt_Down());
+void Capture_Station::Finish_Heat(int index) {
+  Finish_Heat(index, Non_dependant::Ctrl_Down(), Non_dependant::Alt_Down());
 }
 
-void Capture_Station::Command_Finish_Click(int index, bool ctrl, bool alt) {
+void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
   kv::Trap(kv::OfForm(QStringLiteral("Command_Finish_Click"), kForm), [&] {
     Trace(QStringLiteral("Command_Finish_Click Index = ") + QString::number(index));
     if (m_Segment_Running) {

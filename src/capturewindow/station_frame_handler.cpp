@@ -3,6 +3,7 @@
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/station_neighbours.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -40,7 +41,7 @@ void Capture_Station::HDMI_event() {
   kv::Trap(Frame_Location(), [&] {
     if (g_Program.Program_Ending || !m_Capture) return;
     emit Performance_Frame(m_Capture->last_Capture_mill(), m_Capture->last_Capture_delta());
-    if (replay_visible && replay_visible()) {
+    if (m_Neighbours && m_Neighbours->Replay_Visible()) {
       // The replay role records nothing; a segment never stays marked
       // running while its frames go nowhere.
       if (m_Segment_Running) {

@@ -85,7 +85,7 @@ Tcp_Remote_Frame::Tcp_Remote_Frame(Tcp_Link& link, QWidget* parent)
   connect(item_tcp_, &QAction::triggered, this, &Tcp_Remote_Frame::item_tcp_Click);
   connect(Command_send, &QPushButton::clicked, this, [this] {
     Trap(OfSub(QStringLiteral("Command_send_Click"), kForm),
-         [&] { link_.Command_send_Click(Text_to_send->text()); });
+         [&] { link_.Send_Typed_Text(Text_to_send->text()); });
   });
   connect(&link_, &Tcp_Link::From_Start_Changed, this, [this] {
     if (link_.Lines_From_Start()) Display_Lines(*link_.Lines_From_Start(), Text_from_client);

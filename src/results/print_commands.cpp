@@ -54,7 +54,7 @@ void Print_Results(Print_Source& source, bool include_pictures) {
 void PrintSingle(Print_Source& source) {
   Head_Facts facts;
   if (!kv::Trap(kSingle, [&] { facts = source.Facts(); })) return;
-  if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->Clear_Pages();
+  if (Form_LCS_preview* preview = Preview_Window()) preview->Clear_Pages();
   const QString title = Module_Kavelund::Replace_National_Letters(
       Job_Event_Name(facts) + QStringLiteral(" Heat ") + facts.heat_id + QStringLiteral(" Single"));
   Run_Job(
@@ -92,7 +92,7 @@ void Handle_Print_Series(Print_Source& source) {
     Print_Results(source, true);
     Non_dependant::Do_Sleep(500, true);
     if (g_Print.Print_Preview)
-      if (Form_LCS_preview* preview = Form_LCS_preview::Existing(); preview && preview->isVisible())
+      if (Form_LCS_preview* preview = Preview_Window(); preview && preview->isVisible())
         preview->setFocus();
   });
 }

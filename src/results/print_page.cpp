@@ -260,14 +260,26 @@ bool Print_Static_Content(const Head_Facts& facts) {
   });
 }
 
+namespace {
+Form_LCS_preview* g_preview_window = nullptr;
+}  // namespace
+
+void Set_Preview_Window(Form_LCS_preview* window) {
+  g_preview_window = window;
+}
+
+Form_LCS_preview* Preview_Window() {
+  return g_preview_window;
+}
+
 void Printer_End() {
   if (g_Print.Print_Preview) {
-    Form_LCS_preview& preview = Form_LCS_preview::Instance();
-    preview.Show_Pages(Page_Picture().Pages(), g_Print.Print_Job_Title);
+    if (!g_preview_window) vb::Raise(91);
+    g_preview_window->Show_Pages(Page_Picture().Pages(), g_Print.Print_Job_Title);
     Page_Picture().Empty();
     return;
   }
-  if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->hide();
+  if (g_preview_window) g_preview_window->hide();
   if (!Printer().End()) throw Printer_Error{};
   Restore_Title();
 }

@@ -11,7 +11,14 @@
 
 #include "results/print_surface.h"
 
+class Form_LCS_preview;
+
 namespace kvprint {
+
+// The print preview window that preview jobs show their pages in (the
+// composition root's; not owned); null takes it back.
+void Set_Preview_Window(Form_LCS_preview* window);
+Form_LCS_preview* Preview_Window();
 
 // The print state, program-wide. Assigning it from {} resets it.
 struct Print_Globals {
@@ -83,8 +90,9 @@ QImage Product_Logo();
 // Frm_results::Print_Static_Content: the head and footer on the target;
 // false when the job must stop (reported already).
 bool Print_Static_Content(const Head_Facts& facts);
-// Module_Kavelund::Printer_End: the page printed or shown in the preview.
-// Raises Printer_Error when the printer fails to take it.
+// Module_Kavelund::Printer_End: the page printed or shown in the preview
+// window (without one: error 91). Raises Printer_Error when the printer fails
+// to take it.
 void Printer_End();
 
 // The preview's pages sent to the default printer as they are shown, each

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,7 +13,6 @@
 
 namespace {
 
-QPointer<Form_LCS_preview> g_preview;
 using kvprint::kTwipsPerPixel;
 
 // The page images, side by side over the whole widget.
@@ -47,8 +45,7 @@ Form_LCS_preview::Form_LCS_preview()
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form_LCS_preview"));
   setWindowTitle(QStringLiteral("Printer preview"));
-  // Closing is always allowed and unloads the window.
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Closing is always allowed and hides the window.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 4);
   layout->setSpacing(4);
@@ -68,15 +65,6 @@ Form_LCS_preview::Form_LCS_preview()
   layout->addLayout(buttons);
   Size_To_Pages(1);
   move(0, 0);
-}
-
-Form_LCS_preview& Form_LCS_preview::Instance() {
-  if (!g_preview) g_preview = new Form_LCS_preview();
-  return *g_preview;
-}
-
-Form_LCS_preview* Form_LCS_preview::Existing() {
-  return g_preview.data();
 }
 
 QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips, int pages,

@@ -14,9 +14,8 @@ class QPushButton;
 class Form_LCS_preview : public QWidget {
   Q_OBJECT
  public:
-  // Made (hidden) on first use, and again after it was closed.
-  static Form_LCS_preview& Instance();
-  static Form_LCS_preview* Existing();
+  // Made hidden once; closing it hides it.
+  Form_LCS_preview();
 
   // Empties the window.
   void Clear_Pages();
@@ -38,7 +37,6 @@ class Form_LCS_preview : public QWidget {
   QPushButton* Cmd_close = nullptr;
 
  private:
-  Form_LCS_preview();
   void Size_To_Pages(int pages);
   std::vector<QImage> pages_;
   QString job_title_;

@@ -30,6 +30,18 @@ namespace {
 void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
+
+// A frame's times, quality and JPEG into the record; the caller checked that
+// the JPEG fits its room.
+void Fill_Sample(QD3SampleRecord& r, int32_t local, int32_t mill, int16_t quality, int32_t size,
+                 const uint8_t* jpeg, int32_t events) {
+  r.Capture_Local = local;
+  r.Capture_Mill = mill;
+  r.Quality = quality;
+  r.JPEG_Size = size;
+  r.HDMI_Events = events;
+  if (size > 0) std::memcpy(r.Area(), jpeg, static_cast<size_t>(size));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- creating
@@ -453,14 +465,8 @@ bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t m
                     QStringLiteral(
                         "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
         }
-        QD3SampleRecord& r = m_RGB_UDT;
-        r.Capture_Local = local;
-        r.Capture_Mill = mill;
-        r.Capture_Delta = delta;
-        r.Quality = quality;
-        r.JPEG_Size = size;
-        r.HDMI_Events = events;
-        std::memcpy(r.Area(), address, static_cast<size_t>(size));
+        Fill_Sample(m_RGB_UDT, local, mill, quality, size, address, events);
+        m_RGB_UDT.Capture_Delta = delta;
         Write_Record();
         written = true;
       });
@@ -622,14 +628,9 @@ void cls_VideoFile_handler::Setup_RGB_sample(int32_t local, int32_t mill, const 
   r.Fields_End_Mark = {'R', 'G', 'B', 'E'};
   r.End_Mark = {'R', 'G', 'B', 'F'};
   r.Header_Length = 44;
-  r.Capture_Local = local;
-  r.Capture_Mill = mill;
-  r.Quality = quality;
   r.Width = width;
   r.Height = height;
-  r.JPEG_Size = size;
-  r.HDMI_Events = events;
-  if (size > 0) std::memcpy(r.Area(), address, static_cast<size_t>(size));
+  Fill_Sample(r, local, mill, quality, size, address, events);
 }
 
 void cls_VideoFile_handler::Clear_before_compressing_RGB_collection() {

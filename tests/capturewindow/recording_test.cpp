@@ -30,7 +30,7 @@ class RecordingTest : public StationTest {
   // A started heat on the panel, its file's path returned.
   QString Started_Heat(int panel, const QString& id) {
     New_File(panel, id);
-    station->Command_start_Click(panel);
+    station->Start_Heat(panel);
     EXPECT_TRUE(station->Panel(panel).started) << dialogs.Last().toStdString();
     return station->Panel(panel).file_caption;
   }
@@ -96,7 +96,7 @@ TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    station->Command_Finish_Click(0, false, true);  // a free panel
+    station->Finish_Heat(0, false, true);  // a free panel
     c.arrange();
     dialogs.messages.clear();
     std::unique_ptr<FillingDisk> disk;
@@ -280,7 +280,7 @@ TEST_F(RecordingTest, AHeatLeftByAKillCountsTheRecordsItsFileHolds) {
     EXPECT_EQ(f.header_frames, c.ended + c.killed + 4);
     EXPECT_EQ(f.calculated_frames, f.header_frames);
     EXPECT_EQ(f.segments, c.ended > 0 ? 3 : 2);
-    for (int panel : {0, 1}) station->Command_Finish_Click(panel, false, true);
+    for (int panel : {0, 1}) station->Finish_Heat(panel, false, true);
   }
 }
 
@@ -314,7 +314,7 @@ TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
   EXPECT_EQ(station->Abort_Heat(1), QStringLiteral("Heat not started!"));
 
   dialogs.messages.clear();
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   EXPECT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   EXPECT_NE(Read_File(a).start_mill, 0);
@@ -324,7 +324,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
   station->Handle_Capture_Start(0);
   Frames(2);
-  station->Command_Finish_Click(0, false, false);  // refused while recording
+  station->Finish_Heat(0, false, false);  // refused while recording
   EXPECT_FALSE(station->Panel(0).finish_accepted);
   station->Handle_Capture_End(0);
 
@@ -333,7 +333,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     g_Capture.Last_Captured_File = QStringLiteral("N/A");
     Ini("Canoe", "last_captured_file", "N/A");
     QFile(path).resize(size);
-    station->Command_Finish_Click(0, false, false);  // a second Finish keeps the caption
+    station->Finish_Heat(0, false, false);  // a second Finish keeps the caption
     const QString stored = size > 1048576 ? path : QStringLiteral("N/A");
     EXPECT_EQ(g_Capture.Last_Captured_File, stored);
     EXPECT_EQ(Read_Ini("Canoe", "last_captured_file"), stored);
@@ -347,12 +347,12 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   QString wanted;
   QObject::connect(station.get(), &Capture_Station::Replay_File_Wanted,
                    [&](const QString& p) { wanted = p; });
-  station->Command_Finish_Click(0, true, true);
+  station->Finish_Heat(0, true, true);
   EXPECT_EQ(wanted, path);
   EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
   EXPECT_TRUE(station->Panel(0).heat_id.isEmpty());
   // Finish on a panel without a file writes an empty value.
-  station->Command_Finish_Click(2, false, false);
+  station->Finish_Heat(2, false, false);
   EXPECT_FALSE(Read_Ini("active_heats", "Heat2").contains(QStringLiteral("qd3")));
 }
 
@@ -375,11 +375,9 @@ TEST_F(RecordingTest, OnlyThisSegmentsReducedQualityFramesAreAddedToTheHeader) {
 
 TEST_F(RecordingTest, TheReplayRoleEndsTheSegmentAndRecordsNothing) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
-  bool replay = false;
-  station->replay_visible = [&] { return replay; };
   station->Handle_Capture_Start(0);
   Frames(3);
-  replay = true;
+  neighbours.replay_visible = true;
   Frames(2);
   EXPECT_FALSE(station->Segment_Running());
   EXPECT_EQ(Read_File(path).header_frames, 3);
@@ -441,7 +439,7 @@ TEST_P(CrossingTimes, EachCrossingShowsItsRaceTime) {
   ASSERT_TRUE(station->Start_Camera());
   constexpr int kBeforeStart = 20;
   Frames(kBeforeStart);
-  station->Command_start_Click(0);  // at the arrival of camera frame 19
+  station->Start_Heat(0);  // at the arrival of camera frame 19
   station->Handle_Capture_Start(0);
   Frames(100);
   station->Handle_Capture_End(0);

@@ -104,7 +104,7 @@ TEST_F(PrintPageTest, ResultsInPreviewPutHeadFooterAndRowsAtTheirPlaces) {
   EXPECT_EQ(g_Print.Y_Pos_After_Results, int(std::nearbyint(dsq->where.bottom() + 300)));
 
   // The preview shows the page; the page picture is blank for the next job.
-  Form_LCS_preview* preview = Form_LCS_preview::Existing();
+  Form_LCS_preview* preview = kvprint::Preview_Window();
   ASSERT_TRUE(preview);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->windowTitle(), QStringLiteral("Printer preview"));
@@ -118,7 +118,7 @@ TEST_F(PrintPageTest, ResultsOnThePrinterWriteAPdfHoldingTheRows) {
   Load(pdf, false);
   Fake_Source source;
   source.rows = {{"1", "4", " 01:23,45", "+0,00"}, {"2", "3", "DSQ", ""}};
-  Form_LCS_preview::Instance().show();
+  (*kvprint::Preview_Window()).show();
   kvprint::Handle_Print_results(source);
 
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
@@ -134,7 +134,7 @@ TEST_F(PrintPageTest, ResultsOnThePrinterWriteAPdfHoldingTheRows) {
   const QString info = Run(QStringLiteral("pdfinfo"), {Pdf()});
   EXPECT_TRUE(info.contains(QStringLiteral("Varregatta Heat: 12 Results"))) << info.toStdString();
   // The printer's job leaves the preview hidden and the title as it was.
-  EXPECT_FALSE(Form_LCS_preview::Instance().isVisible());
+  EXPECT_FALSE((*kvprint::Preview_Window()).isVisible());
   EXPECT_EQ(g_Print.Application_Title, QStringLiteral("Kavelund"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(PrintPageTest, ThePreviewPrintsItsPagesAndClosesByItsButtons) {
   Load(pdf);
   Fake_Source source;
   kvprint::Handle_Print_results(source);
-  QPointer<Form_LCS_preview> preview = Form_LCS_preview::Existing();
+  Form_LCS_preview* preview = kvprint::Preview_Window();
   ASSERT_TRUE(preview && preview->isVisible());
   auto* print = preview->findChild<QPushButton*>(QStringLiteral("Cmd_print"));
   auto* close = preview->findChild<QPushButton*>(QStringLiteral("Cmd_close"));
@@ -209,17 +209,13 @@ TEST_F(PrintPageTest, ThePreviewPrintsItsPagesAndClosesByItsButtons) {
   EXPECT_EQ(g_Print.Application_Title, QStringLiteral("Kavelund"));
 
   close->click();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(preview);
-  EXPECT_FALSE(Form_LCS_preview::Existing());
+  EXPECT_FALSE(preview->isVisible());
 
   // Without a printer the preview cannot print.
   Pdf_Printers none(Pdf(), 0);
   kvprint::Handle_Print_results(source);
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_FALSE(Form_LCS_preview::Existing()
-                   ->findChild<QPushButton*>(QStringLiteral("Cmd_print"))
-                   ->isEnabled());
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_FALSE(print->isEnabled());
 }
 
 TEST_F(PrintPageTest, APrinterThatFailsEndsTheJobCleanly) {
@@ -256,7 +252,7 @@ TEST_F(PrintPageTest, EveryCommandWithoutAFileSaysSoAndPrintsNothing) {
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("No file open!"));
     EXPECT_EQ(dialogs_.messages[0].style, kv::vbOKOnly);
     EXPECT_TRUE(Page().ops.empty());
-    EXPECT_FALSE(Form_LCS_preview::Existing() && Form_LCS_preview::Existing()->isVisible());
+    EXPECT_FALSE(kvprint::Preview_Window() && kvprint::Preview_Window()->isVisible());
   }
 }
 
@@ -317,8 +313,8 @@ TEST_F(PrintPageTest, PrinterTestDrawsTheHeadAlone) {
   EXPECT_EQ(Page().Of_Kind(Print_Op::kBox).size(), 1u);
   EXPECT_TRUE(Page().Text(QStringLiteral("Printed by ")));
   EXPECT_FALSE(Page().Text(QStringLiteral("Results for Heat")));
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_TRUE(Form_LCS_preview::Existing()->isVisible());
+  ASSERT_TRUE(kvprint::Preview_Window());
+  EXPECT_TRUE(kvprint::Preview_Window()->isVisible());
 }
 
 TEST(PrintFileBox, FileNameLongerThanSixtyCharactersGoesOnInASecondLine) {

@@ -112,8 +112,8 @@ TEST_F(PrintPicturesTest, FinishersTheGridCannotHoldGoOnToASecondPage) {
   for (const Print_Op* cell : cells)
     EXPECT_LE(cell->where.bottom(), g_Print.Footer_Y_position + 500);
   // Both pages are shown in the preview.
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_EQ(Form_LCS_preview::Existing()->Pages().size(), 2u);
+  ASSERT_TRUE(kvprint::Preview_Window());
+  EXPECT_EQ(kvprint::Preview_Window()->Pages().size(), 2u);
 }
 
 TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "core/globals.h"
@@ -95,8 +96,8 @@ class ReplayWindow : public ::testing::Test {
     g_Program.Version = kVersion;
   }
   void TearDown() override {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
-    Frm_kanot_2::Destroy();
+    if (window) window->hide();
+    window.reset();
     station.File().Close_File();
     Replay_Instance::Release();
     Reset_Overlay_Globals();
@@ -108,12 +109,16 @@ class ReplayWindow : public ::testing::Test {
     return path;
   }
 
-  // Installed, loaded and shown, as "View recordings" leaves it.
+  // The window as the composition root makes it (not loaded), once per test.
+  Frm_kanot_2& Window() {
+    if (!window) window = std::make_unique<Frm_kanot_2>(station);
+    return *window;
+  }
+  // Made, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
     g_Program.Command_Line = command_line;
-    EXPECT_TRUE(Frm_kanot_2::Install(station));
-    Frm_kanot_2::Load();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
+    Frm_kanot_2& w = Window();
+    if (!w.Loaded()) w.Form_Load();
     w.Show_Window();
     QCoreApplication::processEvents();
     return w;
@@ -135,6 +140,7 @@ class ReplayWindow : public ::testing::Test {
   std::vector<int>& ended = ending.ended;
   // The station the window shows, with the station settings of the run.
   Replay_Station station{kv::Station()};
+  std::unique_ptr<Frm_kanot_2> window;
 };
 
 }  // namespace kvtest
