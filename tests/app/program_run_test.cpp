@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -437,6 +438,41 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
             0);
   kv::Set_Ending(&ending);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ProgramRun, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
+  const QString heat = dir.path() + "/Regatta Heat6.qd3";
+  Heat_Spec spec;
+  spec.frames = 25;
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = (*root->Replay_Window());
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(w.item_play->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  QElapsedTimer t;
+  auto run_while_playing = [&](int limit_ms) {
+    while (!w.Cmd_play->isEnabled() && t.elapsed() < limit_ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  t.start();
+  w.item_play->trigger();
+  EXPECT_FALSE(w.Cmd_play->isEnabled());
+  run_while_playing(5000);
+  EXPECT_GE(t.elapsed(), 1000);
+  EXPECT_EQ(w.Slider_play->value(), 50);
+  EXPECT_EQ(w.Lbl_frameno->text(), "0050");
+
+  // The Play button plays it again; Space stops it where it is.
+  t.start();
+  w.Cmd_play->click();
+  run_while_playing(300);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &space);
+  EXPECT_TRUE(w.Cmd_play->isEnabled());
+  EXPECT_LT(w.Slider_play->value(), 50);
+  EXPECT_EQ(w.Lbl_frameno->text(), Replay_Timing::Frame_Number_Text(w.Slider_play->value()));
 }
 
 }  // namespace
