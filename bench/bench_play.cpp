@@ -13,19 +13,13 @@
 // a picture came after its due time, "frames" the pictures shown.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
-#include "core/globals.h"
-#include "core/station_settings.h"
+#include "bench/bench_replay_app.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
-#include "replay/replay_station.h"
-#include "replay/single_instance.h"
 #include "support/heat_builder.h"
 #include "videofile/video_file_handler.h"
 
@@ -61,34 +55,14 @@ class Timed_Window final : public Play_Target {
 };
 
 Replay_Station& Station() {
-  static Replay_Station station(kv::Station());
-  return station;
-}
-
-std::unique_ptr<Frm_kanot_2>& The_Window() {
-  static std::unique_ptr<Frm_kanot_2> window;
-  return window;
+  return bench::Replay();
 }
 
 Frm_kanot_2& Window_With_Heat() {
-  static QTemporaryDir dir;
-  std::unique_ptr<Frm_kanot_2>& w = The_Window();
-  if (!w) {
-    g_Program.AppData_Folder = dir.path();
-    g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
-    g_Program.Product_Name = kProductName;
-    g_Program.Version = kVersion;
-    Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_play"));
-    Replay_Instance::Claim();
-    w = std::make_unique<Frm_kanot_2>(Station());
-    w->Form_Load();
-    w->show();
-    QCoreApplication::processEvents();
-    kvheat::Heat heat = kvheat::Benchmark_Heat(kFrames, 1920, 1080, 25);
-    const QString path = dir.path() + QStringLiteral("/Regatta Heat1.qd3");
-    if (kvheat::Write(path, heat)) w->Handle_Open_File(path);
-  }
-  return *w;
+  return bench::Replay_Window("kv_bench_play", [](const QString& folder) {
+    const QString path = folder + QStringLiteral("/Regatta Heat1.qd3");
+    return kvheat::Write(path, kvheat::Benchmark_Heat(kFrames, 1920, 1080, 25)) ? path : QString();
+  });
 }
 
 void BM_Play_1080p_50_Fields(benchmark::State& state) {
@@ -117,11 +91,5 @@ BENCHMARK(BM_Play_1080p_50_Fields)->Unit(benchmark::kSecond)->Iterations(1)->Use
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  The_Window().reset();
-  Replay_Instance::Release();
-  return 0;
+  return bench::Run_With_Replay_Window(argc, argv);
 }

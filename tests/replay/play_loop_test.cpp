@@ -15,10 +15,7 @@
 #include "coreui/window_utils.h"
 #include "imaging/dib_section.h"
 #include "replay/replay_station.h"
-#include "support/fakes.h"
-#include "support/overlay_scene.h"
-#include "support/replay_step_fixture.h"
-#include "support/temp_data_folder.h"
+#include "support/replay_station_fixture.h"
 
 namespace {
 
@@ -66,25 +63,21 @@ class Target final : public Play_Target {
   cDIBSection& box_;
 };
 
-class PlayLoop : public ::testing::Test {
+class PlayLoop : public kvtest::ReplayStationTest {
  protected:
   void SetUp() override {
-    kvtest::Reset_Overlay_Globals();
-    box.Create(48, 64);
+    ReplayStationTest::SetUp();
     Non_dependant::Set_Beep([this] { ++beeps; });
     QObject::connect(&loop, &Play_Loop::Ended, [this](End how) { ends.push_back(how); });
   }
   void TearDown() override {
     Non_dependant::Set_Beep(nullptr);
     g_Capture.Capturing = false;
-    station.File().Close_File();
-    kvtest::Reset_Overlay_Globals();
+    ReplayStationTest::TearDown();
   }
 
-  void Open(kvtest::Step_Heat spec) {
-    const QString path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
-    ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
-    ASSERT_EQ(station.Open(path, box.hDC()), Replay_Station::Open_Result::Opened);
+  void Open(const kvtest::Step_Heat& spec) {
+    ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Replay_Station::Open_Result::Opened);
   }
 
   // Runs the event loop until play has ended; false after `limit_ms`.
@@ -96,13 +89,6 @@ class PlayLoop : public ::testing::Test {
     return !loop.Busy();
   }
 
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  QTemporaryDir dir;
-  int heats = 0;
-  kv::Station_Settings settings;
-  Replay_Station station{settings};
-  cDIBSection box;
   Target target{box};
   Play_Loop loop{station, target};
   std::vector<End> ends;

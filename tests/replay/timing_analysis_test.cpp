@@ -4,48 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include "core/station_settings.h"
-#include "imaging/dib_section.h"
-#include "replay/replay_station.h"
-#include "support/fakes.h"
-#include "support/overlay_scene.h"
-#include "support/replay_step_fixture.h"
-#include "support/temp_data_folder.h"
+#include "support/replay_station_fixture.h"
 
 namespace {
 
 using kvtest::Step_Heat;
 
-class TimingAnalysis : public ::testing::Test {
+class TimingAnalysis : public kvtest::ReplayStationTest {
  protected:
   void SetUp() override {
-    kvtest::Reset_Overlay_Globals();
-    box.Create(48, 64);
+    ReplayStationTest::SetUp();
     settings.Set_Timing(kv::Timing_Method::Frametimestamp);
     ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("0")));
   }
-  void TearDown() override {
-    station.File().Close_File();
-    kvtest::Reset_Overlay_Globals();
-  }
-
   void Open(const Step_Heat& spec) {
-    path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
-    ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+    path = Heat(spec);
     ASSERT_EQ(station.Open(path, box.hDC()), Replay_Station::Open_Result::Opened);
   }
   kv::File_Timing_Report Analyze(double mill_per_event) {
     return Timing_Analysis::Analyze_File(station.File(), mill_per_event, QStringLiteral("48*64"));
   }
 
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  QTemporaryDir dir;
   QString path;
-  int heats = 0;
-  kv::Station_Settings settings;
-  Replay_Station station{settings};
-  cDIBSection box;
 };
 
 TEST_F(TimingAnalysis, RecordsAllTwentyMsApartMakeOneBarAsHighAsTheFrameCount) {
