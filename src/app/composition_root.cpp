@@ -130,7 +130,3 @@ bool Composition_Root::Start(const QStringList& arguments) {
   delete startup_window_.data();
   return false;
 }
-
-void Composition_Root::Not_Built(const QString& what) {
-  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
-}

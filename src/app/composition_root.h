@@ -14,8 +14,8 @@
 //   in order. A new feature adds its members and objects here, a
 //   wire_<feature>.cpp beside the others, and one call in the constructor
 //   (or, for a window made on demand, in its Owned_Window's wiring).
-// - A request a feature not built yet would answer is answered by Not_Built,
-//   which tells the operator so.
+// - A request a feature not built yet would answer is answered by
+//   kv::Not_In_This_Build, which tells the operator so.
 //
 // main() makes one root; the tests of the whole program do too.
 #include <QObject>
@@ -99,8 +99,6 @@ class Composition_Root : public QObject {
   void Show_Source_Selection();
   void Show_Settings_Window();
   void Show_About();
-  // A window of a feature that is not in this build yet: the operator is told.
-  static void Not_Built(const QString& what);
 
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;

@@ -1,6 +1,7 @@
 // The replay window's play loop, timing checks and tool commands: where
 // their requests lead.
 #include "app/composition_root.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
 
@@ -16,12 +17,12 @@ void Composition_Root::Wire_Play() {
   // The tool windows of the replay window and the self-test come with
   // their own features.
   connect(&window, &Frm_kanot_2::File_Properties_Wanted, this,
-          [] { Not_Built(QStringLiteral("The file properties window")); });
+          [] { kv::Not_In_This_Build(QStringLiteral("The file properties window")); });
   connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, this,
-          [] { Not_Built(QStringLiteral("The clock calibration window")); });
+          [] { kv::Not_In_This_Build(QStringLiteral("The clock calibration window")); });
   connect(&window, &Frm_kanot_2::Export_Window_Wanted, this, [](bool visible) {
-    if (visible) Not_Built(QStringLiteral("The frame export window"));
+    if (visible) kv::Not_In_This_Build(QStringLiteral("The frame export window"));
   });
   connect(&window, &Frm_kanot_2::Autotest_Wanted, this,
-          [] { Not_Built(QStringLiteral("The self-test window")); });
+          [] { kv::Not_In_This_Build(QStringLiteral("The self-test window")); });
 }

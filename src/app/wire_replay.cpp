@@ -2,6 +2,7 @@
 // requests for the other windows lead.
 #include "app/composition_root.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "results/frm_results.h"
 

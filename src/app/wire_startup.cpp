@@ -8,6 +8,7 @@
 #include "coreui/about_window.h"
 #include "coreui/settings_window.h"
 #include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 
 namespace {
@@ -35,15 +36,22 @@ void Composition_Root::Wire_Startup(Form_Kavelund_Full_Startup& startup) {
   connect(&startup, &Startup::Marathon_Options_Wanted, replay_window_.get(),
           &Frm_kanot_2::Marathon_Options);
   connect(&startup, &Startup::Marathon_Start_Wanted, this,
-          [] { Not_Built(QStringLiteral("The marathon start window")); });
+          [] { kv::Not_In_This_Build(QStringLiteral("The marathon start window")); });
+  connect(&startup, &Startup::Marathon_Register_Wanted, this, [&startup] {
+    startup.item_marathon_register->setChecked(false);
+    kv::Not_In_This_Build(QStringLiteral("The marathon register window"));
+  });
   connect(&startup, &Startup::Auto_Detect_Wanted, this,
-          [] { Not_Built(QStringLiteral("The auto-detect window")); });
+          [] { kv::Not_In_This_Build(QStringLiteral("The auto-detect window")); });
 }
 
 void Composition_Root::Wire_Settings_Window(Form_Kavelund_settings& settings) {
   using Settings = Form_Kavelund_settings;
   connect(&settings, &Settings::Select_Video_Wanted, this,
           &Composition_Root::Show_Source_Selection);
+  // "Close": the marathon start window would show the settings' summary.
+  connect(&settings, &Settings::Settings_Summary_Wanted, this,
+          [] { kv::Not_In_This_Build(QStringLiteral("The marathon start window")); });
 }
 
 void Composition_Root::Wire_About_Box(frmAbout& about) {

@@ -443,10 +443,6 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void Form_capture_multi_file::Not_In_This_Build(const QString& what) {
-  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
-}
-
 void Form_capture_multi_file::Label_active_start_Click(int index) {
   if (Non_dependant::Ctrl_Down()) station_.Set_Active_Heat_Start(index);
 }

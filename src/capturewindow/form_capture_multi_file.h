@@ -188,7 +188,6 @@ class Form_capture_multi_file : public QWidget {
   QAction* Menu_Add(QMenu* m, const char* caption, const char* name, Handler handler,
                     const QKeySequence& key);
   // A command whose work comes with a later part of the capture station.
-  static void Not_In_This_Build(const QString& what);
   void Connect_Station();
   void Toggle_Menu(QMenu* menu);
   // The panel whose control this is; -1 for none.

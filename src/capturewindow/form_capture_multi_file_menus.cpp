@@ -10,6 +10,7 @@
 #include "capturewindow/tcp_link.h"
 #include "capturewindow/tcp_remote_frame.h"
 #include "coreui/named_controls.h"
+#include "coreui/window_utils.h"
 
 template <typename Handler>
 QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
@@ -31,7 +32,7 @@ void Form_capture_multi_file::Build_Menus() {
   auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
     const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
     return Menu_Add(
-        m, caption, name, [what] { Not_In_This_Build(what); }, key);
+        m, caption, name, [what] { kv::Not_In_This_Build(what); }, key);
   };
 
   menu_form = menu("Form", "menu_form");

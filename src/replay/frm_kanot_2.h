@@ -334,6 +334,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   }
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
+  // A check item whose feature is not in this build yet: unchecked again,
+  // and the operator is told.
+  static void Not_In_This_Build(QAction* item);
 
  signals:
   // What the windows beside it are to do; a window not built yet is not

@@ -270,6 +270,41 @@ TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
   EXPECT_TRUE((*root->Replay_Window()).menu_specials->menuAction()->isVisible());
 }
 
+// Entry points of features still to come say so, once, and change nothing.
+TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
+  const QString heat = dir.path() + "/heat.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  dialogs.messages.clear();
+  start->item_marathon_register->trigger();
+  EXPECT_EQ(dialogs.Last(), "The marathon register window is not available in this build.");
+  EXPECT_FALSE(start->item_marathon_register->isChecked());
+  start->item_new_settings->trigger();
+  ASSERT_NE(root->Settings_Window(), nullptr);
+  root->Settings_Window()->Command_settings_Close->click();
+  EXPECT_EQ(dialogs.Last(), "The marathon start window is not available in this build.");
+  EXPECT_FALSE(root->Settings_Window()->isVisible()) << "Close still closes";
+
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  ASSERT_TRUE(root->Replay().File_Shown());
+  w.Show_Position(2);
+  const std::pair<QAction*, const char*> replay_items[] = {
+      {w.item_use_size, "\"Use this size/position\" is not available in this build."},
+      {w.item_auto_for_frame, "\"Test Auto for frame\" is not available in this build."},
+  };
+  for (const auto& [item, said] : replay_items) {
+    SCOPED_TRACE(said);
+    dialogs.messages.clear();
+    item->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.Last(), said);
+    EXPECT_FALSE(item->isChecked());
+  }
+  EXPECT_EQ(w.Slider_play->value(), 2);
+}
+
 // New heats take the live preview's lanes, from the settings, whatever heat
 // the replay window shows.
 TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
@@ -284,12 +319,14 @@ TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
   ASSERT_TRUE(root->Capture_Window().isVisible());
   EXPECT_EQ(&root->Capture().Heat_View(), &root->Preview().View());
   EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
+  const int32_t settings_y = root->Capture().Heat_View().Lane_Objects.Item(2).Y();
   root->Capture_Window().item_view_recording_Click();
   QCoreApplication::processEvents();
   w.Handle_Open_File(heat);
   ASSERT_EQ(root->Replay().View().Lane_Objects.Count(), 3);
   EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
-  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Item(2).X(), 15);
+  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Item(2).Y(), settings_y);
+  EXPECT_NE(root->Replay().View().Lane_Objects.Item(2).Y(), settings_y);
 }
 
 TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) {
