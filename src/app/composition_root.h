@@ -33,8 +33,15 @@
 #include "results/heat_judge.h"
 
 class Capture_Station;
+class Form_HDMI_marathon_Startup;
+class Form_Kavelund_marathon;
+class Form_Autotest;
+class Form_HDMI_performance;
+class Form_Kavelund_HDMI_debug;
 class Form_LCS_preview;
+class Form_QD3_Timing;
 class Form_capture_multi_file;
+class Frm_Kavelund_Marathon_settime;
 class Frm_kanot_2;
 class Frm_results;
 class Play_Loop;
@@ -46,9 +53,13 @@ class Component_Check;
 namespace kv {
 class Capture_Neighbours;
 class DialogProvider;
+class Self_Test;
 }  // namespace kv
 namespace kvprint {
 class Replay_Print_Source;
+}
+namespace kvmar {
+class Marathon_Replay;
 }
 
 class Composition_Root : public QObject {
@@ -77,6 +88,18 @@ class Composition_Root : public QObject {
   Form_Kavelund_settings* Settings_Window() { return settings_window_.Made(); }
   Form_select_Video* Source_Selection() { return source_selection_.Made(); }
   frmAbout* About_Box() { return about_box_.Made(); }
+  // Null before Start.
+  Form_Kavelund_marathon* Marathon_Registration() { return registration_window_.get(); }
+  Frm_Kavelund_Marathon_settime* Marathon_Set_Time() { return settime_window_.get(); }
+  Form_HDMI_marathon_Startup* Marathon_Start_Window() { return marathon_start_window_.get(); }
+  // The capture diagnostics. The self-test window's Show_Window is the
+  // answer to both stations' self-test items; a heat's timing report is
+  // shown with Timing_Window().Show_Report.
+  kv::Self_Test& Self_Test() { return *self_test_; }
+  Form_Autotest& Autotest_Window() { return *autotest_window_; }
+  Form_HDMI_performance& Performance_Window() { return *performance_window_; }
+  Form_Kavelund_HDMI_debug& Jpeg_Window() { return *jpeg_window_; }
+  Form_QD3_Timing& Timing_Window() { return *timing_window_; }
 
  private:
   // One per feature, each in its wire_<feature>.cpp.
@@ -90,6 +113,8 @@ class Composition_Root : public QObject {
   void Wire_Source_Selection(Form_select_Video& selection);
   void Wire_Live_Preview();
   void Wire_Remote();
+  void Wire_Marathon();
+  void Wire_Diagnostics();
   void Wire_Play();
 
   // Answers used by more than one feature.
@@ -99,6 +124,9 @@ class Composition_Root : public QObject {
   void Show_Source_Selection();
   void Show_Settings_Window();
   void Show_About();
+  // The registration and set-time windows shown or hidden together.
+  void Show_Marathon_Forms(bool visible);
+  void Show_Marathon_Start();
 
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
@@ -117,4 +145,13 @@ class Composition_Root : public QObject {
   Owned_Window<Form_Kavelund_settings> settings_window_;
   Owned_Window<Form_select_Video> source_selection_;
   Owned_Window<frmAbout> about_box_;
+  std::unique_ptr<kvmar::Marathon_Replay> marathon_replay_;
+  std::unique_ptr<Form_Kavelund_marathon> registration_window_;
+  std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_window_;
+  std::unique_ptr<Form_HDMI_marathon_Startup> marathon_start_window_;
+  std::unique_ptr<kv::Self_Test> self_test_;
+  std::unique_ptr<Form_Autotest> autotest_window_;
+  std::unique_ptr<Form_HDMI_performance> performance_window_;
+  std::unique_ptr<Form_Kavelund_HDMI_debug> jpeg_window_;
+  std::unique_ptr<Form_QD3_Timing> timing_window_;
 };

@@ -1,6 +1,11 @@
 // The replay window's play loop, timing checks and tool commands: where
 // their requests lead.
+#include <memory>
+
 #include "app/composition_root.h"
+#include "capture/form_autotest.h"
+#include "capture/form_qd3_timing.h"
+#include "capture/self_test.h"
 #include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
@@ -14,8 +19,28 @@ void Composition_Root::Wire_Play() {
   connect(&window, &Frm_kanot_2::Play_Key_Down, &loop, &Play_Loop::Key_Down);
   connect(&window, &Frm_kanot_2::Play_Stop_Wanted, &loop, &Play_Loop::Stop);
 
-  // The tool windows of the replay window and the self-test come with
-  // their own features.
+  // The self-test plays each of its heats to the end (or until stopped)
+  // before it takes the next; a heat that cannot play counts as played.
+  kv::Self_Test& test = *self_test_;
+  auto test_playing = std::make_shared<bool>(false);
+  connect(&test, &kv::Self_Test::Play_Wanted, &loop,
+          [this, &window, &loop, &test, test_playing](const QString& path) {
+            window.Handle_Open_File(path);
+            *test_playing = loop.Play(false);
+            if (!*test_playing) test.Play_Ended(replay_.Current_File());
+          });
+  connect(&loop, &Play_Loop::Ended, &test, [this, &test, test_playing] {
+    if (!*test_playing) return;
+    *test_playing = false;
+    test.Play_Ended(replay_.Current_File());
+  });
+
+  connect(&window, &Frm_kanot_2::Timing_Report_Wanted, timing_window_.get(),
+          &Form_QD3_Timing::Show_Report);
+  connect(&window, &Frm_kanot_2::Autotest_Wanted, autotest_window_.get(),
+          &Form_Autotest::Show_Window);
+
+  // The tool windows of the replay window come with their own feature.
   connect(&window, &Frm_kanot_2::File_Properties_Wanted, this,
           [] { kv::Not_In_This_Build(QStringLiteral("The file properties window")); });
   connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, this,
@@ -23,6 +48,4 @@ void Composition_Root::Wire_Play() {
   connect(&window, &Frm_kanot_2::Export_Window_Wanted, this, [](bool visible) {
     if (visible) kv::Not_In_This_Build(QStringLiteral("The frame export window"));
   });
-  connect(&window, &Frm_kanot_2::Autotest_Wanted, this,
-          [] { kv::Not_In_This_Build(QStringLiteral("The self-test window")); });
 }

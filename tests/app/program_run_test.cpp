@@ -22,6 +22,8 @@
 
 #include "app/composition_root.h"
 #include "capture/cls_capture_hdmi.h"
+#include "capture/form_autotest.h"
+#include "capture/form_qd3_timing.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
@@ -41,6 +43,7 @@
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "platform/synthetic_camera.h"
+#include "program_fixture.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
@@ -52,36 +55,6 @@
 
 namespace kvtest {
 namespace {
-
-class ProgramRun : public StartupRun {
- protected:
-  void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
-    root = std::make_unique<Composition_Root>();
-  }
-  void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
-
-  // The program started with these arguments; its start-up window.
-  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? root->Startup_Window() : nullptr;
-  }
-  // "View recordings" chosen on the start-up window and Go pressed.
-  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
-    start->Option_capture_type[2]->click();
-    start->Command_go->click();
-  }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
-};
 
 // One road through a real dialog (the desktop's dialog service, not the
 // scripted one) under the program's own event loop: the road runs, the
@@ -276,16 +249,6 @@ TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
-  dialogs.messages.clear();
-  start->item_marathon_register->trigger();
-  EXPECT_EQ(dialogs.Last(), "The marathon register window is not available in this build.");
-  EXPECT_FALSE(start->item_marathon_register->isChecked());
-  start->item_new_settings->trigger();
-  ASSERT_NE(root->Settings_Window(), nullptr);
-  root->Settings_Window()->Command_settings_Close->click();
-  EXPECT_EQ(dialogs.Last(), "The marathon start window is not available in this build.");
-  EXPECT_FALSE(root->Settings_Window()->isVisible()) << "Close still closes";
-
   View_Recordings(start);
   Frm_kanot_2& w = *root->Replay_Window();
   ASSERT_TRUE(root->Replay().File_Shown());
@@ -510,6 +473,28 @@ TEST_F(ProgramRun, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
   EXPECT_TRUE(w.Cmd_play->isEnabled());
   EXPECT_LT(w.Slider_play->value(), 50);
   EXPECT_EQ(w.Lbl_frameno->text(), Replay_Timing::Frame_Number_Text(w.Slider_play->value()));
+}
+
+// The replay window's diagnostics reach the capture diagnostics' windows:
+// the file timing report and the self-test.
+TEST_F(ProgramRun, TimingAnalyzeAndAutotestShowTheDiagnosticsWindows) {
+  const QString heat = dir.path() + "/Regatta Heat6.qd3";
+  Heat_Spec spec;
+  spec.frames = 25;
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  Form_QD3_Timing& timing = root->Timing_Window();
+  w.item_timing_analyze->trigger();
+  ASSERT_TRUE(timing.isVisible());
+  EXPECT_EQ(timing.Label_filename->text(), heat);
+  EXPECT_TRUE(timing.Label_File_info->text().startsWith(QStringLiteral("25 frames, ")));
+  EXPECT_TRUE(timing.Label_timing_diff->text().startsWith(
+      QStringLiteral("Timing differences (High/low/last) = ")));
+  w.item_autotest->trigger();
+  EXPECT_TRUE(root->Autotest_Window().isVisible());
 }
 
 }  // namespace
