@@ -440,15 +440,26 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
   EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(ProgramRun, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
+// The program started on a heat of 25 frames 40 ms apart, viewed in the
+// replay window.
+class HeatReplayed : public ProgramRun {
+ protected:
+  Frm_kanot_2* Replay_Heat() {
+    Heat_Spec spec;
+    spec.frames = 25;
+    if (!Write_Heat(heat, spec)) return nullptr;
+    Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+    if (!start) return nullptr;
+    View_Recordings(start);
+    return root->Replay_Window();
+  }
   const QString heat = dir.path() + "/Regatta Heat6.qd3";
-  Heat_Spec spec;
-  spec.frames = 25;
-  ASSERT_TRUE(Write_Heat(heat, spec));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  Frm_kanot_2& w = (*root->Replay_Window());
+};
+
+TEST_F(HeatReplayed, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
+  Frm_kanot_2* replay = Replay_Heat();
+  ASSERT_NE(replay, nullptr);
+  Frm_kanot_2& w = *replay;
   ASSERT_TRUE(w.isVisible());
   ASSERT_EQ(w.item_play->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   QElapsedTimer t;
@@ -477,15 +488,10 @@ TEST_F(ProgramRun, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
 
 // The replay window's diagnostics reach the capture diagnostics' windows:
 // the file timing report and the self-test.
-TEST_F(ProgramRun, TimingAnalyzeAndAutotestShowTheDiagnosticsWindows) {
-  const QString heat = dir.path() + "/Regatta Heat6.qd3";
-  Heat_Spec spec;
-  spec.frames = 25;
-  ASSERT_TRUE(Write_Heat(heat, spec));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  Frm_kanot_2& w = *root->Replay_Window();
+TEST_F(HeatReplayed, TimingAnalyzeAndAutotestShowTheDiagnosticsWindows) {
+  Frm_kanot_2* replay = Replay_Heat();
+  ASSERT_NE(replay, nullptr);
+  Frm_kanot_2& w = *replay;
   Form_QD3_Timing& timing = root->Timing_Window();
   w.item_timing_analyze->trigger();
   ASSERT_TRUE(timing.isVisible());
