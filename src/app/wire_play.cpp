@@ -6,7 +6,6 @@
 #include "capture/form_autotest.h"
 #include "capture/form_qd3_timing.h"
 #include "capture/self_test.h"
-#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
 
@@ -39,13 +38,4 @@ void Composition_Root::Wire_Play() {
           &Form_QD3_Timing::Show_Report);
   connect(&window, &Frm_kanot_2::Autotest_Wanted, autotest_window_.get(),
           &Form_Autotest::Show_Window);
-
-  // The tool windows of the replay window come with their own feature.
-  connect(&window, &Frm_kanot_2::File_Properties_Wanted, this,
-          [] { kv::Not_In_This_Build(QStringLiteral("The file properties window")); });
-  connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, this,
-          [] { kv::Not_In_This_Build(QStringLiteral("The clock calibration window")); });
-  connect(&window, &Frm_kanot_2::Export_Window_Wanted, this, [](bool visible) {
-    if (visible) kv::Not_In_This_Build(QStringLiteral("The frame export window"));
-  });
 }

@@ -12,6 +12,7 @@
 
 #include "core/station_settings.h"
 #include "imaging/overlay.h"
+#include "replay/event_logo.h"
 #include "replay/play_loop.h"
 #include "videofile/file_timing_histogram.h"
 
@@ -23,6 +24,9 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QTimer;
+class File_Copy_Job;
+class Frm_progress;
+class Intro_Animation;
 class Replay_Picture;
 class Replay_Station;
 
@@ -255,6 +259,72 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QAction* item_auto_for_frame = nullptr;
   QAction* itemLocalheatstart = nullptr;
 
+  // ---- Layout, settings and test commands, file tools, intro and logo ----
+  // Settings: "Use this size/position" stores the window's top, left and
+  // height; while it is checked (also after a restart) the window takes them.
+  void item_use_size_Click();
+  void Take_Stored_Place();
+  void item_take_height_Click();
+  void item_sizes_Click();
+  void item_taskbar_Click();
+  void Enter_Event_name();
+  void item_show_frame_Click();
+  void item_reg4_Click();
+  void item_wheelhook_Click();
+  void item_whellUnhook_Click();
+  void item_test_trace_Click();
+  void item_step_forward_Click();
+  void item_rename_ini_Click();
+  // The newest-files submenu: filled as it opens; an entry opens its heat.
+  void Update_Recent_Files();
+  void item_Open_Newest_Click(int index);
+  // Renames the heat shown within its folder and shows it again.
+  void item_rename_file_Click();
+  // Copies the last captured heat into a folder the official chooses.
+  void File_Copy();
+  bool Copying() const;
+  // A failure test: an error the handler traps and reports.
+  void Induce_crash();
+  void Run_Intro();
+  bool Intro_Running() const;
+  void Stop_Intro();
+  void item_select_logo_file_Click();
+  // The event logo as last loaded (the printed page head takes the same).
+  const Event_Logo& Logo() const { return logo_; }
+
+  QAction* item_Open_Newest_Root = nullptr;
+  QMenu* menu_open_newest = nullptr;
+  std::array<QAction*, 4> item_Open_Newest{};
+  QAction* item_ange_match = nullptr;
+  QAction* item_select_logo_file = nullptr;
+  QMenu* menu_under_construction = nullptr;
+  QAction* item_restart = nullptr;
+  QAction* item_show_frame = nullptr;
+  QAction* item_take_height = nullptr;
+  QAction* item_file_properties = nullptr;
+  QAction* item_reg4 = nullptr;
+  QAction* item_wheelhook = nullptr;
+  QAction* item_whellUnhook = nullptr;
+  QAction* item_sizes = nullptr;
+  QAction* item_run_intro = nullptr;
+  QAction* item_test_trace = nullptr;
+  QAction* item_taskbar = nullptr;
+  QAction* item_test_copy = nullptr;
+  QAction* item_update_event = nullptr;
+  QAction* item_rename_file = nullptr;
+  QAction* item_step_forward = nullptr;
+  QAction* item_export_form = nullptr;
+  QAction* item_induce_crash = nullptr;
+  QAction* item_rename_ini = nullptr;
+  QAction* item_printer_test = nullptr;
+  QAction* item_set_lanenums = nullptr;
+  QAction* item_save_lanes = nullptr;
+  QAction* item_set_heat_id = nullptr;
+  QAction* item_set_event = nullptr;
+  QAction* item_set_event_name = nullptr;
+  QAction* item_calibrate = nullptr;
+  QAction* item_about = nullptr;
+  QLabel* Picture_intro = nullptr;
   // ---- Play: the loop runs beside the station, the window shows it ----
   QPushButton* Cmd_play = nullptr;
   void Play_File() { Cmd_play_Click(); }
@@ -270,7 +340,6 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void item_dock_results_Click();
   void item_lane_line_length_Click();
   void item_handle_mousewheel_Click();
-  void item_file_properties_Click();
   void item_misbehave_Click();
   void item_misbehave_uncaptured_Click();
   void item_display_mode_Click();
@@ -280,12 +349,10 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void item_display_jpeg_bench_Click();
   void item_dump_xml_header_Click();
   void item_display_positions_Click();
-  void item_export_form_Click();
   void item_browse_for_folder_Click();
   void item_heat_start_Click();
   void item_Delete_File_Click();
   void item_disk_perf_Click();
-  void Induce_crash();
   void Timing_Analyze();
   void Timing_Method_Analyze();
   void Timing_Increment_analyze();
@@ -293,7 +360,6 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QAction* item_timing_analyze = nullptr;
   QAction* item_lane_line_length = nullptr;
   QAction* item_handle_mousewheel = nullptr;
-  QAction* item_file_properties = nullptr;
   QAction* item_check_timing = nullptr;
   QAction* item_misbehave = nullptr;
   QAction* item_misbehave_uncaptured = nullptr;
@@ -302,7 +368,6 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QAction* item_display_time = nullptr;
   QAction* item_lanes_visible_false = nullptr;
   QAction* item_marathon_options = nullptr;
-  QAction* item_induce_crash = nullptr;
   QAction* item_activate_trace = nullptr;
   QAction* item_do_trace = nullptr;
   QAction* item_computer_model = nullptr;
@@ -310,13 +375,11 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QAction* item_dump_xml_header = nullptr;
   QAction* item_debug_stop = nullptr;
   QAction* item_display_positions = nullptr;
-  QAction* item_export_form = nullptr;
   QAction* item_assert_false = nullptr;
   QAction* item_browse_for_folder = nullptr;
   QAction* item_timing_method = nullptr;
   QAction* item_timing_increment_analyze = nullptr;
   QAction* item_heat_start = nullptr;
-  QAction* item_calibrate = nullptr;
   QAction* item_Delete_File = nullptr;
   QAction* item_disk_perf = nullptr;
 
@@ -360,13 +423,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Play_Wanted(bool from_current);
   void Play_Key_Down(int vk);
   void Play_Stop_Wanted();
-  // The tools' windows: file properties (the file's path and its statistics
-  // text), the self-test, the clock calibration, the frame export (shown or
-  // hidden) and the timing histogram of the file.
-  void File_Properties_Wanted(const QString& path, const QString& text);
+  // The diagnostics' windows: the self-test and the timing histogram of the
+  // file.
   void Autotest_Wanted();
-  void Calibrate_Window_Wanted();
-  void Export_Window_Wanted(bool visible);
   void Timing_Report_Wanted(const kv::File_Timing_Report& report);
   // At load: the printer's page size, the print preview and its footer.
   void Printer_Size_Wanted();
@@ -377,6 +436,20 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Goal_HSL_Draw_Wanted();
   void Auto_Lanes_Test_Wanted(bool all_frames);
   void Pixel_Tested(uint32_t colour);
+  // The layout, settings and test commands' requests.
+  void About_Wanted();
+  void Restart_Wanted();
+  void Header_Event_Name_Wanted(const QString& prompt);
+  void Header_Heat_ID_Wanted();
+  void Header_Lane_Count_Wanted();
+  void Printer_Test_Wanted();
+  // The tool windows: file properties (the file's path and its statistics
+  // text), the frame export (shown or hidden) and the clock calibration.
+  void File_Properties_Wanted(const QString& path, const QString& text);
+  void Export_Window_Wanted(bool visible);
+  void Calibrate_Window_Wanted();
+  // Esc: what runs over time (the frame export) is to stop.
+  void Stop_Wanted();
 
  private:
   void Install_Picture_Pointer();
@@ -386,6 +459,11 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Display_Colour_Tests();
   void Build_Judging_Menus();
   void Set_Top_Delimiter(float video_y);
+  void Build_Command_Menus();
+  void Build_Command_Controls();
+  void item_file_properties_Click();
+  bool Escape_Pressed();
+  void Copy_Finished(bool copied, const QString& message);
   void Build_Play_Controls();
   void Build_Tools_Menus();
   // The file's header is read or changed: without a file, "No file open!".
@@ -399,6 +477,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Build_Controls();
@@ -423,6 +504,12 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   bool check_all_ = false;
   bool loaded_ = false;
   bool display_busy_ = false;
+  // The layout, settings and test commands' helpers (children of the window).
+  Event_Logo logo_;
+  Intro_Animation* intro_ = nullptr;
+  File_Copy_Job* copy_job_ = nullptr;
+  Frm_progress* copy_progress_ = nullptr;
+  QString copy_folder_;
   // Follows keys and mouse buttons of every window while play runs.
   QObject* play_keys_ = nullptr;
 };

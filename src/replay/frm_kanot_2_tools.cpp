@@ -14,7 +14,6 @@
 #include "core/trace.h"
 #include "coreui/mouse_wheel.h"
 #include "coreui/shutdown.h"
-#include "imaging/image_ops.h"
 #include "platform/dialog_provider.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
@@ -61,8 +60,6 @@ void Frm_kanot_2::Build_Tools_Menus() {
   item_timing_analyze = item(menu_diagnostics, QStringLiteral("File timing analyze"),
                              "item_timing_analyze", [this] { Timing_Analyze(); });
 
-  item_file_properties = item(menu_extras, QStringLiteral("File properties"),
-                              "item_file_properties", [this] { item_file_properties_Click(); });
   item_check_timing =
       check(item(menu_extras, QStringLiteral("Check_Timing"), "item_check_timing", [] {}));
   item_misbehave = item(menu_extras, QStringLiteral("Misbehave (trapped)"), "item_misbehave",
@@ -82,9 +79,6 @@ void Frm_kanot_2::Build_Tools_Menus() {
            [this] { item_lanes_visible_false_Click(); });
   item_marathon_options = item(menu_debug, QStringLiteral("Marathon_options"),
                                "item_marathon_options", [this] { Marathon_Options(); });
-  item_induce_crash = item(menu_debug, QStringLiteral("Induce_crash"), "item_induce_crash", [this] {
-    Untrapped("item_induce_crash_Click", [this] { Induce_crash(); });
-  });
   item_activate_trace = item(menu_debug, QStringLiteral("Activate trace"), "item_activate_trace",
                              [] { mTrace::Trace_Activate(); });
   item_do_trace = item(menu_debug, QStringLiteral("Do trace"), "item_do_trace",
@@ -100,8 +94,6 @@ void Frm_kanot_2::Build_Tools_Menus() {
   item_display_positions =
       item(menu_debug, QStringLiteral("Display positions"), "item_display_positions",
            [this] { item_display_positions_Click(); });
-  item_export_form = check(item(menu_debug, QStringLiteral("Export form"), "item_export_form",
-                                [this] { item_export_form_Click(); }));
   item_assert_false = item(menu_debug, QStringLiteral("Assert False"), "item_assert_false", [] {});
   item_browse_for_folder =
       item(menu_debug, QStringLiteral("Browse for folder"), "item_browse_for_folder",
@@ -114,8 +106,6 @@ void Frm_kanot_2::Build_Tools_Menus() {
 
   item_heat_start = item(menu_specials, QStringLiteral("Set Heat start"), "item_heat_start",
                          [this] { item_heat_start_Click(); });
-  item_calibrate = item(menu_specials, QStringLiteral("Calibrate clock"), "item_calibrate",
-                        [this] { emit Calibrate_Window_Wanted(); });
   item_Delete_File = item(menu_specials, QStringLiteral("Delete file"), "item_Delete_File",
                           [this] { item_Delete_File_Click(); });
   item_disk_perf = item(menu_specials, QStringLiteral("Disk performance"), "item_disk_perf",
@@ -179,15 +169,6 @@ void Frm_kanot_2::item_handle_mousewheel_Click() {
 
 // ---- Extras ----
 
-void Frm_kanot_2::item_file_properties_Click() {
-  kv::Trap(Handler("item_file_properties_Click"), [this] {
-    if (!File_Needed()) return;
-    cls_VideoFile_handler& file = station_.File();
-    const QString text = file.QD3_Properties().toString();
-    emit File_Properties_Wanted(file.File_name(), text);
-  });
-}
-
 void Frm_kanot_2::item_misbehave_Click() {
   kv::Trap(kv::OfSub(QStringLiteral("item_misbehave_Click"), kForm),
            [] { Replay_Tools::Misbehave(); });
@@ -243,23 +224,9 @@ void Frm_kanot_2::item_display_positions_Click() {
                  QStringLiteral(" me.left: ") + QString::number(x() * 15));
 }
 
-void Frm_kanot_2::item_export_form_Click() {
-  kv::Trap(Handler("item_export_form_Click"),
-           [this] { emit Export_Window_Wanted(item_export_form->isChecked()); });
-}
-
 void Frm_kanot_2::item_browse_for_folder_Click() {
   kv::Trap(Handler("item_browse_for_folder_Click"),
            [] { kv::Dialogs().FolderName(QStringLiteral("Example"), QDir::rootPath()); });
-}
-
-void Frm_kanot_2::Induce_crash() {
-  // The image library is handed pictures far smaller than the size it is
-  // told: it refuses, and that refusal is the failure.
-  std::vector<uint8_t> source(3), target(3);
-  if (!image_ops::Rotate90(source, target, 64, 64, 0))
-    vb::Raise(vb::kInvalidCall, QStringLiteral("The image library refused a picture smaller "
-                                               "than its size (Rotate90)"));
 }
 
 // ---- Specials ----

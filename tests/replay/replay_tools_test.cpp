@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(ReplayTools, DisplayTimeGivesBothClocksAndTheCounter) {
+TEST(ReplayToolsWork, DisplayTimeGivesBothClocksAndTheCounter) {
   kvtest::FakeClock clock;
   clock.tick = 3723450;
   clock.uptime = 61230;
@@ -29,7 +29,7 @@ TEST(ReplayTools, DisplayTimeGivesBothClocksAndTheCounter) {
   EXPECT_TRUE(lines[4].startsWith(QStringLiteral("QueryPerformanceCounter: ")));
 }
 
-TEST(ReplayTools, ModeAndTheErrorTest) {
+TEST(ReplayToolsWork, ModeAndTheErrorTest) {
   EXPECT_EQ(Replay_Tools::Mode_Text(false), QStringLiteral("Mode = Sprint"));
   EXPECT_EQ(Replay_Tools::Mode_Text(true), QStringLiteral("Mode = Marathon"));
   try {
@@ -41,7 +41,7 @@ TEST(ReplayTools, ModeAndTheErrorTest) {
   }
 }
 
-TEST(ReplayTools, AQd3HeatCarriesNoOldStartAndZeroIsNeverWritten) {
+TEST(ReplayToolsWork, AQd3HeatCarriesNoOldStartAndZeroIsNeverWritten) {
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
   QTemporaryDir dir;
@@ -67,7 +67,7 @@ TEST(ReplayTools, AQd3HeatCarriesNoOldStartAndZeroIsNeverWritten) {
   EXPECT_EQ(f.readAll(), before);
 }
 
-TEST(ReplayTools, ARemovedHeatLeavesItsFolder) {
+TEST(ReplayToolsWork, ARemovedHeatLeavesItsFolder) {
   kvtest::TempDataFolder data;
   QTemporaryDir dir;
   const QString path = dir.path() + QStringLiteral("/Heat3.qd3");

@@ -117,7 +117,7 @@ TEST_F(ToolsMenu, MisbehaveReportsErrorElevenAndTheWindowGoesOn) {
   EXPECT_TRUE(Report().contains(QStringLiteral("error description: 11")));
   QDX_error_form::Clear_Text_Array();
   w.item_induce_crash->trigger();
-  EXPECT_TRUE(Report().contains(QStringLiteral("item_induce_crash_Click of Form Frm_kanot_2")));
+  EXPECT_TRUE(Report().contains(QStringLiteral("Induce_crash of Form Frm_kanot_2")));
   w.Slider_play->setValue(4);
   EXPECT_EQ(station.Shown_Position(), 4);
 }
