@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_replay_app.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
@@ -50,32 +51,13 @@ QString Write_Heat(const QString& path, int frames) {
 }
 
 Replay_Station& Station() {
-  static Replay_Station station(kv::Station());
-  return station;
-}
-
-// The window the benchmarks step, made once for the run.
-std::unique_ptr<Frm_kanot_2>& The_Window() {
-  static std::unique_ptr<Frm_kanot_2> window;
-  return window;
+  return bench::Replay();
 }
 
 Frm_kanot_2& Window_With_Heat() {
-  static QTemporaryDir dir;
-  if (!The_Window()) {
-    g_Program.AppData_Folder = dir.path();
-    g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
-    g_Program.Product_Name = kProductName;
-    g_Program.Version = kVersion;
-    Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
-    Replay_Instance::Claim();
-    The_Window() = std::make_unique<Frm_kanot_2>(Station());
-    The_Window()->Form_Load();
-    The_Window()->show();
-    QCoreApplication::processEvents();
-    The_Window()->Handle_Open_File(Write_Heat(dir.path() + QStringLiteral("/b.qd3"), 200));
-  }
-  return *The_Window();
+  return bench::Replay_Window("kv_bench_replay_window", [](const QString& folder) {
+    return Write_Heat(folder + QStringLiteral("/b.qd3"), 200);
+  });
 }
 
 void BM_SliderStep(benchmark::State& state) {
@@ -105,11 +87,5 @@ BENCHMARK(BM_PictureWithoutRefresh)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  The_Window().reset();
-  Replay_Instance::Release();
-  return 0;
+  return bench::Run_With_Replay_Window(argc, argv);
 }

@@ -35,6 +35,7 @@
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/play_loop.h"
 #include "replay/single_instance.h"
 #include "results/frm_results.h"
 #include "results/print_page.h"
@@ -116,6 +117,7 @@ Composition_Root::~Composition_Root() {
   print_source_.reset();
   replay_tools_.reset();
   results_window_.reset();
+  play_loop_.reset();
   replay_window_.reset();
   kvprint::Set_Preview_Window(nullptr);
   print_preview_.reset();
@@ -142,6 +144,7 @@ bool Composition_Root::Start(const QStringList& arguments) {
   Wire_Results();
   Wire_Printing();
   Wire_Marathon();
+  Wire_Play();
   startup_window_ = new Form_Kavelund_Full_Startup();
   Wire_Startup(*startup_window_);
   if (startup_window_->Start(arguments)) return true;

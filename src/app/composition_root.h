@@ -44,6 +44,7 @@ class Form_capture_multi_file;
 class Frm_Kavelund_Marathon_settime;
 class Frm_kanot_2;
 class Frm_results;
+class Play_Loop;
 class Live_Preview;
 
 namespace Module_Kavelund {
@@ -119,6 +120,7 @@ class Composition_Root : public QObject {
   class Replay_Tools;
   void Wire_Replay_Tools();
   void Restart_Program();
+  void Wire_Play();
 
   // Answers used by more than one feature.
   void Load_Replay_Window();
@@ -140,6 +142,7 @@ class Composition_Root : public QObject {
   std::unique_ptr<kv::Capture_Neighbours> capture_neighbours_;
   std::unique_ptr<Form_capture_multi_file> capture_window_;
   std::unique_ptr<Frm_kanot_2> replay_window_;
+  std::unique_ptr<Play_Loop> play_loop_;
   std::unique_ptr<Frm_results> results_window_;
   std::unique_ptr<Form_LCS_preview> print_preview_;
   std::unique_ptr<kvprint::Replay_Print_Source> print_source_;

@@ -61,15 +61,10 @@ void Composition_Root::Wire_Diagnostics() {
       jpeg.Show_Statistics(kv::Jpeg_Statistics::Of(*station.Capture(), kv::SystemClock().TickMs()));
   });
 
-  // "Auto test": the self-test window. It opens each heat in the replay
-  // window; there is no play loop in this build, so a heat counts as played
-  // once it is open.
+  // "Auto test": the self-test window. It plays each heat in the replay
+  // window (wire_play.cpp).
   kv::Self_Test& test = *self_test_;
   connect(&window, &Window::Autotest_Wanted, autotest_window_.get(), &Form_Autotest::Show_Window);
-  connect(&test, &kv::Self_Test::Play_Wanted, &test, [this, &test](const QString& path) {
-    if (replay_window_) replay_window_->Handle_Open_File(path);
-    test.Play_Ended(replay_.Current_File());
-  });
   connect(&test, &kv::Self_Test::Capture_Step_Wanted, &station,
           [&station, &window](kv::Capture_Test_Step step) {
             switch (step) {

@@ -10,10 +10,9 @@ void Composition_Root::Wire_Replay() {
   Frm_kanot_2& window = *replay_window_;
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
           &Composition_Root::Show_Capture_Window);
-  connect(&window, &Frm_kanot_2::Play_Wanted, this,
-          [] { kv::Not_In_This_Build(QStringLiteral("\"Play\"")); });
   // The colour detection's requests have no receiver yet; the marathon
-  // windows' requests are wired with them (wire_marathon.cpp).
+  // windows' requests are wired with them (wire_marathon.cpp), play in
+  // wire_play.cpp.
 }
 
 void Composition_Root::Load_Replay_Window() {

@@ -22,6 +22,8 @@ constexpr std::array<int, 6> kCaptureWaits = {0, 1, 1, 1, 2, 1};
 
 Self_Test::Self_Test(QObject* parent, int second_ms) : QObject(parent), m_Second_Ms(second_ms) {
   m_Timer.setSingleShot(true);
+  // A wait is never cut short: coarse timers may fire a few per cent early.
+  m_Timer.setTimerType(Qt::PreciseTimer);
   connect(&m_Timer, &QTimer::timeout, this, [this] {
     if (m_State == State::After_Play)
       File_Done();

@@ -154,6 +154,17 @@ bool Station_Settings::Set_Video_Delay(const QString& text) {
   return true;
 }
 
+bool Station_Settings::Set_Lane_Line_Length(const QString& text) {
+  if (!vb::IsNumeric(text)) return false;
+  const double length = vb::RoundHalfEven(vb::CDbl(text));
+  if (length < INT16_MIN || length > INT16_MAX) return false;
+  Lane_Line_Length = static_cast<int16_t>(length);
+  Non_dependant::Write_Setting(QStringLiteral("setting"), QStringLiteral("Lanelinelength"),
+                               QString::number(Lane_Line_Length));
+  emit Changed();
+  return true;
+}
+
 void Station_Settings::Set_Timing(Timing_Method method) {
   Timing = method;
   Non_dependant::Write_Setting(QStringLiteral("Settings"), QStringLiteral("timing"),

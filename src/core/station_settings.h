@@ -109,6 +109,10 @@ class Station_Settings : public QObject, public Station_Values {
   // Stores a numeric delay text; false (nothing changes) for any other text.
   bool Set_Video_Delay(const QString& text);
   void Set_Timing(Timing_Method method);
+  // Takes a number text from -32768 to 32767 (a fraction rounds half to
+  // even) as the lane line length and writes [setting] Lanelinelength;
+  // false, with nothing changed, for any other text.
+  bool Set_Lane_Line_Length(const QString& text);
   // The folder the open dialog starts in ([Canoe] last_dir, "N/A" before
   // any file was opened), and the folder of a file just opened.
   QString Last_Open_Folder() const;

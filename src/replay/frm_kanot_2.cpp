@@ -43,6 +43,7 @@ Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   Build_Controls();
   Build_Command_Controls();
   Build_Menus();
+  Build_Play_Controls();
   Wire_Controls();
   Install_Picture_Pointer();
 }
@@ -193,21 +194,21 @@ void Frm_kanot_2::Build_Menus() {
   item_video_capture = item(menu_form, QStringLiteral("Video Capture"), "item_video_capture",
                             [this] { item_video_capture_Click(); });
   menu_form->addSeparator();
-  item_exit = item(menu_form, QStringLiteral("Exit"), "item_exit",
-                   [] { Module_Kavelund::Kavelund_exit(); });
+  item_exit = item(menu_form, QStringLiteral("Exit"), "item_exit", [this] { item_exit_Click(); });
+  item_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
 
   menu_settings = menu(QStringLiteral("Settings"), "menu_settings");
   item_dock_results = item(menu_settings, QStringLiteral("Dock Results form"), "item_dock_results",
-                           [this] { Form_Resize(); });
+                           [this] { item_dock_results_Click(); });
   item_dock_results->setCheckable(true);
   item_dock_results->setChecked(true);
-  item_timing_method =
-      item(menu_settings, QStringLiteral("Timing calculation method"), "item_timing_method", [] {});
+  item_timing_calculation = item(menu_settings, QStringLiteral("Timing calculation method"),
+                                 "item_timing_calculation", [] {});
   // Settings > "Timing calculation method"; the check marks show the station
   // settings' method.
   menu_timing = Named(new QMenu(QStringLiteral("Timing calculation method"), this), "menu_timing");
-  item_timing_method->setMenu(menu_timing);
+  item_timing_calculation->setMenu(menu_timing);
   item_timing_framecount =
       Checkable(item(menu_timing, QStringLiteral("Frame count"), "item_timing_framecount",
                      [this] { item_timing_framecount_Click(); }));
@@ -268,6 +269,7 @@ void Frm_kanot_2::Build_Menus() {
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
   Build_Command_Menus();
+  Build_Tools_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {

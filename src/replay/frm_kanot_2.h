@@ -13,6 +13,8 @@
 #include "core/station_settings.h"
 #include "imaging/overlay.h"
 #include "replay/event_logo.h"
+#include "replay/play_loop.h"
+#include "videofile/file_timing_histogram.h"
 
 class QAction;
 class QCheckBox;
@@ -28,7 +30,7 @@ class Intro_Animation;
 class Replay_Picture;
 class Replay_Station;
 
-class Frm_kanot_2 : public QMainWindow {
+class Frm_kanot_2 : public QMainWindow, public Play_Target {
   Q_OBJECT
  public:
   // The window (not loaded yet) showing the station.
@@ -196,7 +198,7 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_exit = nullptr;
   QMenu* menu_settings = nullptr;
   QAction* item_dock_results = nullptr;
-  QAction* item_timing_method = nullptr;
+  QAction* item_timing_calculation = nullptr;
   QAction* item_use_size = nullptr;
   QMenu* menu_xstretch = nullptr;
   std::array<QAction*, 3> Item_extension{};
@@ -323,6 +325,63 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_calibrate = nullptr;
   QAction* item_about = nullptr;
   QLabel* Picture_intro = nullptr;
+  // ---- Play: the loop runs beside the station, the window shows it ----
+  QPushButton* Cmd_play = nullptr;
+  void Play_File() { Cmd_play_Click(); }
+  kv::DeviceContext& Play_Picture() override;
+  int32_t Play_Position() const override;
+  bool Play_Check_Timing() const override;
+  void Play_Started() override;
+  void Play_Shown(int32_t position) override;
+  void Play_Ended(bool show_position) override;
+
+  // ---- Tools and diagnostics menus ----
+  void item_exit_Click();
+  void item_dock_results_Click();
+  void item_lane_line_length_Click();
+  void item_handle_mousewheel_Click();
+  void item_misbehave_Click();
+  void item_misbehave_uncaptured_Click();
+  void item_display_mode_Click();
+  void item_display_time_Click();
+  void item_lanes_visible_false_Click();
+  void item_computer_model_Click();
+  void item_display_jpeg_bench_Click();
+  void item_dump_xml_header_Click();
+  void item_display_positions_Click();
+  void item_browse_for_folder_Click();
+  void item_heat_start_Click();
+  void item_Delete_File_Click();
+  void item_disk_perf_Click();
+  void Timing_Analyze();
+  void Timing_Method_Analyze();
+  void Timing_Increment_analyze();
+  QMenu* menu_diagnostics = nullptr;
+  QAction* item_timing_analyze = nullptr;
+  QAction* item_lane_line_length = nullptr;
+  QAction* item_handle_mousewheel = nullptr;
+  QAction* item_check_timing = nullptr;
+  QAction* item_misbehave = nullptr;
+  QAction* item_misbehave_uncaptured = nullptr;
+  QAction* item_autotest = nullptr;
+  QAction* item_display_mode = nullptr;
+  QAction* item_display_time = nullptr;
+  QAction* item_lanes_visible_false = nullptr;
+  QAction* item_marathon_options = nullptr;
+  QAction* item_activate_trace = nullptr;
+  QAction* item_do_trace = nullptr;
+  QAction* item_computer_model = nullptr;
+  QAction* item_display_jpeg_bench = nullptr;
+  QAction* item_dump_xml_header = nullptr;
+  QAction* item_debug_stop = nullptr;
+  QAction* item_display_positions = nullptr;
+  QAction* item_assert_false = nullptr;
+  QAction* item_browse_for_folder = nullptr;
+  QAction* item_timing_method = nullptr;
+  QAction* item_timing_increment_analyze = nullptr;
+  QAction* item_heat_start = nullptr;
+  QAction* item_Delete_File = nullptr;
+  QAction* item_disk_perf = nullptr;
 
   // ---- The windows beside it ----
   // The results window docks at the right edge and hides with this window;
@@ -358,8 +417,16 @@ class Frm_kanot_2 : public QMainWindow {
   void Goto_Field_Wanted(int16_t index);
   // A result for a lane (see Attach_Time).
   void Attach_Time_Wanted(int16_t lane, int32_t code, bool plus);
-  // The play loop is to run, from the picture shown when `from_current`.
+  // The play loop is to run, from the picture shown when `from_current`;
+  // a key or mouse button went down while it runs (classic key number);
+  // it is to stop before the file is closed or replaced or the program ends.
   void Play_Wanted(bool from_current);
+  void Play_Key_Down(int vk);
+  void Play_Stop_Wanted();
+  // The diagnostics' windows: the self-test and the timing histogram of the
+  // file.
+  void Autotest_Wanted();
+  void Timing_Report_Wanted(const kv::File_Timing_Report& report);
   // At load: the printer's page size, the print preview and its footer.
   void Printer_Size_Wanted();
   void Print_Preview_Wanted();
@@ -397,6 +464,10 @@ class Frm_kanot_2 : public QMainWindow {
   void item_file_properties_Click();
   bool Escape_Pressed();
   void Copy_Finished(bool copied, const QString& message);
+  void Build_Play_Controls();
+  void Build_Tools_Menus();
+  // The file's header is read or changed: without a file, "No file open!".
+  bool File_Needed();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -439,4 +510,6 @@ class Frm_kanot_2 : public QMainWindow {
   File_Copy_Job* copy_job_ = nullptr;
   Frm_progress* copy_progress_ = nullptr;
   QString copy_folder_;
+  // Follows keys and mouse buttons of every window while play runs.
+  QObject* play_keys_ = nullptr;
 };

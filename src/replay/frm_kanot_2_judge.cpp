@@ -212,11 +212,6 @@ void Frm_kanot_2::item_clear_lane_Click() {
 
 // ---- Play commands ----
 
-void Frm_kanot_2::Cmd_play_Click() {
-  if (!File_Shown() || g_Capture.Capturing) return;
-  emit Play_Wanted(Play_From_Current);
-}
-
 void Frm_kanot_2::item_play_deinterlaced_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("item_play_deinterlaced_Click"), kForm), [this] {
     for (int p = Slider_play->minimum(); p <= Slider_play->maximum(); ++p) {

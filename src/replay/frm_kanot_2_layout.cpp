@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 
 #include "core/error_trap.h"
@@ -210,7 +211,7 @@ void Frm_kanot_2::Set_Captions() {
 void Frm_kanot_2::Marathon_Options() {
   kv::Trap(kv::OfForm(QStringLiteral("Marathon_Options"), kForm), [this] {
     for (QWidget* w : std::initializer_list<QWidget*>{Chk_Show_lanemarks, Chk_Flip_Lanemarks,
-                                                      Label_start_time, Lbl_delta_time})
+                                                      Label_start_time, Lbl_delta_time, Cmd_play})
       w->hide();
     frm_File_data->setTitle(QStringLiteral("Marathon file"));
     Label_video_field->setText(QStringLiteral("Video frame"));

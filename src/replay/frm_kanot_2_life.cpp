@@ -139,7 +139,7 @@ void Frm_kanot_2::Start_Association() {
 void Frm_kanot_2::Form_Activate() {
   if (g_Program.Program_Ending) return;
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
-    item_timing_method->setVisible(Non_dependant::In_IDE());
+    item_timing_calculation->setVisible(Non_dependant::In_IDE());
     if (!station_.Settings().Marathon_Mode && g_Current_File.Max_Picture_Height == 0) {
       resize(width(), Work_Area(this).height());
       g_Current_File.Max_Picture_Height = vb::CInt(double(Inner_Height()));

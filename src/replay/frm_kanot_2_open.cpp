@@ -28,6 +28,7 @@ using namespace Frm_kanot_2_Parts;
 void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Open_File"), kForm), [&] {
     Module_dependant::Trace_Text(QStringLiteral("*Handle_Open_File, filename = ") + file_name);
+    emit Play_Stop_Wanted();
     station_.Field_Mode(true);
     Auto_Lane_Count = 0;
     Close_File();
@@ -143,6 +144,7 @@ void Frm_kanot_2::Close_File() {
 
 void Frm_kanot_2::item_close_Click() {
   kv::Trap(kv::OfForm(QStringLiteral("item_close_Click"), kForm), [this] {
+    emit Play_Stop_Wanted();
     Close_File();
     // Also after an open that failed half-way, which leaves its size labels.
     Clear_File_Labels();

@@ -142,6 +142,16 @@ bool Replay_Station::Show(int32_t position, kv::DeviceContext& box) {
   return true;
 }
 
+bool Replay_Station::Show_Frame(int32_t frame, kv::DeviceContext& box) {
+  picture_.Draw(file_, false, frame, box, g_Current_File.Video_Width, g_Current_File.Video_Height);
+  if (g_Current_File.RGB_Read_Error) {
+    race_time_.Invalidate();
+    return false;
+  }
+  shown_position_ = field_mode_ ? 2 * frame : frame;
+  return true;
+}
+
 void Replay_Station::Redraw_Field(kv::DeviceContext& box) {
   if (File_Shown()) file_.Draw_Current_Field(box);
 }

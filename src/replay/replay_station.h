@@ -74,6 +74,12 @@ class Replay_Station : public QObject {
   // size shown; false when the read failed (reported by the reader), and
   // then the picture has no time.
   bool Show(int32_t position, kv::DeviceContext& box);
+  // Play draws whole frames: frame `frame` (both fields) as Show draws a
+  // position; the position shown becomes that frame's (its second field in
+  // field mode).
+  bool Show_Frame(int32_t frame, kv::DeviceContext& box);
+  // Frames of the heat shown (0 without one).
+  int32_t Frames() const { return File_Shown() ? file_.num_Frames() : 0; }
   // The slider position of the picture shown last (the goal field a lane
   // key stores); 0 before any picture was shown.
   int32_t Shown_Position() const { return shown_position_; }

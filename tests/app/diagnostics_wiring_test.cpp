@@ -1,7 +1,7 @@
 // The capture diagnostics as the composition root wires them: the capture
 // window's items reach their windows, the performance window counts the
 // frames the station's frame handler passes on, the statistics window fills
-// from them, and the self-test opens its files in the replay window.
+// from them, and the self-test plays its files in the replay window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include "app/composition_root.h"
 #include "capture/cls_capture_hdmi.h"
@@ -99,7 +100,7 @@ TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrame
   capture.Form_QueryUnload();
 }
 
-TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichOpensItsFilesInTheReplayWindow) {
+TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichPlaysItsFilesInTheReplayWindow) {
   Form_capture_multi_file& capture = Capture_Shown();
   Form_Autotest& autotest = root->Autotest_Window();
   capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
@@ -114,6 +115,8 @@ TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichOpensItsFilesInTheReplayW
   autotest.Command_Play_all->click();
   ASSERT_TRUE(WaitUntil([&] { return !root->Self_Test().Running(); }));
   EXPECT_EQ(root->Replay().Current_File(), dir.filePath("Heat7.qd3"));
+  Frm_kanot_2& replay = *root->Replay_Window();
+  EXPECT_EQ(replay.Slider_play->value(), replay.Slider_play->maximum()) << "played to its end";
   EXPECT_TRUE(autotest.Text_result->toPlainText().contains(QStringLiteral(" Played: ") +
                                                            dir.filePath("Heat7.qd3")));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 
 #include "app/composition_root.h"
 #include "capture/cls_capture_hdmi.h"
+#include "capture/form_autotest.h"
+#include "capture/form_qd3_timing.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
@@ -252,7 +255,6 @@ TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
   ASSERT_TRUE(root->Replay().File_Shown());
   w.Show_Position(2);
   const std::pair<QAction*, const char*> replay_items[] = {
-      {w.item_play, "\"Play\" is not available in this build."},
       {w.item_auto_for_frame, "\"Test Auto for frame\" is not available in this build."},
   };
   for (const auto& [item, said] : replay_items) {
@@ -507,6 +509,69 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
             0);
   kv::Set_Ending(&ending);
   EXPECT_FALSE(w.isVisible());
+}
+
+// The program started on a heat of 25 frames 40 ms apart, viewed in the
+// replay window.
+class HeatReplayed : public ProgramRun {
+ protected:
+  Frm_kanot_2* Replay_Heat() {
+    Heat_Spec spec;
+    spec.frames = 25;
+    if (!Write_Heat(heat, spec)) return nullptr;
+    Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+    if (!start) return nullptr;
+    View_Recordings(start);
+    return root->Replay_Window();
+  }
+  const QString heat = dir.path() + "/Regatta Heat6.qd3";
+};
+
+TEST_F(HeatReplayed, CtrlPPlaysTheHeatToItsEndAtTheRecordedPaceAndAKeyStopsIt) {
+  Frm_kanot_2* replay = Replay_Heat();
+  ASSERT_NE(replay, nullptr);
+  Frm_kanot_2& w = *replay;
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(w.item_play->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  QElapsedTimer t;
+  auto run_while_playing = [&](int limit_ms) {
+    while (!w.Cmd_play->isEnabled() && t.elapsed() < limit_ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  t.start();
+  w.item_play->trigger();
+  EXPECT_FALSE(w.Cmd_play->isEnabled());
+  run_while_playing(5000);
+  EXPECT_GE(t.elapsed(), 1000);
+  EXPECT_EQ(w.Slider_play->value(), 50);
+  EXPECT_EQ(w.Lbl_frameno->text(), "0050");
+
+  // The Play button plays it again; Space stops it where it is.
+  t.start();
+  w.Cmd_play->click();
+  run_while_playing(300);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &space);
+  EXPECT_TRUE(w.Cmd_play->isEnabled());
+  EXPECT_LT(w.Slider_play->value(), 50);
+  EXPECT_EQ(w.Lbl_frameno->text(), Replay_Timing::Frame_Number_Text(w.Slider_play->value()));
+}
+
+// The replay window's diagnostics reach the capture diagnostics' windows:
+// the file timing report and the self-test.
+TEST_F(HeatReplayed, TimingAnalyzeAndAutotestShowTheDiagnosticsWindows) {
+  Frm_kanot_2* replay = Replay_Heat();
+  ASSERT_NE(replay, nullptr);
+  Frm_kanot_2& w = *replay;
+  Form_QD3_Timing& timing = root->Timing_Window();
+  w.item_timing_analyze->trigger();
+  ASSERT_TRUE(timing.isVisible());
+  EXPECT_EQ(timing.Label_filename->text(), heat);
+  EXPECT_TRUE(timing.Label_File_info->text().startsWith(QStringLiteral("25 frames, ")));
+  EXPECT_TRUE(timing.Label_timing_diff->text().startsWith(
+      QStringLiteral("Timing differences (High/low/last) = ")));
+  w.item_autotest->trigger();
+  EXPECT_TRUE(root->Autotest_Window().isVisible());
 }
 
 }  // namespace

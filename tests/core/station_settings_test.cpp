@@ -99,4 +99,21 @@ TEST_F(StationSettings, RefusedChangesLeaveEverythingAsItWas) {
   EXPECT_EQ(Stored("settings", "videodelay"), "350");
 }
 
+TEST_F(StationSettings, LaneLineLengthTakesA16BitNumberIntoItsOwnSection) {
+  const struct {
+    const char* answer;
+    bool taken;
+    int16_t length;
+  } cases[] = {{"150", true, 150},   {"150.5", true, 150},   {"-40.5", true, -40},
+               {"abc", false, -40},  {"40000", false, -40},  {"-32769", false, -40},
+               {"12 m", false, -40}, {"32767", true, 32767}, {"", false, 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EQ(settings.Set_Lane_Line_Length(QString::fromLatin1(c.answer)), c.taken);
+    EXPECT_EQ(settings.Lane_Line_Length, c.length);
+    EXPECT_EQ(Stored("setting", "Lanelinelength"), QString::number(c.length));
+  }
+  EXPECT_EQ(Stored("settings", "Lanelinelength"), "N/A");
+}
+
 }  // namespace

@@ -7,42 +7,15 @@
 #include <QObject>
 #include <vector>
 
-#include "core/station_settings.h"
-#include "imaging/dib_section.h"
-#include "support/fakes.h"
-#include "support/overlay_scene.h"
-#include "support/replay_step_fixture.h"
-#include "support/temp_data_folder.h"
+#include "support/replay_station_fixture.h"
 
 namespace {
 
 using kvtest::Step_Heat;
 using Open_Result = Replay_Station::Open_Result;
 
-class ReplayStationAlone : public ::testing::Test {
+class ReplayStationAlone : public kvtest::ReplayStationTest {
  protected:
-  void SetUp() override {
-    kvtest::Reset_Overlay_Globals();
-    box.Create(48, 64);
-  }
-  void TearDown() override {
-    station.File().Close_File();
-    kvtest::Reset_Overlay_Globals();
-  }
-
-  QString Heat(const Step_Heat& spec) {
-    const QString path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
-    EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
-    return path;
-  }
-
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  QTemporaryDir dir;
-  int heats = 0;
-  kv::Station_Settings settings;
-  Replay_Station station{settings};
-  cDIBSection box;
   QObject receiver;
 };
 

@@ -88,7 +88,7 @@ TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   EXPECT_EQ(station.Current_Time(), 50);
   EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,05"));
   // The menu lives under Settings > "Timing calculation method".
-  EXPECT_EQ(w.item_timing_method->menu(), w.menu_timing);
+  EXPECT_EQ(w.item_timing_calculation->menu(), w.menu_timing);
 }
 
 TEST_F(SliderDisplay, StartUpTimingSettingSelectsFrameCountUnlessExactlyFrameTimestamp) {
