@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "app/replay_tools.h"
 #include "capture/form_autotest.h"
 #include "capture/form_hdmi_performance.h"
 #include "capture/form_kavelund_hdmi_debug.h"
@@ -113,6 +114,7 @@ Composition_Root::~Composition_Root() {
   registration_window_.reset();
   marathon_replay_.reset();
   print_source_.reset();
+  replay_tools_.reset();
   results_window_.reset();
   replay_window_.reset();
   kvprint::Set_Preview_Window(nullptr);
@@ -136,6 +138,7 @@ bool Composition_Root::Start(const QStringList& arguments) {
   if (!Replay_Instance::Claim_Or_Refuse()) return false;
   replay_window_ = std::make_unique<Frm_kanot_2>(replay_);
   Wire_Replay();
+  Wire_Replay_Tools();
   Wire_Results();
   Wire_Printing();
   Wire_Marathon();
