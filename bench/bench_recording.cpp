@@ -244,16 +244,6 @@ class Busy_Cores {
   std::vector<std::thread> threads_;
 };
 
-// The capture object as the sink of the frame delivery.
-class Capture_Sink final : public kv::FrameSink {
- public:
-  explicit Capture_Sink(cls_Capture_HDMI& capture) : capture_(capture) {}
-  void OnFrame(const kv::CaptureFrame& frame) override { capture_.OnRGBEvent(frame); }
-
- private:
-  cls_Capture_HDMI& capture_;
-};
-
 void BM_RecordUnderLoad(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kSegment_Frames = 100;
@@ -267,7 +257,7 @@ void BM_RecordUnderLoad(benchmark::State& state) {
   const std::vector<std::vector<uint8_t>> pictures = Pictures();
 
   kv::FrameDelivery delivery;
-  Capture_Sink sink(capture);
+  kv::CapEventSink sink(&capture);
   delivery.SetSink(&sink);
   delivery.Open(kSourceW, kSourceH, kv::PixelLayout::kBgr24);
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 
 #include "app/composition_root.h"
+#include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
@@ -94,8 +95,14 @@ void Composition_Root::Wire_Live_Preview() {
   connect(&station, &Capture_Station::Preview_Hide_Wanted, &preview,
           &Live_Preview::Hide_Video_preview);
   // Inside the frame handler: every second frame is painted, nothing waits.
+  // While the preview shows, the pictures are made beside each frame's JPEG,
+  // off the UI thread.
   connect(&station, &Capture_Station::Frame_Arrived, &preview, [&preview, &station] {
-    if (preview.Preview_Visible() && station.Capture()) preview.Paint_Preview(*station.Capture());
+    cls_Capture_HDMI* capture = station.Capture();
+    if (!capture) return;
+    const bool shown = preview.Preview_Visible();
+    capture->Pictures_Wanted(shown);
+    if (shown) preview.Paint_Preview(*capture);
   });
 }
 

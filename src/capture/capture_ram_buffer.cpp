@@ -29,7 +29,7 @@ void cls_Capture_HDMI::Clear_Buffers() {
 }
 
 cls_Capture_HDMI::StoreResult cls_Capture_HDMI::Store_HDMI_Buffer() {
-  if (m_HDMI_events == 0) {
+  if (m_Stamps.events == 0) {
     mTrace::Trace_Items({QStringLiteral("m_HDMI_events = 0")});
     return StoreResult::kNoFrame;
   }
@@ -94,7 +94,7 @@ cls_Capture_HDMI::StoreResult cls_Capture_HDMI::Store_HDMI_Buffer() {
     return over_budget();
   }
   item->FillData_RGB(source, jpeg);
-  item->PutTimestamp(last_Capture_mill(), m_last_Capture_local, m_last_Capture_delta);
+  item->PutTimestamp(last_Capture_mill(), m_Stamps.local, m_Stamps.delta);
   if (result == StoreResult::kRefilled)
     mTrace::Trace_Items({QStringLiteral("*Store_HDMI_Buffer end")});
   return result;

@@ -38,8 +38,7 @@ cls_Capture_HDMI::cls_Capture_HDMI(std::unique_ptr<kv::CaptureComponent> camera,
     : QObject(parent),
       oCapture(std::make_unique<kv::OrvoCap5>(std::move(camera))),
       m_Crop_DIB(std::make_unique<cDIBSection>()),
-      m_Rotated_DIB(std::make_unique<cDIBSection>()),
-      m_Codec(std::make_unique<mIntelJPEGLibrary>()) {
+      m_Rotated_DIB(std::make_unique<cDIBSection>()) {
   mTrace::Trace_Items({QStringLiteral("*Cls_Capture_HDMI Initialize ")});
   m_Buffers.Set_Budget(kv::Default_Buffer_Budget());
   m_Cookie = oCapture->Advise(this);
@@ -63,6 +62,22 @@ void cls_Capture_HDMI::Set_Settings(const kv::CaptureSettings& settings) {
   m_Settings = settings;
   m_Buffers.Set_Budget(settings.buffer_budget > 0 ? settings.buffer_budget
                                                   : kv::Default_Buffer_Budget());
+  const int16_t quality = JPEG_Quality();
+  m_Work.Change([&](kv::Frame_Work_Setup& s) {
+    s.direct_write = settings.direct_write;
+    s.quality = quality;
+    s.rotated_camera = settings.rotated_camera;
+  });
+}
+
+void cls_Capture_HDMI::Do_CROP(bool v) {
+  m_Work.Change([v](kv::Frame_Work_Setup& s) { s.do_crop = v; });
+}
+
+void cls_Capture_HDMI::Pictures_Wanted(bool wanted) {
+  if (wanted == m_Pictures_Wanted) return;
+  m_Pictures_Wanted = wanted;
+  m_Work.Change([wanted](kv::Frame_Work_Setup& s) { s.pictures = wanted; });
 }
 
 int16_t cls_Capture_HDMI::JPEG_Quality() const {
@@ -82,25 +97,29 @@ bool cls_Capture_HDMI::Capture_Run() {
   kv::CaptureComponent& camera = oCapture->Component();
   // A window activation runs this on a running camera: unless the camera now
   // delivers another format, counters, lock and rates stay as they are.
-  const bool same_format = !m_Header_Read || camera.CurrentFormat() == m_Video_Info;
+  const bool same_format = !m_Work.Source_Format().read || camera.CurrentFormat() == m_Video_Info;
   if (m_is_Running && !m_Paused && camera.IsRunning() && same_format) {
     mTrace::Trace_Items({QStringLiteral("*Capture_Run end ")});
     return true;
   }
   // The failing step and why, for the report.
   QString step, description;
-  if (const std::optional<kv::VideoFormat> format = camera.CurrentFormat(); m_Crop_Set && format) {
+  const std::optional<kv::VideoFormat> format = camera.CurrentFormat();
+  if (m_Crop_Set && format) {
     description = kv::Crop_Fit_Error(m_Crop_X, m_Crop_Y, format->width, format->height);
     if (!description.isEmpty()) step = QStringLiteral("crop");
   }
   if (step.isEmpty()) {
+    // Frames of the old format still on their way would be read as the
+    // new run's first.
+    if (camera.IsRunning() && !same_format) oCapture->Stop();
     Clear_Buffers();
-    m_Arm_Counter = 0;
     m_Highest_Object = 0;
-    m_HDMI_events = 0;
-    m_Rate.Start();
-    m_Header_Read = false;
-    m_Refusal_Reported = false;
+    m_Video_Info = format;
+    m_Work.Start_Run(format);
+    m_Stamps.events = 0;
+    m_Stamps.arm = 0;
+    m_Stamps.rate.Start();
     m_Paused = false;
     m_is_Running = true;
     camera.AcceptYuv(true);
@@ -169,8 +188,8 @@ void cls_Capture_HDMI::SaveGraf() {
 bool cls_Capture_HDMI::set_HDMI_Crop(int16_t crop_x, int16_t crop_y) {
   mTrace::Trace_Items({QStringLiteral("*HDMI_Crop X,Y = "), crop_x, QStringLiteral(","), crop_y});
   std::optional<kv::VideoFormat> source;
-  if (m_Header_Read)
-    source = kv::VideoFormat{m_Source_Width, m_Source_Height, 0, QString()};
+  if (const kv::Capture_Frame_Work::Source read = m_Work.Source_Format(); read.read)
+    source = kv::VideoFormat{read.width, read.height, 0, QString()};
   else
     source = oCapture->Component().CurrentFormat();
   QString misfit = crop_x > 0 && crop_y > 0 ? QString() : kv::Crop_Fit_Error(crop_x, crop_y, 0, 0);
@@ -184,8 +203,10 @@ bool cls_Capture_HDMI::set_HDMI_Crop(int16_t crop_x, int16_t crop_y) {
   if (same && (m_is_Running || m_Heat_Recording)) {
     // The window sets its crop at every activation; the size control keeps
     // its lock and its measurements.
-    if (m_Capture_Rotate_RGB && m_Rotated_DIB->Width() != crop_y)
+    if (m_Capture_Rotate_RGB && m_Rotated_DIB->Width() != crop_y) {
       m_Rotated_DIB->Create(crop_y, crop_x);
+      Turned_Picture_Set_Up();
+    }
     return true;
   }
   if (!same && m_Heat_Recording) {
@@ -205,32 +226,38 @@ void cls_Capture_HDMI::Set_Up_Crop(int32_t crop_x, int32_t crop_y) {
   m_RGB_Size = crop_x * crop_y * 3;
   m_JPEG_Buffer.assign(static_cast<size_t>(m_RGB_Size), 0);
   // A new crop: counters and sizes start again, unlocked.
-  m_Jpeg.Reset();
+  m_Work.New_Crop(crop_x, crop_y);
+  Turned_Picture_Set_Up();
   m_Last_JPG_addr = m_JPEG_Buffer.data();
   m_JPEG_Capacity = m_RGB_Size;
   m_Crop_Due = m_Rotate_Due = false;
-  if (m_Header_Read) Fit_Crop_To_Source();
+}
+
+void cls_Capture_HDMI::Turned_Picture_Set_Up() {
+  const bool ready = m_Rotated_DIB->Width() == m_Crop_Y && m_Rotated_DIB->Height() == m_Crop_X;
+  m_Work.Change([ready](kv::Frame_Work_Setup& s) { s.turned_ready = ready; });
 }
 
 bool cls_Capture_HDMI::Lock_Max_Direct_Compressed_size() {
-  const bool locked = m_Jpeg.Lock(&m_Refusal);
+  const bool locked = m_Work.Lock_Jpeg(&m_Refusal);
   if (!locked)
     Module_eventlog::Log_Event(QStringLiteral("Lock_Max_Direct_Compressed_size: ") + m_Refusal);
-  mTrace::Trace_Items(
-      {QStringLiteral("**Lock_Max_Direct_Compressed_size, threshold =  "), m_Jpeg.Threshold()});
+  mTrace::Trace_Items({QStringLiteral("**Lock_Max_Direct_Compressed_size, threshold =  "),
+                       JPG_Compression_Threshold()});
   return locked;
 }
 
 int16_t cls_Capture_HDMI::Reduced_Quality_Num() const {
-  return static_cast<int16_t>(std::min<int32_t>(m_Jpeg.Reduced_Num(), INT16_MAX));
+  return static_cast<int16_t>(std::min<int32_t>(m_Work.Jpeg().Reduced_Num(), INT16_MAX));
 }
 
 int32_t cls_Capture_HDMI::last_Capture_delta() const {
-  return m_last_Capture_delta < 0 || m_last_Capture_delta > 10000 ? 0 : m_last_Capture_delta;
+  return m_Stamps.delta < 0 || m_Stamps.delta > 10000 ? 0 : m_Stamps.delta;
 }
 
 QString cls_Capture_HDMI::HDMI_Sample_Dimensions() const {
-  return QString::number(m_Source_Width) + u'*' + QString::number(m_Source_Height);
+  const kv::Capture_Frame_Work::Source source = m_Work.Source_Format();
+  return QString::number(source.width) + u'*' + QString::number(source.height);
 }
 
 void cls_Capture_HDMI::Report_Later(const QString& text) {
@@ -241,5 +268,5 @@ void cls_Capture_HDMI::Report_Later(const QString& text) {
 
 void cls_Capture_HDMI::Draw_Running_Arm_2(kv::DeviceContext& box, kv::ColorRef colour,
                                           kv::ColorRef back) {
-  kv::Draw_Arm(box, m_Arm_Counter, colour, back);
+  kv::Draw_Arm(box, m_Stamps.arm, colour, back);
 }

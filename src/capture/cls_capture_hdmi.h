@@ -1,12 +1,14 @@
 #pragma once
 // The capture station's frame source. It owns the camera (through the
 // capture component), starts, pauses and stops it, and turns every frame
-// into a cropped, size-limited JPEG with its time stamps: the frame callback
+// into a cropped, size-limited JPEG with its time stamps: the frame work
+// (Capture_Frame_Work, on the camera delivery's worker thread) checks,
 // stamps and counts the frame, measures the frame rate, cuts the centred
-// crop, compresses it under the JPEG size control and raises HDMIreceived,
-// during which the frame's JPEG, its crop picture and (for a camera on its
-// side) the turned picture are current. It also keeps the RAM frame buffer
-// and draws the heartbeat arm. Everything runs on the UI thread.
+// crop and compresses it under the JPEG size control; the UI thread then
+// takes the finished frame and raises HDMIreceived, during which the frame's
+// JPEG, stamps, crop picture and (for a camera on its side) turned picture
+// are current. It also keeps the RAM frame buffer and draws the heartbeat
+// arm. Apart from the frame work, everything runs on the UI thread.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/capture_frame_work.h"
 #include "capture/capture_settings.h"
 #include "capture/frame_crop.h"
 #include "capture/frame_rate.h"
@@ -89,7 +92,7 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   QString Current_PropertyString() const;
 
   // ---- Crop and the frame path ----
-  void Do_CROP(bool v) { m_Do_CROP = v; }
+  void Do_CROP(bool v);
   void Capture_Rotate_RGB(bool v) { m_Capture_Rotate_RGB = v; }
   bool Capture_Rotate_RGB() const { return m_Capture_Rotate_RGB; }
   // Sets the crop size (for a camera on its side, width and height as they
@@ -103,57 +106,68 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int32_t RGB_size() const { return m_RGB_Size; }
   // Top-left corner of the crop in the source frame (valid once the source
   // format is known).
-  int32_t Crop_X0() const { return m_Crop.X0(); }
-  int32_t Crop_Y0() const { return m_Crop.Y0(); }
+  int32_t Crop_X0() const { return m_Work.Source_Format().x0; }
+  int32_t Crop_Y0() const { return m_Work.Source_Format().y0; }
 
-  // The frame callback (the capture component calls it once per frame).
+  // A frame handed in directly: worked on and taken here, on this thread.
   void OnRGBEvent(const kv::CaptureFrame& frame) override;
+  // The camera's frames: worked on on the delivery's worker thread, taken
+  // on the UI thread.
+  bool Prepares_Frames() const override { return true; }
+  void Prepare_RGB(const kv::CaptureFrame& frame) override;
+  void Finish_RGB(const kv::CaptureFrame& frame) override;
 
-  int32_t last_Capture_mill() const { return static_cast<int32_t>(m_last_Capture_mill); }
-  int32_t last_Capture_local() const { return m_last_Capture_local; }
+  // The current frame's stamps and counts (the last frame taken's, between frames).
+  int32_t last_Capture_mill() const { return static_cast<int32_t>(m_Stamps.mill); }
+  int32_t last_Capture_local() const { return m_Stamps.local; }
   // The interval since the previous frame; 0 when below 0 or above 10000.
   int32_t last_Capture_delta() const;
-  int32_t Raw_Capture_Delta() const { return m_last_Capture_delta; }
-  int32_t HDMI_events() const { return m_HDMI_events; }
-  int32_t HDMI_10_mill() const { return m_Rate.HDMI_10_mill(); }
-  const kv::FrameRateMeter& Rate() const { return m_Rate; }
-  int16_t Running_Fps() const { return static_cast<int16_t>(m_Rate.Running_Fps()); }
-  float Measured_fps() const { return m_Rate.Measured_fps(); }
+  int32_t Raw_Capture_Delta() const { return m_Stamps.delta; }
+  int32_t HDMI_events() const { return m_Stamps.events; }
+  int32_t HDMI_10_mill() const { return m_Stamps.rate.HDMI_10_mill(); }
+  const kv::FrameRateMeter& Rate() const { return m_Stamps.rate; }
+  int16_t Running_Fps() const { return static_cast<int16_t>(m_Stamps.rate.Running_Fps()); }
+  float Measured_fps() const { return m_Stamps.rate.Measured_fps(); }
   QString HDMI_Sample_Dimensions() const;
   // How the camera hands its frames over (read from the first frame of a run).
-  kv::PixelLayout Source_Layout() const { return m_Source_Layout; }
+  kv::PixelLayout Source_Layout() const { return m_Work.Source_Format().layout; }
   // Frames refused because their size, layout or length was not the
   // source's format (or the crop did not fit it) since the object was made.
-  int32_t Refused_Frames_Num() const { return m_Refused_Frames; }
-  float Arm_Counter() const { return m_Arm_Counter; }
+  int32_t Refused_Frames_Num() const { return m_Work.Refused(); }
+  float Arm_Counter() const { return m_Stamps.arm; }
 
   // The crop of the current frame as a 24-bit picture, and the crop turned
-  // by 90 degrees (a camera on its side). Made when first asked for during
-  // HDMIreceived; afterwards they keep the last frame they were made for.
+  // by 90 degrees (a camera on its side). While Pictures_Wanted they are
+  // made beside the JPEG, off the UI thread; otherwise when first asked for
+  // during HDMIreceived. Afterwards they keep the last frame they were made for.
   const cDIBSection& Crop_Picture();
   const cDIBSection& Rotated_Picture();
+  // Someone shows every frame's picture (the live preview).
+  void Pictures_Wanted(bool wanted);
 
   // ---- JPEG size control ----
   // Fixes the JPEG size limit at 1.2 times the largest JPEG seen since the
   // crop was set. Refused (false, see Refusal) before any frame was
   // compressed; the camera keeps running either way.
   bool Lock_Max_Direct_Compressed_size();
-  int32_t JPG_Compression_Threshold() const { return m_Jpeg.Threshold(); }
-  int32_t Max_Seen_Compressed_Size() const { return m_Jpeg.Max_Seen(); }
-  int32_t Min_Seen_Compressed_Size() const { return m_Jpeg.Min_Seen(); }
+  // The control's figures count every frame compressed so far, which may
+  // be a frame or two ahead of the one in HDMIreceived.
+  int32_t JPG_Compression_Threshold() const { return m_Work.Jpeg().Threshold(); }
+  int32_t Max_Seen_Compressed_Size() const { return m_Work.Jpeg().Max_Seen(); }
+  int32_t Min_Seen_Compressed_Size() const { return m_Work.Jpeg().Min_Seen(); }
   // The current frame's JPEG: its bytes and length (0: this frame has none,
   // it was dropped or its encoding failed).
   const uint8_t* Last_JPG_addr() const { return m_Last_JPG_addr; }
-  int32_t Last_JPG_Compressed_Size() const { return m_Jpeg.Last_Size(); }
+  int32_t Last_JPG_Compressed_Size() const { return m_Last_JPG_Size; }
   int32_t JPEG_Capacity() const { return m_JPEG_Capacity; }
-  int16_t Last_used_JPG_quality() const { return m_Jpeg.Last_Quality(); }
-  int32_t Direct_Compressed_Num() const { return m_Jpeg.Compressed_Num(); }
+  int16_t Last_used_JPG_quality() const { return m_Last_JPG_Quality; }
+  int32_t Direct_Compressed_Num() const { return m_Work.Jpeg().Compressed_Num(); }
   int32_t Max_Direct_Compressed_size() const { return 0; }
   // Extra encodings at lowered quality since the reset (16-bit, saturating).
   int16_t Reduced_Quality_Num() const;
   // Frames handed on without a JPEG since the reset.
-  int32_t Dropped_Frames_Num() const { return m_Jpeg.Dropped_Num(); }
-  float JPG_Size_Sum() const { return m_Jpeg.Size_Sum(); }
+  int32_t Dropped_Frames_Num() const { return m_Work.Jpeg().Dropped_Num(); }
+  float JPG_Size_Sum() const { return m_Work.Jpeg().Size_Sum(); }
   // The quality frames start from (the setting, 80 for 0).
   int16_t JPEG_Quality() const;
 
@@ -195,14 +209,11 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int Select_Saved_Source(QString* last_name);
   void Configure_Found_Source(int n, const QString& name);
   void Set_Up_Crop(int32_t crop_x, int32_t crop_y);
-  bool Accept_Frame(const kv::CaptureFrame& frame);
-  void Read_Source_Format(const kv::CaptureFrame& frame);
-  // Whether the crop fits the source format read, and the crop laid out on it.
-  void Fit_Crop_To_Source();
-  void Refuse_Frame(const QString& why);
-  void Stamp(uint32_t tick);
-  void Crop_And_Compress(const kv::CaptureFrame& frame);
-  bool Turned_Picture_Fits();
+  // Tells the frame work whether the turned picture has the crop's turned size.
+  void Turned_Picture_Set_Up();
+  // Takes what the frame work made of the frame and raises HDMIreceived.
+  void Take_Frame(const kv::CaptureFrame& frame, kv::Frame_Result& result);
+  void Turned_Picture_Misfit();
   void Clear_Buffers();
   // Shows a message after the frame callback has returned, never inside it.
   void Report_Later(const QString& text);
@@ -221,44 +232,36 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   bool m_SourcePropFound = false;
   kv::CaptureSettings m_Settings;
 
-  // Source format, read from the first frame of a run.
-  bool m_Header_Read = false;
+  // The format the source was asked for at the last start.
   std::optional<kv::VideoFormat> m_Video_Info;
-  int32_t m_Source_Width = 0, m_Source_Height = 0;
-  kv::PixelLayout m_Source_Layout = kv::PixelLayout::kBgr24;
-  int32_t m_Source_Length = 0;
-  bool m_Source_Fits = false;
-  bool m_Refusal_Reported = false;
-  int32_t m_Refused_Frames = 0;
 
   // Crop.
   bool m_Crop_Set = false;
   int32_t m_Crop_X = 0, m_Crop_Y = 0, m_RGB_Size = 0;
-  bool m_Do_CROP = false;
   bool m_Capture_Rotate_RGB = false;
-  kv::FrameCrop m_Crop;
+  bool m_Pictures_Wanted = false;
   std::unique_ptr<cDIBSection> m_Crop_DIB;
   std::unique_ptr<cDIBSection> m_Rotated_DIB;
-  std::unique_ptr<mIntelJPEGLibrary> m_Codec;
   const kv::CaptureFrame* m_Frame = nullptr;  // the frame in hand during the callback
   bool m_Crop_Due = false;                    // the crop picture is not yet made for it
   bool m_Rotate_Due = false;
+  // The frame in hand's crop as the work cut it, for a picture made when asked for.
+  int32_t m_Cut[4] = {};  // source width, height, crop width, height
+  kv::FrameCrop m_Picture_Crop;
+  std::unique_ptr<mIntelJPEGLibrary> m_Picture_Codec;
   bool m_Rotate_Reported = false;
   bool m_Codec_Error_Shown = false;
 
-  // Stamps and counts.
-  bool m_Has_Prev = false;
-  uint32_t m_last_Capture_mill = 0, m_Prev_Capture_mill = 0;
-  int32_t m_last_Capture_local = 0, m_last_Capture_delta = 0;
-  int32_t m_HDMI_events = 0;
-  kv::FrameRateMeter m_Rate;
-  float m_Arm_Counter = 0;
+  // The frame work, and the current frame's stamps and counts taken from it.
+  kv::Capture_Frame_Work m_Work;
+  kv::Frame_Stamps m_Stamps;
 
-  // JPEG.
+  // The current frame's JPEG.
   std::vector<uint8_t> m_JPEG_Buffer;
   const uint8_t* m_Last_JPG_addr = nullptr;
+  int32_t m_Last_JPG_Size = 0;
+  int16_t m_Last_JPG_Quality = 0;
   int32_t m_JPEG_Capacity = 0;
-  kv::JpegSizeControl m_Jpeg;
 
   // RAM buffer.
   kv::CaptureFrameBuffers m_Buffers;

@@ -15,14 +15,12 @@ std::optional<int> ParseCount(const QString& text) {
 
 }  // namespace
 
-class OrvoCap5::Bridge final : public FrameSink {
- public:
-  explicit Bridge(IVideoCapEvent* sink) : sink_(sink) {}
-  void OnFrame(const CaptureFrame& frame) override { sink_->OnRGBEvent(frame); }
-
- private:
-  IVideoCapEvent* sink_;
-};
+void CapEventSink::OnFrame(const CaptureFrame& frame) {
+  if (sink_->Prepares_Frames())
+    sink_->Finish_RGB(frame);
+  else
+    sink_->OnRGBEvent(frame);
+}
 
 OrvoCap5::OrvoCap5() : OrvoCap5(CreateCaptureComponent()) {}
 
@@ -48,7 +46,7 @@ int32_t OrvoCap5::Advise(IVideoCapEvent* sink) {
     Fail(QStringLiteral("A sink is registered already"));
     return 0;
   }
-  bridge_ = std::make_unique<Bridge>(sink);
+  bridge_ = std::make_unique<CapEventSink>(sink);
   component_->SetSink(bridge_.get());
   cookie_ = next_cookie_++;
   return cookie_;

@@ -12,10 +12,29 @@
 namespace kv {
 
 // The capture object's side: one call per delivered frame, on the UI thread.
+// A sink that does the heavy part of each frame off the UI thread answers
+// true to Prepares_Frames: Prepare_RGB then runs on the delivery's worker
+// thread and Finish_RGB follows on the UI thread for the same frame, in
+// place of OnRGBEvent (see FrameSink::Work).
 class IVideoCapEvent {
  public:
   virtual ~IVideoCapEvent() = default;
   virtual void OnRGBEvent(const CaptureFrame& frame) = 0;
+  virtual bool Prepares_Frames() const { return false; }
+  virtual void Prepare_RGB(const CaptureFrame& /*frame*/) {}
+  virtual void Finish_RGB(const CaptureFrame& frame) { OnRGBEvent(frame); }
+};
+
+// The frame sink Advise registers for an event sink.
+class CapEventSink final : public FrameSink {
+ public:
+  explicit CapEventSink(IVideoCapEvent* sink) : sink_(sink) {}
+  void OnFrame(const CaptureFrame& frame) override;
+  bool Works() const override { return sink_->Prepares_Frames(); }
+  void Work(const CaptureFrame& frame) override { sink_->Prepare_RGB(frame); }
+
+ private:
+  IVideoCapEvent* sink_;
 };
 
 class OrvoCap5 {
@@ -54,11 +73,10 @@ class OrvoCap5 {
   CaptureComponent& Component() { return *component_; }
 
  private:
-  class Bridge;
   bool Fail(const QString& text);
 
   std::unique_ptr<CaptureComponent> component_;
-  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<CapEventSink> bridge_;
   int32_t cookie_ = 0;
   int32_t next_cookie_ = 1;
   bool intervals_ready_ = false;

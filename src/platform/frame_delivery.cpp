@@ -135,17 +135,41 @@ FramePlanes PlanesOf(PixelLayout layout, int width, int height) {
 }
 
 FrameDelivery::FrameDelivery() : context_(std::make_unique<QObject>()) {
+  for (int i = 0; i < kPoolSize; ++i) buffers_[i].index = i;
   if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
     context_->moveToThread(app->thread());
 }
 
 FrameDelivery::~FrameDelivery() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_worker_ = true;
+    }
+    work_ready_.notify_all();
+    worker_.join();
+  }
   // Deleting the context discards hand-overs still queued for it.
   context_.reset();
 }
 
+void FrameDelivery::WaitForWorker(std::unique_lock<std::mutex>& lock) {
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+    work_done_.wait(lock, [this] { return !working_; });
+}
+
 void FrameDelivery::SetSink(FrameSink* sink) {
+  const bool works = sink && sink->Works();
+  std::unique_lock lock(mutex_);
   sink_ = sink;
+  sink_works_ = works;
+  if (works && !worker_.joinable()) worker_ = std::thread([this] { WorkLoop(); });
+  WaitForWorker(lock);
+}
+
+FrameSink* FrameDelivery::Sink() const {
+  std::lock_guard lock(mutex_);
+  return sink_;
 }
 
 void FrameDelivery::SetRateLimit(int fps) {
@@ -158,7 +182,7 @@ void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   std::lock_guard lock(mutex_);
   ++run_;
   open_ = true;
-  busy_ = false;
+  in_flight_ = 0;
   width_ = width;
   height_ = height;
   layout_ = layout;
@@ -168,21 +192,25 @@ void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   arrived_ = 0;
   const size_t size = PlanesOf(layout, width, height).size;
   // A buffer still held by a frame of the previous run is resized when it
-  // comes back (in Begin), never under the sink's feet.
+  // comes back (in Begin), never under the sink's feet; one never used is
+  // made when first needed.
   for (Buffer& b : buffers_)
-    if (!b.in_use) b.data.resize(size);
+    if (!b.in_use && !b.data.empty()) b.data.resize(size);
 }
 
 void FrameDelivery::Close() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   open_ = false;
-  busy_ = false;
+  in_flight_ = 0;
   ++run_;
+  for (Buffer* b : work_) Release(b);
+  work_.clear();
+  WaitForWorker(lock);
 }
 
 bool FrameDelivery::SinkBusy() const {
   std::lock_guard lock(mutex_);
-  return busy_;
+  return in_flight_ > 0;
 }
 
 bool FrameDelivery::Admit(int64_t source_time) {
@@ -206,39 +234,45 @@ bool FrameDelivery::Admit(int64_t source_time) {
 }
 
 FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
-  const uint32_t tick = SystemClock().TickMs();
-  std::lock_guard lock(mutex_);
+  Clock& clock = SystemClock();
+  const uint32_t tick = clock.TickMs();
+  std::unique_lock lock(mutex_);
   if (!open_ || !Admit(source_time)) return nullptr;
   const uint32_t sequence = ++arrived_;
-  if (busy_) {
-    ++dropped_;
-    return nullptr;
-  }
   Buffer* free = nullptr;
-  for (Buffer& b : buffers_) {
-    if (!b.in_use) {
-      free = &b;
-      break;
+  if (in_flight_ < (sink_works_ ? kPoolSize : 1)) {
+    for (Buffer& b : buffers_) {
+      if (!b.in_use) {
+        free = &b;
+        break;
+      }
     }
   }
-  if (!free) {  // every buffer still held by frames of an earlier run
+  if (!free) {  // the sink is behind, or every buffer still held by frames of an earlier run
     ++dropped_;
     return nullptr;
   }
-  const FramePlanes planes = PlanesOf(layout_, width_, height_);
-  if (free->data.size() != planes.size) free->data.resize(planes.size);
   free->in_use = true;
+  free->run = run_;
+  free->worked_by = nullptr;
+  ++in_flight_;
+  const int width = width_, height = height_;
+  const PixelLayout layout = layout_;
+  lock.unlock();
+  // The buffer is the producer's until Publish: the local time and a first
+  // allocation are no reason to hold up the UI thread.
   free->tick = tick;
+  free->local_ms = clock.Now().time().msecsSinceStartOfDay();
   free->sequence = sequence;
   free->source_time = source_time;
-  free->run = run_;
+  const FramePlanes planes = PlanesOf(layout, width, height);
+  if (free->data.size() != planes.size) free->data.resize(planes.size);
   uint8_t* base = free->data.data();
-  free->slot = Slot{base, width_, height_, planes.strides[0], layout_, {}, {}};
+  free->slot = Slot{base, width, height, planes.strides[0], layout, {}, {}};
   for (int i = 0; i < planes.count; ++i) {
     free->slot.planes[i] = base + planes.offsets[i];
     free->slot.plane_strides[i] = planes.strides[i];
   }
-  busy_ = true;
   return &free->slot;
 }
 
@@ -248,56 +282,125 @@ FrameDelivery::Buffer* FrameDelivery::BufferOf(Slot* slot) {
   return nullptr;
 }
 
+void FrameDelivery::Release(Buffer* b) {
+  b->in_use = false;
+  if (b->run == run_ && in_flight_ > 0) --in_flight_;
+}
+
 void FrameDelivery::Abandon(Slot* slot) {
   std::lock_guard lock(mutex_);
-  Buffer* b = BufferOf(slot);
-  if (!b) return;
-  b->in_use = false;
-  if (b->run == run_) busy_ = false;
+  if (Buffer* b = BufferOf(slot)) Release(b);
 }
 
 void FrameDelivery::Publish(Slot* slot) {
   Buffer* b = BufferOf(slot);
   if (!b) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (sink_works_) {
+      if (b->run != run_) {
+        Release(b);
+        return;
+      }
+      work_.push_back(b);
+      work_ready_.notify_one();
+      return;
+    }
+  }
+  Post(b);
+}
+
+void FrameDelivery::Post(Buffer* b) {
   QMetaObject::invokeMethod(
       context_.get(), [this, b] { HandOver(b); }, Qt::QueuedConnection);
 }
 
+CaptureFrame FrameDelivery::FrameOf(const Buffer& b) const {
+  CaptureFrame frame;
+  frame.pixels = b.data.data();
+  frame.width = b.slot.width;
+  frame.height = b.slot.height;
+  frame.stride = b.slot.stride;
+  frame.length = static_cast<int>(PlanesOf(b.slot.layout, b.slot.width, b.slot.height).size);
+  frame.layout = b.slot.layout;
+  for (int i = 0; i < 3; ++i) {
+    frame.planes[i] = b.slot.planes[i];
+    frame.plane_strides[i] = b.slot.plane_strides[i];
+  }
+  frame.tick = b.tick;
+  frame.local_ms = b.local_ms;
+  frame.sequence = b.sequence;
+  frame.source_time = b.source_time;
+  frame.buffer = b.index;
+  return frame;
+}
+
+void FrameDelivery::WorkLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [this] { return stop_worker_ || !work_.empty(); });
+    if (stop_worker_) return;
+    Buffer* b = work_.front();
+    work_.pop_front();
+    FrameSink* sink = sink_works_ ? sink_ : nullptr;
+    if (!sink || !open_ || b->run != run_) {
+      Release(b);
+      continue;
+    }
+    working_ = true;
+    b->worked_by = sink;
+    lock.unlock();
+    sink->Work(FrameOf(*b));
+    lock.lock();
+    working_ = false;
+    work_done_.notify_all();
+    // Posted under the lock: a Close that follows discards it by its run.
+    Post(b);
+  }
+}
+
 void FrameDelivery::HandOver(Buffer* b) {
+  // A sink that runs an event loop inside a frame is not entered again:
+  // the frames that come meanwhile follow, in order, when it is done.
+  if (delivering_) {
+    deferred_.push_back(b);
+    return;
+  }
+  delivering_ = true;
+  Deliver(b);
+  while (!deferred_.empty()) {
+    Buffer* next = deferred_.front();
+    deferred_.pop_front();
+    Deliver(next);
+  }
+  delivering_ = false;
+}
+
+void FrameDelivery::Deliver(Buffer* b) {
+  FrameSink* sink;
   bool current;
   {
     std::lock_guard lock(mutex_);
     current = open_ && b->run == run_;
+    sink = sink_;
+    // A worked frame goes only to the sink that worked on it.
+    if (b->worked_by && b->worked_by != sink) sink = nullptr;
+    if (!b->worked_by && sink_works_) sink = nullptr;
   }
   // The buffer goes back to the pool however the sink leaves.
-  struct Release {
+  struct Releaser {
     FrameDelivery* self;
     Buffer* b;
-    ~Release() {
+    ~Releaser() {
       std::lock_guard lock(self->mutex_);
-      b->in_use = false;
-      if (b->run == self->run_) self->busy_ = false;
+      self->Release(b);
     }
   };
   {
-    Release release{this, b};
-    if (current && sink_) {
-      CaptureFrame frame;
-      frame.pixels = b->data.data();
-      frame.width = b->slot.width;
-      frame.height = b->slot.height;
-      frame.stride = b->slot.stride;
-      frame.length = static_cast<int>(PlanesOf(b->slot.layout, b->slot.width, b->slot.height).size);
-      frame.layout = b->slot.layout;
-      for (int i = 0; i < 3; ++i) {
-        frame.planes[i] = b->slot.planes[i];
-        frame.plane_strides[i] = b->slot.plane_strides[i];
-      }
-      frame.tick = b->tick;
-      frame.sequence = b->sequence;
-      frame.source_time = b->source_time;
+    Releaser release{this, b};
+    if (current && sink) {
       ++delivered_;
-      sink_->OnFrame(frame);
+      sink->OnFrame(FrameOf(*b));
     }
   }
   if (current && idle_) idle_();

@@ -1,18 +1,25 @@
 #pragma once
 // Hands camera frames from the thread they arrive on to the UI thread.
 //
-// A frame is stamped with the millisecond tick at arrival, copied into one of a
-// few pool buffers (nothing is allocated per frame) and passed on with a queued
-// call, so the sink always runs on the UI thread and frames reach it in order.
-// While the sink has not finished the previous frame, a new frame is dropped
-// and counted: a slow sink never builds up a backlog of stale pictures, and it
-// is never entered a second time.
+// A frame is stamped with the millisecond tick and the local time at arrival,
+// copied into one of a few pool buffers (nothing is allocated per frame once
+// they are made) and passed on with a queued call, so the sink always runs on
+// the UI thread, frames reach it in order and it is never entered a second
+// time. A sink without work of its own takes one frame at a time: while it
+// has not finished the previous frame, a new one is dropped and counted, so
+// it never builds up a backlog of stale pictures. A sink that works on its
+// frames (FrameSink::Works) does that work on the delivery's worker thread,
+// one frame after the other, and its frames wait in the pool rather than be
+// dropped: a frame is dropped only when every buffer is still on its way.
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kv {
@@ -48,17 +55,29 @@ struct CaptureFrame {
   int stride = 0;           // bytes from one row to the next (plane 0)
   int length = 0;           // bytes of the whole frame, all planes
   uint32_t tick = 0;        // clock tick (ms) when the frame arrived
+  int32_t local_ms = -1;    // ms since local midnight when it arrived; -1: not stamped
   uint32_t sequence = 0;    // frames arrived since Run, counted from 1, dropped ones included
   int64_t source_time = 0;  // the source's own time stamp, 100 ns units since its start
   PixelLayout layout = PixelLayout::kBgr24;
   const uint8_t* planes[3] = {};  // kI420: Y, U, V; otherwise only plane 0
   int plane_strides[3] = {};
+  // The pool buffer that holds the frame (0 .. FrameDelivery::kPoolSize - 1);
+  // -1 for a frame that did not come through a delivery.
+  int buffer = -1;
 };
 
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // UI thread.
   virtual void OnFrame(const CaptureFrame& frame) = 0;
+  // A sink that answers true has Work called for each frame on the
+  // delivery's worker thread, one frame at a time in arrival order, before
+  // OnFrame gets the same frame (the same buffer) on the UI thread. What
+  // Work makes of a frame, kept by its buffer number, is the sink's alone
+  // until that OnFrame returns. Asked once, when the sink is set.
+  virtual bool Works() const { return false; }
+  virtual void Work(const CaptureFrame& /*frame*/) {}
 };
 
 // Row length of a 24-bit picture padded to 4 bytes.
@@ -85,7 +104,9 @@ void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_strid
 
 class FrameDelivery {
  public:
-  static constexpr int kPoolSize = 3;
+  // Frames on their way at most: 160 ms at 50 frames a second for a sink
+  // that works. A buffer is made when first needed.
+  static constexpr int kPoolSize = 8;
 
   // Create on the UI thread: the hand-over runs on the thread this object was
   // made on.
@@ -94,9 +115,9 @@ class FrameDelivery {
   FrameDelivery(const FrameDelivery&) = delete;
   FrameDelivery& operator=(const FrameDelivery&) = delete;
 
-  // UI thread.
+  // UI thread. Returns once the worker has left the previous sink's Work.
   void SetSink(FrameSink* sink);
-  FrameSink* Sink() const { return sink_; }
+  FrameSink* Sink() const;
   // Called on the UI thread each time the sink has finished a frame.
   void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
   // At most fps frames per second reach the sink (0: all). Frames held back by
@@ -106,8 +127,9 @@ class FrameDelivery {
   // Starts a run of frames of this size and layout: counters to 0, buffers
   // (re)made when the size changed.
   void Open(int width, int height, PixelLayout layout = PixelLayout::kBgr24);
-  // Ends the run: frames still waiting for the UI thread are thrown away.
-  // Call it after the producer has stopped.
+  // Ends the run: frames still waiting for the worker or the UI thread are
+  // thrown away; returns once the worker has left the sink's Work. Call it
+  // after the producer has stopped.
   void Close();
 
   // Producer side, from one thread at a time.
@@ -124,7 +146,8 @@ class FrameDelivery {
   // nullptr when the frame is held back by the rate limit or dropped because
   // the sink is busy (or no run is open).
   Slot* Begin(int64_t source_time);
-  // Hands the filled buffer to the UI thread.
+  // Hands the filled buffer on: to the worker for a sink that works, else to
+  // the UI thread.
   void Publish(Slot* slot);
   // Gives a buffer back unfilled (the copy failed).
   void Abandon(Slot* slot);
@@ -132,24 +155,37 @@ class FrameDelivery {
   uint32_t Dropped() const { return dropped_.load(); }
   uint32_t Delivered() const { return delivered_.load(); }
   uint32_t Arrived() const { return arrived_.load(); }
+  // A frame of this run is being filled, worked on, waiting or in the sink.
   bool SinkBusy() const;
 
  private:
   struct Buffer {
     std::vector<uint8_t> data;
     Slot slot{};
+    int index = 0;
     bool in_use = false;
     uint32_t tick = 0;
+    int32_t local_ms = -1;
     uint32_t sequence = 0;
     int64_t source_time = 0;
     uint64_t run = 0;
+    FrameSink* worked_by = nullptr;  // the sink whose Work the frame went through
   };
   Buffer* BufferOf(Slot* slot);
-  void HandOver(Buffer* buffer);
+  CaptureFrame FrameOf(const Buffer& b) const;
+  // The buffer goes back to the pool; the caller holds mutex_.
+  void Release(Buffer* b);
+  void Post(Buffer* b);
+  void HandOver(Buffer* b);
+  void Deliver(Buffer* b);
   bool Admit(int64_t source_time);
+  void WorkLoop();
+  // Until the worker is not inside a Work call; the caller holds `lock`.
+  void WaitForWorker(std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<QObject> context_;
   FrameSink* sink_ = nullptr;
+  bool sink_works_ = false;
   std::function<void()> idle_;
   mutable std::mutex mutex_;
   Buffer buffers_[kPoolSize];
@@ -157,8 +193,19 @@ class FrameDelivery {
   int height_ = 0;
   PixelLayout layout_ = PixelLayout::kBgr24;
   bool open_ = false;
-  bool busy_ = false;  // a frame of this run is being filled, waiting or in the sink
+  int in_flight_ = 0;  // buffers of this run being filled, worked on, waiting or in the sink
   uint64_t run_ = 0;
+  // The worker, started for the first sink that works.
+  std::thread worker_;
+  std::condition_variable work_ready_;
+  std::condition_variable work_done_;
+  std::deque<Buffer*> work_;
+  bool working_ = false;
+  bool stop_worker_ = false;
+  // UI thread: frames that reached it while the sink was still in a frame
+  // (an event loop inside the sink), handed over after it.
+  bool delivering_ = false;
+  std::deque<Buffer*> deferred_;
   std::atomic<int> rate_limit_{0};
   bool limit_started_ = false;
   int64_t next_due_ = 0;

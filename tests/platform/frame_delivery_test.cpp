@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "support/capture_fakes.h"
 #include "support/fakes.h"
@@ -122,6 +126,117 @@ TEST_F(DeliveryFixture, RateLimitFollowsASourceClockThatStartsAgain) {
   EXPECT_EQ(kept[0], 25);
   EXPECT_GE(kept[1], 24);
   EXPECT_LE(kept[1], 25);
+}
+
+// A sink that works on its frames: what Work saw of each buffer is checked
+// when OnFrame gets it back.
+class WorkingSink final : public kv::FrameSink {
+ public:
+  struct Seen {
+    uint32_t sequence = 0;
+    uint8_t value = 0;
+    bool worked = false;  // Work saw this very frame in this buffer first
+    bool on_ui_thread = false;
+  };
+  bool Works() const override { return true; }
+  void Work(const kv::CaptureFrame& frame) override {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++work_on_ui_;
+    std::lock_guard lock(mutex_);
+    worked_[frame.buffer] = frame.sequence;
+    work_order_.push_back(frame.sequence);
+  }
+  void OnFrame(const kv::CaptureFrame& frame) override {
+    if (inside_) ++entered_twice_;
+    inside_ = true;
+    Seen s;
+    s.sequence = frame.sequence;
+    s.value = frame.pixels[0];
+    s.on_ui_thread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    {
+      std::lock_guard lock(mutex_);
+      s.worked = worked_[frame.buffer] == frame.sequence;
+    }
+    seen.push_back(s);
+    // An event loop inside the sink (a message box): later frames wait.
+    if (spin_in_first && seen.size() == 1)
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    inside_ = false;
+  }
+  std::vector<uint32_t> Work_Order() {
+    std::lock_guard lock(mutex_);
+    return work_order_;
+  }
+
+  bool spin_in_first = false;
+  std::vector<Seen> seen;
+  int entered_twice_ = 0;
+  std::atomic<int> work_on_ui_{0};
+
+ private:
+  bool inside_ = false;
+  std::mutex mutex_;
+  uint32_t worked_[kv::FrameDelivery::kPoolSize] = {};
+  std::vector<uint32_t> work_order_;
+};
+
+struct WorkingDeliveryFixture : DeliveryFixture {
+  WorkingSink working;
+  WorkingDeliveryFixture() {
+    delivery.SetSink(&working);
+    delivery.Open(5, 2);
+  }
+};
+
+TEST_F(WorkingDeliveryFixture, FramesWaitForABusyUiThreadInOrderUntilThePoolIsFull) {
+  working.spin_in_first = true;
+  // The UI thread takes nothing meanwhile: the pool holds the frames.
+  for (int n = 0; n < kv::FrameDelivery::kPoolSize; ++n)
+    ASSERT_TRUE(Offer(n, static_cast<uint8_t>(n + 1))) << n;
+  EXPECT_FALSE(Offer(99, 99));  // every buffer on its way
+  EXPECT_EQ(delivery.Dropped(), 1u);
+  ASSERT_TRUE(kvtest::WaitUntil(
+      [&] { return working.seen.size() == size_t{kv::FrameDelivery::kPoolSize}; }));
+  for (size_t i = 0; i < working.seen.size(); ++i) {
+    const WorkingSink::Seen& s = working.seen[i];
+    EXPECT_EQ(s.sequence, i + 1);
+    EXPECT_EQ(s.value, i + 1);
+    EXPECT_TRUE(s.worked) << i;
+    EXPECT_TRUE(s.on_ui_thread);
+  }
+  const std::vector<uint32_t> order = working.Work_Order();
+  ASSERT_EQ(order.size(), working.seen.size());
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i + 1);
+  EXPECT_EQ(working.work_on_ui_.load(), 0);
+  EXPECT_EQ(working.entered_twice_, 0);
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+  ASSERT_TRUE(Offer(100, 7));  // the pool is free again
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return working.seen.size() == 9; }));
+  EXPECT_EQ(working.seen.back().sequence, 10u);  // the gap shows the dropped frame
+}
+
+TEST_F(WorkingDeliveryFixture, CloseAndAnotherSinkDiscardWorkedFramesOnTheirWay) {
+  ASSERT_TRUE(Offer(0, 1));
+  ASSERT_TRUE(Offer(1, 2));
+  delivery.Close();  // returns with the worker out of Work
+  const size_t worked = working.Work_Order().size();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(working.seen.empty());
+  EXPECT_EQ(working.Work_Order().size(), worked);
+
+  delivery.Open(5, 2);
+  ASSERT_TRUE(Offer(0, 3));
+  // Set before the UI thread takes the frame: the frame worked for the
+  // first sink reaches no other.
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return working.Work_Order().size() == worked + 1; }));
+  delivery.SetSink(&sink);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(working.seen.empty());
+  EXPECT_TRUE(sink.frames.empty());
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+  ASSERT_TRUE(Offer(1, 4));  // the plain sink takes frames on the UI thread alone
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 1; }));
+  EXPECT_EQ(sink.frames[0].pixels[0], 4);
+  EXPECT_EQ(working.Work_Order().size(), worked + 1);
 }
 
 }  // namespace

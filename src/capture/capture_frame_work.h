@@ -1,0 +1,173 @@
+#pragma once
+// The work each camera frame takes before the capture station sees it: the
+// check against the source format, the stamps and counts, the frame rate, the
+// centred crop, its JPEG under the size control and, while someone shows
+// them, the crop picture and the turned picture. It runs on the frame
+// delivery's worker thread, one frame at a time, so the UI thread only takes
+// the finished frame; what the work made of a frame waits in the frame's slot
+// (its delivery buffer) until the UI thread has taken it.
+//
+// The capture object's settings reach the work by value under one lock and
+// hold from the next frame on; the lock is never held while a frame is
+// encoded. The JPEG size control is the one piece both sides change while
+// frames flow (the lock at a heat start): a frame encoded while the control
+// changed under it is encoded again under the control as it is now, so no
+// frame taken after the lock misses the limit.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "capture/frame_crop.h"
+#include "capture/frame_rate.h"
+#include "capture/jpeg_size_control.h"
+#include "platform/frame_delivery.h"
+#include "platform/media_type.h"
+
+class cDIBSection;
+class mIntelJPEGLibrary;
+
+namespace kv {
+
+// What the capture object tells the frame work.
+struct Frame_Work_Setup {
+  bool crop_set = false;
+  int32_t crop_x = 0, crop_y = 0;
+  bool do_crop = false;
+  bool direct_write = true;
+  int16_t quality = 80;         // the quality each frame starts from
+  bool rotated_camera = false;  // the camera lies on its side
+  bool turned_ready = false;    // the turned picture was set up with the crop's turned size
+  bool pictures = false;        // make each frame's crop picture (and turned one) for showing
+};
+
+// A frame's stamps and counts, as the capture object reports them.
+struct Frame_Stamps {
+  uint32_t mill = 0;   // arrival tick
+  int32_t local = 0;   // ms since local midnight at arrival
+  int32_t delta = 0;   // ms since the object's previous frame; 0 for its first
+  int32_t events = 0;  // frames taken since the run started
+  float arm = 0;       // heartbeat arm position, 1 .. 100
+  FrameRateMeter rate;
+};
+
+// What the work made of one frame.
+struct Frame_Result {
+  enum class Fate : uint8_t {
+    kRefused,       // not of the source's format (or the crop does not fit it): not taken
+    kTurnedMisfit,  // a camera on its side without the turned picture: the camera is to stop
+    kTaken,
+  };
+  // Which frame this is, so a slot is never taken for another frame.
+  bool made = false;
+  uint32_t tick = 0, sequence = 0;
+
+  Fate fate = Fate::kRefused;
+  QString refusal;  // the run's first refusal, to be told; empty for later ones
+  Frame_Stamps stamps;
+  // The crop was cut with this geometry: its pictures can be made.
+  bool cropped = false;
+  int32_t source_w = 0, source_h = 0, crop_w = 0, crop_h = 0;
+  // An encoding was tried: jpeg, jpeg_size and jpeg_quality are this frame's.
+  bool compressed = false;
+  bool dropped = false;  // too large at the lowest quality
+  std::vector<uint8_t> jpeg;
+  int32_t jpeg_size = 0;
+  int16_t jpeg_quality = 0;
+  bool codec_failed = false;
+  QString codec_error;
+  int codec_number = 0;
+  // Pictures made here (only while wanted); otherwise made when asked for.
+  bool has_crop = false, has_turned = false;
+  std::unique_ptr<cDIBSection> crop, turned;
+
+  Frame_Result();
+  ~Frame_Result();
+  Frame_Result(const Frame_Result&) = delete;
+  Frame_Result& operator=(const Frame_Result&) = delete;
+};
+
+class Capture_Frame_Work {
+ public:
+  // One slot per delivery buffer, and one for frames handed in directly.
+  static constexpr int kDirect = FrameDelivery::kPoolSize;
+  static constexpr int kSlots = kDirect + 1;
+
+  Capture_Frame_Work();
+  ~Capture_Frame_Work();
+  Capture_Frame_Work(const Capture_Frame_Work&) = delete;
+  Capture_Frame_Work& operator=(const Capture_Frame_Work&) = delete;
+
+  // ---- Any thread; each call holds the lock briefly ----
+  // Changes the settings; they hold from the next frame on.
+  template <typename F>
+  void Change(F&& change) {
+    std::lock_guard lock(m_Mutex);
+    change(m_Setup);
+  }
+  Frame_Work_Setup Setup() const;
+  // A crop (again): the JPEG size control starts afresh, unlocked, and the
+  // crop is laid on the source once its format is known.
+  void New_Crop(int32_t crop_x, int32_t crop_y);
+  // A run starts: frame count, rate, arm and the refusal report start
+  // again, and the first frame reads the source format (as given here, else
+  // its own size) afresh.
+  void Start_Run(const std::optional<VideoFormat>& format);
+  // The format a run's first frame is checked against when none was given.
+  void Expect_Format(const std::optional<VideoFormat>& format);
+  bool Lock_Jpeg(QString* why);
+  JpegSizeControl Jpeg() const;
+
+  struct Source {
+    bool read = false;  // a frame of this run has set it
+    int32_t width = 0, height = 0;
+    PixelLayout layout = PixelLayout::kBgr24;
+    int32_t length = 0;
+    bool fits = false;  // the crop fits it
+    int32_t x0 = 0, y0 = 0;
+  };
+  Source Source_Format() const;
+  int32_t Refused() const;
+
+  // ---- The frame (the worker thread, or the UI thread for a frame handed
+  // in directly; one frame at a time either way) ----
+  Frame_Result& Slot(int index) { return *m_Slots[index]; }
+  void Work(const CaptureFrame& frame, Frame_Result& result);
+
+ private:
+  // Under m_Mutex.
+  bool Accept(const CaptureFrame& frame, Frame_Result& result);
+  void Read_Source_Format(const CaptureFrame& frame);
+  void Fit_Crop();
+  void Refuse(const QString& why, Frame_Result& result);
+  void Stamp(const CaptureFrame& frame, Frame_Result& result);
+  // Without the lock.
+  void Compress(const Frame_Work_Setup& setup, JpegSizeControl jpeg, uint64_t generation,
+                Frame_Result& result);
+  void Make_Pictures(const Frame_Work_Setup& setup, Frame_Result& result);
+
+  mutable std::mutex m_Mutex;
+  Frame_Work_Setup m_Setup;
+  std::optional<VideoFormat> m_Expected;
+  Source m_Source;
+  bool m_Refusal_Reported = false;
+  int32_t m_Refused_Frames = 0;
+  JpegSizeControl m_Jpeg;
+  uint64_t m_Jpeg_Generation = 0;  // counts the control's changes from outside
+  bool m_Has_Prev = false;
+  uint32_t m_Prev_Mill = 0;
+  int32_t m_Events = 0;
+  float m_Arm = 0;
+  FrameRateMeter m_Rate;
+
+  // The frame's own; one frame at a time.
+  std::mutex m_Frame_Mutex;
+  FrameCrop m_Crop;
+  int32_t m_Crop_Geometry[4] = {};  // source w, h, crop w, h of m_Crop's set-up
+  std::unique_ptr<mIntelJPEGLibrary> m_Codec;
+  std::unique_ptr<Frame_Result> m_Slots[kSlots];
+};
+
+}  // namespace kv
