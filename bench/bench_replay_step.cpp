@@ -32,6 +32,7 @@
 #include "replay/frame_race_time.h"
 #include "replay/slider_picture.h"
 #include "support/heat_builder.h"
+#include "videofile/decode_ahead.h"
 #include "videofile/video_file_handler.h"
 
 namespace {
@@ -131,8 +132,12 @@ BENCHMARK(BM_Slider_Steps)
 // Both fields of kBlock frames stepped in turn against a bare TurboJPEG
 // decode of the same frames' JPEGs into a picture of their size, the two
 // timed alternately. "field_ratio" is one field step against one decode;
-// "ratio" both fields of a frame against its decode.
-constexpr int kBlock = 250;
+// "ratio" both fields of a frame against its decode. Blocks short enough
+// that even the large heat alternates several rounds, so a burst of load
+// elsewhere falls on both sides. With a second core, "by_thread" and
+// "helped" count the decodes the thread and the stepping thread did, and
+// "waited_ms" the stepping thread's time waiting for the thread.
+constexpr int kBlock = 50;
 
 void BM_Field_Steps_Paired(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -170,6 +175,13 @@ void BM_Field_Steps_Paired(benchmark::State& state) {
   tjDestroy(tj);
   state.counters["field_ratio"] = state.counters["ratio"] / 2;
   state.counters["ahead"] = file.Frames_Decoded_Ahead();
+  if (const kvvf::Decode_Ahead* ahead = file.Decoding_Ahead()) {
+    const kvvf::Decode_Ahead::Counts c = ahead->Tally();
+    state.counters["by_thread"] = c.by_thread;
+    state.counters["helped"] = c.helped;
+    state.counters["gave_up"] = c.gave_up;
+    state.counters["waited_ms"] = c.waited_ms;
+  }
   state.SetItemsProcessed(state.iterations() * 2 * kBlock);
   file.Close_File();
   QFile::remove(path);

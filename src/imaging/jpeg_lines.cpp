@@ -1,5 +1,6 @@
 #include "imaging/jpeg_lines.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -130,17 +131,29 @@ bool Decode_Lines(jpeg_decompress_struct& info, Error& error, const uint8_t* jpe
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   const size_t bytes = static_cast<size_t>(width) * 3;
+  // Two lines a call: a line pair is one row group of a 4:2:0 picture, and
+  // half the calls cost less at narrow widths.
+  constexpr int kBatch = 2;
   while (info.output_scanline < info.output_height) {
     const auto y = static_cast<int32_t>(info.output_scanline);
-    uint8_t* into[Jpeg_Lines::kMostRows] = {};
-    const int n = rows(y, into);
-    JSAMPROW line = n > 0 ? into[0] : dropped;
-    if (jpeg_read_scanlines(&info, &line, 1) != 1) {
+    const int lines = std::min<int>(kBatch, int(info.output_height - info.output_scanline));
+    uint8_t* into[kBatch][Jpeg_Lines::kMostRows] = {};
+    int n[kBatch] = {};
+    JSAMPROW line[kBatch];
+    for (int i = 0; i < lines; ++i) {
+      n[i] = rows(y + i, into[i]);
+      line[i] = n[i] > 0 ? into[i][0] : dropped + size_t(i) * bytes;
+    }
+    // A picture of one-line row groups gives one line a call; the other
+    // is asked for again.
+    const auto got = static_cast<int>(jpeg_read_scanlines(&info, line, JDIMENSION(lines)));
+    if (got <= 0) {
       jpeg_abort_decompress(&info);
       return false;
     }
-    // Copied while the line is still in the cache.
-    for (int i = 1; i < n; ++i) std::memcpy(into[i], line, bytes);
+    // Copied while the lines are still in the cache.
+    for (int i = 0; i < got; ++i)
+      for (int r = 1; r < n[i]; ++r) std::memcpy(into[i][r], line[i], bytes);
   }
   jpeg_finish_decompress(&info);
   return !error.warned;
@@ -230,7 +243,7 @@ bool Jpeg_Lines::Decode(const uint8_t* jpeg, int32_t length, int32_t width, int3
                         const std::function<int(int32_t y, uint8_t* into[kMostRows])>& rows) {
   if (!jpeg || length <= 0 || width <= 0 || height <= 0) return false;
   if (!decoder_) decoder_ = std::make_unique<Decoder>();
-  decoder_->dropped.resize(static_cast<size_t>(width) * 3);
+  decoder_->dropped.resize(static_cast<size_t>(width) * 6);
   return Decode_Lines(decoder_->info, decoder_->error, jpeg, length, width, height,
                       decoder_->dropped.data(), rows);
 }

@@ -39,6 +39,11 @@ int32_t Decode_Ahead::Taken() const {
   return taken_;
 }
 
+Decode_Ahead::Counts Decode_Ahead::Tally() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tally_;
+}
+
 void Decode_Ahead::Wait_Idle(std::unique_lock<std::mutex>& lock) {
   changed_.wait(lock, [this] {
     return std::none_of(slots_.begin(), slots_.end(),
@@ -207,6 +212,7 @@ void Decode_Ahead::Run_Job(std::unique_lock<std::mutex>& lock, Slot& slot, int32
   lock.lock();
   double& average = here ? here_ms_ : thread_ms_;
   average = average == 0 ? ms : 0.8 * average + 0.2 * ms;
+  ++(here ? tally_.helped : tally_.by_thread);
   slot.state = ok ? State::kReady : State::kFailed;
   changed_.notify_all();
 }
@@ -242,13 +248,23 @@ bool Decode_Ahead::Take(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSe
       const double elapsed =
           std::chrono::duration<double, std::milli>(Clock::now() - s.started).count();
       const double remaining = std::max(0.0, thread_ms_ - elapsed);
-      if (here_ms_ > 0 && remaining > here_ms_) return false;
-      const auto limit =
-          Clock::now() + std::chrono::duration<double, std::milli>(remaining + here_ms_ / 2 + 1);
-      if (here_ms_ > 0 &&
-          !changed_.wait_until(lock, limit, [&] { return s.state != State::kWork; }))
+      if (here_ms_ > 0 && remaining > here_ms_) {
+        ++tally_.gave_up;
         return false;
-      if (here_ms_ == 0) changed_.wait(lock);
+      }
+      const auto t0 = Clock::now();
+      const auto limit =
+          t0 + std::chrono::duration<double, std::milli>(remaining + here_ms_ / 2 + 1);
+      bool done = true;
+      if (here_ms_ > 0)
+        done = changed_.wait_until(lock, limit, [&] { return s.state != State::kWork; });
+      else
+        changed_.wait(lock);
+      tally_.waited_ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+      if (!done) {
+        ++tally_.gave_up;
+        return false;
+      }
       continue;
     }
     const bool same = s.state == State::kReady && s.jpeg_size == size && jpeg &&

@@ -75,6 +75,14 @@ class Decode_Ahead {
   void Decoding_Here(int32_t frame);
   // Decodes done ahead and taken by the reader.
   int32_t Taken() const;
+  // Where the reader's time went while frames were decoded ahead.
+  struct Counts {
+    int32_t by_thread = 0;  // decodes the thread did
+    int32_t helped = 0;     // wanted frames the reader decoded while waiting
+    int32_t gave_up = 0;    // waits given up: the reader decoded itself
+    double waited_ms = 0;   // the reader's time waiting for the thread
+  };
+  Counts Tally() const;
   // Waits until every wanted frame is decoded (or nothing more can start).
   void Settle();
 
@@ -127,6 +135,7 @@ class Decode_Ahead {
   std::array<const uint8_t*, 2> kept_{};
   bool quit_ = false;
   int32_t taken_ = 0;
+  Counts tally_;
   // Running averages of a decode's time on the thread and here, in ms.
   double thread_ms_ = 0;
   double here_ms_ = 0;

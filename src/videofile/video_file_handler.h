@@ -328,6 +328,8 @@ class cls_VideoFile_handler : public QObject {
   void Decode_Next(const std::vector<int32_t>& frames);
   // How many decodes done ahead were taken (for tests and benchmarks).
   int32_t Frames_Decoded_Ahead() const;
+  // The frames decoded ahead so far, nullptr before any (for benchmarks).
+  const kvvf::Decode_Ahead* Decoding_Ahead() const { return m_Ahead.get(); }
   kv::DeviceContext* DEint_HDC() const;
   kv::DeviceContext* NonInt_HDC() const;
   kv::DeviceContext* Rotated_HDC() const;
