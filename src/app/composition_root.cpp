@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "app/wire_detection.h"
 #include "capture/class_jpg_bench.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/form_select_video.h"
@@ -137,8 +138,7 @@ void Composition_Root::Connect_Startup(Form_Kavelund_Full_Startup& startup) {
   connect(&startup, &Startup::Select_Video_Wanted, this, &Composition_Root::Show_Source_Selection);
   connect(&startup, &Startup::Marathon_Start_Wanted, this,
           [] { Not_Built(QStringLiteral("The marathon start window")); });
-  connect(&startup, &Startup::Auto_Detect_Wanted, this,
-          [] { Not_Built(QStringLiteral("The auto-detect window")); });
+  kvapp::Wire_Detection_Startup(startup);
   // Marathon_Register_Wanted: the marathon registration window is not built.
 }
 
@@ -149,9 +149,10 @@ void Composition_Root::Connect_Replay_Window(Frm_kanot_2& window) {
   kvprint::Connect_Replay_Printing(window);
   results_window_ = std::make_unique<Frm_results>(judge_);
   Connect_Results_Window(window, *results_window_);
-  // The play loop, the marathon windows and the colour detection are not
-  // built: their requests (play, marathon forms, detection) have no
-  // receiver, and the replay station's marathon times go unheard.
+  kvapp::Wire_Detection(window, replay_);
+  // The play loop and the marathon windows are not built: their requests
+  // (play, marathon forms) have no receiver, and the replay station's
+  // marathon times go unheard.
 }
 
 void Composition_Root::Connect_Results_Window(Frm_kanot_2& window, Frm_results& results) {

@@ -115,6 +115,7 @@ Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
   target.flip_lanemarks = Chk_Flip_Lanemarks->checkState() == Qt::Checked;
   target.topdelim_y = station_.File().RGB_Topdelim_Y();
   target.magnifier_on = Zoom_On;
+  target.auto_detect = item_auto_detect->isChecked();
   return target;
 }
 
@@ -287,8 +288,6 @@ void Frm_kanot_2::Build_Menus() {
   item_play_from_current->setCheckable(true);
   item_refresh =
       item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
-  item_auto_for_frame = Checkable(
-      item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame", [] {}));
 
   menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
   itemLocalheatstart = item(menu_specials, QStringLiteral("Set Local heat start"),
@@ -297,6 +296,7 @@ void Frm_kanot_2::Build_Menus() {
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
+  Build_Detection_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {

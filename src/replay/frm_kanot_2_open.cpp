@@ -29,7 +29,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Open_File"), kForm), [&] {
     Module_dependant::Trace_Text(QStringLiteral("*Handle_Open_File, filename = ") + file_name);
     station_.Field_Mode(true);
-    Auto_Lane_Count = 0;
+    emit Auto_Lanes_Reset_Wanted();
     Close_File();
     if (item_zoom->isChecked()) {
       item_zoom->setChecked(false);

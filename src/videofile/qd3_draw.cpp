@@ -17,6 +17,7 @@
 #include "imaging/pixel_map.h"
 #include "platform/dialog_provider.h"
 #include "videofile/decode_ahead.h"
+#include "videofile/field_lines.h"
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
@@ -220,12 +221,7 @@ bool cls_VideoFile_handler::Map_Onto_Box(kv::DeviceContext& box, bool field, int
   // Memory offset of picture line y of the field or frame, as the field
   // rebuild repeats the kept lines.
   auto line = [&](int32_t y) {
-    int32_t k = y;
-    if (parity != 0) {
-      k = parity == 1 ? (y & ~1) : (y | 1);
-      if (k >= h) k = h >= 2 ? h - 2 : 0;
-    }
-    return int64_t(h - 1 - k) * stride;
+    return int64_t(h - 1 - kvvf::Field_Source_Line(y, h, parity)) * stride;
   };
   std::vector<int64_t> columns(static_cast<size_t>(bw)), rows(static_cast<size_t>(bh));
   for (int32_t x = 0; x < bw; ++x) {

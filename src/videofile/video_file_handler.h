@@ -316,6 +316,13 @@ class cls_VideoFile_handler : public QObject {
   // The open file's header value (the setter above is for new files).
   bool RGB_interlaced();
   void Set_RGB_interlaced(Truth v);
+  // The picture on screen: the field or the frame drawn last, turned back
+  // for a turned file, in the coordinates it is shown in. Colour of a pixel
+  // (0xFFFFFFFF outside it or before any picture), a pixel changed in
+  // memory, and the picture drawn again over the box.
+  uint32_t Get_Shown_Pixel(int16_t x, int16_t y) const;
+  void Let_Shown_Pixel(int16_t x, int16_t y, uint32_t colour);
+  void Draw_Shown_Picture(kv::DeviceContext& box);
   const cDIBSection* Frame_Picture() const;
   const cDIBSection* Field_Picture() const;
   const cDIBSection* Rotated_Picture() const;
@@ -752,6 +759,9 @@ class cls_VideoFile_handler : public QObject {
                         const uint8_t* source, size_t size, kv::DeviceContext& box);
   kvvf::Decode_Ahead& Ahead();
   bool Jpeg_Kind() const;
+  // Where pixel (x, y) of the picture on screen lies in the picture it is
+  // made from: a frame (whole_frame) or a field, not turned; false outside.
+  bool Shown_Source(int16_t x, int16_t y, int32_t& sx, int32_t& sy, bool& whole_frame) const;
 
   // ---- Pictures made when looked at (qd3_pictures.cpp) ----
   // The display draws straight from the decoded frame; the field picture

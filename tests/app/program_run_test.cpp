@@ -220,12 +220,9 @@ TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   EXPECT_NE(Non_dependant::Read_Ini_String("windowpos", "Frm_kanot_2", ini, ""), "N/A");
 }
 
-TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
+TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
-  dialogs.messages.clear();
-  start->item_auto_detect->trigger();
-  EXPECT_EQ(dialogs.Last(), "The auto-detect window is not available in this build.");
   // The source selection comes from the start-up menu and from the
   // settings window.
   start->item_select_source->trigger();

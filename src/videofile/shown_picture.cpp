@@ -1,0 +1,70 @@
+// The picture on screen as the finish detection and its tools see it: the
+// field or the frame drawn last, never the other one. Pixels are read from
+// the pixels the picture is made from, so reading a few of them costs no
+// field rebuild and no turn of the whole picture.
+#include "imaging/dib_section.h"
+#include "videofile/field_lines.h"
+#include "videofile/video_file_handler.h"
+
+bool cls_VideoFile_handler::Shown_Source(int16_t x, int16_t y, int32_t& sx, int32_t& sy,
+                                         bool& whole_frame) const {
+  if (m_Field_To_Show != 1 && m_Field_To_Show != 2 && m_Field_To_Show != 99) return false;
+  const cDIBSection* frame = obj_DIB_Deint_source[0].get();
+  if (!frame || !frame->DIBSectionBitsPtr()) return false;
+  whole_frame = m_Field_To_Show == 99;
+  const int32_t w = frame->Width(), h = frame->Height();
+  // A turned file is shown turned back: the shown column is a picture line.
+  if (m_Display_Rotated) {
+    sx = y;
+    sy = h - 1 - x;
+  } else {
+    sx = x;
+    sy = y;
+  }
+  return sx >= 0 && sx < w && sy >= 0 && sy < h;
+}
+
+uint32_t cls_VideoFile_handler::Get_Shown_Pixel(int16_t x, int16_t y) const {
+  int32_t sx = 0, sy = 0;
+  bool whole_frame = false;
+  if (!Shown_Source(x, y, sx, sy, whole_frame)) return kv::kInvalidColor;
+  const cDIBSection* picture = nullptr;
+  const uint8_t* bits = nullptr;
+  int32_t line = sy;
+  if (whole_frame) {
+    // A frame drawn straight into the box is decoded here once more.
+    picture = Frame_Picture();
+    bits = picture->DIBSectionBitsPtr();
+  } else if (m_Field_From) {
+    // The field is not rebuilt yet: its line is read from the frame's.
+    picture = obj_DIB_Deint_source[0].get();
+    bits = m_Field_From;
+    line = kvvf::Field_Source_Line(sy, picture->Height(), m_Field_Parity);
+  } else {
+    picture = obj_DIB_Deint_target[0].get();
+    if (!picture || picture->Width() != obj_DIB_Deint_source[0]->Width() ||
+        picture->Height() != obj_DIB_Deint_source[0]->Height())
+      return kv::kInvalidColor;
+    bits = picture->DIBSectionBitsPtr();
+  }
+  if (!bits) return kv::kInvalidColor;
+  const uint8_t* p =
+      bits + int64_t(picture->Height() - 1 - line) * picture->BytesPerScanLine() + 3 * int64_t(sx);
+  return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+}
+
+void cls_VideoFile_handler::Let_Shown_Pixel(int16_t x, int16_t y, uint32_t colour) {
+  int32_t sx = 0, sy = 0;
+  bool whole_frame = false;
+  if (!Shown_Source(x, y, sx, sy, whole_frame)) return;
+  // The picture the turned one is made from, so the mark stays in a redraw.
+  kv::DeviceContext* dc = whole_frame ? NonInt_HDC() : DEint_HDC();
+  if (dc) dc->SetPixelV(sx, sy, colour);
+}
+
+void cls_VideoFile_handler::Draw_Shown_Picture(kv::DeviceContext& box) {
+  if (m_Field_To_Show == 99)
+    Draw_Current_RGB_frame(box);
+  else if (m_Field_To_Show == 1 || m_Field_To_Show == 2)
+    Draw_Current_Field(box);
+}

@@ -1,0 +1,81 @@
+// The picture on screen as the finish detection reads it: the field or the
+// frame drawn last, turned back for a turned camera, never the other one.
+#include "support/qd3_read_fixture.h"
+
+using namespace qd3read;
+
+namespace {
+
+int Grey_Of(uint32_t colour) {
+  return static_cast<int>(colour & 0xFF);
+}
+
+class ShownPicture : public ReadTest {
+ protected:
+  void Open(const kvheat::Heat& s) {
+    v.File_name(Write_Heat(QStringLiteral("h.qd3"), s));
+    v.Open_RGB_File();
+    ASSERT_TRUE(v.File_open());
+  }
+  static kvheat::Heat Interlaced() {
+    kvheat::Heat s = Read_Heat();
+    s.interlaced = true;
+    return s;
+  }
+  cls_VideoFile_handler v;
+};
+
+TEST_F(ShownPicture, ReadsTheFieldOrTheFrameThatWasDrawnLast) {
+  Open(Interlaced());
+  // Of the video's size: fields are drawn without the field picture made.
+  QImage image(48, 64, QImage::Format_BGR888);
+  kv::DeviceContext box(&image, false);
+  EXPECT_EQ(v.Get_Shown_Pixel(20, 20), kv::kInvalidColor) << "nothing shown yet";
+  // Field 1 repeats the odd rows, field 2 the even ones.
+  v.Draw_RGB_Field(1, box);
+  for (int y : {20, 21}) EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(20, y)), Odd_Grey(1), 8) << y;
+  v.Draw_RGB_Field(2, box);
+  for (int y : {20, 21}) EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(20, y)), Even_Grey(1), 8) << y;
+  // A whole frame shows both rows of its own frame, whatever field came before.
+  v.Draw_RGB_frame(3, box);
+  EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(20, 20)), Even_Grey(3), 8);
+  EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(20, 21)), Odd_Grey(3), 8);
+  EXPECT_NEAR(Grey_Of(v.Get_Field_Pixel(20, 21)), Even_Grey(1), 8) << "the field picture is old";
+  EXPECT_EQ(v.Get_Shown_Pixel(48, 10), kv::kInvalidColor);
+  EXPECT_EQ(v.Get_Shown_Pixel(-1, 10), kv::kInvalidColor);
+  EXPECT_EQ(v.Get_Shown_Pixel(10, 64), kv::kInvalidColor);
+}
+
+TEST_F(ShownPicture, FramesShownSmallerThanTheVideoAreReadInVideoPixels) {
+  Open(Read_Heat());
+  cDIBSection box;
+  box.Create(24, 32);
+  for (int n : {2, 4}) {
+    v.Draw_RGB_frame_Stretched(n, *box.hDC(), 48, 64);
+    EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(30, 40)), Even_Grey(n), 8) << n;
+    EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(30, 41)), Odd_Grey(n), 8) << n;
+  }
+}
+
+TEST_F(ShownPicture, ATurnedCameraIsReadAndMarkedAsShown) {
+  kvheat::Heat s = Interlaced();
+  s.rotated = true;
+  Open(s);
+  cDIBSection box;
+  box.Create(64, 48);
+  // The white mark of the top-left corner is shown at the top right.
+  v.Draw_RGB_Field(1, *box.hDC());
+  EXPECT_GT(Grey_Of(v.Get_Shown_Pixel(60, 3)), 240);
+  EXPECT_LT(Grey_Of(v.Get_Shown_Pixel(3, 3)), 200);
+  EXPECT_EQ(v.Get_Shown_Pixel(10, 50), kv::kInvalidColor) << "48 high when turned";
+  v.Draw_RGB_frame(2, *box.hDC());
+  EXPECT_GT(Grey_Of(v.Get_Shown_Pixel(60, 3)), 240);
+  // A mark stays when the picture is drawn again.
+  v.Let_Shown_Pixel(30, 20, 0x00FFFF);
+  EXPECT_EQ(v.Get_Shown_Pixel(30, 20), 0x00FFFFu);
+  box.Fill_with_RGB(0);
+  v.Draw_Shown_Picture(*box.hDC());
+  EXPECT_EQ(box.hDC()->GetPixel(30, 20), 0x00FFFFu);
+}
+
+}  // namespace
