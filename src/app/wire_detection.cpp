@@ -1,6 +1,8 @@
 // The colour detection wired to the replay station, request by request.
 #include "app/wire_detection.h"
 
+#include <algorithm>
+
 #include "core/error_trap.h"
 #include "core/time_utils.h"
 #include "coreui/startup_window.h"
@@ -76,6 +78,18 @@ bool Detection_Feature::File_For_Command() {
   return false;
 }
 
+void Detection_Feature::Update_Frame_Keeping() {
+  const bool searching =
+      form_->isVisible() || run_.Running() || auto_for_frame_ || form_->Current_Options().draw_hsl;
+  const Goal_Line_Coords& g = station_.View().File_Goal_Line;
+  // The goal line's columns and one either side, where the bands are read.
+  if (searching)
+    station_.File().Keep_Shown_Columns(static_cast<int16_t>(std::min(g.x1, g.x2) - 1),
+                                       static_cast<int16_t>(std::max(g.x1, g.x2) + 1));
+  else
+    station_.File().Keep_Shown_Columns(1, 0);
+}
+
 void Detection_Feature::Connect_Replay_Window() {
   Frm_kanot_2& w = window_;
   w.Set_Detection_Window(form_.get());
@@ -103,6 +117,12 @@ void Detection_Feature::Connect_Replay_Window() {
   };
   connect(&w, &Frm_kanot_2::Auto_Lanes_Reset_Wanted, this, forget);
   connect(&station_, &Replay_Station::File_Closed, this, forget);
+  // A file's goal line comes with its view.
+  connect(&station_.View(), &View_State::Changed, this, [this] { Update_Frame_Keeping(); });
+  connect(&w, &Frm_kanot_2::Auto_For_Frame_Changed, this, [this](bool on) {
+    auto_for_frame_ = on;
+    Update_Frame_Keeping();
+  });
   connect(&w, &Frm_kanot_2::Auto_Lanes_Setup_Wanted, this, [this] {
     kv::Trap(kv::OfForm(QStringLiteral("Setup_Lanes_Auto_Detect"), kReplayForm), [this] {
       Loaded_Window();
@@ -142,6 +162,7 @@ void Detection_Feature::Connect_Detection() {
   connect(&detection_, &Finish_Detection::Problem_Found, this,
           [](const QString& text) { kv::MsgBox(text, kv::vbExclamation); });
   connect(&run_, &Auto_Detect_Run::Running_Changed, form, &Form_Auto_detect::Set_Running);
+  connect(&run_, &Auto_Detect_Run::Running_Changed, this, [this] { Update_Frame_Keeping(); });
 }
 
 void Detection_Feature::Connect_Form() {
@@ -168,6 +189,7 @@ void Detection_Feature::Connect_Form() {
     detection_.Set_Times = o.set_times;
     run_.Halt_On_Hit = o.halt_on_hit;
     window_.Set_Detection_Options(o.draw_hsl, o.check_all);
+    Update_Frame_Keeping();
   };
   connect(form, &Form_Auto_detect::Options_Changed, this, take_options);
   take_options();
@@ -176,8 +198,12 @@ void Detection_Feature::Connect_Form() {
     window_.Slider_play_Scroll();
   });
   connect(form, &Form_Auto_detect::Replay_Focus_Wanted, this, [this] { window_.Set_Focus(); });
-  connect(form, &Form_Auto_detect::Shown_Changed, this,
-          [this](bool shown) { window_.Show_Auto_Detect_Check(shown); });
+  connect(form, &Form_Auto_detect::Shown_Changed, this, [this](bool shown) {
+    // A run goes only while its window can stop it.
+    if (!shown) run_.Stop();
+    window_.Show_Auto_Detect_Check(shown);
+    Update_Frame_Keeping();
+  });
 }
 
 void Wire_Detection(Frm_kanot_2& window, Replay_Station& station) {

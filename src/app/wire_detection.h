@@ -46,6 +46,10 @@ class Detection_Feature : public QObject {
   void Connect_Form();
   // An operator's command on the heat shown; "No file open!" without one.
   bool File_For_Command();
+  // While the detection searches every picture shown (its window shown for
+  // a run or "Check all frames", "Test Auto for frame", "Draw HSL on
+  // video"), the file keeps the goal line's columns of each frame shown.
+  void Update_Frame_Keeping();
 
   Frm_kanot_2& window_;
   Replay_Station& station_;
@@ -53,6 +57,7 @@ class Detection_Feature : public QObject {
   Finish_Detection detection_;
   Auto_Detect_Run run_;
   std::unique_ptr<Form_Auto_detect> form_;
+  bool auto_for_frame_ = false;
 };
 
 // Makes the detection for the replay window and connects it.

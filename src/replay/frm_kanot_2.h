@@ -328,6 +328,8 @@ class Frm_kanot_2 : public QMainWindow {
   void Detection_Window_Wanted(bool visible);
   void Auto_Lanes_Reset_Wanted();
   void Auto_Lanes_Setup_Wanted();
+  // "Test Auto for frame" switched on or off.
+  void Auto_For_Frame_Changed(bool on);
   void Auto_Lanes_Test_Only_Wanted();
   void Goal_Line_Marks_Wanted();
 

@@ -56,7 +56,9 @@ void Frm_kanot_2::Show_Auto_Detect_Check(bool shown) {
 }
 
 void Frm_kanot_2::item_auto_for_frame_Click() {
-  if (item_auto_for_frame->isChecked()) emit Auto_Lanes_Setup_Wanted();
+  const bool on = item_auto_for_frame->isChecked();
+  emit Auto_For_Frame_Changed(on);
+  if (on) emit Auto_Lanes_Setup_Wanted();
 }
 
 void Frm_kanot_2::item_test_auto_lanes_Click() {

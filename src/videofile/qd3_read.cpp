@@ -565,9 +565,11 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
   // Whatever way it goes, the frame picture holds this JPEG's decode after.
   std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
   m_Deferred_Jpeg.clear();
+  m_Columns_Kept = false;
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
   if (box && m_Ahead) m_Ahead->Decoding_Here(frame);
   if (box && Decode_Straight(jpeg, size, *box)) {
+    Keep_Columns_Of(*box);
     // The box holds the frame; the frame picture follows when looked at.
     deferred.assign(jpeg, jpeg + size);
     m_Deferred_Jpeg = std::move(deferred);

@@ -2,6 +2,9 @@
 // field or the frame drawn last, never the other one. Pixels are read from
 // the pixels the picture is made from, so reading a few of them costs no
 // field rebuild and no turn of the whole picture.
+#include <algorithm>
+#include <cstring>
+
 #include "imaging/dib_section.h"
 #include "videofile/field_lines.h"
 #include "videofile/video_file_handler.h"
@@ -31,6 +34,12 @@ uint32_t cls_VideoFile_handler::Get_Shown_Pixel(int16_t x, int16_t y) const {
   const cDIBSection* picture = nullptr;
   const uint8_t* bits = nullptr;
   int32_t line = sy;
+  if (whole_frame && !m_Deferred_Jpeg.empty() && m_Columns_Kept && sx >= m_Kept_First &&
+      sx <= m_Kept_Last) {
+    const int64_t width = m_Kept_Last - m_Kept_First + 1;
+    const uint8_t* p = m_Kept_Columns.data() + 3 * (int64_t(sy) * width + (sx - m_Kept_First));
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+  }
   if (whole_frame) {
     // A frame drawn straight into the box is decoded here once more.
     picture = Frame_Picture();
@@ -67,4 +76,24 @@ void cls_VideoFile_handler::Draw_Shown_Picture(kv::DeviceContext& box) {
     Draw_Current_RGB_frame(box);
   else if (m_Field_To_Show == 1 || m_Field_To_Show == 2)
     Draw_Current_Field(box);
+}
+
+void cls_VideoFile_handler::Keep_Shown_Columns(int16_t first, int16_t last) {
+  m_Keep_First = first;
+  m_Keep_Last = last;
+  m_Columns_Kept = false;
+}
+
+void cls_VideoFile_handler::Keep_Columns_Of(kv::DeviceContext& box) {
+  const int32_t first = std::max<int32_t>(m_Keep_First, 0);
+  const int32_t last = std::min<int32_t>(m_Keep_Last, box.Width() - 1);
+  if (first > last || box.Image()->format() != QImage::Format_BGR888) return;
+  m_Kept_First = static_cast<int16_t>(first);
+  m_Kept_Last = static_cast<int16_t>(last);
+  const size_t bytes = 3 * size_t(last - first + 1);
+  m_Kept_Columns.resize(bytes * size_t(box.Height()));
+  for (int32_t y = 0; y < box.Height(); ++y)
+    std::memcpy(m_Kept_Columns.data() + bytes * size_t(y),
+                box.Line0() + y * box.Line_Step() + 3 * first, bytes);
+  m_Columns_Kept = true;
 }

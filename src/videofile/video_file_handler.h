@@ -323,6 +323,10 @@ class cls_VideoFile_handler : public QObject {
   uint32_t Get_Shown_Pixel(int16_t x, int16_t y) const;
   void Let_Shown_Pixel(int16_t x, int16_t y, uint32_t colour);
   void Draw_Shown_Picture(kv::DeviceContext& box);
+  // A frame decoded straight into a box of its own size leaves a copy of
+  // these columns, so reading them (the goal line a detection searches in
+  // every picture) costs no second decode; first > last keeps none.
+  void Keep_Shown_Columns(int16_t first, int16_t last);
   const cDIBSection* Frame_Picture() const;
   const cDIBSection* Field_Picture() const;
   const cDIBSection* Rotated_Picture() const;
@@ -900,6 +904,14 @@ class cls_VideoFile_handler : public QObject {
   std::unique_ptr<QImage> m_Stage;
   std::unique_ptr<kv::DeviceContext> m_Stage_DC;
   bool m_Drawn_Straight = false;
+  // The kept columns of a frame drawn straight (shown_picture.cpp).
+  int16_t m_Keep_First = 1;
+  int16_t m_Keep_Last = 0;
+  int16_t m_Kept_First = 1;
+  int16_t m_Kept_Last = 0;
+  std::vector<uint8_t> m_Kept_Columns;
+  bool m_Columns_Kept = false;
+  void Keep_Columns_Of(kv::DeviceContext& box);
 
   // Work pictures.
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Source;

@@ -57,6 +57,27 @@ TEST_F(ShownPicture, FramesShownSmallerThanTheVideoAreReadInVideoPixels) {
   }
 }
 
+TEST_F(ShownPicture, KeptColumnsOfAFrameDrawnStraightAreTheFramesNotWhatIsDrawnOverIt) {
+  Open(Read_Heat());
+  QImage image(48, 64, QImage::Format_BGR888);
+  kv::DeviceContext box(&image, false);
+  v.Keep_Shown_Columns(19, 21);
+  for (int n : {2, 3}) {
+    v.Draw_RGB_frame(n, box);
+    // The overlay goes over the box afterwards, the goal line first.
+    for (int y = 0; y < 64; ++y) box.SetPixelV(20, y, 0x0000FF);
+    for (int x : {19, 20, 21, 30}) {
+      EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(int16_t(x), 40)), Even_Grey(n), 8) << n << "," << x;
+      EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(int16_t(x), 41)), Odd_Grey(n), 8) << n << "," << x;
+    }
+  }
+  // Columns beyond a narrower box are not kept.
+  v.Keep_Shown_Columns(40, 60);
+  v.Draw_RGB_frame(4, box);
+  EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(47, 41)), Odd_Grey(4), 8);
+  EXPECT_EQ(v.Get_Shown_Pixel(48, 41), kv::kInvalidColor);
+}
+
 TEST_F(ShownPicture, ATurnedCameraIsReadAndMarkedAsShown) {
   kvheat::Heat s = Interlaced();
   s.rotated = true;
