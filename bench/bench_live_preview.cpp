@@ -76,7 +76,7 @@ std::vector<kvtest::HeldFrame> Camera_Frames(kv::PixelLayout layout) {
 }
 
 void Open_Preview(Live_Preview& live) {
-  live.item_preview_Click();
+  live.Toggle_Video_Preview();
   live.Window()->Check_top_delim->setChecked(true);
   QCoreApplication::processEvents();
 }

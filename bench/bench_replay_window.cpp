@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "core/globals.h"
@@ -53,24 +54,28 @@ Replay_Station& Station() {
   return station;
 }
 
+// The window the benchmarks step, made once for the run.
+std::unique_ptr<Frm_kanot_2>& The_Window() {
+  static std::unique_ptr<Frm_kanot_2> window;
+  return window;
+}
+
 Frm_kanot_2& Window_With_Heat() {
   static QTemporaryDir dir;
-  static bool ready = false;
-  if (!ready) {
+  if (!The_Window()) {
     g_Program.AppData_Folder = dir.path();
     g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
     g_Program.Product_Name = kProductName;
     g_Program.Version = kVersion;
     Replay_Instance::Set_Lock_Name(QStringLiteral("kv_bench_replay_window"));
-    Frm_kanot_2::Install(Station());
-    Frm_kanot_2::Load();
-    Frm_kanot_2::Instance().show();
+    Replay_Instance::Claim();
+    The_Window() = std::make_unique<Frm_kanot_2>(Station());
+    The_Window()->Form_Load();
+    The_Window()->show();
     QCoreApplication::processEvents();
-    Frm_kanot_2::Instance().Handle_Open_File(
-        Write_Heat(dir.path() + QStringLiteral("/b.qd3"), 200));
-    ready = true;
+    The_Window()->Handle_Open_File(Write_Heat(dir.path() + QStringLiteral("/b.qd3"), 200));
   }
-  return Frm_kanot_2::Instance();
+  return *The_Window();
 }
 
 void BM_SliderStep(benchmark::State& state) {
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  Frm_kanot_2::Destroy();
+  The_Window().reset();
   Replay_Instance::Release();
   return 0;
 }

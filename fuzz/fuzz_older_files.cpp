@@ -53,14 +53,17 @@ void Walk_Avi(const QString& path) {
   (void)v.Data_Channel_Name(1);
   (void)v.Data_Channel_Name(8);
   if (v.Get_AVI_indexes(path) || v.Read_OpenDML_Index()) {
-    const int32_t count = v.Frame_Index_Count();
+    const int32_t count = v.Avi_Frame_Count();
     for (int32_t f : {0, 1, count / 2, count, count + 1}) {
       int32_t length = 0;
       const uint8_t* at = nullptr;
       v.Get_Frame(f, length, at);
-      (void)v.Index_flag(f);
+      (void)v.Timecode_string();
+      if (f >= 1 && f <= v.Frame_Index_Count()) (void)v.Index_flag(f);
     }
   }
+  // The OpenDML reader on its own, from wherever the reads left the file.
+  (void)v.Read_OpenDML_Index();
   v.Close_File_clean();
   clsAVIInfo info;
   (void)info.ReadFile(path);

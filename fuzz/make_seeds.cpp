@@ -132,6 +132,7 @@ void Save_Older_Files() {
   Save_Older("two_frames.qd4", 4, qd4);
 
   Save_Older("dv.avi", 5, riff::Dv_Avi({dv}, {"lane 3"}).bytes);
+  Save_Older("opendml.avi", 5, riff::Odml_Avi(40).Whole());
 }
 
 }  // namespace

@@ -1,28 +1,56 @@
 #pragma once
 // The one place where the program's stations, services and windows are made
-// and connected. A window asks for what lies beyond it by a signal; what
-// answers it is decided here, and a window that is not built yet is simply
-// not connected. main() makes one root; the tests of the whole program do too.
+// and connected.
+//
+// How it is laid out, so that a new feature adds files beside these:
+// - The root makes every station, plain object and window once and owns it
+//   (members below); a window that unloads itself when closed is held in an
+//   Owned_Window, which makes and connects it again the next time it is
+//   wanted. Nothing outside src/app/ reaches a window through a static: a
+//   window gets the references it needs here, or sends a signal.
+// - Each feature has one wiring file, wire_<feature>.cpp, holding one member
+//   Wire_<Feature>() that reads as a list of "this request -> that answer"
+//   (connect(sender, request, receiver, answer)). The constructor calls them
+//   in order. A new feature adds its members and objects here, a
+//   wire_<feature>.cpp beside the others, and one call in the constructor
+//   (or, for a window made on demand, in its Owned_Window's wiring).
+// - A request a feature not built yet would answer is answered by Not_Built,
+//   which tells the operator so.
+//
+// main() makes one root; the tests of the whole program do too.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
+#include "app/owned_window.h"
+#include "capture/form_select_video.h"
+#include "coreui/about_window.h"
+#include "coreui/settings_window.h"
+#include "coreui/startup_window.h"
+#include "imaging/auto_detect_run.h"
+#include "imaging/finish_detection.h"
 #include "replay/replay_station.h"
 #include "results/heat_judge.h"
 
 class Capture_Station;
-class Form_Kavelund_Full_Startup;
+class Form_Auto_detect;
+class Form_LCS_preview;
 class Form_capture_multi_file;
-class Live_Preview;
 class Frm_kanot_2;
 class Frm_results;
+class Live_Preview;
 
 namespace Module_Kavelund {
 class Component_Check;
 }
 namespace kv {
+class Capture_Neighbours;
 class DialogProvider;
+}  // namespace kv
+namespace kvprint {
+class Replay_Print_Source;
 }
 
 class Composition_Root : public QObject {
@@ -36,36 +64,76 @@ class Composition_Root : public QObject {
   // start was ended (the settings file refused).
   bool Start(const QStringList& arguments);
 
+  // What the tests of the whole program look at.
   Replay_Station& Replay() { return replay_; }
   Capture_Station& Capture() { return *capture_; }
   Form_capture_multi_file& Capture_Window() { return *capture_window_; }
   Live_Preview& Preview() { return *preview_; }
   kvres::Heat_Judge& Judge() { return judge_; }
+  // Null before Start (and after a refused start).
+  Frm_kanot_2* Replay_Window() { return replay_window_.get(); }
   Frm_results* Results_Window() { return results_window_.get(); }
+  Form_LCS_preview* Print_Preview() { return print_preview_.get(); }
+  // Null once it has given way (or while not made).
+  Form_Kavelund_Full_Startup* Startup_Window() { return startup_window_.data(); }
+  Form_Kavelund_settings* Settings_Window() { return settings_window_.Made(); }
+  Form_select_Video* Source_Selection() { return source_selection_.Made(); }
+  frmAbout* About_Box() { return about_box_.Made(); }
+  // Made with the replay window.
+  Form_Auto_detect* Auto_Detect_Window() { return auto_detect_window_.get(); }
+  Auto_Detect_Run* Detection_Run() { return detection_run_.get(); }
 
  private:
-  void Connect_Startup(Form_Kavelund_Full_Startup& startup);
-  void Connect_Replay_Window(Frm_kanot_2& window);
-  void Connect_Capture_Station();
-  void Connect_Live_Preview();
+  // One per feature, each in its wire_<feature>.cpp.
+  void Wire_Startup(Form_Kavelund_Full_Startup& startup);
+  void Wire_Settings_Window(Form_Kavelund_settings& settings);
+  void Wire_About_Box(frmAbout& about);
+  void Wire_Replay();
+  void Wire_Results();
+  void Wire_Printing();
+  void Wire_Capture();
+  void Wire_Source_Selection(Form_select_Video& selection);
+  void Wire_Live_Preview();
+  void Wire_Remote();
+  void Wire_Detection();
+
+  // Answers used by more than one feature.
+  void Load_Replay_Window();
+  void Show_Replay_Window();
   void Show_Capture_Window();
   void Show_Source_Selection();
-  void Connect_Results_Window(Frm_kanot_2& window, Frm_results& results);
-  void Connect_Results_Printing(Frm_results& results);
-  void Connect_Export_Panel(Frm_kanot_2& window, Frm_results& results);
-  void Show_Replay_Window();
   void Show_Settings_Window();
   void Show_About();
-  void Show_Specials_Menu();
-  // A window of a station that is not in this build yet: the operator is told.
+  // The colour detection (wire_detection.cpp): its window loaded hidden on
+  // first use (the trigger levels come with it), shown or hidden; a command
+  // on the heat shown ("No file open!" without one); the goal line's columns
+  // kept while every picture shown is searched.
+  Form_Auto_detect& Loaded_Detection_Window();
+  void Show_Detection_Window(bool visible);
+  bool File_For_Detection();
+  void Update_Frame_Keeping();
+  // A window of a feature that is not in this build yet: the operator is told.
   static void Not_Built(const QString& what);
 
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
   Replay_Station replay_;
-  std::unique_ptr<Capture_Station> capture_;
-  std::unique_ptr<Form_capture_multi_file> capture_window_;
-  std::unique_ptr<Live_Preview> preview_;
   kvres::Heat_Judge judge_;
+  std::unique_ptr<Live_Preview> preview_;
+  std::unique_ptr<Capture_Station> capture_;
+  std::unique_ptr<kv::Capture_Neighbours> capture_neighbours_;
+  std::unique_ptr<Form_capture_multi_file> capture_window_;
+  std::unique_ptr<Frm_kanot_2> replay_window_;
   std::unique_ptr<Frm_results> results_window_;
+  std::unique_ptr<Form_LCS_preview> print_preview_;
+  std::unique_ptr<kvprint::Replay_Print_Source> print_source_;
+  QPointer<Form_Kavelund_Full_Startup> startup_window_;
+  Owned_Window<Form_Kavelund_settings> settings_window_;
+  Owned_Window<Form_select_Video> source_selection_;
+  Owned_Window<frmAbout> about_box_;
+  std::unique_ptr<Detection_Picture> detection_picture_;
+  std::unique_ptr<Finish_Detection> detection_;
+  std::unique_ptr<Auto_Detect_Run> detection_run_;
+  std::unique_ptr<Form_Auto_detect> auto_detect_window_;
+  bool auto_for_frame_ = false;
 };

@@ -40,7 +40,7 @@ void cls_Capture_HDMI::OnRGBEvent(const kv::CaptureFrame& frame) {
   if (!Accept_Frame(frame)) return;
   Stamp(frame.tick);
   if (m_HDMI_events < INT32_MAX) ++m_HDMI_events;
-  m_Rate.Frame(m_HDMI_events, frame.tick);
+  m_Rate.Frame(m_HDMI_events, frame.tick, frame.sequence);
   m_Arm_Counter += 1;
   if (m_Arm_Counter > 100) m_Arm_Counter = 1;
 

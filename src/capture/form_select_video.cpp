@@ -31,8 +31,6 @@ namespace {
 
 const QString kForm = QStringLiteral("Form_select_Video");
 
-QPointer<Form_select_Video> g_form;
-
 QString Where(const char* handler) {
   return kv::OfForm(QString::fromLatin1(handler), kForm);
 }
@@ -53,29 +51,6 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
 }
 
 }  // namespace
-
-Form_select_Video* Form_select_Video::Loaded() {
-  return g_form.data();
-}
-
-Form_select_Video& Form_select_Video::Instance() {
-  if (!g_form) {
-    g_form = new Form_select_Video();
-    g_form->Form_Load();
-  }
-  return *g_form;
-}
-
-void Form_select_Video::Show_Modeless() {
-  Form_select_Video& form = Instance();
-  form.show();
-  form.raise();
-  form.activateWindow();
-}
-
-bool Form_select_Video::Limit_Capture_Fps() {
-  return Instance().Check_limit_fps->isChecked();
-}
 
 Form_select_Video::Form_select_Video()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -152,21 +127,21 @@ void Form_select_Video::Build() {
 void Form_select_Video::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
-  auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
-  };
   menu_form = bar->addMenu(QStringLiteral("Form"));
   menu_form->setObjectName(QStringLiteral("menu_form"));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
-  item_form_capture = add(menu_form, "Form capture to ClipBoard", "item_form_capture",
-                          [this] { item_form_capture_Click(); });
-  item_list_clipboard = add(menu_form, "List contents to ClipBoard", "item_list_clipboard",
-                            [this] { item_list_clipboard_Click(); });
+  item_form_capture =
+      kv::Add_Named_Item(menu_form, "Form capture to ClipBoard", "item_form_capture", this,
+                         [this] { item_form_capture_Click(); });
+  item_list_clipboard =
+      kv::Add_Named_Item(menu_form, "List contents to ClipBoard", "item_list_clipboard", this,
+                         [this] { item_list_clipboard_Click(); });
 
   menu_debug = bar->addMenu(QStringLiteral("Debug"));
   menu_debug->setObjectName(QStringLiteral("menu_debug"));
-  item_show_friendly = add(menu_debug, "Show friendlyname & property", "item_show_friendly",
-                           [this] { item_show_friendly_Click(); });
+  item_show_friendly =
+      kv::Add_Named_Item(menu_debug, "Show friendlyname & property", "item_show_friendly", this,
+                         [this] { item_show_friendly_Click(); });
   // Left over from the component's trials; they do nothing.
   item_get_vcap = kv::Named(menu_debug->addAction(QStringLiteral("Get VCAP")), "item_get_vcap");
   item_get_intervals =
@@ -176,6 +151,16 @@ void Form_select_Video::Build_Menus() {
 bool Form_select_Video::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Form_Activate();
   return QWidget::event(e);
+}
+
+void Form_select_Video::Show_Modeless() {
+  const bool opening = !isVisible();
+  show();
+  raise();
+  activateWindow();
+  // The operator opens it to choose a source: the list is made fresh then,
+  // not only when asked for.
+  if (opening) Command_enum2_Click();
 }
 
 void Form_select_Video::Form_Load() {

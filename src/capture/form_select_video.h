@@ -21,14 +21,11 @@ class QTreeWidgetItem;
 class Form_select_Video : public QWidget {
   Q_OBJECT
  public:
-  // The window in use, or null when it is not loaded.
-  static Form_select_Video* Loaded();
-  // Loads it (hidden) when needed and returns it.
-  static Form_select_Video& Instance();
-  // Shows it, loading it first when needed.
-  static void Show_Modeless();
-  // "Limit capture to 25 fps" (loads the window hidden when needed).
-  static bool Limit_Capture_Fps();
+  // Made hidden, to be loaded (Form_Load) before its first showing.
+  Form_select_Video();
+  // Shows it; a window that was not shown lists the sources at once, so a
+  // camera plugged in meanwhile is there.
+  void Show_Modeless();
 
   // True after Cancel, until the window is activated again.
   bool m_was_Cancelled = false;
@@ -81,7 +78,6 @@ class Form_select_Video : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  Form_select_Video();
   void Build();
   void Build_Menus();
   void Add_Row(const kv::VideoSourceRow& row);

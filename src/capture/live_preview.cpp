@@ -50,18 +50,18 @@ bool Live_Preview::Preview_Visible() const {
   return m_Window && m_Window->isVisible();
 }
 
-void Live_Preview::item_preview_Click() {
+void Live_Preview::Toggle_Video_Preview() {
   kv::Trap(kv::OfForm(QStringLiteral("item_preview_Click"), kForm), [this] {
     mTrace::Trace_Items({QStringLiteral("item_preview_Click")});
     Set_Preview_Checked(!m_Preview_Checked);
     if (m_Preview_Checked)
-      do_Preview();
+      Show_Preview();
     else if (m_Window)
       m_Window->hide();
   });
 }
 
-void Live_Preview::do_Preview() {
+void Live_Preview::Show_Preview() {
   kv::Trap(kv::OfForm(QStringLiteral("do_Preview"), kForm), [this] {
     if (!m_Preview_Checked) {
       g_Current_File.Goal_Line_Source = 0;
@@ -77,7 +77,7 @@ void Live_Preview::do_Preview() {
   });
 }
 
-void Live_Preview::item_allow_preview_Click() {
+void Live_Preview::Toggle_Allow_Preview() {
   kv::Trap(kv::OfSub(QStringLiteral("item_allow_preview_Click"), kForm), [this] {
     m_Allow_Checked = !m_Allow_Checked;
     emit Allow_Preview_Changed(m_Allow_Checked);

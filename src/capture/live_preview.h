@@ -3,7 +3,7 @@
 // (Ctrl+V) and "Allow preview while capturing" check marks as plain state,
 // opening and hiding the preview window, and painting every second camera
 // frame into it from the frame handler. The capture window's menu items call
-// the *_Click members and show the check marks this object reports.
+// the Toggle_* members and show the check marks this object reports.
 //
 // Painting draws into memory and asks for a repaint; it never lets window
 // events run inside the frame handler, so no frame event can nest in it.
@@ -28,16 +28,16 @@ class Live_Preview : public QObject {
   void Replay_File(cls_VideoFile_handler* file);
 
   // "Video preview": inverts the check mark, then opens the preview or hides it.
-  void item_preview_Click();
+  void Toggle_Video_Preview();
   bool Video_Preview_Checked() const { return m_Preview_Checked; }
   // Loads the window when needed, shows it at the top of the screen sized
   // to the picture, checks its "Full preview" and draws the preview's goal
   // line. With "Video preview" unchecked it hides the window instead.
-  void do_Preview();
+  void Show_Preview();
 
   // "Allow preview while capturing": inverts the check mark; checking it
   // warns once that the preview costs processor time. Starts unchecked.
-  void item_allow_preview_Click();
+  void Toggle_Allow_Preview();
   bool Allow_Preview_Checked() const { return m_Allow_Checked; }
 
   // New heat file and heat start: the preview is hidden and "Video preview"

@@ -36,7 +36,16 @@ Capture_Station::Capture_Station(View_State& heat_view, QObject* parent)
   m_Capture_File->ID_string(kForm);
 }
 
-Capture_Station::~Capture_Station() = default;
+Capture_Station::~Capture_Station() {
+  // What the writer still holds of this station's heats reaches the disk
+  // while the station can still be told of a failure.
+  try {
+    if (m_Capture_File->File_open()) m_Capture_File->Close_File();
+  } catch (...) {
+  }
+  m_Capture_File->Queue_Writes(false);
+  kv::Write_Behind::Instance().Wait_All();
+}
 
 const kv::Heat_Panel& Capture_Station::Panel(int index) const {
   Check_Panel(index);
@@ -78,13 +87,17 @@ void Capture_Station::Update_File_Size(int index) {
       p.size_text = QStringLiteral("0 MB");
     } else {
       // A missing file raises here and the label keeps its text.
-      const int64_t bytes = Non_dependant::File_Size(p.file_caption);
-      p.size_text = QString::number(m_Capture_File->Current_Segments_num()) + u'/' +
-                    Non_dependant::Decimal_Text(static_cast<double>(bytes) / 1048576.0, 1) +
-                    QStringLiteral("MB");
+      p.size_text = Size_Text(m_Capture_File->Current_Segments_num(),
+                              Non_dependant::File_Size(p.file_caption));
     }
     Changed(index);
   });
+}
+
+QString Capture_Station::Size_Text(int16_t segments, int64_t bytes) {
+  return QString::number(segments) + u'/' +
+         Non_dependant::Decimal_Text(static_cast<double>(bytes) / 1048576.0, 1) +
+         QStringLiteral("MB");
 }
 
 void Capture_Station::Arrange_Frames() {
@@ -102,6 +115,10 @@ void Capture_Station::Send_Active_Heat_Message() {
 void Capture_Station::Close_Capture_File() {
   End_Running_Segment();
   if (m_Capture_File->File_open()) m_Capture_File->Close_File();
+  m_Capture_File->Queue_Writes(false);
+  // Nothing the writer holds is lost when the program ends next.
+  kv::Write_Behind::Instance().Wait_All();
+  Handle_Write_Failures();
 }
 
 // ---------------------------------------------------------------- settings

@@ -4,18 +4,25 @@
 // It holds the capture object and the one file object that heat files are
 // created and recorded with. No widgets: the capture window shows what the
 // station holds and hands it the operator's clicks; the station answers
-// through the dialog seam and its signals. Everything runs on the UI thread.
+// through the dialog seam and its signals. Everything runs on the UI thread,
+// except the disk writes of a recording: a segment's records, its header
+// rewrite and data sync go to the writer thread (kv::Write_Behind) in their
+// order, so frames keep coming while the disk is slow. Finish and the
+// shut-down wait for what the writer still holds.
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include "capturewindow/heat_panel.h"
 #include "capturewindow/remote_station.h"
 #include "core/capture_control.h"
+#include "videofile/write_behind.h"
 
 class View_State;
 class cls_Capture_HDMI;
@@ -23,6 +30,7 @@ class cls_VideoFile_handler;
 
 namespace kv {
 
+class Capture_Neighbours;
 class Start_PC_Link;
 struct Active_Heat_Value;
 
@@ -70,6 +78,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Set_Heat_ID(int index, const QString& id);
   // The panel's size text: "0 MB" without a file, else segments "/" MiB "MB".
   void Update_File_Size(int index);
+  static QString Size_Text(int16_t segments, int64_t bytes);
   void Arrange_Frames();
 
   // The live preview's view as the settings hold it (its lanes, goal line,
@@ -92,11 +101,11 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Enter_Timing_Correction();
 
   // ---- New file and the heat start ----
-  void Command_newFile_Click(int index);
+  void New_File(int index);
   kv::Start_Stamp Take_Start_Stamp();
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
-  void Command_start_Click(int index);
+  void Start_Heat(int index);
   // The start from the start PC or the control box: the same start, but no
   // box opens; refusals come back for the input to answer in its own way.
   kv::Heat_Answer Start_Without_Box(int index, kv::Start_Source source,
@@ -105,8 +114,15 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // ---- Heats left started by an earlier run ----
   // Takes the heat back into its panel: path (red), heat ID, local start and
   // its label, the record size; the panel becomes the active heat. The
-  // capture clock has no start for it.
+  // capture clock has no start for it. Its file's header is brought in line
+  // with the records the abnormal end left, and the size label shows them.
   void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
+  // The settings still hold a started heat.
+  bool Started_Heats_Left() const;
+  // Every started heat back into its panel.
+  void Reload_Started_Heats();
+  // The records of all panels forgotten.
+  void Forget_Started_Heats();
 
   // ---- Camera ----
   void Set_Capture_Rotate(bool rotate) { m_Capture_Rotate = rotate; }
@@ -128,7 +144,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The station's file object: New file creates heat files with it and the
   // capture segments record into it.
   cls_VideoFile_handler& Capture_File() { return *m_Capture_File; }
-  // Ends a running segment first (its header gets the counters).
+  // Ends a running segment first (its header gets the counters), then waits
+  // until the writer has put everything on the disk.
   void Close_Capture_File() override;
 
   // ---- Capture segments ----
@@ -167,9 +184,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QString Abort_Heat(int index);
   bool Abort_Question_Open() const { return m_Abort_Question_Open; }
   // Finish with the Ctrl and Alt keys as they are held now.
-  void Command_Finish_Click(int index);
-  void Command_Finish_Click(int index, bool ctrl, bool alt);
-  void Auto_finish() { Command_Finish_Click(0, false, false); }
+  void Finish_Heat(int index);
+  void Finish_Heat(int index, bool ctrl, bool alt);
+  void Auto_finish() { Finish_Heat(0, false, false); }
   void Clear_Heat(int index);
 
   // ---- Neighbours ----
@@ -177,17 +194,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   kv::Start_PC_Link* Link() const { return m_Link; }
   bool Link_Connected() const;
   void Send_Active_Heat_Message();
-  // Whether the source selection was cancelled last (the selection window
-  // answers; false when none is connected).
-  std::function<bool()> source_selection_cancelled;
-  // "Limit capture to 25 fps" of the selection window; no limit when none.
-  std::function<bool()> limit_25_fps;
-  // The recovery of heats left started: true when the settings still hold
-  // one; with `reload` it brings them back into their panels.
-  std::function<bool(bool reload)> check_for_active_heats;
-  std::function<void()> delete_heat_ini_entries;
-  // Whether the replay window is shown: then frames are not recorded.
-  std::function<bool()> replay_visible;
+  // Who answers the station's questions about the windows beside it (not
+  // owned); none: the station runs alone.
+  void Set_Neighbours(kv::Capture_Neighbours* neighbours) { m_Neighbours = neighbours; }
 
  signals:
   void Panel_Changed(int index);
@@ -243,6 +252,18 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Refuse_Segment(const QString& text, int style = 0);
   void End_Segment();
   void Append_Frame();
+  // A queued write failed (told by the writer's thread): the segment that
+  // records the file stops, its header counting the records on disk; a
+  // file whose segment had ended gets its header brought in line.
+  void Keep_Write_Failure(const kv::Write_Failure& failure);
+  void Handle_Write_Failures();
+  void Stop_On_Write_Failure();
+  // The header of a heat file brought in line with its records (see
+  // cls_VideoFile_handler::Align_Header_With_Records); its segment count,
+  // or nothing when the file could not be opened.
+  std::optional<int16_t> Align_Heat_File(const QString& path);
+  // The panel's size label once the writer has written what it holds now.
+  void Show_File_Size_When_Written(int index);
   bool Clear_File_Start(int index);
 
   View_State& m_Heat_View;
@@ -260,6 +281,10 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   int32_t m_Segment_Max_JPG_Size = 0;
   int32_t m_Segment_Min_JPG_Size = 999999;
   int16_t m_Reduced_At_Start = 0;
+  // Camera deltas of the segment's records, for the rate they show.
+  std::vector<int32_t> m_Segment_Deltas;
+  std::mutex m_Failures_Mutex;
+  std::vector<kv::Write_Failure> m_Write_Failures;
   int32_t m_Frame_Parity = 0;
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;
@@ -269,4 +294,5 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::unique_ptr<cls_Capture_HDMI> m_Capture;
   std::unique_ptr<cls_VideoFile_handler> m_Capture_File;
   kv::Start_PC_Link* m_Link = nullptr;
+  kv::Capture_Neighbours* m_Neighbours = nullptr;
 };

@@ -99,7 +99,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
   Connect_Station();
   Non_dependant::Menu_Shortcuts_Before_Text_Boxes(this);
   // 12810 x 11070 twips; the window cannot be resized.
-  setFixedSize(854, 738);
+  setFixedSize(kFormWidth, 738);
 }
 
 Form_capture_multi_file::~Form_capture_multi_file() = default;
@@ -109,6 +109,10 @@ void Form_capture_multi_file::Build_Controls() {
   root->setContentsMargins(6, 4, 6, 4);
   root->setSpacing(4);
   Build_Top_Row();
+  body_row_ = new QHBoxLayout();
+  root->addLayout(body_row_);
+  panels_column_ = new QVBoxLayout();
+  body_row_->addLayout(panels_column_, 1);
   for (int i = 0; i < kPanels; ++i) Build_Panel(i);
   Place_Remote_Inputs();
   root->addStretch(1);
@@ -192,7 +196,7 @@ void Form_capture_multi_file::Build_Top_Row() {
 void Form_capture_multi_file::Build_Panel(int i) {
   Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
   c.Frame_capture = Group(this, kv::Panel_Caption(i), Indexed("Frame_capture", i));
-  static_cast<QVBoxLayout*>(layout())->addWidget(c.Frame_capture);
+  panels_column_->addWidget(c.Frame_capture);
   auto* grid = new QGridLayout(c.Frame_capture);
   QWidget* f = c.Frame_capture;
   auto caption = [&](const char* name, const char* text) {
@@ -264,17 +268,26 @@ void Form_capture_multi_file::Build_Panel(int i) {
                                  QString::number(i));
     station_.Handle_Abort(i);
   });
-  connect(c.Command_Finish, &QPushButton::clicked, this,
-          [this, i] { station_.Command_Finish_Click(i); });
-  connect(c.Command_newFile, &QPushButton::clicked, this,
-          [this, i] { station_.Command_newFile_Click(i); });
-  connect(c.Command_start, &QPushButton::clicked, this,
-          [this, i] { station_.Command_start_Click(i); });
+  connect(c.Command_Finish, &QPushButton::clicked, this, [this, i] { Command_Finish_Click(i); });
+  connect(c.Command_newFile, &QPushButton::clicked, this, [this, i] { Command_newFile_Click(i); });
+  connect(c.Command_start, &QPushButton::clicked, this, [this, i] { Command_start_Click(i); });
+}
+
+void Form_capture_multi_file::Command_newFile_Click(int index) {
+  station_.New_File(index);
+}
+
+void Form_capture_multi_file::Command_start_Click(int index) {
+  station_.Start_Heat(index);
+}
+
+void Form_capture_multi_file::Command_Finish_Click(int index) {
+  station_.Finish_Heat(index);
 }
 
 void Form_capture_multi_file::Place_Remote_Inputs() {
   Frame_Remote = remote_->Remote_Frame();
-  static_cast<QVBoxLayout*>(layout())->addWidget(Frame_Remote);
+  panels_column_->addWidget(Frame_Remote);
   connect(Frame_Remote, &kv::Tcp_Remote_Frame::Shown_Changed, this, [this] { Check_TCP_Active(); });
   Frame_Control_box = remote_->Box_Panel();
   Timer1 = remote_->Timer().findChild<QTimer*>(QStringLiteral("Timer1"));

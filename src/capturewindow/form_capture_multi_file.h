@@ -19,6 +19,8 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QHBoxLayout;
+class QVBoxLayout;
 class Capture_Station;
 namespace kv {
 class Control_Box_Panel;
@@ -87,6 +89,10 @@ class Form_capture_multi_file : public QWidget {
   void Lbl_capture_folder_Click();
   void Text_Event_name_LostFocus();
   void Label_active_start_Click(int index);
+  // A panel's buttons, handed to the station.
+  void Command_newFile_Click(int index);
+  void Command_start_Click(int index);
+  void Command_Finish_Click(int index);
 
   // ---- Showing the station ----
   void Show_Panel(int index);
@@ -188,8 +194,11 @@ class Form_capture_multi_file : public QWidget {
   // The panel whose control this is; -1 for none.
   int Panel_Of(QObject* control) const;
   // The window's height follows the Remote client frame: down to it when
-  // shown, else to the third heat panel.
+  // shown, else to the third heat panel. On a screen too low for the frame
+  // below the panels it stands beside them.
   void Check_TCP_Active();
+  // The Remote client frame below the heat panels, or beside them.
+  void Place_Remote_Frame(bool beside);
   void Check_Capture_Switch();
   void Show_Notice(const QString& text);
 
@@ -197,6 +206,12 @@ class Form_capture_multi_file : public QWidget {
   // The inputs ask the station through this; they go before it.
   std::unique_ptr<kv::Station_Remote> remote_station_;
   std::unique_ptr<kv::Remote_Inputs> remote_;
+  // 12810 twips: the heat panels' window width.
+  static constexpr int kFormWidth = 854;
+  // The heat panels' column, and the row that holds it and, on a low
+  // screen, the Remote client frame beside it.
+  QVBoxLayout* panels_column_ = nullptr;
+  QHBoxLayout* body_row_ = nullptr;
   bool m_Loaded = false;
   bool m_Activated_Once = false;
   QImage m_Arm;

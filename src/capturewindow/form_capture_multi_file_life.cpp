@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/active_heat_recovery.h"
@@ -80,13 +83,12 @@ void Form_capture_multi_file::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     if (!g_Program.Initialized) Module_Kavelund::Kavelund_Initialization();
     if (!m_Loaded) Form_Load();
-    if (!m_Activated_Once && station_.check_for_active_heats &&
-        station_.check_for_active_heats(false)) {
+    if (!m_Activated_Once && station_.Started_Heats_Left()) {
       const int answer = kv::MsgBox(kv::Recovery_Question(), kv::vbOKCancel);
       if (answer == kv::vbOK)
-        station_.check_for_active_heats(true);
-      else if (station_.delete_heat_ini_entries)
-        station_.delete_heat_ini_entries();
+        station_.Reload_Started_Heats();
+      else
+        station_.Forget_Started_Heats();
     }
     if (vb::CDbl(kv::Station().Capture_Video_Property.isEmpty()
                      ? QStringLiteral("-1")
@@ -106,18 +108,43 @@ void Form_capture_multi_file::Form_Activate() {
   });
 }
 
+void Form_capture_multi_file::Place_Remote_Frame(bool beside) {
+  panels_column_->removeWidget(Frame_Remote);
+  body_row_->removeWidget(Frame_Remote);
+  Frame_Remote->Stack_Upright(beside);
+  if (beside)
+    body_row_->addWidget(Frame_Remote, 0);
+  else
+    panels_column_->addWidget(Frame_Remote);
+  // The panels keep their width; the frame beside them widens the window.
+  const int width =
+      kFormWidth + (beside ? body_row_->spacing() + Frame_Remote->sizeHint().width() : 0);
+  setMinimumWidth(0);
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  setFixedWidth(std::min(width, kv::Work_Area(this).width()));
+}
+
 void Form_capture_multi_file::Check_TCP_Active() {
-  // Laid out at its natural height first, so the bottoms are known.
-  const int frame = frameGeometry().height() - height();
-  setMinimumHeight(0);
-  setMaximumHeight(QWIDGETSIZE_MAX);
-  resize(width(), layout()->sizeHint().height());
-  layout()->activate();
-  const int32_t twips = kv::Check_TCP_Active_Height(
-      (height() + frame) * 15.0, height() * 15.0, Frame_Remote->isVisibleTo(this),
-      (Frame_Remote->geometry().bottom() + 1) * 15,
-      (Panels[kPanels - 1].Frame_capture->geometry().bottom() + 1) * 15);
-  setFixedHeight(twips / 15 - frame + layout()->contentsMargins().bottom());
+  const bool remote = Frame_Remote->isVisibleTo(this);
+  const QRect work = kv::Work_Area(this);
+  for (bool beside : {false, true}) {
+    // Beside the panels only where the screen is too low for it below.
+    if (beside && (!remote || height() + kv::Decoration_Height(this) <= work.height())) break;
+    Place_Remote_Frame(beside);
+    // Laid out at its natural height first, so the bottoms are known.
+    const int frame = frameGeometry().height() - height();
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), layout()->sizeHint().height());
+    layout()->activate();
+    const int panels_bottom = Panels[kPanels - 1].Frame_capture->geometry().bottom() + 1;
+    const int remote_bottom =
+        std::max(Frame_Remote->geometry().bottom() + 1, beside ? panels_bottom : 0);
+    const int32_t twips = kv::Check_TCP_Active_Height(
+        (height() + frame) * 15.0, height() * 15.0, remote, remote_bottom * 15, panels_bottom * 15);
+    setFixedHeight(twips / 15 - frame + layout()->contentsMargins().bottom());
+  }
+  if (isVisible()) kv::Keep_In_Work_Area(this);
 }
 
 void Form_capture_multi_file::Check_Capture_Switch() {

@@ -41,7 +41,7 @@ void Remote_Inputs::Load() {
   box_->Open();
   g_Capture.Control_Box_Opened = true;
   remote_ = Drive_Simulated_Box(*box_, this);
-  timer_->Timer1_Timer();
+  timer_->Update_Status();
   timer_->Start();
 }
 

@@ -11,6 +11,7 @@
 #include "core/time_utils.h"
 #include "platform/dialog_provider.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
 
 using kv::capwin::kForm;
 using kv::capwin::Trace;
@@ -100,17 +101,21 @@ bool Capture_Station::Clear_File_Start(int index) {
                           });
 }
 
-void Capture_Station::Command_Finish_Click(int index) {
-  Command_Finish_Click(index, Non_dependant::Ctrl_Down(), Non_dependant::Alt_Down());
+void Capture_Station::Finish_Heat(int index) {
+  Finish_Heat(index, Non_dependant::Ctrl_Down(), Non_dependant::Alt_Down());
 }
 
-void Capture_Station::Command_Finish_Click(int index, bool ctrl, bool alt) {
+void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
   kv::Trap(kv::OfForm(QStringLiteral("Command_Finish_Click"), kForm), [&] {
     Trace(QStringLiteral("Command_Finish_Click Index = ") + QString::number(index));
     if (m_Segment_Running) {
       emit Beep_Wanted();
       return;
     }
+    // A finished heat is whole on the disk: what the writer still holds of
+    // its last segment goes there first.
+    kv::Write_Behind::Instance().Wait_All();
+    Handle_Write_Failures();
     Edit(index).finish_accepted = true;
     Changed(index);
     Clear_Heat(index);

@@ -4,6 +4,7 @@
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/station_neighbours.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/station_settings.h"
@@ -18,7 +19,7 @@ void Capture_Station::Apply_Camera_Settings() {
   settings.jpeg_quality = kv::Station().JPEG_Quality;
   settings.rotated_camera = m_Capture_Rotate;
   settings.direct_write = g_Capture.Direct_Write;
-  settings.limit_25_fps = limit_25_fps && limit_25_fps();
+  settings.limit_25_fps = m_Neighbours && m_Neighbours->Limit_25_Fps();
   m_Capture->Set_Settings(settings);
 }
 
@@ -56,7 +57,7 @@ bool Capture_Station::Set_Source_and_Property() {
       found = true;
       return;
     }
-    if (source_selection_cancelled && source_selection_cancelled()) {
+    if (m_Neighbours && m_Neighbours->Source_Selection_Cancelled()) {
       kv::MsgBox(QStringLiteral("No video source selected!"));
       return;
     }

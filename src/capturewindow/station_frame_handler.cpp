@@ -3,6 +3,7 @@
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/station_neighbours.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -13,6 +14,9 @@
 using kv::capwin::kForm;
 
 namespace {
+
+// Records whose camera deltas give the rate a segment writes into its header.
+constexpr size_t kRate_Records = 512;
 
 // Built once: the handler runs for every camera frame.
 const QString& Frame_Location() {
@@ -37,7 +41,7 @@ void Capture_Station::HDMI_event() {
   kv::Trap(Frame_Location(), [&] {
     if (g_Program.Program_Ending || !m_Capture) return;
     emit Performance_Frame(m_Capture->last_Capture_mill(), m_Capture->last_Capture_delta());
-    if (replay_visible && replay_visible()) {
+    if (m_Neighbours && m_Neighbours->Replay_Visible()) {
       // The replay role records nothing; a segment never stays marked
       // running while its frames go nowhere.
       if (m_Segment_Running) {
@@ -72,6 +76,11 @@ void Capture_Station::HDMI_event() {
 void Capture_Station::Append_Frame() {
   const cls_Capture_HDMI& c = *m_Capture;
   cls_VideoFile_handler& file = *m_Capture_File;
+  // The disk refused a record queued earlier: the segment stops there.
+  if (file.Write_Failed()) {
+    Stop_On_Write_Failure();
+    return;
+  }
   const int32_t size = c.Last_JPG_Compressed_Size();
   const int32_t failed_before = file.Failed_Frames_num();
   bool written = false;
@@ -98,6 +107,7 @@ void Capture_Station::Append_Frame() {
   }
   if (size > m_Segment_Max_JPG_Size) m_Segment_Max_JPG_Size = size;
   if (size < m_Segment_Min_JPG_Size) m_Segment_Min_JPG_Size = size;
+  if (m_Segment_Deltas.size() < kRate_Records) m_Segment_Deltas.push_back(c.last_Capture_delta());
   ++m_Frames_Written;
 }
 

@@ -27,3 +27,15 @@ bool Capture_Station::Change_Heat_File(
   if (change(own, false)) own.Write_QD3_header();
   return true;
 }
+
+std::optional<int16_t> Capture_Station::Align_Heat_File(const QString& path) {
+  cls_VideoFile_handler file;
+  file.ID_string(QStringLiteral("Check_for_Active_Heats"));
+  file.File_name(path);
+  file.Open_RGB_File();
+  if (!file.File_open()) return std::nullopt;  // the file object has said why
+  file.Align_Header_With_Records();
+  const int16_t segments = file.Segments_Num();
+  file.Close_File();
+  return segments;
+}

@@ -42,7 +42,7 @@ kv::Start_Stamp Capture_Station::Take_Start_Stamp() {
   return s;
 }
 
-void Capture_Station::Command_start_Click(int index) {
+void Capture_Station::Start_Heat(int index) {
   const kv::Start_Stamp stamp = Take_Start_Stamp();
   Trace(QStringLiteral("****Command_start_Click Index = ") + QString::number(index));
   Handle_Start_Event(index, false, stamp);

@@ -31,7 +31,7 @@ int16_t Rate_For_Header(const cls_Capture_HDMI& capture) {
 
 }  // namespace
 
-void Capture_Station::Command_newFile_Click(int index) {
+void Capture_Station::New_File(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Cmd_New_file_Click"), QStringLiteral("Frm_capture")), [&] {
     kv::Heat_Panel& p = Edit(index);
     if (!m_Capture || m_Capture->Running_Fps() == 0) {

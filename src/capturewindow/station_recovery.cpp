@@ -1,5 +1,5 @@
-#include "capturewindow/station_recovery.h"
-
+// The capture station's recovery of heats left started by a run that ended
+// abnormally; the window's first activation offers them back.
 #include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
@@ -23,21 +23,28 @@ void Capture_Station::Reload_Heat(int index, const kv::Active_Heat_Value& heat) 
     p.jpeg_room = heat.jpeg_room;
     Changed(index);
     Set_Active_heat(index);
-    if (!Module_dependant::FileExists(heat.path))
+    if (!Module_dependant::FileExists(heat.path)) {
       kv::MsgBox(kv::Panel_Caption(index) + QStringLiteral(": Error! Can't find file!\r\n") +
                  heat.path);
+      return;
+    }
+    // The abnormal end left records the header does not count (and perhaps
+    // one cut short): they are counted before anything reads the file.
+    if (const std::optional<int16_t> segments = Align_Heat_File(heat.path)) {
+      Edit(index).size_text = Size_Text(*segments, Non_dependant::File_Size(heat.path));
+      Changed(index);
+    }
   });
 }
 
-namespace kv {
-
-void Connect_Heat_Recovery(Capture_Station& station) {
-  station.check_for_active_heats = [&station](bool reload) {
-    if (!reload) return Check_for_Active_Heats();
-    for (const Recovered_Heat& heat : Started_Heats()) station.Reload_Heat(heat.panel, heat.value);
-    return false;
-  };
-  station.delete_heat_ini_entries = [] { Delete_Heat_ini_entries(); };
+bool Capture_Station::Started_Heats_Left() const {
+  return kv::Check_for_Active_Heats();
 }
 
-}  // namespace kv
+void Capture_Station::Reload_Started_Heats() {
+  for (const kv::Recovered_Heat& heat : kv::Started_Heats()) Reload_Heat(heat.panel, heat.value);
+}
+
+void Capture_Station::Forget_Started_Heats() {
+  kv::Delete_Heat_ini_entries();
+}

@@ -14,8 +14,10 @@
 #include "core/time_utils.h"
 #include "platform/dialog_provider.h"
 #include "platform/disk.h"
+#include "videofile/frame_timebase.h"
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
 
 using kv::capwin::kFrm;
 using kv::capwin::Trace;
@@ -50,9 +52,11 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
     }
     m_Segment_Max_JPG_Size = 0;
     m_Segment_Min_JPG_Size = 999999;
+    m_Segment_Deltas.clear();
     if (!Open_File_for_Direct_Append(p.file_caption)) return;
     if (!Enough_Disk_Space(p.file_caption)) {
       m_Capture_File->Close_File();
+      m_Capture_File->Queue_Writes(false);
       return;
     }
     m_Segment_Running = true;
@@ -111,6 +115,9 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
     }
     cls_VideoFile_handler& file = *m_Capture_File;
     file.File_name(path);
+    // The segment's writes go to the writer thread: frames never wait on
+    // the disk. A failure there comes back to the UI thread.
+    file.Queue_Writes(true, [this](const kv::Write_Failure& f) { Keep_Write_Failure(f); });
     // Reports itself when the file cannot be opened: the segment then does
     // not start.
     file.Open_RGB_File();
@@ -121,6 +128,9 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
                      QStringLiteral("\r\n") + path);
       return;
     }
+    // A heat left by an abnormal end: the records already there are counted
+    // before more are added, and a record cut short is not built on.
+    file.Align_Header_With_Records();
     // The record room the heat's start fixed, so every segment's records
     // are of the file's one size.
     if (const int32_t room = file.RGB_Compressed_buffer_Size(); room > 0)
@@ -129,6 +139,7 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
     open = true;
   });
   if (!open && m_Capture_File->File_open()) m_Capture_File->Close_File();
+  if (!open) m_Capture_File->Queue_Writes(false);
   return open;
 }
 
@@ -163,11 +174,88 @@ void Capture_Station::End_Segment() {
     const int16_t now = m_Capture->Reduced_Quality_Num();
     if (now > m_Reduced_At_Start)
       file.Add_Reduced_Quality_num(static_cast<int16_t>(now - m_Reduced_At_Start));
-    file.Measured_fps(static_cast<int16_t>(m_Capture->Measured_fps()));
+    // The rate the segment's records show: the camera's measured rate where
+    // they bear it out.
+    const auto measured = static_cast<int16_t>(m_Capture->Measured_fps());
+    const Frame_Timebase shown = Frame_Timebase::Derive(
+        measured > 0 ? QString::number(measured) : QString(), false, m_Segment_Deltas);
+    file.Measured_fps(shown.Origin() == Frame_Timebase::Source::Assumed ? measured : shown.Rate());
   }
   file.Last_Capture_time(QString::number(Non_dependant::Local_Mill_Time()));
+  // The header rewrite and the data sync are queued behind the records.
   file.Close_File();
+  file.Queue_Writes(false);
   Update_File_Size(m_Segment_Panel);
+  Show_File_Size_When_Written(m_Segment_Panel);
+}
+
+void Capture_Station::Show_File_Size_When_Written(int index) {
+  const QString path = Panel(index).file_caption;
+  const int16_t segments = m_Capture_File->Current_Segments_num();
+  kv::Write_Behind::Instance().Then([this, index, path, segments] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, index, path, segments] {
+          if (Panel(index).file_caption != path) return;
+          kv::Trap(kv::OfForm(QStringLiteral("Update_File_Size"), kv::capwin::kForm), [&] {
+            Edit(index).size_text = Size_Text(segments, Non_dependant::File_Size(path));
+            Changed(index);
+          });
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Capture_Station::Keep_Write_Failure(const kv::Write_Failure& failure) {
+  // The writer's thread: kept, and handled on the UI thread.
+  {
+    std::lock_guard lock(m_Failures_Mutex);
+    m_Write_Failures.push_back(failure);
+  }
+  QMetaObject::invokeMethod(
+      this, [this] { Handle_Write_Failures(); }, Qt::QueuedConnection);
+}
+
+void Capture_Station::Stop_On_Write_Failure() {
+  cls_VideoFile_handler& file = *m_Capture_File;
+  if (!file.Write_Failed() || !file.Take_Write_Failure()) return;
+  m_Frames_Written = file.RGB_frames_appended();
+  if (!m_Segment_Running) return;
+  Module_eventlog::Log_Event(
+      QStringLiteral(" Capture segment stopped, a frame could not be written: ") + m_Segment_File);
+  End_Segment();
+}
+
+void Capture_Station::Handle_Write_Failures() {
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] {
+    Stop_On_Write_Failure();
+    std::vector<kv::Write_Failure> failures;
+    {
+      std::lock_guard lock(m_Failures_Mutex);
+      failures.swap(m_Write_Failures);
+    }
+    for (const kv::Write_Failure& f : failures) {
+      // The running segment's own failure was taken above.
+      if (!f.file) continue;
+      const std::optional<kv::Write_Failure> taken =
+          kv::Write_Behind::Instance().Take_Failure(*f.file);
+      if (!taken) continue;
+      // A segment that had ended: its header may count records that never
+      // reached the disk.
+      kv::Trap(
+          kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
+                      QStringLiteral("cls_VideoFile_handler")),
+          [&] { kv::Raise_File_Error(taken->error, taken->path); },
+          QStringLiteral("The header of %1 is brought in line with the records on the disk")
+              .arg(taken->path));
+      const std::optional<int16_t> segments = Align_Heat_File(taken->path);
+      for (int i = 0; i < kPanels; ++i)
+        if (segments && Panel(i).file_caption == taken->path) {
+          Edit(i).size_text = Size_Text(*segments, Non_dependant::File_Size(taken->path));
+          Changed(i);
+        }
+    }
+  });
 }
 
 void Capture_Station::Auto_Capture_start() {

@@ -57,7 +57,7 @@ Status_Timer::Status_Timer(std::function<Status_Inputs()> inputs, QObject* paren
     : QObject(parent), inputs_(std::move(inputs)), timer_(new QTimer(this)) {
   timer_->setObjectName(QStringLiteral("Timer1"));
   timer_->setInterval(kStatusTimerMs);
-  connect(timer_, &QTimer::timeout, this, &Status_Timer::Timer1_Timer);
+  connect(timer_, &QTimer::timeout, this, &Status_Timer::Update_Status);
 }
 
 void Status_Timer::Bind(QLabel* pc_time, QLabel* running_fps, QLabel* tcp_status) {
@@ -66,7 +66,7 @@ void Status_Timer::Bind(QLabel* pc_time, QLabel* running_fps, QLabel* tcp_status
   tcp_status_ = tcp_status;
 }
 
-void Status_Timer::Timer1_Timer() {
+void Status_Timer::Update_Status() {
   Trap(OfSub(QStringLiteral("Timer1_Timer"), capwin::kForm), [&] {
     const Status_View view = Status_For(inputs_());
     if (pc_time_) pc_time_->setText(view.pc_time);

@@ -63,7 +63,7 @@ class Status_Timer : public QObject {
   void Stop() { timer_->stop(); }
   bool Active() const { return timer_->isActive(); }
   // One tick now (also the first display at loading).
-  void Timer1_Timer();
+  void Update_Status();
 
  private:
   std::function<Status_Inputs()> inputs_;

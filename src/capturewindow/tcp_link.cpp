@@ -351,7 +351,7 @@ void Tcp_Link::Send_Start_Refused(const QString& caption) {
   Winsock_Send(Non_dependant::Time_Text() + u' ' + Already_Started_Text(caption) + u'#');
 }
 
-bool Tcp_Link::Command_send_Click(const QString& text) {
+bool Tcp_Link::Send_Typed_Text(const QString& text) {
   if (!Connected()) {
     QApplication::beep();
     return false;

@@ -95,7 +95,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   // The start-refused message of a start from elsewhere.
   void Send_Start_Refused(const QString& caption) override;
   // The Send button: false (and a beep) when not connected.
-  bool Command_send_Click(const QString& text);
+  bool Send_Typed_Text(const QString& text);
 
   void Do_Ring();
   void Do_Fail();

@@ -85,7 +85,7 @@ Tcp_Remote_Frame::Tcp_Remote_Frame(Tcp_Link& link, QWidget* parent)
   connect(item_tcp_, &QAction::triggered, this, &Tcp_Remote_Frame::item_tcp_Click);
   connect(Command_send, &QPushButton::clicked, this, [this] {
     Trap(OfSub(QStringLiteral("Command_send_Click"), kForm),
-         [&] { link_.Command_send_Click(Text_to_send->text()); });
+         [&] { link_.Send_Typed_Text(Text_to_send->text()); });
   });
   connect(&link_, &Tcp_Link::From_Start_Changed, this, [this] {
     if (link_.Lines_From_Start()) Display_Lines(*link_.Lines_From_Start(), Text_from_client);
@@ -113,6 +113,17 @@ void Tcp_Remote_Frame::item_tcp_Click(bool checked) {
     Update_TCP_Status();
     emit Shown_Changed(checked);
   });
+}
+
+void Tcp_Remote_Frame::Stack_Upright(bool upright) {
+  auto* grid = static_cast<QGridLayout*>(layout());
+  auto* from = findChild<QGroupBox*>(QStringLiteral("Frame_from_client"));
+  auto* to = findChild<QGroupBox*>(QStringLiteral("Frame_to_client"));
+  auto* status = findChild<QGroupBox*>(QStringLiteral("Frame_TCP_status"));
+  for (QWidget* box : {from, to, status}) grid->removeWidget(box);
+  grid->addWidget(from, 0, 0);
+  grid->addWidget(to, upright ? 1 : 0, upright ? 0 : 1);
+  grid->addWidget(status, upright ? 2 : 1, 0, 1, upright ? 1 : 2);
 }
 
 void Tcp_Remote_Frame::Update_TCP_Status() {

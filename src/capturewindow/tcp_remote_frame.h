@@ -23,6 +23,9 @@ class Tcp_Remote_Frame : public QGroupBox {
   QAction* Menu_Item() const { return item_tcp_; }
   // Update_TCP_Status: the state text, while the link is activated.
   void Update_TCP_Status();
+  // "From Start" and "To Start" side by side above "TCP Status" (false), or
+  // all three one above the other, for a frame beside the heat panels.
+  void Stack_Upright(bool upright);
 
  signals:
   // The frame was shown or hidden: the window runs Check_TCP_Active.

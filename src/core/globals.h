@@ -10,7 +10,9 @@
 // Constants of this build.
 inline const QString kProductName = QStringLiteral("Kavelund_HDMI, Full version");
 inline const QString kVersion = QStringLiteral("6.1.59");
-inline const QString kCompileDate = QStringLiteral("2020-08-18 15:38");
+// When the program's sources were committed, "yyyy-mm-dd hh:mm" (written by
+// the build; "0000-00-00 00:00" for sources outside a git checkout).
+extern const QString kCompileDate;
 
 // The run: set by the start-up, the initialisation and the shut-down.
 struct Program_Globals {

@@ -33,8 +33,6 @@ namespace {
 const QString kForm = QStringLiteral("frmAbout");
 const QString kDisclaimer = QStringLiteral("All rights reserved - kavelund.example.org");
 
-QPointer<frmAbout> g_about;
-
 // Places a control by its design rectangle in twips (15 to the pixel).
 template <typename W>
 W* Place(W* w, int left, int top, int width, int height) {
@@ -106,18 +104,6 @@ QPixmap Product_Picture(const QString& resource) {
 }
 
 }  // namespace kv
-
-frmAbout* frmAbout::Loaded() {
-  return g_about.data();
-}
-
-frmAbout& frmAbout::Instance() {
-  if (!g_about) {
-    g_about = new frmAbout();
-    g_about->Form_Load();
-  }
-  return *g_about;
-}
 
 frmAbout::frmAbout()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -355,10 +341,9 @@ void frmAbout::Picture_company_Click() {
 
 namespace Module_Kavelund {
 
-frmAbout* Do_about(const std::function<QString()>& graphics_version) {
-  frmAbout* shown = nullptr;
+bool Do_about(frmAbout& about, const std::function<QString()>& graphics_version) {
+  bool shown = false;
   kv::Trap(kv::OfModule(QStringLiteral("Do_about"), QStringLiteral("Module_Kavelund")), [&] {
-    frmAbout& about = frmAbout::Instance();
     about.Display_OrvoGraphics(graphics_version);
     about.Display_OrvoCap();
     about.Description(QStringLiteral("Kavelund, full version"));
@@ -369,7 +354,7 @@ frmAbout* Do_about(const std::function<QString()>& graphics_version) {
     about.raise();
     about.activateWindow();
     Non_dependant::Set_Topmost(&about);
-    shown = &about;
+    shown = true;
   });
   return shown;
 }

@@ -15,10 +15,9 @@ class QPushButton;
 class frmAbout : public QWidget {
   Q_OBJECT
  public:
-  // The window in use, or null when it is not loaded.
-  static frmAbout* Loaded();
-  // Loads it (once per opening) and returns it.
-  static frmAbout& Instance();
+  // Made hidden, to be loaded (Form_Load) once per opening; closing it
+  // unloads it (it deletes itself).
+  frmAbout();
 
   void Description(const QString& text) { m_Description = text; }
   QString Description() const { return m_Description; }
@@ -77,7 +76,6 @@ class frmAbout : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  frmAbout();
   void Build();
 
   QString m_Description;
@@ -90,8 +88,8 @@ QPixmap Product_Picture(const QString& resource);
 }  // namespace kv
 
 namespace Module_Kavelund {
-// Fills the about box, with the image layer's version from the given call,
-// and shows it on top, without blocking. The box shown, or null when that
-// failed (reported).
-frmAbout* Do_about(const std::function<QString()>& graphics_version);
+// Fills the loaded about box, with the image layer's version from the given
+// call, and shows it on top, without blocking. False when that failed
+// (reported).
+bool Do_about(frmAbout& about, const std::function<QString()>& graphics_version);
 }  // namespace Module_Kavelund

@@ -41,4 +41,11 @@ QAction* Add_Named_Item(QMenu* menu, const QString& caption, const char* name,
   return a;
 }
 
+// The same with the caption as the window designs give it (Latin-1 text).
+template <typename F>
+QAction* Add_Named_Item(QMenu* menu, const char* caption, const char* name, const QObject* receiver,
+                        F handler) {
+  return Add_Named_Item(menu, QString::fromLatin1(caption), name, receiver, handler);
+}
+
 }  // namespace kv

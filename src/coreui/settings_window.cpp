@@ -27,22 +27,11 @@ namespace {
 
 const QString kForm = QStringLiteral("Form_Kavelund_settings");
 
-QPointer<Form_Kavelund_settings> g_form;
-
 kv::Station_Settings& Settings() {
   return kv::Station();
 }
 
 }  // namespace
-
-Form_Kavelund_settings& Form_Kavelund_settings::Instance() {
-  if (!g_form) g_form = new Form_Kavelund_settings();
-  return *g_form;
-}
-
-bool Form_Kavelund_settings::Loaded() {
-  return !g_form.isNull();
-}
 
 Form_Kavelund_settings::Form_Kavelund_settings() : QWidget(nullptr) {
   setObjectName(kForm);

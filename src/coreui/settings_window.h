@@ -18,10 +18,9 @@ class QAction;
 class Form_Kavelund_settings : public QWidget {
   Q_OBJECT
  public:
-  // The window, loaded hidden on first use. Closing it with its close box
-  // unloads it; the next use loads it again.
-  static Form_Kavelund_settings& Instance();
-  static bool Loaded();
+  // Loaded hidden. Closing it with its close box unloads it (it deletes
+  // itself); whoever shows it makes it again.
+  Form_Kavelund_settings();
   ~Form_Kavelund_settings() override;
 
   // Loads the saved crop, operating mode, custom crop and video delay into
@@ -67,7 +66,6 @@ class Form_Kavelund_settings : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  Form_Kavelund_settings();
   void Build();
   // Every control as the station settings stand.
   void Show_Settings();

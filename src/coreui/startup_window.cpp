@@ -38,8 +38,6 @@ const QString kForm = QStringLiteral("Form_Kavelund_Full_Startup");
 const char* const kCropCaptions[6] = {"332*756",  "332*880",  "440*1080",
                                       "400*1400", "600*1600", "440*1080"};
 
-QPointer<Form_Kavelund_Full_Startup> g_form;
-
 void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
@@ -53,29 +51,18 @@ QFont Bold_Font(const QString& family, double points) {
 
 }  // namespace
 
-Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Start(
-    const QStringList& arguments, const std::function<void(Form_Kavelund_Full_Startup&)>& connect) {
+bool Form_Kavelund_Full_Startup::Start(const QStringList& arguments) {
   // The run ends only through the program's shut-down (Exit). Windows hide
   // and give way to each other, so the last one of them to close is often a
   // message box; that must not end the program.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   g_Program.Command_Line = arguments.mid(1).join(u' ');
-  if (!g_form) {
-    g_form = new Form_Kavelund_Full_Startup();
-    if (connect) connect(*g_form);
-  }
-  g_form->Form_Load();
+  Form_Load();
   if (Module_Kavelund::Initialization_State() == Module_Kavelund::InitState::Ended ||
-      g_Program.Program_Ending) {
-    delete g_form.data();
-    return nullptr;
-  }
-  g_form->show();
-  return g_form;
-}
-
-Form_Kavelund_Full_Startup* Form_Kavelund_Full_Startup::Loaded() {
-  return g_form.data();
+      g_Program.Program_Ending)
+    return false;
+  show();
+  return true;
 }
 
 Form_Kavelund_Full_Startup::Form_Kavelund_Full_Startup()
@@ -196,61 +183,64 @@ void Form_Kavelund_Full_Startup::Build() {
 void Form_Kavelund_Full_Startup::Build_Menus() {
   auto* bar = new QMenuBar(this);
   layout()->setMenuBar(bar);
-  auto add = [this](QMenu* menu, const char* caption, const char* name, auto handler) {
-    return kv::Add_Named_Item(menu, QString::fromLatin1(caption), name, this, handler);
-  };
 
   menu_form = bar->addMenu(QStringLiteral("Form"));
   menu_form->setObjectName(QStringLiteral("menu_form"));
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Opening(); });
-  item_select_source = add(menu_form, "Select Video Source/Property", "item_select_source",
-                           [this] { emit Select_Video_Wanted(); });
+  item_select_source =
+      kv::Add_Named_Item(menu_form, "Select Video Source/Property", "item_select_source", this,
+                         [this] { emit Select_Video_Wanted(); });
   // The shut-down unloads and deletes this window, letting events run as it
   // goes: it starts once the menu (or the shortcut) is done with the window.
-  item_exit = add(menu_form, "Exit", "item_exit",
-                  [] { QTimer::singleShot(0, [] { Module_Kavelund::Kavelund_exit(); }); });
+  item_exit = kv::Add_Named_Item(menu_form, "Exit", "item_exit", this, [] {
+    QTimer::singleShot(0, [] { Module_Kavelund::Kavelund_exit(); });
+  });
   item_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
   menu_diagnostics = bar->addMenu(QStringLiteral("Diagnostics"));
   menu_diagnostics->setObjectName(QStringLiteral("menu_diagnostics"));
-  item_JPG_bench = add(menu_diagnostics, "JPG_benchmark", "item_JPG_bench",
-                       [] { Module_Kavelund::JPEG_BENCH_to_MSGBOX(); });
+  item_JPG_bench = kv::Add_Named_Item(menu_diagnostics, "JPG_benchmark", "item_JPG_bench", this,
+                                      [] { Module_Kavelund::JPEG_BENCH_to_MSGBOX(); });
 
   menu_help = bar->addMenu(QStringLiteral("Help"));
   menu_help->setObjectName(QStringLiteral("menu_help"));
-  item_about = add(menu_help, "About", "item_about", [this] { emit About_Wanted(); });
+  item_about =
+      kv::Add_Named_Item(menu_help, "About", "item_about", this, [this] { emit About_Wanted(); });
 
   Menu_debug = bar->addMenu(QStringLiteral("Debug"));
   Menu_debug->setObjectName(QStringLiteral("Menu_debug"));
-  item_new_settings = add(Menu_debug, "New settings", "item_new_settings",
-                          [this] { emit Settings_Window_Wanted(); });
-  item_new_startup =
-      add(Menu_debug, "New Startup", "item_new_startup", [this] { emit Marathon_Start_Wanted(); });
-  item_marathon = add(Menu_debug, "Marathon", "item_marathon", [this] {
+  item_new_settings = kv::Add_Named_Item(Menu_debug, "New settings", "item_new_settings", this,
+                                         [this] { emit Settings_Window_Wanted(); });
+  item_new_startup = kv::Add_Named_Item(Menu_debug, "New Startup", "item_new_startup", this,
+                                        [this] { emit Marathon_Start_Wanted(); });
+  item_marathon = kv::Add_Named_Item(Menu_debug, "Marathon", "item_marathon", this, [this] {
     kv::Station().Marathon_Mode = item_marathon->isChecked();
     if (kv::Station().Marathon_Mode) emit Marathon_Options_Wanted();
   });
   item_marathon->setCheckable(true);
-  item_marathon_register =
-      add(Menu_debug, "Marathon register form", "item_marathon_register",
-          [this] { emit Marathon_Register_Wanted(item_marathon_register->isChecked()); });
+  item_marathon_register = kv::Add_Named_Item(
+      Menu_debug, "Marathon register form", "item_marathon_register", this,
+      [this] { emit Marathon_Register_Wanted(item_marathon_register->isChecked()); });
   item_marathon_register->setCheckable(true);
-  item_auto_detect =
-      add(Menu_debug, "Auto Detetect", "item_auto_detect", [this] { emit Auto_Detect_Wanted(); });
-  item_kanot2 = add(Menu_debug, "Kanot_2", "item_kanot2", [this] { emit Replay_Window_Wanted(); });
-  item_diskperf = add(Menu_debug, "Diskperf", "item_diskperf", [] {
+  item_auto_detect = kv::Add_Named_Item(Menu_debug, "Auto Detetect", "item_auto_detect", this,
+                                        [this] { emit Auto_Detect_Wanted(); });
+  item_kanot2 = kv::Add_Named_Item(Menu_debug, "Kanot_2", "item_kanot2", this,
+                                   [this] { emit Replay_Window_Wanted(); });
+  item_diskperf = kv::Add_Named_Item(Menu_debug, "Diskperf", "item_diskperf", this, [] {
     kv::MsgBox(QStringLiteral("Diskperf = ") + Class_disk_mem_perf().DiskPerf());
   });
-  item_diskperfappdata = add(Menu_debug, "Diskperf_appdata", "item_diskperfappdata", [] {
-    kv::MsgBox(QStringLiteral("Diskperf appdata  = ") + Class_disk_mem_perf().DiskPerf2());
-  });
-  item = add(Menu_debug, "Taskbar state", "item", [] {
+  item_diskperfappdata =
+      kv::Add_Named_Item(Menu_debug, "Diskperf_appdata", "item_diskperfappdata", this, [] {
+        kv::MsgBox(QStringLiteral("Diskperf appdata  = ") + Class_disk_mem_perf().DiskPerf2());
+      });
+  item = kv::Add_Named_Item(Menu_debug, "Taskbar state", "item", this, [] {
     kv::MsgBox(Non_dependant::TaskBar_State_Text(), kv::vbOKOnly, QStringLiteral("TaskBar state"));
   });
-  item_qd3_header_test = add(Menu_debug, "QD3_header_test", "item_qd3_header_test", [this] {
-    emit Header_Test_Wanted(Module_AppUserData::Get_Local_AppData_Folder() +
-                            QStringLiteral("/testfile.qd3"));
-  });
+  item_qd3_header_test =
+      kv::Add_Named_Item(Menu_debug, "QD3_header_test", "item_qd3_header_test", this, [this] {
+        emit Header_Test_Wanted(Module_AppUserData::Get_Local_AppData_Folder() +
+                                QStringLiteral("/testfile.qd3"));
+      });
 }
 
 void Form_Kavelund_Full_Startup::menu_form_Opening() {

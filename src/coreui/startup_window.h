@@ -20,14 +20,13 @@ class QRadioButton;
 class Form_Kavelund_Full_Startup : public QWidget {
   Q_OBJECT
  public:
-  // Entry of the program: keeps the command line, makes the start-up window,
-  // lets `connect` connect its requests, loads it and shows it. Returns the
-  // window (null when the load ended the run).
-  static Form_Kavelund_Full_Startup* Start(
-      const QStringList& arguments,
-      const std::function<void(Form_Kavelund_Full_Startup&)>& connect = {});
-  // The loaded window, or null.
-  static Form_Kavelund_Full_Startup* Loaded();
+  // Made hidden; Go and the other commands hide it and unload it (it
+  // deletes itself).
+  Form_Kavelund_Full_Startup();
+  // Entry of the program, once its requests are connected: keeps the command
+  // line, loads the window and shows it. False when the load ended the run;
+  // the caller then deletes the window.
+  bool Start(const QStringList& arguments);
 
   void Form_Load();
   void Command_Go_Click();
@@ -92,7 +91,6 @@ class Form_Kavelund_Full_Startup : public QWidget {
   void Header_Test_Wanted(const QString& path);
 
  private:
-  Form_Kavelund_Full_Startup();
   void Build();
   void Build_Menus();
   void menu_form_Opening();

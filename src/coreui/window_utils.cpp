@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -19,6 +20,27 @@
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "platform/desktop_shell.h"
+
+QRect kv::Work_Area(const QWidget* window) {
+  const QScreen* screen =
+      window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void kv::Keep_In_Work_Area(QWidget* window) {
+  const QRect work = Work_Area(window);
+  const QRect frame = window->frameGeometry();
+  const int x = std::max(work.left(), std::min(frame.x(), work.right() + 1 - frame.width()));
+  const int y = std::max(work.top(), std::min(frame.y(), work.bottom() + 1 - frame.height()));
+  if (x != frame.x() || y != frame.y()) window->move(x, y);
+}
+
+int kv::Decoration_Height(const QWidget* window) {
+  if (window->isVisible() && window->frameGeometry().height() > window->geometry().height())
+    return window->frameGeometry().height() - window->geometry().height();
+  return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
+         2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+}
 
 namespace Non_dependant {
 

@@ -19,6 +19,14 @@ struct Font_Handle {
   QFont font;
   int32_t escapement = 0;
 };
+// The work area (the screen without its taskbars and panels) of the screen
+// the window is on.
+QRect Work_Area(const QWidget* window);
+// The height the window's title bar and borders add: as the desktop has
+// drawn them once the window is shown, else the style's estimate.
+int Decoration_Height(const QWidget* window);
+// A window that stands (partly) off its screen's work area is moved onto it.
+void Keep_In_Work_Area(QWidget* window);
 }  // namespace kv
 
 namespace Non_dependant {

@@ -3,6 +3,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace kv {
 namespace {
 
@@ -14,7 +16,7 @@ class RealDisk final : public Disk {
   ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
 };
 
-Disk* g_disk = nullptr;
+std::atomic<Disk*> g_disk{nullptr};
 
 }  // namespace
 
@@ -24,9 +26,14 @@ int64_t Disk::Free_Bytes(const std::string& path) {
   return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }
 
+int Disk::Sync(int fd) {
+  return ::fdatasync(fd);
+}
+
 Disk& SystemDisk() {
   static RealDisk real;
-  return g_disk ? *g_disk : real;
+  Disk* installed = g_disk.load();
+  return installed ? *installed : real;
 }
 
 void SetDisk(Disk* disk) {

@@ -1,7 +1,7 @@
 #pragma once
 // File writes as the disk takes them. The real disk hands every call to the
-// system; a test installs one that fills up after a number of bytes, so the
-// paths of a full disk are reached without a full file system.
+// system; a test installs one that fills up after a number of bytes, or one
+// that stalls, so the paths of a full or slow disk are reached without one.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -16,11 +16,15 @@ class Disk {
   // As pwrite(2) and write(2): the bytes written, or -1 with errno set.
   virtual ssize_t Pwrite(int fd, const void* data, size_t size, int64_t offset) = 0;
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
+  // As fdatasync(2): 0, or -1 with errno set.
+  virtual int Sync(int fd);
   // Bytes still free for the file system that holds `path`; -1 when it
   // cannot be told.
   virtual int64_t Free_Bytes(const std::string& path);
 };
 
+// Safe from any thread; a disk installed while files are written from
+// another thread takes their next call.
 Disk& SystemDisk();
 void SetDisk(Disk* disk);  // nullptr restores the real disk
 

@@ -49,8 +49,13 @@ void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   // Millisecond stamps are timer ticks: a heat may span the 32-bit wrap.
   m_Elapsed_Mill =
       kv::TickDiff(static_cast<uint32_t>(m_Capture_Mill), static_cast<uint32_t>(m_Start_Mill));
-  m_Elapsed_Rounded_Mill = Whole(s.timebase.On_Frame_Grid(m_Elapsed_Mill));
+  m_Elapsed_Rounded_Mill = Whole(Stamp_Time(s));
   m_Rounding_Mill = Checked(static_cast<int64_t>(m_Elapsed_Rounded_Mill) - m_Elapsed_Mill);
+}
+
+double Frame_Race_Time::Stamp_Time(const Sample_Stamps& s) const {
+  if (s.grid_offset) return m_Elapsed_Mill + *s.grid_offset;
+  return s.timebase.On_Frame_Grid(m_Elapsed_Mill);
 }
 
 void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Method method,
@@ -64,7 +69,7 @@ void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Metho
   // later rounds once.
   double frame_time = method == Replay_Timing::Timing_Method::Framecount
                           ? m_Elapsed_Events * tb.Frame_Mill()
-                          : tb.On_Frame_Grid(m_Elapsed_Mill);
+                          : Stamp_Time(s);
   if (s.field_to_show == 2) {
     // The second field was taken half a frame later.
     frame_time += tb.Field_Mill();

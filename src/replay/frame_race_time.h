@@ -1,13 +1,16 @@
 #pragma once
 // The race time of the picture on screen: the time since the heat's start at
 // which the camera took it, by the capture event counter ("Frame count") or
-// by the capture millisecond stamp rounded to whole frame periods ("Frame
-// timestamp"), with the second-field and video-delay corrections, and the
-// texts of the time labels. The periods are the file's time base, so every
-// picture's time falls on a whole picture period. No window: the replay
-// window feeds it the stamps of the sample it drew and shows what comes out.
+// by the capture millisecond stamp put on the frame grid of its records
+// ("Frame timestamp"), with the second-field and video-delay corrections,
+// and the texts of the time labels. The periods are the file's time base:
+// consecutive pictures lie one picture period apart, and no two pictures
+// share a time, wherever the start fell between two frames. No window: the
+// replay window feeds it the stamps of the sample it drew and shows what
+// comes out.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/station_settings.h"
 #include "videofile/frame_timebase.h"
@@ -36,6 +39,10 @@ struct Sample_Stamps {
   int32_t capture_mill = 0;    // of the sample
   int32_t capture_local = 0;   // local time of day of the sample, ms
   int32_t field_to_show = 0;   // 1, 2, or 99 for a whole frame
+  // Ms that put capture_mill on the frame grid of the records around it;
+  // none when only the sample's own stamp is known (it is then rounded to
+  // whole frame periods from the start).
+  std::optional<double> grid_offset;
 };
 
 class Frame_Race_Time {
@@ -79,6 +86,9 @@ class Frame_Race_Time {
   int32_t m_Delta_Reference = 0;
 
  private:
+  // The frame's time by its stamp, before rounding to whole ms.
+  double Stamp_Time(const Sample_Stamps& s) const;
+
   bool m_Current_Time_Valid = false;
   QString m_Elapsed_Text;
   QString m_Delta_Text;

@@ -1,5 +1,4 @@
-// Frm_kanot_2: the window, its controls and all its menus, and the members
-// that make it reachable from the layers below.
+// Frm_kanot_2: the window, its controls and all its menus.
 #include "replay/frm_kanot_2.h"
 
 #include <QAction>
@@ -31,14 +30,6 @@ using namespace Frm_kanot_2_Parts;
 
 namespace {
 
-Frm_kanot_2*& The_Window() {
-  static Frm_kanot_2* window = nullptr;
-  return window;
-}
-
-// The station the window shows, as Install was given it.
-Replay_Station* g_station = nullptr;
-
 QAction* Checkable(QAction* action) {
   action->setCheckable(true);
   return action;
@@ -54,44 +45,12 @@ Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   Install_Picture_Pointer();
 }
 
-Frm_kanot_2& Frm_kanot_2::Instance() {
-  if (!The_Window()) The_Window() = new Frm_kanot_2(*g_station);
-  return *The_Window();
-}
-
-Frm_kanot_2* Frm_kanot_2::Existing() {
-  return The_Window();
-}
-
-void Frm_kanot_2::Load() {
-  Frm_kanot_2& w = Instance();
-  if (!w.loaded_) w.Form_Load();
-}
-
 void Frm_kanot_2::Show_Window() {
   if (!loaded_) Form_Load();
   setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   show();
   raise();
   activateWindow();
-}
-
-void Frm_kanot_2::Destroy() {
-  delete The_Window();
-  The_Window() = nullptr;
-  g_station = nullptr;
-}
-
-bool Frm_kanot_2::Install(Replay_Station& station) {
-  g_station = &station;
-  // Before anything reads or writes the settings or logs: a refused copy
-  // must leave those of the running copy alone.
-  if (!Replay_Instance::Claim()) {
-    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
-    return false;
-  }
-  Instance();
-  return true;
 }
 
 bool Frm_kanot_2::File_Shown() const {

@@ -27,20 +27,10 @@ class Replay_Station;
 class Frm_kanot_2 : public QMainWindow {
   Q_OBJECT
  public:
-  // Creates the window (not loaded yet) showing the station. Returns false,
-  // after the message, when another copy of the program runs: the caller
-  // then ends at once.
-  static bool Install(Replay_Station& station);
-  // The window, made on first use for the station Install was given (not
-  // loaded).
-  static Frm_kanot_2& Instance();
-  static Frm_kanot_2* Existing();
-  // Loads the window hidden (runs Form_Load once).
-  static void Load();
+  // The window (not loaded yet) showing the station.
+  explicit Frm_kanot_2(Replay_Station& station);
   // Loaded, in its normal window state, shown in front and active.
   void Show_Window();
-  // Gone for good (tests).
-  static void Destroy();
 
   // ---- Life cycle ----
   void Form_Load();
@@ -353,11 +343,13 @@ class Frm_kanot_2 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  explicit Frm_kanot_2(Replay_Station& station);
   void Build_Controls();
   void Build_Menus();
   void Wire_Controls();
   void Form_Load_Steps();
+  // The layout of Form_Resize; the scale is printed on the picture only when
+  // the operator changed the window's size.
+  void Lay_Out(bool show_scale);
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
   bool File_Shown() const;

@@ -59,17 +59,24 @@ void Frm_kanot_2::Set_Inner_Height(int inner) {
 
 void Frm_kanot_2::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  Form_Resize();
+  // A size the desktop gives (the operator dragging an edge) shows the new
+  // scale; the program's own layouts, as on opening a heat, leave the
+  // picture clean.
+  Lay_Out(event->spontaneous() && event->size() != event->oldSize());
 }
 
 void Frm_kanot_2::Form_Resize() {
+  Lay_Out(false);
+}
+
+void Frm_kanot_2::Lay_Out(bool show_scale) {
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, begin"));
   if (g_Program.Program_Ending) return;
   if (Skip_Next_Resize) {
     Skip_Next_Resize = false;
     return;
   }
-  kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this] {
+  kv::Trap(kv::OfForm(QStringLiteral("Form_Resize"), kForm), [this, show_scale] {
     if (isMinimized()) {
       if (QWidget* results = Results_Window())
         if (results->isVisible()) results->hide();
@@ -86,7 +93,7 @@ void Frm_kanot_2::Form_Resize() {
     Arrange_Frames();
     if (File_Shown()) {
       Slider_play_Scroll();
-      if (!station_.Settings().Marathon_Mode) Draw_Scale_Text();
+      if (show_scale && !station_.Settings().Marathon_Mode) Draw_Scale_Text();
     }
   });
   Module_dependant::Trace_Text(QStringLiteral("*Form_Resize Frm_kanot_2, end"));

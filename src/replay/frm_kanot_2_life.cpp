@@ -43,8 +43,7 @@ void Frm_kanot_2::Form_Load() {
   if (g_Program.Program_Ending) return;
   // The instance check comes first: a refused copy ends before it reads or
   // writes anything of the copy that runs.
-  if (!Replay_Instance::Claim()) {
-    kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
+  if (!Replay_Instance::Claim_Or_Refuse()) {
     kv::Ending().End_Now(0);
     return;
   }

@@ -38,6 +38,9 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     }
     Picture_large->Cls();
     Clear_Results();
+    // The closed heat's ID and start go with it, whether or not another
+    // heat opens in its place.
+    emit Clear_Heat_Data_Wanted();
     P_Large_refresh();
 
     QString name = file_name;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "coreui/named_controls.h"
+#include "coreui/window_utils.h"
 
 namespace Frm_kanot_2_Parts {
 
@@ -26,8 +27,7 @@ inline void Set_Slider_Quietly(QSlider* slider, int value) {
 
 // The screen's work area (without taskbars and panels).
 inline QRect Work_Area(const QWidget* w) {
-  const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  return kv::Work_Area(w);
 }
 
 }  // namespace Frm_kanot_2_Parts

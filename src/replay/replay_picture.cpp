@@ -13,8 +13,16 @@ void Draw_Place_Number(QPainter& painter, QSize size, const QString& text) {
   const int w = size.width(), h = size.height();
   const QRect corner(QPoint(vb::CLng(0.80 * w), vb::CLng(0.80 * h)),
                      QPoint(vb::CLng(0.97 * w) - 1, vb::CLng(0.95 * h) - 1));
+  // 120 pixels where the corner has room for it; on a smaller picture the
+  // number shrinks until its digits fit, rather than being cut.
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(120);
+  for (int pixels = 120;; --pixels) {
+    font.setPixelSize(pixels);
+    const QFontMetricsF fm(font, painter.device());
+    if (pixels <= 4 ||
+        (fm.height() <= corner.height() && fm.horizontalAdvance(text) <= corner.width()))
+      break;
+  }
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.setClipRect(corner);

@@ -12,9 +12,10 @@
 
 class QPainter;
 
-// The place number in white, Arial 120 pixels, centred at the top of the
-// lower right corner of a picture of `size`, and cut to that corner: the
-// same on the screen and on a printed finish picture.
+// The place number in white, Arial 120 pixels (smaller where the corner is
+// too small to hold its digits whole), centred at the top of the lower right
+// corner of a picture of `size`: the same on the screen and on a printed
+// finish picture.
 void Draw_Place_Number(QPainter& painter, QSize size, const QString& text);
 
 class Replay_Picture : public QFrame {

@@ -155,6 +155,7 @@ Sample_Stamps Replay_Station::Stamps() {
   s.capture_mill = file_.QD3_Capture_mill();
   s.capture_local = file_.QD3_Capture_local();
   s.field_to_show = file_.Field_To_Show();
+  s.grid_offset = file_.QD3_Grid_Offset();
   return s;
 }
 

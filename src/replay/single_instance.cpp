@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include "platform/dialog_provider.h"
+
 namespace Replay_Instance {
 namespace {
 
@@ -44,6 +46,12 @@ bool Claim() {
 
 void Release() {
   Held().reset();
+}
+
+bool Claim_Or_Refuse() {
+  if (Claim()) return true;
+  kv::MsgBox(QStringLiteral("An instance of this program already running..."), kv::vbOKOnly);
+  return false;
 }
 
 }  // namespace Replay_Instance

@@ -11,6 +11,8 @@ QString Lock_Path();
 // True when this process holds the lock (taken now or earlier); false when
 // another running copy holds it. A lock left by a copy that died is taken over.
 bool Claim();
+// Claim; when another running copy holds the lock, the operator is told so.
+bool Claim_Or_Refuse();
 // Lets go of the lock (tests, and the end of the run).
 void Release();
 

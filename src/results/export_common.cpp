@@ -1,6 +1,7 @@
 #include "results/export_common.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <exception>
 
@@ -11,6 +12,7 @@
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
+#include "platform/dialog_provider.h"
 #include "results/csv_export.h"
 #include "results/error_reason.h"
 #include "results/results_state.h"
@@ -104,11 +106,11 @@ QString Export_Delta(const Result_Row& row) {
   return row.place == 1 ? QString() : row.delta_text;
 }
 
-Export_Target Export_Path(const QString& standard_name, const QString& alternative_name,
-                          const QString& suffix, bool clean) {
+Export_Target Export_Path(const QString& heat_id, const QString& alternative_name,
+                          const QString& suffix) {
   if (!Module_dependant::FolderExists(g_Results_State.Export_Folder))
     return {{}, kCantFindExportFolder};
-  QString name = standard_name;
+  QString name = QStringLiteral("KV_Result_Heat") + heat_id.trimmed();
   if (!alternative_name.isEmpty()) {
     if (alternative_name.contains(u'/') || alternative_name.contains(u'\\') ||
         alternative_name.contains(QLatin1String("..")))
@@ -117,11 +119,27 @@ Export_Target Export_Path(const QString& standard_name, const QString& alternati
                   .arg(alternative_name)};
     name = alternative_name;
   }
-  if (clean)
-    for (QChar c : {u':', u'-', u','}) name.replace(c, u'_');
+  // Heat IDs come from files made elsewhere too; the name stays one file in
+  // the export folder, also on a Windows share.
+  static const QString kNotInNames = QStringLiteral(":-,/\\*?\"<>|");
+  for (QChar& c : name)
+    if (kNotInNames.contains(c) || c.unicode() < 32 || c.unicode() == 127) c = u'_';
   const QString path = QDir(g_Results_State.Export_Folder).filePath(name + suffix);
   if (kv::IsReadOnlyFile(path)) return {{}, kWriteProtectedExists};
   return {path, {}};
+}
+
+bool May_Replace(const QString& path, const std::optional<Exported_Heat>& held,
+                 const Exported_Heat& own) {
+  if (!QFileInfo::exists(path) || held == own) return true;
+  const QString holds = held ? QStringLiteral("the results of heat \"%1\" (video file created %2)")
+                                   .arg(held->heat_id, held->creation_date)
+                             : QStringLiteral("something that is not this heat's export");
+  const QString question =
+      QStringLiteral("%1 already holds %2.\r\nReplace it with the results of heat \"%3\"?")
+          .arg(QFileInfo(path).fileName(), holds, own.heat_id);
+  return kv::MsgBox(question, kv::vbOKCancel | kv::vbQuestion | kv::vbDefaultButton2,
+                    QStringLiteral("Results export")) == kv::vbOK;
 }
 
 Export_Outcome Exported(const QString& path) {

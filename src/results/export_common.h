@@ -4,6 +4,7 @@
 // the messages the results window shows for them.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "results/places.h"
 
@@ -76,18 +77,39 @@ QString Full_Year_Date(const QString& date);
 // The difference a row exports: the winner's is left out.
 QString Export_Delta(const Result_Row& row);
 
-// The file an export writes: the export folder, then the alternative name
-// when one is given, else the standard name, then the suffix. `clean` puts
-// "_" for ":", "-" and "," in the name (never in the folder). Refused (with
-// the refusal text set and no path) when the export folder is missing, when
-// an alternative name holds a folder separator or "..", and when a
-// read-only file of that name exists.
+// The one file-name rule of both exports: "KV_Result_Heat" and the heat ID
+// (or the alternative name when one is given), with ":", "-", "," and every
+// character a file name on a Windows share cannot hold (a folder separator
+// among them) made "_", then the suffix, in the export folder (which is
+// never changed). Refused (with the refusal text set and no path) when the
+// export folder is missing, when an alternative name holds a folder
+// separator or "..", and when a read-only file of that name exists.
 struct Export_Target {
   QString path;
   QString refusal;
 };
-Export_Target Export_Path(const QString& standard_name, const QString& alternative_name,
-                          const QString& suffix, bool clean);
+Export_Target Export_Path(const QString& heat_id, const QString& alternative_name,
+                          const QString& suffix);
+
+// Which heat an export file holds: its heat ID and the creation date of its
+// video file, as the export writes them.
+struct Exported_Heat {
+  QString heat_id;
+  QString creation_date;
+  bool operator==(const Exported_Heat&) const = default;
+};
+// True when the export may write `path`: no file is there, the file holds
+// the same heat (an export made again), or the operator agreed to replace
+// the other heat's file. `held` is what the file there holds; nullopt when
+// it cannot be told.
+bool May_Replace(const QString& path, const std::optional<Exported_Heat>& held,
+                 const Exported_Heat& own);
+// The operator kept the other heat's file: nothing was written, nothing to
+// tell.
+inline Export_Outcome Kept_Other_Heat() {
+  return {false, {}, {}};
+}
+
 // A successful export: g_Results_State.Export_File_Path and the export message.
 Export_Outcome Exported(const QString& path);
 

@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -46,6 +49,8 @@ Export_Panel::Export_Panel(cls_VideoFile_handler& file, QWidget* parent,
   Build();
   Show_Printer(kv::SystemPrinters().Default_Name());
   kv::Trap(kv::OfForm(QStringLiteral("Load_Export_format"), kForm), [this] {
+    // Loading is no choice: nothing is stored back.
+    const QSignalBlocker csv(Opt_exp_format[1]), xml(Opt_exp_format[2]);
     Opt_exp_format[size_t(static_cast<int16_t>(Load_Export_format()))]->setChecked(true);
   });
   Load_Export_Folder();
@@ -64,11 +69,17 @@ void Export_Panel::Build() {
     QRadioButton* option = Named(new QRadioButton(printer_captions[i], Frm_printer),
                                  QStringLiteral("Opt_printer(%1)").arg(i));
     printer_layout->addWidget(option);
-    connect(option, &QRadioButton::clicked, this, [this, i] { Opt_printer_Click(i); });
+    // Chosen by mouse, keys or an assistive tool alike.
+    connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) Opt_printer_Click(i);
+    });
     Opt_printer[size_t(i)] = option;
   }
   // Every start begins with the preview.
-  Opt_printer[0]->setChecked(true);
+  {
+    const QSignalBlocker quiet(Opt_printer[0]);
+    Opt_printer[0]->setChecked(true);
+  }
   root->addWidget(Frm_printer);
 
   Frm_export =
@@ -86,10 +97,15 @@ void Export_Panel::Build() {
                                  QStringLiteral("Opt_exp_format(%1)").arg(i));
     option->setFont(Bold(9.75));
     format_layout->addWidget(option);
-    connect(option, &QRadioButton::clicked, this, [this, i] { Opt_exp_format_Click(i); });
+    connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) Opt_exp_format_Click(i);
+    });
     Opt_exp_format[size_t(i)] = option;
   }
-  Opt_exp_format[1]->setChecked(true);
+  {
+    const QSignalBlocker quiet(Opt_exp_format[1]);
+    Opt_exp_format[1]->setChecked(true);
+  }
   export_layout->addWidget(Frm_export_format);
 
   Frm_export_folder = Named(new QGroupBox(QStringLiteral("Export target"), Frm_export),
@@ -118,20 +134,24 @@ void Export_Panel::Build() {
 
   // Hidden until an export has written its file.
   Frm_export_mess = Named(new QGroupBox(this), QStringLiteral("Frm_export_mess"));
-  auto* mess_layout = new QVBoxLayout(Frm_export_mess);
+  // A strip of its own in the results window: four lines of text (the path
+  // wraps; a longer one scrolls) with its OK beside them.
+  auto* mess_layout = new QHBoxLayout(Frm_export_mess);
+  mess_layout->setContentsMargins(4, 4, 4, 4);
   Text_export_mess = Named(new QPlainTextEdit(Frm_export_mess), QStringLiteral("Text_export_mess"));
   Text_export_mess->setReadOnly(true);
   Text_export_mess->setFocusPolicy(Qt::NoFocus);
   Text_export_mess->setFont(Bold(9.75));
-  Text_export_mess->setFixedHeight(Px(1935));
+  Text_export_mess->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Text_export_mess->setFixedHeight(4 * QFontMetrics(Text_export_mess->font()).lineSpacing() + 12);
   Text_export_mess->setStyleSheet(QStringLiteral("background: #FFFF00"));
-  mess_layout->addWidget(Text_export_mess);
+  mess_layout->addWidget(Text_export_mess, 1);
   Cmd_result_export_OK = Named(new QPushButton(QStringLiteral("OK"), Frm_export_mess),
                                QStringLiteral("Cmd_result_export_OK"));
   Cmd_result_export_OK->setFont(Bold(9.75));
   connect(Cmd_result_export_OK, &QPushButton::clicked, this,
           [this] { Cmd_result_export_OK_Click(); });
-  mess_layout->addWidget(Cmd_result_export_OK, 0, Qt::AlignHCenter);
+  mess_layout->addWidget(Cmd_result_export_OK, 0, Qt::AlignBottom);
   Frm_export_mess->hide();
   root->addWidget(Frm_export_mess);
   root->addStretch();
@@ -153,10 +173,7 @@ void Export_Panel::Show_Printer(const QString& device_name) {
   printer->setEnabled(!device_name.isEmpty());
   printer->setText(device_name.isEmpty() ? QStringLiteral("No printer") : device_name);
   printer->setToolTip(printer->text());
-  if (device_name.isEmpty() && !Opt_printer[0]->isChecked()) {
-    Opt_printer[0]->setChecked(true);
-    emit Print_Target_Changed(true);
-  }
+  if (device_name.isEmpty()) Opt_printer[0]->setChecked(true);
 }
 
 bool Export_Panel::Print_Preview() const {
@@ -219,9 +236,10 @@ void Export_Panel::Cmd_export_Click() {
         }
         const Export_Outcome out =
             Export_Results(Chosen_Format(), list_, file_, m_Alternative_Export_Name);
+        // An export the operator called off has nothing more to say.
         if (out.exported)
           Show_Export_Mess(out.message);
-        else
+        else if (!out.message.isEmpty())
           kv::MsgBox(out.message);
       },
       g_Results_State.Export_File_Path + u'/' + g_Results_State.Export_Folder);

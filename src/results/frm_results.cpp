@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -32,8 +35,6 @@ const QString kForm = QStringLiteral("Frm_results");
 
 constexpr int kRowTop = 2400;
 constexpr int kRowHeight = 375;
-// The panels stand below the sixteenth row.
-constexpr int kPanelTop = kRowTop + Frm_results::kRows * kRowHeight + 120;
 constexpr int kExportLeft = 2400, kExportWidth = 1935, kExportHeight = 5295;
 
 // "FRAME": a small film frame, the pointer over a place that can be shown.
@@ -75,10 +76,16 @@ Frm_results::Frm_results(kvres::Heat_Judge& judge, QWidget* parent)
 }
 
 void Frm_results::Build_Controls() {
-  auto* surface = Named(new QWidget(this), "Frm_results_surface");
+  // The controls stand on a surface that scrolls only where the screen is
+  // too small for them in any arrangement.
+  scroll_ = Named(new QScrollArea(this), "Frm_results_scroll");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  surface_ = Named(new QWidget, "Frm_results_surface");
+  QWidget* surface = surface_;
   surface->setMouseTracking(true);
   surface->installEventFilter(this);
-  setCentralWidget(surface);
+  scroll_->setWidget(surface);
+  setCentralWidget(scroll_);
 
   lbl_event_name = Named(new QLabel(surface), "lbl_event_name");
   lbl_event_name->setGeometry(Px(40), Px(120), Px(4215), Px(375));
@@ -100,10 +107,6 @@ void Frm_results::Build_Controls() {
   QFont heat(QStringLiteral("Microsoft Sans Serif"));
   heat.setPointSize(24);
   Lbl_heat->setFont(heat);
-  // Measures the heat ID for the label's font; never shown.
-  Pict_temp = Named(new kv::PictureBox(surface), "Pict_temp");
-  Pict_temp->setGeometry(Px(6360), Px(4560), Px(975), Px(615));
-  Pict_temp->hide();
 
   Frm_printer = Named(new QGroupBox(QStringLiteral("Printer"), surface), "Frm_printer");
   Frm_printer->setGeometry(Px(2280), Px(360), Px(1935), Px(1575));
@@ -118,19 +121,89 @@ void Frm_results::Build_Controls() {
   lbl_result_header->setFont(header);
 
   Frm_time_select = new Start_Correction_Panel(judge_, surface);
-  Frm_time_select->move(Px(40), Px(kPanelTop));
 
   Frm_export = Named(new QGroupBox(QStringLiteral("Results export"), surface), "Frm_export");
-  Frm_export->setGeometry(Px(kExportLeft), Px(kPanelTop), Px(kExportWidth), Px(kExportHeight));
+  Frm_export->resize(Px(kExportWidth), Px(kExportHeight));
   QFont small = font();
   small.setPointSizeF(8.25);
   Frm_export->setFont(small);
   Create_Result_Objects();
+  Arrange_Controls();
+}
 
-  // Fixed size: the export frame's right edge plus 100 twips wide.
-  const int width = Px(kExportLeft + kExportWidth + 100);
-  const int height = Px(kPanelTop + kExportHeight + 150) + menuBar()->sizeHint().height();
-  setFixedSize(width, height);
+void Frm_results::Arrange_Controls() {
+  QWidget* printer = printer_choice_ ? printer_choice_ : Frm_printer;
+  QWidget* exporter = export_panel_ ? export_panel_ : Frm_export;
+  // The frames take at least their designed size and whatever more their
+  // contents need, so nothing in them is cut.
+  printer->setGeometry(
+      QRect(QPoint(Px(2280), Px(360)), printer->sizeHint().expandedTo(QSize(Px(1935), Px(1575)))));
+  const QSize export_size =
+      exporter->sizeHint().expandedTo(QSize(Px(kExportWidth), Px(kExportHeight)));
+  lbl_result_header->resize(std::max(Px(3855), lbl_result_header->sizeHint().width()),
+                            lbl_result_header->height());
+  const int margin = Px(40), gap = Px(120);
+  const int rows_bottom = Px(kRowTop + kRows * kRowHeight);
+  int rows_right = 0;
+  for (const QWidget* w :
+       {static_cast<QWidget*>(lbl_event_name), static_cast<QWidget*>(Lbl_heat), printer,
+        static_cast<QWidget*>(lbl_result_header), static_cast<QWidget*>(Lbl_result_delta_time[0])})
+    rows_right = std::max(rows_right, w->geometry().right() + 1);
+  const int message_height = export_message_ ? export_message_->sizeHint().height() : 0;
+  const int menu = menuBar()->sizeHint().height();
+  const QRect work = kv::Work_Area(this);
+
+  // Below the rows: the correction panel and the export frame side by side,
+  // then the export message across the window.
+  auto below = [&] {
+    Frm_time_select->move(margin, rows_bottom + gap);
+    const int export_left =
+        std::max(Px(kExportLeft), Frm_time_select->geometry().right() + 1 + Px(65));
+    exporter->setGeometry(QRect(QPoint(export_left, rows_bottom + gap), export_size));
+    const int bottom =
+        std::max(Frm_time_select->geometry().bottom(), exporter->geometry().bottom()) + 1;
+    const int right = std::max(rows_right, exporter->geometry().right() + 1);
+    if (export_message_)
+      export_message_->setGeometry(margin, bottom + gap, right - margin, message_height);
+    return QSize(right + Px(100), bottom + gap + message_height + Px(150));
+  };
+  // Beside the rows: the correction panel above the export frame; the
+  // export message below the rows.
+  auto beside = [&] {
+    const int left = rows_right + gap;
+    Frm_time_select->move(left, Px(120));
+    exporter->setGeometry(
+        QRect(QPoint(left, Frm_time_select->geometry().bottom() + 1 + gap), export_size));
+    if (export_message_)
+      export_message_->setGeometry(margin, rows_bottom + gap, rows_right - margin, message_height);
+    const int right =
+        std::max(Frm_time_select->geometry().right(), exporter->geometry().right()) + 1;
+    const int bottom =
+        std::max(exporter->geometry().bottom() + 1, rows_bottom + gap + message_height);
+    return QSize(right + Px(100), bottom + Px(150));
+  };
+  QSize content = below();
+  if (content.height() + menu + kv::Decoration_Height(this) > work.height()) content = beside();
+  surface_->setFixedSize(content);
+
+  // A screen lower (or narrower) than even that: the window keeps to it and
+  // its surface scrolls.
+  QSize window(content.width(), content.height() + menu);
+  const int room = work.height() - kv::Decoration_Height(this);
+  if (window.height() > room) {
+    window.setHeight(std::max(room, menu + Px(1500)));
+    window.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  }
+  window.setWidth(std::min(window.width(), work.width()));
+  setFixedSize(window);
+  if (isVisible()) kv::Keep_In_Work_Area(this);
+}
+
+void Frm_results::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The title bar's height is known once the window is on the screen.
+  Arrange_Controls();
+  kv::Keep_In_Work_Area(this);
 }
 
 void Frm_results::Build_Menus() {
@@ -195,7 +268,7 @@ void Frm_results::Form_Load(const QWidget* replay) {
 }
 
 void Frm_results::Create_Result_Objects() {
-  QWidget* surface = centralWidget();
+  QWidget* surface = surface_;
   auto label = [surface](const char* name, int left, int width, const QString& colour, int row) {
     auto* l = Named(new QLabel(surface), name);
     l->setGeometry(Px(left), Px(kRowTop + row * kRowHeight), Px(width), Px(kRowHeight));
@@ -240,13 +313,17 @@ void Frm_results::Show_List(const kvres::Result_List& list) {
 }
 
 void Frm_results::Fit_Heat_Label(const QString& id) {
-  Pict_temp->resize(Lbl_heat->width(), Pict_temp->height());
-  QFont f = Lbl_heat->font();
-  const int16_t size = Module_dependant::Max_Font(Pict_temp, id);
-  if (size > 0) f.setPointSize(size);
-  Lbl_heat->setFont(f);
+  // The largest of 110, 108, ... points at which the label shows the whole
+  // ID in its own font, inside its border and indent.
   Lbl_heat->setText(id);
   Lbl_heat->setToolTip(id);
+  QFont f = Lbl_heat->font();
+  for (int size = 110; size >= 6; size -= 2) {
+    f.setPointSize(size);
+    Lbl_heat->setFont(f);
+    const QSize need = Lbl_heat->sizeHint();
+    if (need.width() <= Lbl_heat->width() && need.height() <= Lbl_heat->height()) break;
+  }
 }
 
 bool Frm_results::Row_Clickable(int row) const {
@@ -268,6 +345,10 @@ void Frm_results::Lbl_result_rank_MouseDown(int row) {
 }
 
 bool Frm_results::eventFilter(QObject* watched, QEvent* event) {
+  // An embedded panel that needs more room (a longer printer name) gets it.
+  if (event->type() == QEvent::LayoutRequest &&
+      (watched == printer_choice_ || watched == export_panel_ || watched == export_message_))
+    Arrange_Controls();
   const QVariant row = watched->property("Row");
   if (row.isValid() && event->type() == QEvent::MouseButtonPress) {
     Lbl_result_rank_MouseDown(row.toInt());
@@ -309,20 +390,27 @@ void Frm_results::Take_Frame_Place(QWidget* frame, QWidget* content) {
 
 void Frm_results::Embed_Printer_Choice(QWidget* choice) {
   Take_Frame_Place(Frm_printer, choice);
+  printer_choice_ = choice;
+  choice->installEventFilter(this);
+  Arrange_Controls();
 }
 
 void Frm_results::Embed_Export_Panel(QWidget* panel) {
   Take_Frame_Place(Frm_export, panel);
+  export_panel_ = panel;
+  panel->installEventFilter(this);
+  Arrange_Controls();
 }
 
 void Frm_results::Embed_Export_Message(QWidget* message) {
-  // Over the top rows, where it is read at once; it stays hidden until an
-  // export has something to say.
+  // Hidden until an export has something to say; its place stays free for
+  // it, so it covers nothing.
   const bool shown = message->isVisible();
-  message->setParent(centralWidget());
-  message->setGeometry(Px(40), Px(kRowTop), Px(3855), Px(6 * kRowHeight));
+  message->setParent(surface_);
   message->setVisible(shown);
-  message->raise();
+  export_message_ = message;
+  message->installEventFilter(this);
+  Arrange_Controls();
 }
 
 void Frm_results::Form_QueryUnload() {

@@ -16,6 +16,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class Start_Correction_Panel;
 namespace kv {
 class PictureBox;
@@ -56,11 +57,16 @@ class Frm_results : public QMainWindow {
   void Form_QueryUnload();
 
   // Where the printer choice and the export panel are embedded; each takes
-  // the frame's place and size.
+  // the frame's place, grown to what it needs.
   void Embed_Printer_Choice(QWidget* choice);
   void Embed_Export_Panel(QWidget* panel);
-  // The export message panel, laid over the result rows.
+  // The export message panel, in a place of its own below the rows, so the
+  // rows stay in sight while it is shown.
   void Embed_Export_Message(QWidget* message);
+  // Places the controls for the screen the window is on: the panels below
+  // the rows where the screen's work area is high enough, else beside them;
+  // on a screen too small even for that, the window scrolls.
+  void Arrange_Controls();
 
   // ---- Controls (objectName = control name) ----
   QLabel* lbl_event_name = nullptr;
@@ -74,7 +80,6 @@ class Frm_results : public QMainWindow {
   std::array<QLabel*, kRows> Lbl_result_delta_time{};
   Start_Correction_Panel* Frm_time_select = nullptr;
   QGroupBox* Frm_export = nullptr;
-  kv::PictureBox* Pict_temp = nullptr;
 
   QMenu* menu_form = nullptr;
   QAction* item_print_results = nullptr;
@@ -106,6 +111,7 @@ class Frm_results : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Build_Controls();
@@ -115,6 +121,11 @@ class Frm_results : public QMainWindow {
   static void Take_Frame_Place(QWidget* frame, QWidget* content);
 
   kvres::Heat_Judge& judge_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* surface_ = nullptr;
+  QWidget* printer_choice_ = nullptr;
+  QWidget* export_panel_ = nullptr;
+  QWidget* export_message_ = nullptr;
   kvres::Result_List list_;
   QPointer<const QWidget> replay_;
   bool loaded_ = false;

@@ -14,6 +14,12 @@ namespace {
 const QString kReplay = QStringLiteral("frm_kanot_2");
 const QString kList = kv::OfForm(QStringLiteral("Print_Results"), QStringLiteral("Frm_results"));
 const QString kSingle = kv::OfForm(QStringLiteral("PrintSingle"), kReplay);
+// The job is named after the event its page head shows: the file's own,
+// the program's only for a file that names none.
+QString Job_Event_Name(const Head_Facts& facts) {
+  return facts.event_name.trimmed().isEmpty() ? kv::Station().Event_Name : facts.event_name;
+}
+
 }  // namespace
 
 bool Check_File_Open(Print_Source& source) {
@@ -33,7 +39,7 @@ void Print_Results(Print_Source& source, bool include_pictures) {
         rows = source.Rows();
       }))
     return;
-  Run_Job(Results_Job_Title(kv::Station().Event_Name, facts.heat_id, include_pictures), facts, [&] {
+  Run_Job(Results_Job_Title(Job_Event_Name(facts), facts.heat_id, include_pictures), facts, [&] {
     Print_Surface* target = g_Print.Print_Target;
     if (!Trap_Body(kList, [&] { Print_Result_Table(*target, facts.heat_id, rows); })) return false;
     // A failing series is reported by itself; the page still goes out.
@@ -48,10 +54,9 @@ void Print_Results(Print_Source& source, bool include_pictures) {
 void PrintSingle(Print_Source& source) {
   Head_Facts facts;
   if (!kv::Trap(kSingle, [&] { facts = source.Facts(); })) return;
-  if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->Clear_Pages();
+  if (Form_LCS_preview* preview = Preview_Window()) preview->Clear_Pages();
   const QString title = Module_Kavelund::Replace_National_Letters(
-      kv::Station().Event_Name + QStringLiteral(" Heat ") + facts.heat_id +
-      QStringLiteral(" Single"));
+      Job_Event_Name(facts) + QStringLiteral(" Heat ") + facts.heat_id + QStringLiteral(" Single"));
   Run_Job(
       title, facts,
       [&] {
@@ -87,7 +92,7 @@ void Handle_Print_Series(Print_Source& source) {
     Print_Results(source, true);
     Non_dependant::Do_Sleep(500, true);
     if (g_Print.Print_Preview)
-      if (Form_LCS_preview* preview = Form_LCS_preview::Existing(); preview && preview->isVisible())
+      if (Form_LCS_preview* preview = Preview_Window(); preview && preview->isVisible())
         preview->setFocus();
   });
 }

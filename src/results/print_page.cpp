@@ -70,7 +70,10 @@ QImage File_Box(const Head_Facts& facts, QSizeF* size) {
   Image_Surface scratch({15, 15}, kScratchTwipsPerPixel, kScratchBackground);
   const Print_Font font = Arial(8);
   const QStringList lines = File_Box_Lines(facts);
-  const double width = scratch.Measure(lines[0] + QStringLiteral("xx"), font).width() + 50;
+  // As wide as its widest line: the dates may be longer than the name.
+  double width = 0;
+  for (const QString& line : lines)
+    width = std::max(width, scratch.Measure(line + QStringLiteral("xx"), font).width() + 50);
   const double height = 5 * scratch.Measure(lines[0], font).height();
   scratch.Resize({width, height});
   scratch.Font = font;
@@ -257,16 +260,48 @@ bool Print_Static_Content(const Head_Facts& facts) {
   });
 }
 
+namespace {
+Form_LCS_preview* g_preview_window = nullptr;
+}  // namespace
+
+void Set_Preview_Window(Form_LCS_preview* window) {
+  g_preview_window = window;
+}
+
+Form_LCS_preview* Preview_Window() {
+  return g_preview_window;
+}
+
 void Printer_End() {
   if (g_Print.Print_Preview) {
-    Form_LCS_preview& preview = Form_LCS_preview::Instance();
-    preview.Show_Pages(Page_Picture().Pages());
+    if (!g_preview_window) vb::Raise(91);
+    g_preview_window->Show_Pages(Page_Picture().Pages(), g_Print.Print_Job_Title);
     Page_Picture().Empty();
     return;
   }
-  if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) preview->hide();
+  if (g_preview_window) g_preview_window->hide();
   if (!Printer().End()) throw Printer_Error{};
   Restore_Title();
+}
+
+void Print_Pages(const std::vector<QImage>& pages, const QString& job_title) {
+  if (pages.empty()) return;
+  Printer_Surface& printer = Printer();
+  printer.Job_Name(job_title);
+  g_Print.Application_Title = job_title;
+  try {
+    const QRectF sheet(QPointF(0, 0), printer.Size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      if (i > 0 && !printer.New_Page()) throw Printer_Error{};
+      printer.Picture(pages[i], sheet);
+    }
+    if (!printer.End()) throw Printer_Error{};
+    Restore_Title();
+  } catch (const Printer_Error&) {
+    printer.Cancel();
+    Restore_Title();
+    kv::MsgBox(QStringLiteral("Printer error"), kv::vbOKOnly, job_title);
+  }
 }
 
 void Run_Job(const QString& job_title, const Head_Facts& facts, const std::function<bool()>& body,

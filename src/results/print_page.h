@@ -7,10 +7,18 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "results/print_surface.h"
 
+class Form_LCS_preview;
+
 namespace kvprint {
+
+// The print preview window that preview jobs show their pages in (the
+// composition root's; not owned); null takes it back.
+void Set_Preview_Window(Form_LCS_preview* window);
+Form_LCS_preview* Preview_Window();
 
 // The print state, program-wide. Assigning it from {} resets it.
 struct Print_Globals {
@@ -82,9 +90,15 @@ QImage Product_Logo();
 // Frm_results::Print_Static_Content: the head and footer on the target;
 // false when the job must stop (reported already).
 bool Print_Static_Content(const Head_Facts& facts);
-// Module_Kavelund::Printer_End: the page printed or shown in the preview.
-// Raises Printer_Error when the printer fails to take it.
+// Module_Kavelund::Printer_End: the page printed or shown in the preview
+// window (without one: error 91). Raises Printer_Error when the printer fails
+// to take it.
 void Printer_End();
+
+// The preview's pages sent to the default printer as they are shown, each
+// filling its sheet, as the job `job_title`. A printer that fails says
+// "Printer error" and keeps nothing of the job.
+void Print_Pages(const std::vector<QImage>& pages, const QString& job_title);
 
 // One job: the title set (and the name printer jobs list), then the head,
 // the body and the end. A printer failure anywhere ends the job cleanly and

@@ -1,16 +1,43 @@
 #include "results/print_preview.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <cmath>
 
+#include "coreui/printers.h"
 #include "results/print_page.h"
 
 namespace {
-QPointer<Form_LCS_preview> g_preview;
+
 using kvprint::kTwipsPerPixel;
+
+// The page images, side by side over the whole widget.
+class Page_View : public QWidget {
+ public:
+  explicit Page_View(const std::vector<QImage>& pages, QWidget* parent)
+      : QWidget(parent), pages_(pages) {
+    setObjectName(QStringLiteral("Picture_page"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (pages_.empty()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double page_width = double(width()) / pages_.size();
+    for (size_t i = 0; i < pages_.size(); ++i)
+      p.drawImage(QRectF(i * page_width, 0, page_width, height()), pages_[i]);
+  }
+
+ private:
+  const std::vector<QImage>& pages_;
+};
+
 }  // namespace
 
 Form_LCS_preview::Form_LCS_preview()
@@ -18,19 +45,26 @@ Form_LCS_preview::Form_LCS_preview()
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("Form_LCS_preview"));
   setWindowTitle(QStringLiteral("Printer preview"));
-  // Closing is always allowed and unloads the window.
-  setAttribute(Qt::WA_DeleteOnClose);
+  // Closing is always allowed and hides the window.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 4);
+  layout->setSpacing(4);
+  Picture_page = new Page_View(pages_, this);
+  layout->addWidget(Picture_page, 1);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  Cmd_print = new QPushButton(QStringLiteral("Print"), this);
+  Cmd_print->setObjectName(QStringLiteral("Cmd_print"));
+  connect(Cmd_print, &QPushButton::clicked, this, &Form_LCS_preview::Cmd_print_Click);
+  buttons->addWidget(Cmd_print);
+  Cmd_close = new QPushButton(QStringLiteral("Close"), this);
+  Cmd_close->setObjectName(QStringLiteral("Cmd_close"));
+  connect(Cmd_close, &QPushButton::clicked, this, &Form_LCS_preview::Cmd_close_Click);
+  buttons->addWidget(Cmd_close);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   Size_To_Pages(1);
   move(0, 0);
-}
-
-Form_LCS_preview& Form_LCS_preview::Instance() {
-  if (!g_preview) g_preview = new Form_LCS_preview();
-  return *g_preview;
-}
-
-Form_LCS_preview* Form_LCS_preview::Existing() {
-  return g_preview.data();
 }
 
 QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips, int pages,
@@ -54,30 +88,40 @@ QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips,
 void Form_LCS_preview::Size_To_Pages(int pages) {
   QRect work(0, 0, 1920, 1080);
   if (QScreen* screen = QGuiApplication::primaryScreen()) work = screen->availableGeometry();
-  setFixedSize(Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, work));
+  // The buttons stand below the pages, inside the work area too.
+  const int bar = layout()->spacing() + layout()->contentsMargins().bottom() +
+                  std::max(Cmd_print->sizeHint().height(), Cmd_close->sizeHint().height());
+  work.setBottom(work.bottom() - bar);
+  const QSize page =
+      Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, work);
+  Picture_page->setFixedSize(page);
+  setFixedSize(page.width(), page.height() + bar);
+  const int printers = kv::SystemPrinters().Count();
+  Cmd_print->setEnabled(printers > 0);
+  Cmd_print->setToolTip(printers > 0 ? kv::SystemPrinters().Default_Name()
+                                     : QStringLiteral("No printer"));
 }
 
 void Form_LCS_preview::Clear_Pages() {
   pages_.clear();
-  update();
+  Picture_page->update();
 }
 
-void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages) {
+void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages, const QString& job_title) {
   pages_ = pages;
+  job_title_ = job_title;
   Size_To_Pages(int(pages_.size()));
   show();
   raise();
   activateWindow();
   setFocus();
-  update();
+  Picture_page->update();
 }
 
-void Form_LCS_preview::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), palette().window());
-  if (pages_.empty()) return;
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  const double page_width = double(width()) / pages_.size();
-  for (size_t i = 0; i < pages_.size(); ++i)
-    p.drawImage(QRectF(i * page_width, 0, page_width, height()), pages_[i]);
+void Form_LCS_preview::Cmd_print_Click() {
+  kvprint::Print_Pages(pages_, job_title_);
+}
+
+void Form_LCS_preview::Cmd_close_Click() {
+  close();
 }

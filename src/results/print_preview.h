@@ -1,33 +1,43 @@
 #pragma once
 // Form_LCS_preview, the print preview: shows the page image of the last
 // preview job at the page's real size, shrunk to the screen's work area.
-// Pages that follow the first stand beside it.
+// Pages that follow the first stand beside it. Below them, "Print" sends the
+// pages shown to the default printer and "Close" closes the window, also on
+// a desktop without a window manager.
 #include <QImage>
+#include <QString>
 #include <QWidget>
 #include <vector>
+
+class QPushButton;
 
 class Form_LCS_preview : public QWidget {
   Q_OBJECT
  public:
-  // Made (hidden) on first use, and again after it was closed.
-  static Form_LCS_preview& Instance();
-  static Form_LCS_preview* Existing();
+  // Made hidden once; closing it hides it.
+  Form_LCS_preview();
 
   // Empties the window.
   void Clear_Pages();
-  // Shows the pages, makes the window visible and gives it the focus.
-  void Show_Pages(const std::vector<QImage>& pages);
+  // Shows the pages of the job named `job_title`, makes the window visible
+  // and gives it the focus.
+  void Show_Pages(const std::vector<QImage>& pages, const QString& job_title = {});
   const std::vector<QImage>& Pages() const { return pages_; }
-  // Window size in pixels for `pages` pages side by side: the page's size
+  // Page area size in pixels for `pages` pages side by side: the page's size
   // in twips, shrunk by the work area's bottom (and width) when larger.
   static QSize Window_Size(int page_width_twips, int page_height_twips, int pages,
                            const QRect& work_area);
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  // ---- Handlers ----
+  void Cmd_print_Click();
+  void Cmd_close_Click();
+
+  QWidget* Picture_page = nullptr;
+  QPushButton* Cmd_print = nullptr;
+  QPushButton* Cmd_close = nullptr;
 
  private:
-  Form_LCS_preview();
   void Size_To_Pages(int pages);
   std::vector<QImage> pages_;
+  QString job_title_;
 };

@@ -17,12 +17,6 @@
 namespace kvprint {
 namespace {
 
-// The replay window's file, when the window exists.
-cls_VideoFile_handler* Replay_File() {
-  Frm_kanot_2* window = Frm_kanot_2::Existing();
-  return window ? &window->Station().File() : nullptr;
-}
-
 QString Heat_Id(cls_VideoFile_handler& file) {
   const QString id = file.Heat_ID(1);
   return id == QStringLiteral(" ") ? QString() : id;
@@ -40,13 +34,12 @@ QString Event_Logo_File() {
 }
 
 bool Replay_Print_Source::File_Open() {
-  cls_VideoFile_handler* file = Replay_File();
-  return file && file->File_open();
+  return window_.Station().File().File_open();
 }
 
 Head_Facts Replay_Print_Source::Facts() {
   Head_Facts facts;
-  cls_VideoFile_handler& file = *Replay_File();
+  cls_VideoFile_handler& file = window_.Station().File();
   facts.file_path = file.File_name();
   facts.date_created = file.DateCreated();
   facts.date_modified = file.DateLastModified();
@@ -59,45 +52,24 @@ Head_Facts Replay_Print_Source::Facts() {
 std::vector<Print_Row> Replay_Print_Source::Rows() {
   return Rows_Of(kvres::Fill_Results(g_Results.Lane_Active_Heat_Array,
                                      g_Results_State.Heat_Start_Correction,
-                                     Heat_Id(*Replay_File())));
+                                     Heat_Id(window_.Station().File())));
 }
 
 int32_t Replay_Print_Source::Position() {
-  Frm_kanot_2* window = Frm_kanot_2::Existing();
-  return window ? window->Slider_play->value() : 0;
+  return window_.Slider_play->value();
 }
 
 QImage Replay_Print_Source::Picture() {
-  Frm_kanot_2* window = Frm_kanot_2::Existing();
-  return window ? window->Picture_large->Picture().copy() : QImage();
+  return window_.Picture_large->Picture().copy();
 }
 
 QImage Replay_Print_Source::Finish_Picture(int16_t place) {
-  Frm_kanot_2* window = Frm_kanot_2::Existing();
-  if (!window) return {};
-  window->Picture_large->Cls();
-  window->Slider_play->setValue(Module_Kavelund::Go_to_Goal_field(place));
-  window->Slider_play_Scroll();
-  Print_Place_string(*window->Picture_large->DC()->Image(), QString::number(place));
-  window->P_Large_refresh();
-  return window->Picture_large->Picture().copy();
-}
-
-Print_Source& Replay_Source() {
-  static Replay_Print_Source source;
-  return source;
-}
-
-void Connect_Replay_Printing(Frm_kanot_2& window) {
-  QObject::connect(&window, &Frm_kanot_2::Printer_Size_Wanted, &window, [] {
-    Check_Printer();
-    Set_Page_Frame();
-    Handle_Preview();
-  });
-  QObject::connect(&window, &Frm_kanot_2::Print_Preview_Wanted, &window,
-                   [] { Form_LCS_preview::Instance().hide(); });
-  QObject::connect(&window, &Frm_kanot_2::Print_Footer_Wanted, &window,
-                   [] { Make_Print_Footer(g_Program.Version_Text); });
+  window_.Picture_large->Cls();
+  window_.Slider_play->setValue(Module_Kavelund::Go_to_Goal_field(place));
+  window_.Slider_play_Scroll();
+  Print_Place_string(*window_.Picture_large->DC()->Image(), QString::number(place));
+  window_.P_Large_refresh();
+  return window_.Picture_large->Picture().copy();
 }
 
 }  // namespace kvprint

@@ -10,7 +10,7 @@ std::vector<Print_Row> Rows_Of(const kvres::Result_List& list) {
   std::vector<Print_Row> rows;
   for (const kvres::Result_Row& r : list.rows) {
     Print_Row row;
-    row.place = QString::number(rows.size() + 1);
+    row.place = r.rank_text;
     row.lane = r.lane_text;
     row.time = r.time_text;
     row.delta = r.delta_text;
@@ -51,7 +51,6 @@ void Print_Result_Table(Print_Surface& target, const QString& heat_id,
   target.Print(QStringLiteral("Place Lane       Time   Diff."));
   target.Font.underline = false;
   for (const Print_Row& row : rows) {
-    if (row.place.isEmpty()) break;
     target.CurrentX = g_Print.Page_Frame_Left;
     target.Print(Row_Text(row));
   }

@@ -19,8 +19,8 @@ struct Print_Row {
   QString delta;
 };
 
-// The rows of a result list; the place column counts the rows, as the
-// results window does, so a coded lane after four finishers reads 5.
+// The rows of a result list with their places as the results window shows
+// them: a lane with a result code (DSQ, DNS, DNF) has no place.
 std::vector<Print_Row> Rows_Of(const kvres::Result_List& list);
 
 // " " + place (3 wide) + lane (6 wide) + "  " + the time and difference, or
@@ -32,8 +32,8 @@ QString Row_Text(const Print_Row& row);
 QString Results_Job_Title(const QString& event_name, const QString& heat_id, bool series);
 
 // The title line and the table on the target, from the body top down;
-// g_Print.Y_Pos_After_Results is left below it. Rows stop at the first one
-// without a place.
+// g_Print.Y_Pos_After_Results is left below it. Every row the window lists is
+// printed, the coded ones without a place.
 void Print_Result_Table(Print_Surface& target, const QString& heat_id,
                         const std::vector<Print_Row>& rows);
 

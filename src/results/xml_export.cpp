@@ -1,6 +1,8 @@
 #include "results/xml_export.h"
 
+#include <QFile>
 #include <exception>
+#include <pugixml.hpp>
 
 #include "core/globals.h"
 #include "core/vb.h"
@@ -16,14 +18,30 @@ QString Export_Comment() {
          kCompileDate;
 }
 
+namespace {
+
+// The heat an earlier XML export holds.
+std::optional<Exported_Heat> Xml_Heat_Of(const QString& path) {
+  pugi::xml_document doc;
+  if (!doc.load_file(QFile::encodeName(path).constData())) return std::nullopt;
+  const pugi::xml_node race = doc.child("race");
+  const pugi::xml_node heat = race.child("heats").child("heat");
+  if (!heat) return std::nullopt;
+  return Exported_Heat{
+      QString::fromUtf8(heat.attribute("id").value()),
+      QString::fromUtf8(race.child("raceinfo").child_value("videofile_initiated_at"))};
+}
+
+}  // namespace
+
 Export_Outcome Export_New_XML_File(const Result_List& list, const Export_Heat_Info& heat,
                                    const QString& alternative_name) {
-  if (alternative_name.isEmpty() && heat.heat_id.isEmpty())
-    return Not_Exported(
-        QStringLiteral("This heat has no heat ID to name its file; nothing was exported!"));
-  const Export_Target target = Export_Path(QStringLiteral("KV_Result_Heat") + heat.heat_id,
-                                           alternative_name, QStringLiteral(".xml"), false);
+  const Export_Target target =
+      Export_Path(list.heat_label, alternative_name, QStringLiteral(".xml"));
   if (!target.refusal.isEmpty()) return Not_Exported(target.refusal);
+  if (!May_Replace(target.path, Xml_Heat_Of(target.path),
+                   {heat.heat_id, Full_Year_Date(heat.creation_date)}))
+    return Kept_Other_Heat();
   Class_Kavelund_result_XML doc;
   try {
     doc.Initialize_DOM();

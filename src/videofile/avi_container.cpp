@@ -38,7 +38,6 @@ bool Is_Stream_Id(const uint8_t* p) {
   return QByteArray("00db00dc01db00__").contains(QByteArray(reinterpret_cast<const char*>(p), 4));
 }
 
-constexpr int32_t kOpenDmlHeaderSize = 32;
 constexpr int32_t kOpenDmlBlock = 10000;
 constexpr int32_t kOpenDmlBlocks = 10;
 
@@ -166,11 +165,24 @@ bool cls_VideoFile_handler::Get_AVI_indexes(const QString& file_name) {
   m_Avi.frame_index.clear();
   m_Text_Index.clear();
   m_Avi.index_movi_relative = m_Avi.index_located = m_Avi.index_iavs_shift = false;
+  m_Avi.opendml.clear();
   if (File_size() == 0) {
     kv::MsgBox(QStringLiteral("GET_AVI_Indexes, empty file!"), kv::vbOKOnly);
     return false;
   }
   Need_Open(m_File_Num);
+  // A file past 1 GB lists all its frames in an OpenDML index; its idx1
+  // lists only those of its first RIFF list.
+  Read_Super_Index();
+  QString problem;
+  const bool idx1 = Read_Idx1(file_name, problem);
+  Take_Avi_Frame_Count();
+  if (idx1 || !m_Avi.opendml.empty()) return true;
+  if (!problem.isEmpty()) kv::MsgBox(problem, kv::vbOKOnly);
+  return false;
+}
+
+bool cls_VideoFile_handler::Read_Idx1(const QString& file_name, QString& problem) {
   const int64_t length = m_File.Length();
   const int64_t at = m_Avi.pos.idx1 != 0 ? m_Avi.pos.idx1 : m_Avi.info->IndexOffset() + 1;
   avi::Chunk c;
@@ -181,11 +193,11 @@ bool cls_VideoFile_handler::Get_AVI_indexes(const QString& file_name) {
   const int64_t entries =
       std::min<int64_t>(static_cast<int64_t>(count), c.size / avi::kIndexEntrySize);
   if (c.Data() + entries * avi::kIndexEntrySize > length) {
-    kv::MsgBox(QStringLiteral("File: ") + file_name +
-                   QStringLiteral(": its AVI index of %1 entries runs past the end of the file; "
-                                  "the index was not read.")
-                       .arg(entries),
-               kv::vbOKOnly);
+    problem = QStringLiteral("File: ") + file_name +
+              QStringLiteral(
+                  ": its AVI index of %1 entries runs past the end of the file; "
+                  "the index was not read.")
+                  .arg(entries);
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(entries * avi::kIndexEntrySize));
@@ -200,9 +212,8 @@ bool cls_VideoFile_handler::Get_AVI_indexes(const QString& file_name) {
       m_Text_Index.push_back(std::move(entry));
   }
   if (m_Avi.frame_index.empty()) {
-    kv::MsgBox(QStringLiteral("File: ") + file_name + g_Program.Product_Name +
-                   QStringLiteral("  found no AVI index! "),
-               kv::vbOKOnly);
+    problem = QStringLiteral("File: ") + file_name + g_Program.Product_Name +
+              QStringLiteral("  found no AVI index! ");
     return false;
   }
   // Writers count the offsets from the movie list, from 4 bytes behind it
@@ -226,42 +237,64 @@ bool cls_VideoFile_handler::Get_AVI_indexes(const QString& file_name) {
 }
 
 bool cls_VideoFile_handler::Read_OpenDML_Index() {
+  m_Avi.opendml.clear();
   bool found = false;
   try {
     Need_Open(m_File_Num);
-    // Blocks overlap by three bytes, so an id across a block border is found.
-    const int64_t start = m_File.Pos();
-    std::vector<char> block(kOpenDmlBlock + 3);
-    int64_t at = -1;
-    for (int i = 0; i < kOpenDmlBlocks && at < 0; ++i) {
-      const int64_t from = start + static_cast<int64_t>(i) * kOpenDmlBlock;
-      const int64_t got = m_File.Read_At(from, block.data(), static_cast<int64_t>(block.size()));
-      if (got < 4) break;
-      const qsizetype p = QByteArray::fromRawData(block.data(), got).indexOf("ix00");
-      if (p >= 0) at = from + p;
+    found = Read_Super_Index();
+    // A file without a super index may still hold a standard index from
+    // the current position on.
+    const int64_t at = found ? -1 : Search_Standard_Index();
+    if (at >= 0) {
+      found = true;
+      avi::Read_Index_Chunk(m_File, at, m_File_Name, m_Avi.opendml);
     }
-    if (at < 0) return false;
-    found = true;
-    uint8_t head[kOpenDmlHeaderSize];
-    avi::Read_Exact(m_File, at, head, kOpenDmlHeaderSize, m_File_Name);
-    const int32_t in_use = qd3::GetI32(head + 12);
-    if (in_use < 0 || in_use > 32767)
-      vb::Raise(vb::kOverflow, QStringLiteral("An OpenDML index of %1 entries").arg(in_use));
-    // Entries 0 .. in use, as many as the header says, plus one.
-    const int64_t n = static_cast<int64_t>(in_use) + 1;
-    if (at + kOpenDmlHeaderSize + 8 * n > m_File.Length())
-      Refuse(
-          QStringLiteral("The OpenDML index of %1 runs past the end of the file").arg(m_File_Name));
-    std::vector<uint8_t> bytes(static_cast<size_t>(8 * n));
-    avi::Read_Exact(m_File, at + kOpenDmlHeaderSize, bytes.data(), 8 * n, m_File_Name);
-    m_Avi.opendml.assign(static_cast<size_t>(n), {});
-    for (int64_t k = 0; k < n; ++k)
-      m_Avi.opendml[static_cast<size_t>(k)] = {qd3::GetI32(bytes.data() + 8 * k),
-                                               qd3::GetI32(bytes.data() + 8 * k + 4)};
   } catch (...) {
-    // The result says whether the index was found.
+    // The result says whether an index was found; the frames it listed
+    // before the damage stay readable.
   }
+  Take_Avi_Frame_Count();
   return found;
+}
+
+bool cls_VideoFile_handler::Read_Super_Index() {
+  const int64_t at = avi::Find_Super_Index(m_File);
+  if (at < 0) return false;
+  try {
+    avi::Read_Index_Chunk(m_File, at, m_File_Name, m_Avi.opendml);
+  } catch (const vb::Error&) {
+    // The frames listed before the damage stay readable.
+  }
+  return true;
+}
+
+int64_t cls_VideoFile_handler::Search_Standard_Index() const {
+  // Blocks overlap by three bytes, so an id across a block border is found.
+  const int64_t start = m_File.Pos();
+  std::vector<char> block(kOpenDmlBlock + 3);
+  for (int i = 0; i < kOpenDmlBlocks; ++i) {
+    const int64_t from = start + static_cast<int64_t>(i) * kOpenDmlBlock;
+    const int64_t got = m_File.Read_At(from, block.data(), static_cast<int64_t>(block.size()));
+    if (got < 4) break;
+    const qsizetype p = QByteArray::fromRawData(block.data(), got).indexOf("ix00");
+    if (p >= 0) return from + p;
+  }
+  return -1;
+}
+
+int32_t cls_VideoFile_handler::Avi_Frame_Count() const {
+  // An OpenDML index lists every frame; idx1 of such a file only those of
+  // its first RIFF list.
+  if (!m_Avi.opendml.empty())
+    return static_cast<int32_t>(std::min<size_t>(m_Avi.opendml.size(), INT32_MAX));
+  if (m_Avi.index_located || m_Avi.index_iavs_shift) return Frame_Index_Count();
+  return 0;
+}
+
+void cls_VideoFile_handler::Take_Avi_Frame_Count() {
+  if (older::Kind_Of(m_file_suffix) != older::Kind::kAvi) return;
+  m_num_Frames = Avi_Frame_Count();
+  m_Num_fields = m_Fields_Gross = vb::CLng(2.0 * m_num_Frames);
 }
 
 int32_t cls_VideoFile_handler::Index_flag(int32_t Frameno) const {
@@ -284,24 +317,23 @@ bool cls_VideoFile_handler::Read_Avi_Frame(int32_t& n) {
   Need_Open(m_File_Num);
   int64_t pos = 0;
   int64_t length = 0;
-  if (m_Avi.index_located || m_Avi.index_iavs_shift) {
-    n = std::min(n, Frame_Index_Count());
-    if (n < 1) vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
+  n = std::min(n, Avi_Frame_Count());
+  if (n < 1) vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
+  if (!m_Avi.opendml.empty()) {
+    const avi::OpenDmlEntry& e = m_Avi.opendml[static_cast<size_t>(n - 1)];
+    pos = e.pos;
+    length = e.size;
+  } else {
     const older::AviIndexEntry& e = m_Avi.frame_index[static_cast<size_t>(n - 1)];
     // The chunk lies where the index probe found it.
     pos = Index_Base() + static_cast<uint32_t>(e.dwChunkOffset);
     length = e.dwChunkLength;
-  } else {
-    if (n < 0 || n >= static_cast<int32_t>(m_Avi.opendml.size()))
-      vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
-    pos = m_Avi.opendml[static_cast<size_t>(n)].offset;
-    length = m_Avi.opendml[static_cast<size_t>(n)].size;
   }
   if (length == 0) return false;
   auto fits = [this](int64_t at, int64_t size) {
     return size >= 0 && at >= 0 && at + size <= m_File.Length();
   };
-  if (!fits(pos, avi::kChunkHeaderSize + length))
+  if (length < 0 || !fits(pos, avi::kChunkHeaderSize + length))
     Refuse(QStringLiteral("Frame %1 of %2: a chunk of %3 bytes at byte %4 does not fit the file")
                .arg(n)
                .arg(m_File_Name)
@@ -312,9 +344,10 @@ bool cls_VideoFile_handler::Read_Avi_Frame(int32_t& n) {
   avi::Read_Exact(m_File, pos, chunk.data(), static_cast<int64_t>(chunk.size()), m_File_Name);
   std::vector<uint8_t> text;
   int64_t text_at = 0;
-  if (Has_Text_Stream()) {
-    if (n > static_cast<int32_t>(m_Text_Index.size()))
-      vb::Raise(vb::kSubscript, vb::Describe(vb::kSubscript));
+  // idx1 lists texts only for the frames of the first RIFF list; later
+  // frames of an OpenDML file have none.
+  const bool with_text = n <= static_cast<int32_t>(m_Text_Index.size());
+  if (with_text) {
     const older::AviIndexEntry& t = m_Text_Index[static_cast<size_t>(n - 1)];
     // Text chunks are counted from the same place as the frames.
     text_at = Index_Base() + static_cast<uint32_t>(t.dwChunkOffset) + avi::kChunkHeaderSize;
@@ -332,7 +365,7 @@ bool cls_VideoFile_handler::Read_Avi_Frame(int32_t& n) {
   m_Frame_Data = m_Chunk_Buffer.data() + avi::kChunkHeaderSize;
   if (Has_Text_Stream()) {
     m_Text_Buffer = std::move(text);
-    m_Text_Pos = text_at + 1;
+    m_Text_Pos = with_text ? text_at + 1 : 0;
     m_Text_Chunk_Length = static_cast<int32_t>(m_Text_Buffer.size());
   }
   m_Frame_In_Store = n;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "videofile/older_formats.h"
+#include "videofile/opendml_index.h"
 
 class clsAVIInfo;
 
@@ -20,12 +21,6 @@ struct ChunkPositions {
   int64_t OVHD = 0;
   int64_t QDXM = 0;
   int64_t idx1 = 0;
-};
-
-// One entry of an OpenDML standard index.
-struct OpenDmlEntry {
-  int32_t offset = 0;
-  int32_t size = 0;
 };
 
 // The headers at the start of an AVI file, as Read_Headers takes them.
@@ -60,7 +55,7 @@ struct Container {
   bool index_movi_relative = false;
   bool index_located = false;
   bool index_iavs_shift = false;
-  std::vector<OpenDmlEntry> opendml;
+  std::vector<OpenDmlEntry> opendml;  // the frames of stream 0, frame 1 first
   HeaderRecord header;
   int64_t chunk_pos = 0;  // 0-based offset of the frame chunk read last
   std::unique_ptr<clsAVIInfo> info;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,29 @@ void Raise_File_Error(int err, const QString& path) {
 }
 
 BinaryFile::~BinaryFile() {
-  if (m_Fd >= 0) ::close(m_Fd);
+  if (m_Queued)
+    Write_Behind::Instance().Close(m_Queued);
+  else if (m_Fd >= 0)
+    ::close(m_Fd);
+}
+
+void BinaryFile::Queue_Writes(bool on, std::function<void(const Write_Failure&)> on_failure) {
+  m_Queue_Wanted = on;
+  m_On_Failure = on ? std::move(on_failure) : nullptr;
+}
+
+bool BinaryFile::Has_Room(int64_t size) const {
+  return !m_Queued || Write_Behind::Instance().Has_Room(size);
+}
+
+std::optional<Write_Failure> BinaryFile::Take_Write_Failure() {
+  if (!m_Queued) return std::nullopt;
+  std::optional<Write_Failure> failure = Write_Behind::Instance().Take_Failure(*m_Queued);
+  if (failure) {
+    struct stat st {};
+    if (::fstat(m_Fd, &st) == 0) m_Queued_Length = static_cast<int64_t>(st.st_size);
+  }
+  return failure;
 }
 
 void BinaryFile::Open(const QString& path, Mode mode) {
@@ -44,8 +67,15 @@ void BinaryFile::Open(const QString& path, Mode mode) {
     created = false;
   }
   if (fd < 0) Raise_File_Error(errno, path);
+  // What an earlier handle queued for this file is on disk before it is read.
+  Write_Behind::Instance().Wait_For_Writes_To(fd);
   m_Fd = fd;
   m_Read_Only = mode == Mode::kOpenReadOnly;
+  if (m_Queue_Wanted && !m_Read_Only) {
+    m_Queued = Write_Behind::Instance().Adopt(fd, path, m_On_Failure);
+    struct stat st {};
+    m_Queued_Length = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  }
   m_Created = created;
   m_Pos = 0;
   m_Path = path;
@@ -56,11 +86,19 @@ void BinaryFile::Close() {
   const int fd = m_Fd;
   m_Fd = -1;
   m_Pos = 0;
+  if (m_Queued) {
+    // The writer closes it after the rest; what fails there is told to
+    // whoever queued the writes.
+    Write_Behind::Instance().Close(m_Queued);
+    m_Queued.reset();
+    return;
+  }
   if (::close(fd) != 0 && errno != EINTR) Raise_File_Error(errno, m_Path);
 }
 
 int64_t BinaryFile::Length() const {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  if (m_Queued) return m_Queued_Length;
   struct stat st {};
   if (::fstat(m_Fd, &st) != 0) Raise_File_Error(errno, m_Path);
   return static_cast<int64_t>(st.st_size);
@@ -74,6 +112,14 @@ void BinaryFile::Write(const void* data, int64_t size) {
 void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   if (m_Read_Only) vb::Raise(vb::kFileAccess, QStringLiteral("File is Read Only! ") + m_Path);
+  if (m_Queued) {
+    if (!Write_Behind::Instance().Write(m_Queued, offset, data, size))
+      vb::Raise(57, QStringLiteral("The disk does not keep up: %1 MB wait to be written to %2")
+                        .arg(Write_Behind::Instance().Queued_Bytes() >> 20)
+                        .arg(m_Path));
+    m_Queued_Length = std::max(m_Queued_Length, offset + size);
+    return;
+  }
   const auto* p = static_cast<const uint8_t*>(data);
   Disk& disk = SystemDisk();
   while (size > 0) {
@@ -91,6 +137,11 @@ void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
 
 void BinaryFile::Truncate(int64_t length) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  if (m_Queued) {
+    Write_Behind::Instance().Truncate(m_Queued, length);
+    m_Queued_Length = length;
+    return;
+  }
   int rc;
   do {
     rc = ::ftruncate(m_Fd, static_cast<off_t>(length));
@@ -100,6 +151,7 @@ void BinaryFile::Truncate(int64_t length) {
 
 int64_t BinaryFile::Read_At(int64_t offset, void* data, int64_t size) const {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
+  if (m_Queued) Write_Behind::Instance().Wait(*m_Queued);
   auto* p = static_cast<uint8_t*>(data);
   int64_t done = 0;
   while (done < size) {
@@ -116,7 +168,11 @@ int64_t BinaryFile::Read_At(int64_t offset, void* data, int64_t size) const {
 
 void BinaryFile::Sync() {
   if (m_Fd < 0) return;
-  if (::fdatasync(m_Fd) != 0 && errno != EINVAL) Raise_File_Error(errno, m_Path);
+  if (m_Queued) {
+    Write_Behind::Instance().Sync(m_Queued);
+    return;
+  }
+  if (SystemDisk().Sync(m_Fd) != 0 && errno != EINVAL) Raise_File_Error(errno, m_Path);
 }
 
 namespace {

@@ -3,8 +3,19 @@
 // writes are positioned (pwrite, through the disk seam), so a write is one
 // system call and the header rewrite never disturbs the append position.
 // Failures raise vb::Error with the classic file error numbers.
+//
+// A file opened with its writes queued hands them, its syncs and its close
+// to the writer thread (Write_Behind) and goes on at once; its length is
+// then what the queued writes make it, and a failure waits in the file
+// until it is taken. Opening any file first waits for writes still queued
+// for it.
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "videofile/write_behind.h"
 
 namespace kv {
 
@@ -25,6 +36,17 @@ class BinaryFile {
   void Open(const QString& path, Mode mode);
   void Close();
   bool Is_Open() const { return m_Fd >= 0; }
+
+  // Whether the files opened from now on (not read-only) queue their writes;
+  // a failure is also given to `on_failure` on the writer's thread.
+  void Queue_Writes(bool on, std::function<void(const Write_Failure&)> on_failure = {});
+  bool Queued() const { return m_Queued != nullptr; }
+  // The writer takes `size` more bytes now (always true when not queued).
+  bool Has_Room(int64_t size) const;
+  bool Write_Failed() const { return m_Queued && m_Queued->Failed(); }
+  // A queued write's failure, once all that was queued before it is done;
+  // the length is then what the disk holds.
+  std::optional<Write_Failure> Take_Write_Failure();
   bool Read_Only() const { return m_Read_Only; }
   // True when the last Open made the file (it did not exist before).
   bool Created() const { return m_Created; }
@@ -47,6 +69,10 @@ class BinaryFile {
 
  private:
   int m_Fd = -1;
+  bool m_Queue_Wanted = false;
+  std::function<void(const Write_Failure&)> m_On_Failure;
+  std::shared_ptr<Queued_File> m_Queued;
+  int64_t m_Queued_Length = 0;
   bool m_Read_Only = false;
   bool m_Created = false;
   int64_t m_Pos = 0;

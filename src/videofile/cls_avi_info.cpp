@@ -215,6 +215,7 @@ void clsAVIInfo::Read_Now(const QString& inFile) {
   std::array<uint8_t, avi::kStreamHeaderSize> strh{};
   int64_t info_left = 0;
   int64_t pad_bytes = 0;
+  int32_t odml_frames = 0;
   int64_t pos = sizeof head;
   avi::Chunk c;
   while (avi::Read_Chunk(file, pos, c)) {
@@ -297,6 +298,12 @@ void clsAVIInfo::Read_Now(const QString& inFile) {
           m_FrameRate = 25;
         }
       }
+    } else if (c.Is("dmlh")) {
+      // The OpenDML header counts the frames of every RIFF list; the main
+      // header only those of the first.
+      uint8_t total[4];
+      if (c.size >= 4 && fits && file.Read_At(c.Data(), total, 4) == 4)
+        odml_frames = qd3::GetI32(total);
     } else if (c.Is("idx1")) {
       if (c.offset < kWalkLimit) m_IndexOffset = static_cast<int32_t>(c.offset);
     } else if (c.Is("JUNK") || c.Is("JUNQ")) {
@@ -332,12 +339,14 @@ void clsAVIInfo::Read_Now(const QString& inFile) {
     m_Width = qd3::GetI32(main + 32);
     m_Height = qd3::GetI32(main + 36);
     m_NumFrames = qd3::GetI32(main + 16);
-    // A header without a frame duration has no rate and no length.
+    // A header without a frame duration has no rate.
     m_FrameRate = us_per_frame > 0 ? 1000000 / us_per_frame : 0;
-    m_PlayLength =
-        us_per_frame > 0 ? vb::CLng(vb::RoundHalfEven(us_per_frame / 1000000.0 * m_NumFrames)) : 0;
-    m_NumStreams = vb::CInt(static_cast<double>(qd3::GetI32(main + 24)));
   }
+  if (odml_frames > 0) m_NumFrames = odml_frames;
+  // Interleaved DV has its length and streams in the main header as well.
+  m_PlayLength =
+      us_per_frame > 0 ? vb::CLng(vb::RoundHalfEven(us_per_frame / 1000000.0 * m_NumFrames)) : 0;
+  m_NumStreams = vb::CInt(static_cast<double>(qd3::GetI32(main + 24)));
   m_FileName = inFile;
   m_FileSize = file_size;
 }

@@ -37,7 +37,8 @@ int16_t cls_VideoFile_handler::DV_data_minutes() const {
 }
 
 QString cls_VideoFile_handler::Timecode_string() {
-  Parse_DV_header();
+  // Bytes of another codec hold no time code, whatever they decode to.
+  if (!Parse_DV_header()) return {};
   using namespace DV_Timecode_module;
   const QString crlf = QStringLiteral("\r\n");
   return crlf + QStringLiteral("Rec. date ") + DV_Rec_Date_Time() + crlf +
@@ -82,8 +83,10 @@ void cls_VideoFile_handler::find_DV_offset(const QString& file_name) {
       first == m_Chunk_Buffer.end() ? -1 : static_cast<int32_t>(first - m_Chunk_Buffer.begin());
 }
 
-void cls_VideoFile_handler::Parse_DV_header() {
+bool cls_VideoFile_handler::Parse_DV_header() {
   const std::span<const uint8_t> frame = Current_DV_Bytes();
-  DV_Timecode_module::DV_Header_Parse(
-      frame.size() >= DV_Timecode_module::kDecodedBytes ? frame.data() : nullptr);
+  const bool dv = frame.size() >= DV_Timecode_module::kDecodedBytes &&
+                  DV_Timecode_module::Is_DV_Frame(frame.data());
+  DV_Timecode_module::DV_Header_Parse(dv ? frame.data() : nullptr);
+  return dv;
 }

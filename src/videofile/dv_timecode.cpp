@@ -178,6 +178,14 @@ void DV_Header_Parse(const uint8_t* frame) {
   }
 }
 
+bool Is_DV_Frame(const uint8_t* frame) {
+  // The section type in the top three bits of each DIF block's first byte.
+  constexpr uint8_t kSections[6] = {0, 1, 1, 2, 2, 2};
+  for (int b = 0; b < 6; ++b)
+    if ((frame[80 * b] >> 5) != kSections[b]) return false;
+  return true;
+}
+
 int16_t DV_System_Fields() {
   return g_Dv.field_system;
 }

@@ -17,6 +17,10 @@ inline constexpr int32_t kDecodedBytes = 480;
 // readable); nullptr only clears the values.
 void DV_Header_Parse(const uint8_t* frame);
 
+// True when the kDecodedBytes at `frame` are the first DIF blocks of a DV
+// frame: the header, two subcode and three VAUX blocks, as their ids say.
+bool Is_DV_Frame(const uint8_t* frame);
+
 int16_t DV_System_Fields();  // 50, 60, or 0 when no VAUX source pack was seen
 QString DV_Rec_Date_Time();
 int16_t DV_Rec_Minutes();

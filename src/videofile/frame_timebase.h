@@ -1,14 +1,16 @@
 #pragma once
 // The time base of a heat file: how far apart its camera frames were taken,
 // whether each record holds two fields, and so how long one picture of the
-// replay slider lasts and to which step a race time rounds. Derived once per
-// file from what the capture wrote into the header (measured rate, interlace
-// flag), or from the capture deltas of its first records where the header
-// has no usable rate. The capture header, the open, the slider, the race
-// time, the clip length and the play pace all read this one answer. Plain:
-// no file, no window.
+// replay slider lasts and where on the frame grid a picture's time lies.
+// Derived once per file from what the capture wrote into the header
+// (measured rate, interlace flag), checked against the capture deltas of its
+// first records: the records' own stamps are the truth, so a header rate
+// they do not bear out is not taken. The capture header, the open, the
+// slider, the race time, the clip length and the play pace all read this
+// one answer. Plain: no file, no window.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class Frame_Timebase {
@@ -24,10 +26,16 @@ class Frame_Timebase {
   // `header_fps` is the header's measured rate as stored (empty when the
   // element is missing); `capture_deltas` the ms between camera frames of
   // the first records, as many as were read. The header's rate is taken
-  // when it is a camera's rate at all (10 to 250 a second); else the
-  // records' median period; with neither, 25 frames a second.
+  // when it is a camera's rate at all (10 to 250 a second) and the records,
+  // where there are some, are whole multiples of its period (frames the
+  // capture lost between two records leave it alone); else the records'
+  // period; with neither, 25 frames a second.
   static Frame_Timebase Derive(const QString& header_fps, bool interlaced,
                                const std::vector<int32_t>& capture_deltas = {});
+
+  // Records on either side of a frame whose stamps place it on the frame
+  // grid (see Grid_Offset).
+  static constexpr int kGrid_Neighbours = 8;
 
   // Ms between two camera frames; may hold a fraction (33.3 at 30 fps).
   double Frame_Mill() const { return m_Frame_Mill; }
@@ -48,9 +56,19 @@ class Frame_Timebase {
   const QString& Note() const { return m_Note; }
 
   // A stamp difference put on the grid of whole frame periods, halves to
-  // even: the frame's race time by its time stamp, before any rounding to
-  // whole ms.
+  // even: the frame's race time by its time stamp when nothing but its own
+  // stamp is known, before any rounding to whole ms.
   double On_Frame_Grid(int32_t elapsed_mill) const;
+
+  // Where frame `index` of `stamps` (capture ticks of consecutive records,
+  // nullopt for one that does not read) lies on the grid of its run: the
+  // ms to add to its own stamp. A stamp is late by however long the camera
+  // thread waited; the records around it tell where the camera's frames
+  // really fall, so consecutive frames lie whole periods apart and a frame
+  // near a rounding tie never shares a time with its neighbour. A run ends
+  // at a record that does not read or a gap of no or many periods (the
+  // capture stopped between two segments).
+  double Grid_Offset(const std::vector<std::optional<int32_t>>& stamps, size_t index) const;
 
  private:
   double m_Frame_Mill = 40;

@@ -180,7 +180,7 @@ bool cls_VideoFile_handler::Open_Kind(Kind kind) {
       find_DV_offset(m_File_Name);
       DV_Timecode_module::DV_Header_Parse(Frame_address());
       Take_Dv_Geometry(DV_Timecode_module::DV_System_Fields() == 60);
-      m_NTSC = true;
+      m_NTSC = DV_Timecode_module::DV_System_Fields() == 60;
       m_Chunk_Buffer.assign(static_cast<size_t>(m_Frame_Bytes), 0);
       m_Frame_Store.assign(static_cast<size_t>(m_Frame_Bytes), 0);
       m_Video_Codec.clear();

@@ -30,6 +30,18 @@ namespace {
 void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
+
+// A frame's times, quality and JPEG into the record; the caller checked that
+// the JPEG fits its room.
+void Fill_Sample(QD3SampleRecord& r, int32_t local, int32_t mill, int16_t quality, int32_t size,
+                 const uint8_t* jpeg, int32_t events) {
+  r.Capture_Local = local;
+  r.Capture_Mill = mill;
+  r.Quality = quality;
+  r.JPEG_Size = size;
+  r.HDMI_Events = events;
+  if (size > 0) std::memcpy(r.Area(), jpeg, static_cast<size_t>(size));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- creating
@@ -287,6 +299,7 @@ int32_t cls_VideoFile_handler::RGB_Image_size() const {
 void cls_VideoFile_handler::Position_at_End() {
   if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   m_File_Length = m_File.Length();
+  m_Segment_Start = m_File_Length;
   m_File.Seek(m_File_Length);
 }
 
@@ -333,22 +346,56 @@ bool cls_VideoFile_handler::Frame_Guarded(const QString& location, F&& body) {
     body();
     return true;
   } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
     ++m_Failed_Frames;
     ++m_Segment_Failed;
-    if (m_Frame_Error_Reported) {
-      Trace(QStringLiteral("*Frame not written (%1 in this heat): ").arg(m_Failed_Frames) +
-            location);
-    } else {
-      m_Frame_Error_Reported = true;
-      kv::Trap(
-          location, [&] { std::rethrow_exception(failure); },
-          QStringLiteral("Further frames of %1 that cannot be written are counted in the event "
-                         "log, not reported")
-              .arg(m_File_Name));
-    }
+    Report_Failed_Frame(location, std::current_exception());
   }
   return false;
+}
+
+void cls_VideoFile_handler::Report_Failed_Frame(const QString& location,
+                                                const std::exception_ptr& failure) {
+  if (m_Frame_Error_Reported) {
+    Trace(QStringLiteral("*Frame not written (%1 in this heat): ").arg(m_Failed_Frames) + location);
+    return;
+  }
+  m_Frame_Error_Reported = true;
+  kv::Trap(
+      location, [&] { std::rethrow_exception(failure); },
+      QStringLiteral("Further frames of %1 that cannot be written are counted in the event "
+                     "log, not reported")
+          .arg(m_File_Name));
+}
+
+void cls_VideoFile_handler::Queue_Writes(bool on,
+                                         std::function<void(const kv::Write_Failure&)> on_failure) {
+  m_File.Queue_Writes(on, std::move(on_failure));
+}
+
+bool cls_VideoFile_handler::Take_Write_Failure() {
+  const std::optional<kv::Write_Failure> failure = m_File.Take_Write_Failure();
+  if (!failure) return false;
+  // The writer wrote nothing after the failure: the segment holds the
+  // records on disk, and the next one goes after them.
+  const int64_t length = m_File.Length();
+  const int32_t queued = m_RGB_frames_appended;
+  if (m_RGB_Sample_Length > 0)
+    m_RGB_frames_appended = static_cast<int32_t>(
+        std::clamp<int64_t>((length - m_Segment_Start) / m_RGB_Sample_Length, 0, queued));
+  m_File.Seek(std::max(length, static_cast<int64_t>(qd3::kHeaderSize)));
+  const int32_t lost = queued - m_RGB_frames_appended;
+  m_Failed_Frames += lost;
+  m_Segment_Failed += lost;
+  std::exception_ptr error;
+  try {
+    kv::Raise_File_Error(failure->error, failure->path);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  Report_Failed_Frame(kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
+                                  QStringLiteral("cls_VideoFile_handler")),
+                      error);
+  return true;
 }
 
 void cls_VideoFile_handler::Write_Record() {
@@ -406,20 +453,20 @@ bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t m
               QStringLiteral("JPEG of %1 bytes, record room %2 bytes").arg(size).arg(room));
           return;
         }
+        // A disk far behind loses frames, not the memory the queue would take.
+        if (!m_File.Has_Room(m_RGB_UDT.Record_Size())) {
+          Report_Refused_Frame(QStringLiteral("the disk does not keep up, %1 MB wait to be written")
+                                   .arg(kv::Write_Behind::Instance().Queued_Bytes() >> 20));
+          return;
+        }
         if (m_File_Num == 0) {
           Trace(QStringLiteral("*m_File_Num = 0,Append_Compressed_RGB_Frame "));
           vb::Raise(vb::kBadFileName,
                     QStringLiteral(
                         "*m_File_Num = 0,Append_Compressed_RGB_Frame , please notify developer!"));
         }
-        QD3SampleRecord& r = m_RGB_UDT;
-        r.Capture_Local = local;
-        r.Capture_Mill = mill;
-        r.Capture_Delta = delta;
-        r.Quality = quality;
-        r.JPEG_Size = size;
-        r.HDMI_Events = events;
-        std::memcpy(r.Area(), address, static_cast<size_t>(size));
+        Fill_Sample(m_RGB_UDT, local, mill, quality, size, address, events);
+        m_RGB_UDT.Capture_Delta = delta;
         Write_Record();
         written = true;
       });
@@ -581,14 +628,9 @@ void cls_VideoFile_handler::Setup_RGB_sample(int32_t local, int32_t mill, const 
   r.Fields_End_Mark = {'R', 'G', 'B', 'E'};
   r.End_Mark = {'R', 'G', 'B', 'F'};
   r.Header_Length = 44;
-  r.Capture_Local = local;
-  r.Capture_Mill = mill;
-  r.Quality = quality;
   r.Width = width;
   r.Height = height;
-  r.JPEG_Size = size;
-  r.HDMI_Events = events;
-  if (size > 0) std::memcpy(r.Area(), address, static_cast<size_t>(size));
+  Fill_Sample(r, local, mill, quality, size, address, events);
 }
 
 void cls_VideoFile_handler::Clear_before_compressing_RGB_collection() {
@@ -676,6 +718,7 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_Frame_Rate = 0;
   m_Timebase = Frame_Timebase();
   m_Timebase_Known = false;
+  m_Stamps_Read.clear();
   m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;

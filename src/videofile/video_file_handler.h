@@ -9,9 +9,12 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "videofile/avi_container.h"
@@ -134,6 +137,26 @@ class cls_VideoFile_handler : public QObject {
   int32_t JPEG_Size() const { return m_JPEG_Size; }
   int32_t RGB_frames_appended() const { return m_RGB_frames_appended; }
   const QD3SampleRecord& RGB_UDT() const { return m_RGB_UDT; }
+
+  // ---- Recording without waiting on the disk ----
+  // Whether the files this object opens from now on queue their writes to
+  // the writer thread (a recording): records, header rewrites, syncs and the
+  // close then go on in order while the caller does not wait. A failure is
+  // also told to `on_failure` on the writer's thread.
+  void Queue_Writes(bool on, std::function<void(const kv::Write_Failure&)> on_failure = {});
+  bool Write_Failed() const { return m_File.Write_Failed(); }
+  // A queued write of the open file failed: reported as a frame that could
+  // not be written (once per heat), the segment counts the records that
+  // reached the disk, and appending goes on at the file's end. False when
+  // there was no failure.
+  bool Take_Write_Failure();
+
+  // ---- A heat left by an abnormal end ----
+  // Brings the open heat's header in line with its records: a record cut
+  // short at the end is cut off, and the frame count, record size, segment
+  // count and measured rate become those of the whole records. What changed
+  // (for the event log); empty when the header held already.
+  QString Align_Header_With_Records();
 
   // ---- Closing ----
   void Close_File();
@@ -342,6 +365,10 @@ class cls_VideoFile_handler : public QObject {
   int16_t QD3_Compression_Quality() const;
   // False when the record held is no frame record ("RGBS" missing).
   bool QD3_Has_Time_Stamps() const { return m_Read_Has_Times; }
+  // Ms that put the held record's capture stamp on the frame grid of the
+  // records around it (Frame_Timebase::Grid_Offset); none without a record
+  // with stamps or a heat read.
+  std::optional<double> QD3_Grid_Offset();
   int16_t QD3_Displayed_Field() const { return static_cast<int16_t>(m_Field_To_Show); }
   int32_t QD3_Displayed_Frame() const { return m_Displayed_Frame; }
   int32_t Rounded_Capture_Time() const { return m_Rounded_Capture_Time; }
@@ -585,12 +612,16 @@ class cls_VideoFile_handler : public QObject {
   int16_t DV_data_hours() const;
   int16_t DV_data_minutes() const;
   QVariant DV_date() const { return {}; }
+  // The DV camera data of the frame read last; "" for a frame that is not
+  // DV (it carries no time code).
   QString Timecode_string();
   QString Timestamp_string() const;
   int32_t Timestamp_long() const;
   QVariant Timestamp_formatted() const;
   void find_DV_offset(const QString& file_name);
-  void Parse_DV_header();
+  // Decodes the frame read last; false (and every value cleared) when it
+  // is not a DV frame.
+  bool Parse_DV_header();
 
   // ---- AVI and DV containers: chunks and indexes ----
   // DV-based: the suffix (exactly) qd1, qd2 or sdv, or a DV codec of the AVI
@@ -600,13 +631,20 @@ class cls_VideoFile_handler : public QObject {
   // a damaged file ends the walk silently.
   void Parse_Chunks();
   void read_AVI_XML_string();
-  // Reads the idx1 chunk into the frame and text indexes; false (with a
-  // message where the index is damaged or holds no frame) when not read.
+  // Reads the idx1 chunk into the frame and text indexes, and the OpenDML
+  // index when the file has one; false (with a message where idx1 is
+  // damaged or holds no frame) when neither lists a frame.
   bool Get_AVI_indexes(const QString& file_name);
+  // Follows the super index to the standard indexes (or, without one,
+  // searches a standard index from the current position); true when an
+  // index was found.
   bool Read_OpenDML_Index();
   void Get_Frame(int32_t Frameno, int32_t& Frame_Length, const uint8_t*& frame_Adress);
   int32_t Index_flag(int32_t Frameno) const;
   int32_t Frame_Index_Count() const;
+  // Frames an index read makes reachable (the OpenDML index's when read);
+  // the reads set num_Frames to it.
+  int32_t Avi_Frame_Count() const;
   void Read_Headers();
   void get_AVI_strh(int32_t& Length, const uint8_t*& strh_addr) const;
   void get_AVI_strf(int32_t& Length, const uint8_t*& strf_addr) const;
@@ -719,6 +757,8 @@ class cls_VideoFile_handler : public QObject {
   void Start_Heat_Counts();
   template <typename F>
   bool Frame_Guarded(const QString& location, F&& body);
+  // One frame that could not be written: the heat's first is reported.
+  void Report_Failed_Frame(const QString& location, const std::exception_ptr& failure);
   void Log_Segment_Losses(int32_t written);
   bool Suffix_Is(const char* suffix) const;
   void Reset_Reader_State();
@@ -728,6 +768,10 @@ class cls_VideoFile_handler : public QObject {
   // The capture deltas of the first `count` records (fewer in a shorter
   // file); a record that does not read is left out.
   std::vector<int32_t> Record_Capture_Deltas(int32_t count);
+  // The capture stamp of a record, read from its fixed block; none when it
+  // is no record. Kept for the open file, since stepping asks for the same
+  // neighbours again and again.
+  std::optional<int32_t> Record_Stamp(int32_t frame);
   // The frame picture becomes the corrupted-frame picture of a damaged record.
   void Show_Damaged_Frame();
   // A drawing refusal: reported the first time for the open file, then
@@ -821,6 +865,7 @@ class cls_VideoFile_handler : public QObject {
   int64_t m_Pos_Record1 = 0;
   int64_t m_Pos_Record2 = 0;
   int64_t m_Len_Before_First = 0;
+  int64_t m_Segment_Start = 0;  // where the segment's records begin
   int64_t m_Len_After_First = 0;
   int16_t m_Current_Segments = 0;
   // Starts above any JPEG the record can hold, so the first size counts.
@@ -866,6 +911,7 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_Frame_Mill = 0;
   int32_t m_Field_Mill = 0;
   bool m_Timebase_Known = false;
+  std::unordered_map<int32_t, std::optional<int32_t>> m_Stamps_Read;
   QD3SampleRecord m_RGB_Read_UDT;
   std::vector<uint8_t> m_Read_Buffer;
   bool m_Read_Has_Times = false;
@@ -993,6 +1039,10 @@ class cls_VideoFile_handler : public QObject {
   kv::older::TraceRecord m_Trace_Current{};
   // AVI containers, drawing of the DV-based kinds, synchronisation, traces.
   bool Read_Avi_Frame(int32_t& n);
+  bool Read_Idx1(const QString& file_name, QString& problem);
+  bool Read_Super_Index();
+  int64_t Search_Standard_Index() const;
+  void Take_Avi_Frame_Count();
   // Where the index's chunk offsets count from (0-based).
   int64_t Index_Base() const;
   int64_t Xml_Chunk_Room(const kv::avi::Chunk& c) const;

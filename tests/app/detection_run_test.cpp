@@ -15,7 +15,6 @@
 #include <QSlider>
 
 #include "app/composition_root.h"
-#include "app/wire_detection.h"
 #include "core/settings_store.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
@@ -91,38 +90,35 @@ class DetectionRun : public StartupRun {
   // The program showing the heat in its replay window, the auto-detect
   // window opened from its menu.
   Form_Auto_detect& Open(const QString& path) {
-    Form_Kavelund_Full_Startup* start = nullptr;
     EXPECT_TRUE(root->Start({"kavelund", path}));
-    start = Form_Kavelund_Full_Startup::Loaded();
+    Form_Kavelund_Full_Startup* start = root->Startup_Window();
     start->Option_capture_type[2]->click();
     start->Command_go->click();
     QCoreApplication::processEvents();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
     EXPECT_TRUE(root->Replay().File_Shown());
-    w.item_auto_detect->trigger();
-    Form_Auto_detect& form = Feature().Window();
+    Window().item_auto_detect->trigger();
+    Form_Auto_detect& form = *root->Auto_Detect_Window();
     EXPECT_TRUE(form.isVisible());
     dialogs.messages.clear();
     return form;
   }
-  static kvapp::Detection_Feature& Feature() {
-    return *Frm_kanot_2::Instance().findChild<kvapp::Detection_Feature*>();
-  }
+  Frm_kanot_2& Window() { return *root->Replay_Window(); }
+  Auto_Detect_Run& Detection_Run() { return *root->Detection_Run(); }
   // Presses the button and lets the run go until it stops.
   void Run(QPushButton* button) {
     button->click();
     QElapsedTimer t;
     t.start();
     QCoreApplication::processEvents();
-    while (Feature().Run().Running() && t.elapsed() < 20000)
+    while (Detection_Run().Running() && t.elapsed() < 20000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(Feature().Run().Running());
+    EXPECT_FALSE(Detection_Run().Running());
   }
   void Expect_Attached_To_Lane_Three(Form_Auto_detect& form) {
     form.Check_halt_on_hit->setChecked(true);
     form.Check_set_times_auto->setChecked(true);
     Run(form.Command_start_Auto);
-    ASSERT_EQ(Frm_kanot_2::Instance().Slider_play->value(), 40);
+    ASSERT_EQ(Window().Slider_play->value(), 40);
     EXPECT_GE(Hits(form, 3), 3) << "row 3 holds lane 3";
     const int32_t expected = Time_Of(40);
     ASSERT_GT(g_Results.Lane_All_Heats_Array.size(), 3u);
@@ -136,7 +132,7 @@ class DetectionRun : public StartupRun {
   }
   // The race time of a field as the window shows it.
   int32_t Time_Of(int32_t field) {
-    Frm_kanot_2::Instance().Show_Position(field);
+    Window().Show_Position(field);
     return root->Replay().Current_Time();
   }
 
@@ -146,7 +142,7 @@ class DetectionRun : public StartupRun {
 
 TEST_F(DetectionRun, StartHaltsAtTheFirstBoatAndContinueGoesOnToTheNext) {
   Form_Auto_detect& form = Open(Heat(false));
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = Window();
   form.Check_halt_on_hit->click();
   Run(form.Command_start_Auto);
   EXPECT_EQ(w.Slider_play->value(), 40);
@@ -186,32 +182,32 @@ TEST_F(DetectionRun, StopEndsTheRunAtOnceAndTheLevelsAreStoredWhenTheWindowClose
   // Stop pressed while the run goes: the window answered between pictures.
   form.Command_start_Auto->click();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  ASSERT_TRUE(Feature().Run().Running());
+  ASSERT_TRUE(Detection_Run().Running());
   EXPECT_TRUE(form.Command_stop_Auto->isEnabled());
   EXPECT_FALSE(form.Command_start_Auto->isEnabled());
   form.Command_stop_Auto->click();
-  EXPECT_FALSE(Feature().Run().Running());
-  const int32_t stopped_at = Frm_kanot_2::Instance().Slider_play->value();
+  EXPECT_FALSE(Detection_Run().Running());
+  const int32_t stopped_at = Window().Slider_play->value();
   EXPECT_LT(stopped_at, 40);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(Frm_kanot_2::Instance().Slider_play->value(), stopped_at);
+  EXPECT_EQ(Window().Slider_play->value(), stopped_at);
 
   form.close();
-  EXPECT_FALSE(Frm_kanot_2::Instance().item_auto_detect->isChecked());
+  EXPECT_FALSE(Window().item_auto_detect->isChecked());
   EXPECT_EQ(Non_dependant::Read_Setting("settings", "trigger_levels", "N/A"), "40,88,50,123,40");
 }
 
 TEST_F(DetectionRun, TheStartUpItemShowsTheWindowAndBadStoredLevelsAreNamed) {
   ASSERT_TRUE(root->Start({"kavelund"}));
   Non_dependant::Write_Setting("settings", "trigger_levels", "30,100,x,90");
-  Form_Kavelund_Full_Startup* start = Form_Kavelund_Full_Startup::Loaded();
+  Form_Kavelund_Full_Startup* start = root->Startup_Window();
   ASSERT_NE(start, nullptr);
   dialogs.messages.clear();
   start->item_auto_detect->trigger();
-  Form_Auto_detect& form = Feature().Window();
+  Form_Auto_detect& form = *root->Auto_Detect_Window();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.windowTitle(), "Boat AutoDetect");
-  EXPECT_TRUE(Frm_kanot_2::Instance().item_auto_detect->isChecked());
+  EXPECT_TRUE(Window().item_auto_detect->isChecked());
   EXPECT_EQ(form.Label_hue_min->text(), "30");
   EXPECT_EQ(form.Label_lum_min->text(), "50");
   EXPECT_EQ(form.Label_lum_max->text(), "90");
@@ -221,7 +217,7 @@ TEST_F(DetectionRun, TheStartUpItemShowsTheWindowAndBadStoredLevelsAreNamed) {
   dialogs.messages.clear();
   form.Command_start_Auto->click();
   EXPECT_EQ(dialogs.Last(), "No file open!");
-  EXPECT_FALSE(Feature().Run().Running());
+  EXPECT_FALSE(Detection_Run().Running());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSlider>
 #include <QTcpSocket>
 #include <QTimer>
@@ -69,7 +70,7 @@ class ProgramRun : public StartupRun {
 
   // The program started with these arguments; its start-up window.
   Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? Form_Kavelund_Full_Startup::Loaded() : nullptr;
+    return root->Start(arguments) ? root->Startup_Window() : nullptr;
   }
   // "View recordings" chosen on the start-up window and Go pressed.
   static void View_Recordings(Form_Kavelund_Full_Startup* start) {
@@ -128,7 +129,7 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", "\"" + heat + "\""});
   ASSERT_NE(start, nullptr);
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = (*root->Replay_Window());
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(root->Replay().Current_File(), heat);
@@ -137,7 +138,7 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   View_Recordings(start);
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
-  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_EQ(root->Startup_Window(), nullptr);
   EXPECT_GT(g_Current_File.Max_Picture_Height, 0);
   const double s = w.Picture_Scale;
   EXPECT_LT(s, 1.0);
@@ -158,11 +159,15 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
   QCoreApplication::processEvents();
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = (*root->Replay_Window());
   Frm_results* results = root->Results_Window();
   ASSERT_NE(results, nullptr);
   EXPECT_TRUE(results->isVisible());
-  EXPECT_EQ(results->x(), w.frameGeometry().right() + 1) << "docked at the right edge";
+  // Docked at the right edge, as far as the screen has room for it.
+  const QRect work = results->screen()->availableGeometry();
+  EXPECT_EQ(results->x(), std::min(w.frameGeometry().right() + 1,
+                                   work.right() + 1 - results->frameGeometry().width()));
+  EXPECT_TRUE(work.contains(results->frameGeometry()));
   EXPECT_EQ(results->Lbl_heat->text(), "H12");
 
   w.Show_Position(3);
@@ -199,7 +204,7 @@ TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = (*root->Replay_Window());
   ASSERT_TRUE(w.isVisible());
 
   dialogs.answers = {kv::vbCancel};
@@ -226,14 +231,24 @@ TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
   // The source selection comes from the start-up menu and from the
   // settings window.
   start->item_select_source->trigger();
-  ASSERT_NE(Form_select_Video::Loaded(), nullptr);
-  EXPECT_TRUE(Form_select_Video::Loaded()->isVisible());
-  Form_select_Video::Loaded()->hide();
+  ASSERT_NE(root->Source_Selection(), nullptr);
+  EXPECT_TRUE(root->Source_Selection()->isVisible());
+  root->Source_Selection()->hide();
   start->item_new_settings->trigger();
-  ASSERT_TRUE(Form_Kavelund_settings::Loaded());
-  EXPECT_TRUE(Form_Kavelund_settings::Instance().isVisible());
-  Form_Kavelund_settings::Instance().Command_select_video->click();
-  EXPECT_TRUE(Form_select_Video::Loaded()->isVisible());
+  ASSERT_TRUE(root->Settings_Window());
+  EXPECT_TRUE((*root->Settings_Window()).isVisible());
+  (*root->Settings_Window()).Command_select_video->click();
+  EXPECT_TRUE(root->Source_Selection()->isVisible());
+  // Closed with its close box the settings window unloads; made again, its
+  // request is answered again.
+  root->Source_Selection()->hide();
+  root->Settings_Window()->close();
+  Flush_Deletes();
+  EXPECT_EQ(root->Settings_Window(), nullptr);
+  start->item_new_settings->trigger();
+  ASSERT_NE(root->Settings_Window(), nullptr);
+  root->Settings_Window()->Command_select_video->click();
+  EXPECT_TRUE(root->Source_Selection()->isVisible());
 
   // The header test makes its heat in the data folder.
   start->item_qd3_header_test->trigger();
@@ -242,20 +257,42 @@ TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
   // The about box names the image layer; Ctrl with a click on its company
   // picture reveals the replay window's "Specials" menu.
   start->item_about->trigger();
-  frmAbout* about = frmAbout::Loaded();
+  frmAbout* about = root->About_Box();
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->Lbl_OrvoGraphics->text().startsWith(
       QStringLiteral("OrvoGraphics: kv imaging 6.1.59, Qt ")));
   keys.down.insert(17);
   about->Picture_company_Click();
-  EXPECT_TRUE(Frm_kanot_2::Instance().menu_specials->menuAction()->isVisible());
+  EXPECT_TRUE((*root->Replay_Window()).menu_specials->menuAction()->isVisible());
+}
+
+// New heats take the live preview's lanes, from the settings, whatever heat
+// the replay window shows.
+TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
+  const QString heat = dir.path() + "/heat.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  w.item_video_capture->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(root->Capture_Window().isVisible());
+  EXPECT_EQ(&root->Capture().Heat_View(), &root->Preview().View());
+  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
+  root->Capture_Window().item_view_recording_Click();
+  QCoreApplication::processEvents();
+  w.Handle_Open_File(heat);
+  ASSERT_EQ(root->Replay().View().Lane_Objects.Count(), 3);
+  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
+  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Item(2).X(), 15);
 }
 
 TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = (*root->Replay_Window());
   ASSERT_TRUE(w.isVisible());
   w.item_video_capture->trigger();
   QCoreApplication::processEvents();
@@ -296,7 +333,7 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   kv::Station().Crop_X = 120;
   kv::Station().Crop_Y = 200;
   dialogs.answers = {kv::vbOK};
-  Frm_kanot_2::Instance().item_video_capture->trigger();
+  (*root->Replay_Window()).item_video_capture->trigger();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   Form_capture_multi_file& capture = root->Capture_Window();
@@ -345,7 +382,7 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   EXPECT_GE(file.Start_local_Mill_Time(1), 1);
   file.Close_File();
 
-  capture.Remote().Timer().Timer1_Timer();
+  capture.Remote().Timer().Update_Status();
   EXPECT_PRED2(matches, capture.Label_PC_Time->text(), R"(^\d\d:\d\d$)");
   EXPECT_EQ(capture.findChild<QLabel*>("Label_tcp_status")->text(), QStringLiteral("Connected"));
   EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
@@ -373,9 +410,9 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
   // the only one shown.
   View_Recordings(start);
   Flush_Deletes();
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = (*root->Replay_Window());
   ASSERT_TRUE(w.isVisible());
-  ASSERT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  ASSERT_EQ(root->Startup_Window(), nullptr);
   g_Capture.Last_Captured_File = QStringLiteral("N/A");
   const Road replay_roads[] = {
       {"Exit, Cancel", [&w] { w.item_exit->trigger(); }, QMessageBox::RejectRole},

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <memory>
@@ -46,15 +47,23 @@ class SelectVideo : public kvtest::ErrorWindowTest {
     kv::Station().Capture_Video_Property = QStringLiteral("-1");
   }
   void TearDown() override {
-    delete Form_select_Video::Loaded();
+    delete form_.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kv::SetCaptureFactory({});
     g_Program.Compiled = saved_compiled;
     ErrorWindowTest::TearDown();
   }
   // The window shown and "Enumerate Video sources" pressed.
+  // The window as the program makes it, loaded, once per test.
+  Form_select_Video& Form() {
+    if (!form_) {
+      form_ = new Form_select_Video();
+      form_->Form_Load();
+    }
+    return *form_;
+  }
   Form_select_Video& Listed() {
-    Form_select_Video& form = Form_select_Video::Instance();
+    Form_select_Video& form = Form();
     form.show();
     form.Command_enum2->click();
     return form;
@@ -84,6 +93,7 @@ class SelectVideo : public kvtest::ErrorWindowTest {
   QStringList log;
   int instances = 0;
   bool saved_compiled = true;
+  QPointer<Form_select_Video> form_;
 };
 
 TEST_F(SelectVideo, ListsEverySourceWithItsDistinctFormatsUntilAGap) {
@@ -123,8 +133,33 @@ TEST_F(SelectVideo, ListsEverySourceWithItsDistinctFormatsUntilAGap) {
     EXPECT_TRUE(form.isVisible());
   }
   EXPECT_EQ(exits, 0);
-  const QTreeWidgetItem* header = Form_select_Video::Loaded()->ListView_prop->headerItem();
+  const QTreeWidgetItem* header = form_->ListView_prop->headerItem();
   EXPECT_EQ(Cells(header), QStringList({"Sn", "Video Source", "Pn", "Properties"}));
+}
+
+TEST_F(SelectVideo, OpeningTheWindowListsTheSourcesAtOnce) {
+  sources = {ScriptedSource{"HDMI Grabber", {kFullHd, kHd}}};
+  kv::Station().Capture_Friendly_Name = QStringLiteral("HDMI Grabber");
+  kv::Station().Capture_Video_Property = QStringLiteral("1");
+  Form_select_Video& form = Form();
+  form.Show_Modeless();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Rows(form), (QList<QStringList>{{"1", "HDMI Grabber", "0", "1920*1080/25"},
+                                            {"1", "HDMI Grabber", "1", "1280*720/50"}}));
+  EXPECT_EQ(form.ListView_prop->indexOfTopLevelItem(form.ListView_prop->currentItem()), 1);
+  EXPECT_EQ(instances, 1);
+
+  // Raised while it is shown, it keeps the list it has.
+  form.Show_Modeless();
+  EXPECT_EQ(instances, 1);
+
+  // Opened again later: a camera plugged in meanwhile is there.
+  form.Command_Cancel->click();
+  sources.push_back(ScriptedSource{"USB Cam", {kHd}});
+  form.Show_Modeless();
+  EXPECT_EQ(instances, 2);
+  EXPECT_EQ(Rows(form).size(), 3);
+  EXPECT_EQ(exits, 0);
 }
 
 TEST_F(SelectVideo, TheSavedRowIsSelectedWithItsNameInBlue) {
@@ -183,7 +218,7 @@ TEST_F(SelectVideo, ARowClickStoresBothKeysAndSelectDoneHandsTheChoiceOn) {
   EXPECT_TRUE(dialogs.messages.empty());
 
   // Shown again, it keeps its list, labels and choice.
-  Form_select_Video::Show_Modeless();
+  form.show();
   EXPECT_EQ(form.ListView_prop->topLevelItemCount(), 2);
   EXPECT_EQ(form.Label_property_num->text(), QStringLiteral("2"));
   form.Command_select_done->click();
@@ -218,7 +253,7 @@ TEST_F(SelectVideo, TheLimitBoxDecidesWhetherTheLookupLimitsTheFrameRate) {
   bool found = false;
   QObject::connect(&form, &Form_select_Video::Source_Selected, [&] {
     kv::CaptureSettings settings;
-    settings.limit_25_fps = Form_select_Video::Limit_Capture_Fps();
+    settings.limit_25_fps = form.Check_limit_fps->isChecked();
     capture.Set_Settings(settings);
     found = capture.Set_Source_from_Saved();
   });

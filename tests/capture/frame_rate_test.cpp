@@ -81,4 +81,33 @@ TEST(FrameRate, TicksAcrossTheWrapMeasureAsUsual) {
   EXPECT_EQ(m.Measured_fps(), 25);
 }
 
+// A busy machine drops frames before the capture object counts them: the
+// camera's numbering still gives its own rate, where the count of frames
+// handled would give a lower one.
+TEST(FrameRate, FramesDroppedOnTheWayStillCountAsTheCamerasFrames) {
+  struct Case {
+    int drop_every;  // camera frames; 0: none dropped
+    bool numbered;   // the camera numbers its frames
+    float measured;
+    float running;
+    int32_t ten_mill;
+  } cases[] = {
+      {5, true, 25, 25, 400}, {3, true, 25, 25, 400},  {0, true, 25, 25, 400},
+      {5, false, 20, 0, 480}, {0, false, 25, 25, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.drop_every) + (c.numbered ? " numbered" : " not numbered"));
+    FrameRateMeter m;
+    m.Start();
+    int32_t events = 0;
+    for (uint32_t camera = 1; events < 260; ++camera) {
+      if (c.drop_every > 0 && camera % uint32_t(c.drop_every) == 0) continue;
+      m.Frame(++events, 5000 + (camera - 1) * 40, c.numbered ? camera : 0);
+    }
+    EXPECT_EQ(m.Measured_fps(), c.measured);
+    EXPECT_EQ(m.Running_Fps(), c.running);
+    EXPECT_EQ(m.HDMI_10_mill(), c.ten_mill);
+  }
+}
+
 }  // namespace

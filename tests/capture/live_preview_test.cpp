@@ -54,7 +54,7 @@ class LivePreview : public kvtest::CaptureObjectTest {
   }
 
   Frm_fullscreen& Opened() {
-    if (!live.Video_Preview_Checked()) live.item_preview_Click();
+    if (!live.Video_Preview_Checked()) live.Toggle_Video_Preview();
     EXPECT_TRUE(live.Preview_Visible());
     return *live.Window();
   }
@@ -242,7 +242,7 @@ TEST_F(LivePreview, HideOnNewFileUnlessAllowedWhileCapturing) {
   EXPECT_EQ(checks, (std::vector<bool>{true, false}));
   EXPECT_EQ(g_Current_File.Goal_Line_Source, 1) << "hiding leaves the goal-line source";
 
-  live.item_allow_preview_Click();
+  live.Toggle_Allow_Preview();
   EXPECT_TRUE(live.Allow_Preview_Checked());
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_TRUE(dialogs.messages[0].text.startsWith(
@@ -251,10 +251,10 @@ TEST_F(LivePreview, HideOnNewFileUnlessAllowedWhileCapturing) {
   live.Hide_Video_preview();
   EXPECT_TRUE(live.Preview_Visible());
   Step(2);  // still painted
-  live.item_allow_preview_Click();
+  live.Toggle_Allow_Preview();
   EXPECT_EQ(dialogs.messages.size(), 1u) << "unchecking says nothing";
 
-  live.item_preview_Click();
+  live.Toggle_Video_Preview();
   EXPECT_FALSE(live.Preview_Visible());
   EXPECT_NE(live.Window(), nullptr) << "hidden, still loaded";
 }

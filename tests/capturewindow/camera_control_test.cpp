@@ -31,7 +31,7 @@ TEST_F(StationTest, AMissingSourceAfterACancelledSelectionSaysSoAndStartsNothing
   EXPECT_EQ(
       dialogs.Last(),
       QStringLiteral("Could not find the saved Video source! Please re-select Video source!"));
-  station->source_selection_cancelled = [] { return true; };
+  neighbours.cancelled = true;
   EXPECT_FALSE(station->Set_Source_and_Property());
   EXPECT_EQ(offered, 1);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No video source selected!"));

@@ -7,7 +7,6 @@
 
 #include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/remote_inputs.h"
-#include "capturewindow/station_recovery.h"
 #include "capturewindow/tcp_link.h"
 #include "coreui/shutdown.h"
 #include "coreui/window_utils.h"
@@ -47,7 +46,6 @@ class CaptureWindowTest : public StationTest {
   void Make_Window() {
     window = new Form_capture_multi_file(*station);
     station->Set_Link(&window->Remote().Link());
-    kv::Connect_Heat_Recovery(*station);
     window->Form_Load();
   }
   // The program ended without its shut-down and runs again: a new station
@@ -56,6 +54,7 @@ class CaptureWindowTest : public StationTest {
     station->Set_Link(nullptr);
     delete window;
     station = std::make_unique<Capture_Station>(heat_view);
+    station->Set_Neighbours(&neighbours);
     kv::Set_Capture_Station_Control(station.get());
     station->Load_capture_folder();
     station->Load_Event_name();

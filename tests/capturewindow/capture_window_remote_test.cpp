@@ -79,7 +79,7 @@ TEST_F(CaptureWindowRemote, TheStartPcStartsTheSelectedHeatAndTheStatusLineShows
   Start_Pc pc;
   pc.Connect(Activate_Tcp());
   ASSERT_TRUE(WaitUntil([&] { return window->Remote().Link().Connected(); }));
-  window->Remote().Timer().Timer1_Timer();
+  window->Remote().Timer().Update_Status();
   EXPECT_EQ(window->Label_PC_Time->text(), QStringLiteral("13:26"));
   EXPECT_EQ(window->Label_running_FPS->text(), QStringLiteral("50 f/s"));
   EXPECT_EQ(window->Label_running_FPS->palette().color(QPalette::WindowText), kv::kFpsRed);
@@ -191,7 +191,7 @@ class HeatLeftStarted : public CaptureWindowRemote {
     New_File(1, QStringLiteral("7"));
     path = station->Panel(1).file_caption;
     ASSERT_FALSE(path.isEmpty()) << dialogs.Last().toStdString();
-    station->Command_start_Click(1);
+    station->Start_Heat(1);
     start_local = station->Panel(1).start_local;
     ASSERT_TRUE(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat1"))
                     .contains(QStringLiteral(",started,")));

@@ -2,6 +2,7 @@
 // clicks, the Alt reveal, the road of a heat through its buttons, and Exit.
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 
 #include "capture_window_fixture.h"
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/tcp_remote_frame.h"
 #include "coreui/picture_box.h"
@@ -220,21 +222,30 @@ TEST_F(CaptureWindowTest, SwitchToReplayStopsTheCameraAndHidesTheWindow) {
 }
 
 TEST_F(CaptureWindowTest, TheRecoveryQuestionComesUntilAnActivationRunsThrough) {
-  int asked = 0, reloads = 0, deletes = 0;
-  station->check_for_active_heats = [&](bool reload) {
-    reload ? ++reloads : ++asked;
-    return true;
+  // Heat B was left started by the last run.
+  const QString left = capture_dir.path() + QStringLiteral("/left.qd3");
+  QFile file(left);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString record = left + QStringLiteral(",started,36000000,9,60000");
+  auto asked = [this] {
+    int n = 0;
+    for (const auto& m : dialogs.messages) n += m.text == kv::Recovery_Question();
+    return n;
   };
-  station->delete_heat_ini_entries = [&] { ++deletes; };
+  Ini(QStringLiteral("active_heats"), QStringLiteral("Heat1"), record);
   kv::Station().Capture_Video_Property =
       QStringLiteral("-1");  // no source: the activation stops early
   dialogs.answers = {kv::vbCancel, kv::vbOK, kv::vbOK};
   Show();
+  EXPECT_EQ(asked(), 1);
+  EXPECT_FALSE(station->Started_Heats_Left()) << "Cancel forgets the records";
+  EXPECT_TRUE(station->Panel(1).file_caption.isEmpty());
   window->hide();
+  Ini(QStringLiteral("active_heats"), QStringLiteral("Heat1"), record);
   Show();
-  EXPECT_EQ(asked, 2);
-  EXPECT_EQ(deletes, 1);
-  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(asked(), 2);
+  EXPECT_EQ(station->Panel(1).file_caption, left) << "OK reloads the heat";
   EXPECT_FALSE(window->Activated_Once());
   EXPECT_TRUE(dialogs.Shown(QStringLiteral("If you want to reload these heats, press OK")));
   kv::Station().Capture_Video_Property = QStringLiteral("2");
@@ -243,7 +254,7 @@ TEST_F(CaptureWindowTest, TheRecoveryQuestionComesUntilAnActivationRunsThrough) 
   EXPECT_TRUE(window->Activated_Once());
   window->hide();
   Show();
-  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(asked(), 3);
 }
 
 }  // namespace

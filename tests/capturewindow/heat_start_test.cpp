@@ -87,7 +87,7 @@ TEST_F(HeatStartTest, StartWritesTheStampIntoTheFileAndActiveHeats) {
   const int32_t events = c.HDMI_events();
   clock.now = clock.now.addSecs(5);  // 13:26:20 plus the frames' milliseconds
   const int32_t local = Non_dependant::Local_Mill_Time();
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   const File_Start s = Read_Start(path);
@@ -120,10 +120,10 @@ TEST_F(HeatStartTest, TheStartIsTheLastFrameBeforeTheSignalNotItsHandling) {
 }
 
 TEST_F(HeatStartTest, SecondStartIsRefusedAndTheCameraKeepsRunning) {
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   const File_Start first = Read_Start(path);
   Frames(4);
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat A already started! (m1)"));
   EXPECT_EQ(Read_Start(path).mill, first.mill);
   EXPECT_TRUE(station->Capture()->Is_Running());
@@ -144,7 +144,7 @@ TEST_F(HeatStartTest, AFileHoldingAStartKeepsItAndTheCameraRuns) {
     other.Write_QD3_header();
     other.Close_File();
   }
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Heat already started! (m2)"));
   EXPECT_EQ(Read_Start(path).mill, 4242);
   EXPECT_TRUE(station->Capture()->Is_Running());
@@ -154,12 +154,12 @@ TEST_F(HeatStartTest, AFileHoldingAStartKeepsItAndTheCameraRuns) {
 }
 
 TEST_F(HeatStartTest, StartsThatCannotReachAFileCountForNothing) {
-  station->Command_start_Click(1);
+  station->Start_Heat(1);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("File not initiated!"));
   EXPECT_FALSE(station->Panel(1).started);
 
   ASSERT_TRUE(QFile::remove(path));
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Error! Can't find file!"));
   EXPECT_FALSE(station->Panel(0).started);
   EXPECT_EQ(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0")),
@@ -196,8 +196,8 @@ class FakeLink : public kv::Start_PC_Link {
 TEST_F(HeatStartTest, WithTheStartPcConnectedARefusalGoesToItInsteadOfABox) {
   FakeLink link;
   station->Set_Link(&link);
-  station->Command_start_Click(0);
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
+  station->Start_Heat(0);
   EXPECT_EQ(link.sent, QStringList({"started 12", "refused Heat A"}));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   station->Set_Active_Heat_Start(0);

@@ -87,7 +87,7 @@ TEST_F(StationTest, BeforeTheRateIsMeasuredTheRunningRateMarksTheHeat) {
 TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
   Start_Camera();
   station->Set_Heat_ID(0, QStringLiteral("1"));
-  station->Command_newFile_Click(0);
+  station->New_File(0);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Waiting to measure camera fps\r\n(See diplay in the "
                                            "running arm window!)"));
   Frames(131);
@@ -105,7 +105,7 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
       {"segment running",
        [&] {
          New_File(1, QStringLiteral("9"));
-         station->Command_start_Click(1);
+         station->Start_Heat(1);
          station->Handle_Capture_Start(1);
          ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
        },
@@ -143,19 +143,19 @@ TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {
   ASSERT_TRUE(station->Panel(0).file_initiated);
   clock.Advance(1999);
   station->Set_Heat_ID(1, QStringLiteral("2"));
-  station->Command_newFile_Click(1);
+  station->New_File(1);
   EXPECT_FALSE(station->Panel(1).file_initiated);
   // The ignored click does not restart the wait; a refused one does.
   clock.Advance(1);
   station->Set_Heat_ID(1, QString());
-  station->Command_newFile_Click(1);
+  station->New_File(1);
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No Heat ID given!"));
   station->Set_Heat_ID(1, QStringLiteral("2"));
   clock.Advance(1999);
-  station->Command_newFile_Click(1);
+  station->New_File(1);
   EXPECT_FALSE(station->Panel(1).file_initiated);
   clock.Advance(1);
-  station->Command_newFile_Click(1);
+  station->New_File(1);
   EXPECT_TRUE(station->Panel(1).file_initiated);
 }
 
@@ -171,7 +171,7 @@ TEST_F(StationTest, AFailedCreateLeavesNoPathBehindAndNeverOverwrites) {
     other.write("results of another heat");
   }
   station->Set_Heat_ID(2, QStringLiteral("5"));
-  station->Command_newFile_Click(2);
+  station->New_File(2);
   EXPECT_TRUE(dialogs.Shown(QStringLiteral("File error! Check capture folder!")));
   EXPECT_TRUE(station->Panel(2).file_caption.isEmpty());
   EXPECT_FALSE(station->Panel(2).file_initiated);

@@ -13,38 +13,13 @@
 #include "replay/replay_station.h"
 #include "station_fixture.h"
 #include "support/filling_disk.h"
+#include "support/heat_facts.h"
+#include "support/slow_disk.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
 
 namespace kvtest {
 namespace {
-
-struct File_Facts {
-  bool open = false;
-  int32_t header_frames = 0, calculated_frames = 0;
-  int16_t segments = 0;
-  int32_t start_local = 0, start_mill = 0;
-  std::vector<int32_t> events;  // capture event counter of each record
-};
-
-File_Facts Read_File(const QString& path) {
-  cls_VideoFile_handler file;
-  file.File_name(path);
-  file.Open_RGB_File();
-  File_Facts f;
-  f.open = file.File_open();
-  if (!f.open) return f;
-  f.header_frames = file.Num_Header_RGB_frames();
-  f.calculated_frames = file.Num_Calculated_RGB_frames();
-  f.segments = file.Segments_Num();
-  f.start_local = file.Start_local_Mill_Time(1);
-  f.start_mill = file.Start_PC_Mill_time(1);
-  for (int32_t n = 1; n <= file.num_Frames(); ++n) {
-    file.Read_RGB_sample(n, false);
-    f.events.push_back(file.RGB_Read_UDT().HDMI_Events);
-  }
-  file.Close_File();
-  return f;
-}
 
 class RecordingTest : public StationTest {
  protected:
@@ -55,7 +30,7 @@ class RecordingTest : public StationTest {
   // A started heat on the panel, its file's path returned.
   QString Started_Heat(int panel, const QString& id) {
     New_File(panel, id);
-    station->Command_start_Click(panel);
+    station->Start_Heat(panel);
     EXPECT_TRUE(station->Panel(panel).started) << dialogs.Last().toStdString();
     return station->Panel(panel).file_caption;
   }
@@ -83,10 +58,7 @@ TEST_F(RecordingTest, TwoSegmentsAppendTheirFramesAndTheHeaderCountsThem) {
   EXPECT_EQ(f.header_frames, 15);
   EXPECT_EQ(f.calculated_frames, f.header_frames);
   EXPECT_EQ(f.segments, 2);
-  std::vector<int32_t> expected;
-  for (int i = 0; i < 9; ++i) expected.push_back(first + i);
-  for (int i = 0; i < 6; ++i) expected.push_back(second + i);
-  EXPECT_EQ(f.events, expected);
+  EXPECT_EQ(f.events, Event_Runs({{first, 9}, {second, 6}}));
   EXPECT_EQ(station->Panel(0).size_text.left(2), QStringLiteral("2/"));
   EXPECT_EQ(g_Capture.Captured_Segments_Count >= 2, true);
 }
@@ -124,7 +96,7 @@ TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    station->Command_Finish_Click(0, false, true);  // a free panel
+    station->Finish_Heat(0, false, true);  // a free panel
     c.arrange();
     dialogs.messages.clear();
     std::unique_ptr<FillingDisk> disk;
@@ -166,10 +138,12 @@ TEST_F(RecordingTest, ADiskThatFillsStopsTheSegmentAndKeepsEveryRecordReadable) 
   station->Handle_Capture_Start(0);
   ASSERT_TRUE(station->Segment_Running());
   Frames(3);
+  kv::Write_Behind::Instance().Wait_All();
   const int64_t record = (QFileInfo(path).size() - 32016) / 3;
   disk.room = record * 2 + record / 2;
   Frames(5);
-  EXPECT_FALSE(station->Segment_Running());
+  // The writer tells the station; the segment stops there.
+  ASSERT_TRUE(WaitUntil([&] { return !station->Segment_Running(); }));
   EXPECT_FALSE(station->Capture_File().File_open());
   const File_Facts f = Read_File(path);
   EXPECT_EQ(f.header_frames, 5);
@@ -186,6 +160,7 @@ TEST_F(RecordingTest, ARecordingLeftOpenShowsEveryWholeRecordThatReachedTheDisk)
   Frames(7);
   // The program dies here: what the disk holds is all there is, the header
   // still counting the first segment only, a record cut short at the end.
+  kv::Write_Behind::Instance().Wait_All();
   const QString copy = capture_dir.path() + QStringLiteral("/killed.qd3");
   ASSERT_TRUE(QFile::copy(path, copy));
   {
@@ -197,6 +172,116 @@ TEST_F(RecordingTest, ARecordingLeftOpenShowsEveryWholeRecordThatReachedTheDisk)
   ASSERT_TRUE(f.open);
   EXPECT_EQ(f.events.size(), 11u);
   station->End_Running_Segment();
+}
+
+// The segment end's header rewrite and data sync wait on the writer's
+// thread: frames keep being handled, the next segment starts and records,
+// and the file ends whole once the disk moves again.
+TEST_F(RecordingTest, ADiskThatStallsAtTheSegmentEndHoldsUpNoFrame) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  SlowDisk disk;
+  disk.Hold_Syncs_Only(true);
+  disk.Hold();
+  station->Handle_Capture_Start(0);
+  const int32_t first = Events() + 1;
+  Frames(5);
+  station->Handle_Capture_End(0);
+  EXPECT_FALSE(station->Segment_Running());
+  // Between the segments the heat clock runs on every second frame.
+  const QString clock_before = station->Panel(0).heat_time_text;
+  Frames(4);
+  EXPECT_NE(station->Panel(0).heat_time_text, clock_before);
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  const int32_t second = Events() + 1;
+  Frames(6);
+  EXPECT_EQ(station->Frames_Written(), 6);
+  station->Handle_Capture_End(0);
+  // Nothing was synced yet: all of this went on while the disk stalled.
+  for (const SlowDisk::Call& c : disk.Calls()) EXPECT_FALSE(c.sync);
+  disk.Let_Go();
+
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 11);
+  EXPECT_EQ(f.segments, 2);
+  EXPECT_EQ(f.events, Event_Runs({{first, 5}, {second, 6}}));
+  // The size label follows once the writer is through.
+  ASSERT_TRUE(WaitUntil([&] {
+    return station->Panel(0).size_text == Capture_Station::Size_Text(2, QFileInfo(path).size());
+  }));
+}
+
+// A heat the program was killed while recording: the header counts what an
+// earlier segment ended with (or nothing, in its first segment), the file
+// holds more records and perhaps half of one. Reloading it, or starting
+// its next segment, counts the records the file holds.
+TEST_F(RecordingTest, AHeatLeftByAKillCountsTheRecordsItsFileHolds) {
+  struct Case {
+    const char* what;
+    int ended;   // frames of segments that ended before the kill
+    int killed;  // frames of the segment the kill interrupted
+    bool half;   // half a record written when it came
+    bool reload;
+  } cases[] = {
+      {"killed in its first segment", 0, 7, true, true},
+      {"killed in a later segment", 4, 3, false, true},
+      {"its next segment started without a reload", 4, 3, true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Started_Heat(0, QStringLiteral("K%1").arg(++n));
+    if (c.ended > 0) {
+      station->Handle_Capture_Start(0);
+      Frames(c.ended);
+      station->Handle_Capture_End(0);
+    }
+    station->Handle_Capture_Start(0);
+    Frames(c.killed);
+    const QString left = capture_dir.path() + QStringLiteral("/left%1.qd3").arg(n);
+    const kv::Active_Heat_Value value{left, 36000000, QStringLiteral("R"), 0};
+    if (!c.reload) {
+      // Taken back before its file is there: nothing is brought in line yet.
+      station->Reload_Heat(1, value);
+      dialogs.messages.clear();
+    }
+    // What the disk holds when the program dies.
+    kv::Write_Behind::Instance().Wait_All();
+    ASSERT_TRUE(QFile::copy(path, left));
+    const int64_t record = station->Capture_File().RGB_UDT().Record_Size();
+    if (c.half) {
+      QFile f(left);
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write(QByteArray(record / 2, 'x'));
+    }
+    station->End_Running_Segment();
+
+    if (c.reload) {
+      station->Reload_Heat(1, value);
+      const File_Facts f = Read_File(left);
+      EXPECT_EQ(f.header_frames, c.ended + c.killed);
+      EXPECT_EQ(f.calculated_frames, c.ended + c.killed);
+      EXPECT_EQ(f.segments, c.ended > 0 ? 2 : 1);
+      EXPECT_EQ(QFileInfo(left).size(), 32016 + (c.ended + c.killed) * record);
+      EXPECT_EQ(station->Panel(1).size_text,
+                Capture_Station::Size_Text(f.segments, QFileInfo(left).size()));
+      cls_VideoFile_handler h;
+      h.File_name(left);
+      h.Open_RGB_File();
+      EXPECT_EQ(h.XML_Header().RGB_fps(), QStringLiteral("50"));
+      EXPECT_EQ(h.Header_RGB_Sample_size(), record);
+      h.Close_File();
+    }
+    station->Handle_Capture_Start(1);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(4);
+    station->Handle_Capture_End(1);
+    const File_Facts f = Read_File(left);
+    EXPECT_EQ(f.header_frames, c.ended + c.killed + 4);
+    EXPECT_EQ(f.calculated_frames, f.header_frames);
+    EXPECT_EQ(f.segments, c.ended > 0 ? 3 : 2);
+    for (int panel : {0, 1}) station->Finish_Heat(panel, false, true);
+  }
 }
 
 TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
@@ -229,7 +314,7 @@ TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
   EXPECT_EQ(station->Abort_Heat(1), QStringLiteral("Heat not started!"));
 
   dialogs.messages.clear();
-  station->Command_start_Click(0);
+  station->Start_Heat(0);
   EXPECT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   EXPECT_NE(Read_File(a).start_mill, 0);
@@ -239,7 +324,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
   station->Handle_Capture_Start(0);
   Frames(2);
-  station->Command_Finish_Click(0, false, false);  // refused while recording
+  station->Finish_Heat(0, false, false);  // refused while recording
   EXPECT_FALSE(station->Panel(0).finish_accepted);
   station->Handle_Capture_End(0);
 
@@ -248,7 +333,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     g_Capture.Last_Captured_File = QStringLiteral("N/A");
     Ini("Canoe", "last_captured_file", "N/A");
     QFile(path).resize(size);
-    station->Command_Finish_Click(0, false, false);  // a second Finish keeps the caption
+    station->Finish_Heat(0, false, false);  // a second Finish keeps the caption
     const QString stored = size > 1048576 ? path : QStringLiteral("N/A");
     EXPECT_EQ(g_Capture.Last_Captured_File, stored);
     EXPECT_EQ(Read_Ini("Canoe", "last_captured_file"), stored);
@@ -262,12 +347,12 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   QString wanted;
   QObject::connect(station.get(), &Capture_Station::Replay_File_Wanted,
                    [&](const QString& p) { wanted = p; });
-  station->Command_Finish_Click(0, true, true);
+  station->Finish_Heat(0, true, true);
   EXPECT_EQ(wanted, path);
   EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
   EXPECT_TRUE(station->Panel(0).heat_id.isEmpty());
   // Finish on a panel without a file writes an empty value.
-  station->Command_Finish_Click(2, false, false);
+  station->Finish_Heat(2, false, false);
   EXPECT_FALSE(Read_Ini("active_heats", "Heat2").contains(QStringLiteral("qd3")));
 }
 
@@ -290,11 +375,9 @@ TEST_F(RecordingTest, OnlyThisSegmentsReducedQualityFramesAreAddedToTheHeader) {
 
 TEST_F(RecordingTest, TheReplayRoleEndsTheSegmentAndRecordsNothing) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
-  bool replay = false;
-  station->replay_visible = [&] { return replay; };
   station->Handle_Capture_Start(0);
   Frames(3);
-  replay = true;
+  neighbours.replay_visible = true;
   Frames(2);
   EXPECT_FALSE(station->Segment_Running());
   EXPECT_EQ(Read_File(path).header_frames, 3);
@@ -356,7 +439,7 @@ TEST_P(CrossingTimes, EachCrossingShowsItsRaceTime) {
   ASSERT_TRUE(station->Start_Camera());
   constexpr int kBeforeStart = 20;
   Frames(kBeforeStart);
-  station->Command_start_Click(0);  // at the arrival of camera frame 19
+  station->Start_Heat(0);  // at the arrival of camera frame 19
   station->Handle_Capture_Start(0);
   Frames(100);
   station->Handle_Capture_End(0);

@@ -10,6 +10,7 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/station_neighbours.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
@@ -19,6 +20,16 @@
 #include "support/temp_data_folder.h"
 
 namespace kvtest {
+
+// The windows beside the station as a test sets them.
+struct FakeNeighbours final : kv::Capture_Neighbours {
+  bool cancelled = false;
+  bool limit_25_fps = false;
+  bool replay_visible = false;
+  bool Source_Selection_Cancelled() override { return cancelled; }
+  bool Limit_25_Fps() override { return limit_25_fps; }
+  bool Replay_Visible() override { return replay_visible; }
+};
 
 class StationTest : public ::testing::Test {
  protected:
@@ -42,6 +53,7 @@ class StationTest : public ::testing::Test {
     Ini(QStringLiteral("Canoe"), QStringLiteral("save_folder1"), capture_dir.path());
     Ini(QStringLiteral("Canoe"), QStringLiteral("event_name"), QStringLiteral("Regatta"));
     station = std::make_unique<Capture_Station>(heat_view);
+    station->Set_Neighbours(&neighbours);
     station->Load_capture_folder();
     station->Load_Event_name();
   }
@@ -81,7 +93,7 @@ class StationTest : public ::testing::Test {
   void New_File(int panel, const QString& id) {
     clock.Advance(2500);
     station->Set_Heat_ID(panel, id);
-    station->Command_newFile_Click(panel);
+    station->New_File(panel);
   }
 
   TempDataFolder data;
@@ -93,6 +105,7 @@ class StationTest : public ::testing::Test {
   kv::SyntheticCamera*& camera = cameras.camera;
   // The live preview's view, which new heats take.
   View_State heat_view;
+  FakeNeighbours neighbours;
   std::unique_ptr<Capture_Station> station;
 };
 

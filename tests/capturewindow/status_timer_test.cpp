@@ -68,7 +68,7 @@ TEST(StatusTimer, EachTickWritesTheBoundLabels) {
   fps.setText("50 f/s");
   fps.hide();
   timer.Bind(&pc, &fps, &tcp);
-  timer.Timer1_Timer();
+  timer.Update_Status();
   EXPECT_EQ(pc.text(), "21:05");
   EXPECT_EQ(fps.text(), "28 f/s");
   EXPECT_EQ(fps.palette().color(QPalette::WindowText), kv::kFpsRed);
@@ -77,7 +77,7 @@ TEST(StatusTimer, EachTickWritesTheBoundLabels) {
 
   in.running_fps = 0;
   in.time = QTime(21, 8, 0);
-  timer.Timer1_Timer();
+  timer.Update_Status();
   EXPECT_EQ(pc.text(), "21:08");
   EXPECT_EQ(fps.text(), "28 f/s");
 

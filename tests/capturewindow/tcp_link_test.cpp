@@ -318,7 +318,7 @@ TEST_F(TcpLinkTest, TheRingCharacterRingsAndIsLogged) {
 
 TEST_F(TcpLinkTest, ActiveHeatStatusAndOperatorText) {
   station.panels[0].id.clear();
-  EXPECT_FALSE(link.Command_send_Click("not sent"));
+  EXPECT_FALSE(link.Send_Typed_Text("not sent"));
   auto pc = Connected();
   link.Send_Active_Heat_Message();
   station.panels[0].started = true;
@@ -326,7 +326,7 @@ TEST_F(TcpLinkTest, ActiveHeatStatusAndOperatorText) {
   link.Send_Active_Heat_Message();
   station.start_heat = 2;
   link.Send_Active_Heat_Message();
-  EXPECT_TRUE(link.Command_send_Click("Hello start"));
+  EXPECT_TRUE(link.Send_Typed_Text("Hello start"));
   EXPECT_EQ(pc->Replies(5),
             "15:38:49Kavelund Active Heat/No ID/Initiated%"
             "15:38:49Kavelund Active Heat/7/Started!%"

@@ -72,8 +72,8 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
 
   const QStringList lines = Event_Lines();
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_TRUE(lines[0].endsWith(
-      "++++++++++ Kavelund started,  Version: 6.1.59 Compiled at: 2020-08-18 15:38"))
+  EXPECT_TRUE(lines[0].endsWith("++++++++++ Kavelund started,  Version: 6.1.59 Compiled at: " +
+                                kCompileDate))
       << lines[0].toStdString();
   // The line begins with a blank after the date; the CPU text follows the
   // OS caption directly.

@@ -32,20 +32,23 @@ class AboutBoxTest : public StartupRun {
     kv::SetCaptureFactory({});
     StartupRun::TearDown();
   }
+  // The box as the program opens it: made and loaded once per opening, its
+  // request heard once, filled and shown.
   frmAbout* Open() {
-    frmAbout* about = Module_Kavelund::Do_about(graphics_version);
-    // Each opening of a new box is heard once.
-    if (about && about != heard_)
-      QObject::connect(about, &frmAbout::Specials_Wanted, about,
+    if (!about_) {
+      about_ = new frmAbout();
+      about_->Form_Load();
+      QObject::connect(about_, &frmAbout::Specials_Wanted, about_,
                        [this] { calls << QStringLiteral("show_specials_menu"); });
-    heard_ = about;
-    return frmAbout::Loaded();
+    }
+    Module_Kavelund::Do_about(*about_, graphics_version);
+    return about_.data();
   }
   // The image layer's version as the program hands it to the box.
   std::function<QString()> graphics_version = [] {
     return QStringLiteral("kv imaging 6.1.59, Qt 6");
   };
-  QPointer<frmAbout> heard_;
+  QPointer<frmAbout> about_;
   static void Click(QWidget* w) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -62,8 +65,7 @@ TEST_F(AboutBoxTest, ShowsTheBuildOurLayersAndTheDataFolderOnTop) {
   EXPECT_TRUE(about->isVisible());
   EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(about->windowTitle(), QStringLiteral("About Kavelund_HDMI, Full version"));
-  EXPECT_EQ(about->Lblversion->text(),
-            QStringLiteral("Version 6.1.59, Compile date: 2020-08-18 15:38"));
+  EXPECT_EQ(about->Lblversion->text(), "Version 6.1.59, Compile date: " + kCompileDate);
   EXPECT_EQ(about->Lbldescription->text(), kProductName);
   EXPECT_EQ(about->Description(), QStringLiteral("Kavelund, full version"));
   EXPECT_TRUE(about->Lbl_filedate->text().startsWith(QStringLiteral(".exe Filedate = ")));
@@ -128,7 +130,7 @@ TEST_F(AboutBoxTest, OpenedTwiceItIsReusedAndAfterOkItIsLoadedAnew) {
   EXPECT_EQ(Open(), first);
   first->Command_OK->click();
   Flush_Deletes();
-  EXPECT_EQ(frmAbout::Loaded(), nullptr);
+  EXPECT_EQ(about_.data(), nullptr);
   EXPECT_FALSE(Non_dependant::IsLoaded(QStringLiteral("frmAbout")));
   frmAbout* second = Open();
   ASSERT_NE(second, nullptr);

@@ -56,8 +56,9 @@ TEST_F(ErrorWindowTest, TrappedErrorOpensWindowWithSevenLines) {
   const QStringList lines = Report(form).split(u'\n');
   ASSERT_GE(lines.size(), 8);
   EXPECT_TRUE(lines[0].startsWith(
-      QStringLiteral("2020-08-18 15:39:54 Kavelund_HDMI, Full version, Program version 6.1.59 rm10 "
-                     "Compile date: 2020-08-18 15:38 Filedate: ")))
+      "2020-08-18 15:39:54 Kavelund_HDMI, Full version, Program version 6.1.59 rm10 "
+      "Compile date: " +
+      kCompileDate + " Filedate: "))
       << lines[0].toStdString();
   EXPECT_EQ(lines[1], QStringLiteral("error description: 11, Division by zero"));
   EXPECT_EQ(lines[2], QStringLiteral("Location of error: Divide of Module Module_test, line: 30"));

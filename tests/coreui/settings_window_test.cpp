@@ -28,10 +28,15 @@ class SettingsWindow : public kvtest::KavelundStart {
     Unload();
     KavelundStart::TearDown();
   }
-  static void Unload() {
-    if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
+  void Unload() { delete form_.data(); }
+  // The window as whoever shows it makes it: again after its close box
+  // unloaded it.
+  Form_Kavelund_settings& Form() {
+    if (!form_) form_ = new Form_Kavelund_settings();
+    return *form_;
   }
-  Form_Kavelund_settings& Form() { return Form_Kavelund_settings::Instance(); }
+  bool Loaded() const { return !form_.isNull(); }
+  QPointer<Form_Kavelund_settings> form_;
   QRadioButton* Crop(int i) {
     return Form().findChild<QRadioButton*>(QStringLiteral("Option_crop(%1)").arg(i));
   }
@@ -239,7 +244,7 @@ TEST_F(SettingsWindow, ButtonsShowHelpSourceSelectionAndClose) {
   EXPECT_EQ(selections, 1);
   Form().findChild<QPushButton*>(QStringLiteral("Command_settings_Close"))->click();
   EXPECT_EQ(summaries, 1);
-  EXPECT_TRUE(Form_Kavelund_settings::Loaded());
+  EXPECT_TRUE(Loaded());
   EXPECT_FALSE(Form().isVisible());
 }
 
@@ -252,7 +257,7 @@ TEST_F(SettingsWindow, CloseBoxUnloadsAndTheNextUseShowsTheSettingsInForce) {
   EXPECT_EQ(Form().windowTitle(), "Kavelund settings");
   Form().close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(Form_Kavelund_settings::Loaded());
+  EXPECT_FALSE(Loaded());
   // The settings outlive the window: loaded again, it shows them.
   EXPECT_EQ(Crop(7)->text(), "600*1200");
   EXPECT_TRUE(Crop(3)->isChecked());

@@ -61,7 +61,7 @@ TEST_F(ShutdownTest, OkClosesTheCaptureFileReleasesTheCaptureUnloadsEveryWindowA
   EXPECT_EQ(calls, (QStringList{QStringLiteral("close_capture_file"),
                                 QStringLiteral("terminate_capture_object")}));
   EXPECT_TRUE(Non_dependant::Loaded_Forms().isEmpty());
-  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_EQ(Startup_Loaded(), nullptr);
   EXPECT_EQ(quits, std::vector<int>{0});
   EXPECT_TRUE(g_Program.Program_Ending);
   EXPECT_TRUE(ended.empty());
@@ -97,7 +97,7 @@ TEST_F(ShutdownTest, AFailingStepIsReportedAndLoggedAndTheShutdownStillFinishes)
   Flush_Deletes();
   EXPECT_TRUE(Last_Error_Report().contains("Kavelund_exit of Module Module_canoe"));
   EXPECT_TRUE(New_Log_Lines().filter("releasing the capture object failed").size() == 1);
-  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_EQ(Startup_Loaded(), nullptr);
   EXPECT_EQ(quits, std::vector<int>{0});
 }
 

@@ -75,7 +75,7 @@ TEST_F(StartupWindowTest, RefusedSettingsFileEndsTheRunWithoutAWindow) {
   dialogs.answers = {kv::vbNo};
   EXPECT_EQ(Start(), nullptr);
   EXPECT_EQ(ended, std::vector<int>{0});
-  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_EQ(Startup_Loaded(), nullptr);
 }
 
 TEST_F(StartupWindowTest, GoWithViewRecordingsStopsCapturesShowsTheMainWindowAndUnloads) {
@@ -89,7 +89,7 @@ TEST_F(StartupWindowTest, GoWithViewRecordingsStopsCapturesShowsTheMainWindowAnd
   EXPECT_EQ(calls, (QStringList{QStringLiteral("stop_capture capturing=0"),
                                 QStringLiteral("show_main_window")}));
   EXPECT_FALSE(g_Capture.Capturing);
-  EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_EQ(Startup_Loaded(), nullptr);
   EXPECT_FALSE(Non_dependant::IsLoaded(QStringLiteral("Form_Kavelund_Full_Startup")));
 }
 
@@ -128,7 +128,7 @@ TEST_F(StartupWindowTest, GoWithTheCaptureRoleDependsOnTheSavedSource) {
     form->Command_go->click();
     Flush_Deletes();
     EXPECT_EQ(calls, QStringList{QString::fromLatin1(c.shown)});
-    EXPECT_EQ(Form_Kavelund_Full_Startup::Loaded() != nullptr, c.window_stays);
+    EXPECT_EQ(Startup_Loaded() != nullptr, c.window_stays);
     EXPECT_EQ(
         dialogs.Shown(QStringLiteral(
             "Please select Video Source & Property on the form shown!\r\nThen restart program!")),
@@ -143,7 +143,7 @@ TEST_F(StartupWindowTest, GoWithAPropertyThatIsNoNumberIsReportedAndChangesNothi
   calls.clear();
   form->Command_go->click();  // no role chosen: the capture role
   EXPECT_TRUE(calls.isEmpty());
-  EXPECT_NE(Form_Kavelund_Full_Startup::Loaded(), nullptr);
+  EXPECT_NE(Startup_Loaded(), nullptr);
   EXPECT_TRUE(Last_Error_Report().contains(
       QStringLiteral("Command_go_Click of Form Form_Kavelund_Full_Startup")));
 }

@@ -80,6 +80,38 @@ TEST_F(FrameRateHeats, EveryPictureGetsALaterTimeNearTheMomentItWasTaken) {
   }
 }
 
+// A heat captured while the machine was busy: its header says 23 frames a
+// second (frames were dropped before they were counted) while its records
+// lie 40 ms apart, and the start fell on a tie between two fields. The
+// records' own stamps set the time base: every field is one field later
+// than the one before and within half a field of its stamp.
+TEST_F(FrameRateHeats, AHeaderRateItsRecordsDoNotBearOutGivesWayToTheirs) {
+  constexpr int kFrames = 100;
+  constexpr int kDelay = 200;
+  const int jitter[] = {0, 3, -2, 1, -3, 2, 3, -1};
+  kvheat::Heat heat;
+  heat.fps = 23;
+  heat.interlaced = true;
+  for (int n = 1; n <= kFrames; ++n) heat.mills.push_back(70000 + (n - 1) * 40 + jitter[n % 8]);
+  heat.start_mill = 70000 - 1010;
+  heat.start_events = kvheat::Events_Of(heat, 1);
+  Frm_kanot_2& w = Open(heat, QString::number(kDelay));
+  w.Set_Timing_Frametimestamp();
+  EXPECT_DOUBLE_EQ(station.File().Timebase().Frame_Mill(), 40);
+  EXPECT_EQ(station.File().Timebase().Origin(), Frame_Timebase::Source::Records);
+  ASSERT_EQ(w.Slider_play->maximum(), 2 * kFrames);
+  int previous = INT32_MIN;
+  for (int p = 1; p <= 2 * kFrames; ++p) {
+    SCOPED_TRACE("field " + std::to_string(p));
+    Show(w, p);
+    const int frame = (p + 1) / 2;
+    const double taken = heat.mills[size_t(frame - 1)] + (p % 2 == 0 ? 20 : 0);
+    EXPECT_LE(std::abs(station.Current_Time() - (taken - *heat.start_mill - kDelay)), 10);
+    if (previous != INT32_MIN) EXPECT_LE(std::abs(station.Current_Time() - previous - 20), 1);
+    previous = station.Current_Time();
+  }
+}
+
 TEST_F(FrameRateHeats, WriteBenchmarkHeatsStepTheirPicturesAndBothMethodsAgree) {
   constexpr int kPictureMill = 20;  // a field at 25 fps, a frame at 50
   for (const Rate r : {Rate{50, false}, Rate{25, true}}) {

@@ -2,6 +2,9 @@
 // and video-delay corrections, the label texts and the stored method.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/vb.h"
@@ -35,6 +38,56 @@ TEST(RaceTime, TimeStampMethodRoundsToWholeFrameStepsHalvesToEven) {
     EXPECT_EQ(t.m_Frame_Time, c.race_time) << "difference " << c.difference;
     EXPECT_EQ(t.m_Elapsed_Mill, c.difference);
     EXPECT_EQ(t.m_Rounding_Mill, c.race_time - c.difference);
+  }
+}
+
+// Pictures of a heat whose start lies on a rounding tie between two frames,
+// with stamps that arrive up to 3 ms late or early: no two pictures share a
+// time, consecutive ones lie one picture period apart (to the whole ms), and
+// each lies within half a picture period of the moment its stamp gives.
+TEST(RaceTime, StampTimesStepOnePicturePeriodWhereverTheStartFell) {
+  struct Case {
+    const char* fps;
+    bool interlaced;
+    double tie;  // the start lies this far before a frame, on a tie point
+  };
+  const std::vector<Case> cases = {
+      {"25", true, 1010}, {"25", true, 1020},   {"25", true, 30},   {"30", false, 1016.5},
+      {"30", false, 50},  {"50", false, 1010},  {"50", false, 30},  {"60", false, 1008.5},
+      {"60", false, 25},  {"25", true, 1000.5}, {"50", false, 0.5},
+  };
+  const int jitter[] = {0, 3, -3, 2, -1, 3, -2, -3, 1, 3, 0, -2, 2};
+  constexpr int kFrames = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fps) + (c.interlaced ? "i" : "p") + " start " +
+                 std::to_string(c.tie) + " ms before frame 1");
+    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced);
+    const double period = tb.Frame_Mill();
+    const double picture = tb.Picture_Mill();
+    // Frame n taken exactly n periods after tick 5000000, stamped with jitter.
+    const double start = 5000000 - c.tie;
+    std::vector<std::optional<int32_t>> stamps;
+    for (int n = 0; n < kFrames; ++n)
+      stamps.push_back(5000000 + int32_t(std::lround(n * period)) + jitter[n % 13]);
+    int previous = INT32_MIN;
+    for (int n = 0; n < kFrames; ++n) {
+      for (int field : c.interlaced ? std::vector{1, 2} : std::vector{99}) {
+        Sample_Stamps s;
+        s.timebase = tb;
+        s.start_mill = int32_t(std::floor(start));
+        s.capture_mill = *stamps[size_t(n)];
+        s.field_to_show = field;
+        s.grid_offset = tb.Grid_Offset(stamps, size_t(n));
+        Frame_Race_Time t;
+        t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("0"), false);
+        const double stamped = *stamps[size_t(n)] + (field == 2 ? picture : 0) - s.start_mill;
+        SCOPED_TRACE("frame " + std::to_string(n) + " field " + std::to_string(field) + ": " +
+                     std::to_string(t.m_Frame_Time) + " ms");
+        EXPECT_LE(std::abs(t.m_Frame_Time - stamped), picture / 2);
+        if (previous != INT32_MIN) EXPECT_LE(std::abs(t.m_Frame_Time - previous - picture), 1.0);
+        previous = t.m_Frame_Time;
+      }
+    }
   }
 }
 

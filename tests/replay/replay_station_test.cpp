@@ -53,18 +53,18 @@ TEST_F(ReplayStationAlone, RaceTimeFollowsTheSettingsInForce) {
   ASSERT_EQ(station.Check_Frames(), Open_Result::Opened);
   EXPECT_TRUE(station.Field_Mode());
 
-  // Field 5 is frame 3: stamp difference 100 rounds to 80, three events
-  // of 40 ms make 120.
+  // Field 5 is frame 3: stamp difference 100 on the grid of its records,
+  // three events of 40 ms make 120.
   settings.Set_Timing(kv::Timing_Method::Frametimestamp);
   ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("200")));
   ASSERT_TRUE(station.Show(5, *box.hDC()));
   station.Update_Race_Time();
-  EXPECT_EQ(station.Current_Time(), 80 - 200);
-  EXPECT_EQ(station.Race_Time().Elapsed_Text(), QStringLiteral("-00:00,12"));
+  EXPECT_EQ(station.Current_Time(), 100 - 200);
+  EXPECT_EQ(station.Race_Time().Elapsed_Text(), QStringLiteral("-00:00,10"));
 
   ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("300")));
   station.Update_Race_Time();
-  EXPECT_EQ(station.Current_Time(), 80 - 300);
+  EXPECT_EQ(station.Current_Time(), 100 - 300);
 
   settings.Set_Timing(kv::Timing_Method::Framecount);
   station.Update_Race_Time();

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSlider>
 
@@ -67,15 +68,14 @@ void Space(QWidget* w) {
 }  // namespace
 
 TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Load();
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
+  Frm_kanot_2& w = Window();
+  w.Form_Load();
   EXPECT_TRUE(w.Loaded());
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(Non_dependant::IsLoaded("frm_kanot_2"));
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Label_Program_version->text(), kVersion);
-  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: 2020-08-18 15:38");
+  EXPECT_EQ(g_Program.Version_Text, "6.1.59.EXE cd: " + kCompileDate);
   EXPECT_EQ(g_Current_File.Video_Width, 400);
   EXPECT_EQ(g_Current_File.Video_Height, 800);
   EXPECT_EQ(station.View().Preview_Goal_Line, (Goal_Line_Coords{100, 100, 505, 100}));
@@ -98,22 +98,22 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
   // Another running copy holds the lock.
   QLockFile other(Replay_Instance::Lock_Path());
   ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Frm_kanot_2::Install(station));
+  EXPECT_FALSE(Replay_Instance::Claim_Or_Refuse());
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // The window's own load makes the same check first and ends the copy.
   dialogs.messages.clear();
-  Frm_kanot_2::Load();
+  Window().Form_Load();
   EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
   EXPECT_EQ(ended, std::vector<int>{0});
-  EXPECT_FALSE(Frm_kanot_2::Instance().Loaded());
+  EXPECT_FALSE(Window().Loaded());
   EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
 
   // Once the other copy has gone, this one may run.
   other.unlock();
   dialogs.messages.clear();
-  EXPECT_TRUE(Frm_kanot_2::Install(station));
+  EXPECT_TRUE(Replay_Instance::Claim_Or_Refuse());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -121,7 +121,7 @@ TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
 // held must say so and report it through its exit status.
 TEST_F(ReplayLife, DISABLED_SecondCopy) {
   Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
-  const bool refused = !Frm_kanot_2::Install(station);
+  const bool refused = !Replay_Instance::Claim_Or_Refuse();
   const bool told = dialogs.Last() == "An instance of this program already running...";
   std::exit(refused && told ? 3 : 4);
 }
@@ -175,11 +175,10 @@ TEST_F(ReplayLife, PositionIsStoredAtUnloadAndTakenAtLoad) {
   }
   TearDown();
   SetUp();
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Load();
+  Window().Form_Load();
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos("Frm_kanot_2", left, top, width, height, false);
-  EXPECT_EQ(Frm_kanot_2::Instance().pos(), QPoint(left / 15, top / 15));
+  EXPECT_EQ(Window().pos(), QPoint(left / 15, top / 15));
 }
 
 TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
@@ -240,12 +239,11 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Instance().Set_Results_Window(&results);
-  Frm_kanot_2::Load();
+  Frm_kanot_2& w = Window();
+  w.Set_Results_Window(&results);
+  w.Form_Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
-  Frm_kanot_2& w = Frm_kanot_2::Instance();
   w.Show_Window();
   w.Form_Resize();
   EXPECT_TRUE(results.isVisible());
@@ -369,8 +367,7 @@ TEST_F(ReplayLife, SliderShowsNothingWhileCapturingOrWithoutFile) {
 
 TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   QWidget results;
-  ASSERT_TRUE(Frm_kanot_2::Install(station));
-  Frm_kanot_2::Instance().Set_Results_Window(&results);
+  Window().Set_Results_Window(&results);
   Frm_kanot_2& w = Shown_Window();
   w.Form_Resize();
   ASSERT_TRUE(results.isVisible());
@@ -445,7 +442,7 @@ TEST_F(ReplayLife, DesktopCloseIsRefusedAndTheFileStaysShown) {
   EXPECT_TRUE(station.File().File_open());
 }
 
-TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
+TEST_F(ReplayLife, ScalePercentIsPrintedOnlyWhenTheOperatorResizesTheWindow) {
   auto blue_in_scale_corner = [](Frm_kanot_2& w) {
     const QImage& p = w.Picture_large->Picture();
     int n = 0;
@@ -456,14 +453,32 @@ TEST_F(ReplayLife, ScalePercentIsPrintedOnThePictureOutsideMarathonMode) {
       }
     return n;
   };
+  // A size the desktop gives the window, as when the operator drags its edge.
+  auto desktop_resize = [](Frm_kanot_2& w, QSize old) {
+    w.Skip_Next_Resize = false;
+    QResizeEvent resize(w.size(), old);
+    QSpontaneKeyEvent::setSpontaneous(&resize);
+    qApp->notify(&w, &resize);
+  };
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(Heat("heat.qd3"));
   ASSERT_LT(w.Picture_Scale, 1.0f);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the first picture of the heat opened";
+  w.Skip_Next_Resize = false;
+  w.Form_Resize();
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "a layout of the program's own";
+
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_GT(blue_in_scale_corner(w), 20);
+  // The next picture shown is clean again.
+  w.Slider_play->setValue(2);
+  EXPECT_EQ(blue_in_scale_corner(w), 0);
+  desktop_resize(w, w.size());
+  EXPECT_EQ(blue_in_scale_corner(w), 0) << "the size did not change";
 
   kv::Station().Marathon_Mode = true;
-  w.Skip_Next_Resize = false;  // the program's own last size change is consumed
-  w.Form_Resize();
+  desktop_resize(w, w.size() + QSize(0, 40));
   EXPECT_EQ(blue_in_scale_corner(w), 0);
   kv::Station().Marathon_Mode = false;
 }

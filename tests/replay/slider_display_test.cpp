@@ -53,24 +53,25 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
   Frm_kanot_2& w = Open(spec);
   w.Set_Timing_Frametimestamp();
   ASSERT_EQ(w.Slider_play->maximum(), 8);
-  // Stamp differences 20, 60, 100, 140 give 0, 80, 80, 160; the second field
-  // of each frame 20 more; then the 200 ms video delay comes off.
-  const int want[] = {0, 20, 80, 100, 80, 100, 160, 180};
+  // Stamp differences 20, 60, 100, 140, on the grid of their records as they
+  // stand (whole frame periods apart); the second field of each frame 20
+  // more; then the 200 ms video delay comes off. No two pictures share a time.
+  const int want[] = {20, 40, 60, 80, 100, 120, 140, 160};
   for (int field = 1; field <= 8; ++field) {
     Step(w, field);
     EXPECT_EQ(station.Current_Time(), want[field - 1] - 200) << "field " << field;
     EXPECT_TRUE(station.Current_Time_Valid());
   }
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0008"));
-  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,02"));
+  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,04"));
   Step(w, 3);
   EXPECT_EQ(w.Lbl_frameno->text(), QStringLiteral("0003"));
-  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,12"));
+  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral("-00:00,14"));
 }
 
 TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   Step_Heat spec;
-  spec.mills = {5000, 5050, 5100};  // time stamps 0, 40 (50 rounded), 120 (100 rounded to 80)
+  spec.mills = {5000, 5050, 5100};  // time stamps 0, 50, 100
   spec.events = {110, 111, 112};    // frame count 400, 440, 480
   Frm_kanot_2& w = Open(spec, QStringLiteral("0"));
   Step(w, 3);
@@ -84,8 +85,8 @@ TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   EXPECT_FALSE(w.item_timing_framecount->isChecked());
   EXPECT_TRUE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("frametimestamp"));
-  EXPECT_EQ(station.Current_Time(), 40);
-  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,04"));
+  EXPECT_EQ(station.Current_Time(), 50);
+  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,05"));
   // The menu lives under Settings > "Timing calculation method".
   EXPECT_EQ(w.item_timing_method->menu(), w.menu_timing);
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -270,4 +272,21 @@ TEST_F(ExportPanelTest, PrinterOptionFollowsTheDefaultPrinter) {
   EXPECT_FALSE(panel_->Opt_printer[1]->isEnabled());
   EXPECT_TRUE(panel_->Print_Preview());
   EXPECT_EQ(heard_.preview, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ExportPanelTest, AnOptionToggledByKeysOrAnAssistiveToolCountsAsChosen) {
+  panel_->Show_Printer(QStringLiteral("Office laser"));
+  // An assistive tool toggles the option; no click reaches it.
+  QAccessibleInterface* printer = QAccessible::queryAccessibleInterface(panel_->Opt_printer[1]);
+  ASSERT_TRUE(printer && printer->actionInterface());
+  printer->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_TRUE(panel_->Opt_printer[1]->isChecked());
+  EXPECT_FALSE(panel_->Print_Preview());
+  EXPECT_EQ(heard_.preview, std::vector<bool>{false});
+  panel_->Opt_printer[0]->setChecked(true);  // as the arrow keys move it
+  EXPECT_EQ(heard_.preview, (std::vector<bool>{false, true}));
+
+  panel_->Opt_exp_format[2]->toggle();
+  EXPECT_EQ(Stored("expformat"), "2");
+  EXPECT_EQ(heard_.focus, 1);
 }

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
 
@@ -129,6 +132,157 @@ TEST_F(ExportTest, CsvNameIsCleanedButNeverItsFolder) {
   }
 }
 
+// Python's csv module reads the file back as a spreadsheet would: its rows as
+// JSON, or nothing when python3 is missing.
+QJsonArray Python_Csv_Rows(const QString& path) {
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import csv, json, sys\n"
+                               "with open(sys.argv[1], encoding='cp1252', newline='') as f:\n"
+                               "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n"),
+                path});
+  if (!python.waitForFinished(30000) || python.exitCode() != 0) return {};
+  return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+TEST_F(ExportTest, CsvTextNeverBecomesAFormulaAndEveryRowKeepsItsFields) {
+  struct Case {
+    QString typed;
+    QString read_back;  // what a spreadsheet's CSV reader gets
+  } cases[] = {
+      {"=1+1", "'=1+1"},
+      {"+SUM(A1:A2)", "'+SUM(A1:A2)"},
+      {"-3", "'-3"},
+      {"@cmd", "'@cmd"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "'\rCR"},
+      {"Kanot;SM", "Kanot;SM"},
+      {"Say \"hi\"", "Say \"hi\""},
+      {"two\r\nlines", "two\r\nlines"},
+      {"K1 500m A", "K1 500m A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    info_.event_name = c.typed;
+    info_.creation_date = c.typed;
+    info_.backoffice_host = c.typed;
+    list_.heat_label = QStringLiteral("12");
+    const Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
+    ASSERT_TRUE(out.exported) << out.message.toStdString();
+    const QJsonArray rows = Python_Csv_Rows(out.path);
+    if (rows.isEmpty()) GTEST_SKIP() << "python3 is not there to read the file";
+    ASSERT_EQ(rows.size(), 6);
+    const QJsonArray head = rows[0].toArray();
+    ASSERT_EQ(head.size(), 6);
+    EXPECT_EQ(head[0].toString(), c.read_back);
+    EXPECT_EQ(head[1].toString(), "12");
+    EXPECT_EQ(head[2].toString(), c.read_back);
+    EXPECT_EQ(head[3].toString(), "09:05:03");
+    EXPECT_EQ(head[5].toString(), c.read_back);
+    // Times and differences stay as they are, "+" and all.
+    EXPECT_EQ(rows[1].toArray(), QJsonArray({"1", "3", "01:02,34"}));
+    EXPECT_EQ(rows[2].toArray(), QJsonArray({"2", "1", "01:03,10", "+0,76"}));
+    EXPECT_EQ(rows[4].toArray(), QJsonArray({"", "4", "DSQ"}));
+    EXPECT_EQ(rows[5].toArray(), QJsonArray({"end"}));
+  }
+}
+
+TEST(CsvFields, QuotedWhereTheyHoldTheSeparatorAQuoteOrALineBreak) {
+  struct Case {
+    QString field;
+    QString as_number;  // Csv_Field: the program's own times and numbers
+    QString as_text;    // Csv_Text: names
+  } cases[] = {
+      {"01:02,34", "01:02,34", "01:02,34"},
+      {"+0,76", "+0,76", "'+0,76"},
+      {"a;b", "\"a;b\"", "\"a;b\""},
+      {"a\"b", "\"a\"\"b\"", "\"a\"\"b\""},
+      {"a\nb", "\"a\nb\"", "\"a\nb\""},
+      {"=a;b", "\"=a;b\"", "\"'=a;b\""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kvres::Csv_Field(c.field), c.as_number) << c.field.toStdString();
+    EXPECT_EQ(kvres::Csv_Text(c.field), c.as_text) << c.field.toStdString();
+  }
+}
+
+TEST_F(ExportTest, BothFormatsNameTheirFileByOneRuleInTheExportFolder) {
+  struct Case {
+    QString heat_id;
+    QString name;
+  } cases[] = {
+      {"12", "KV_Result_Heat12"},   {"K1:500-m,A", "KV_Result_HeatK1_500_m_A"},
+      {"A/B", "KV_Result_HeatA_B"}, {"..\\x", "KV_Result_Heat.._x"},
+      {" 7 ", "KV_Result_Heat7"},   {"", "KV_Result_Heat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heat_id.toStdString());
+    list_.heat_label = c.heat_id;
+    info_.heat_id = c.heat_id;
+    Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
+    ASSERT_TRUE(out.exported) << out.message.toStdString();
+    EXPECT_EQ(out.path, Out(c.name + ".csv"));
+    out = kvres::Export_New_XML_File(list_, info_, {});
+    ASSERT_TRUE(out.exported) << out.message.toStdString();
+    EXPECT_EQ(out.path, Out(c.name + ".xml"));
+  }
+  EXPECT_EQ(Folder().size(), 2 * std::size(cases)) << Folder().join(' ').toStdString();
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+}
+
+TEST_F(ExportTest, AnotherHeatsExportIsReplacedOnlyWhenTheOperatorAgrees) {
+  using Export =
+      Export_Outcome (*)(const kvres::Result_List&, const kvres::Export_Heat_Info&, const QString&);
+  for (const auto& [suffix, exporter] :
+       {std::pair<const char*, Export>{".csv", kvres::Export_CSV_file},
+        std::pair<const char*, Export>{".xml", kvres::Export_New_XML_File}}) {
+    SCOPED_TRACE(suffix);
+    dialogs_.messages.clear();
+    list_.heat_label = info_.heat_id = QString();  // two heats without an ID
+    info_.creation_date = QStringLiteral("20-08-18 10:15:30");
+    ASSERT_TRUE(exporter(list_, info_, {}).exported);
+    ASSERT_TRUE(exporter(list_, info_, {}).exported) << "the same heat again";
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+    const QString path = Out(QStringLiteral("KV_Result_Heat") + suffix);
+    const QByteArray first = kvtest::File_Bytes(path);
+
+    info_.creation_date = QStringLiteral("20-08-18 11:02:00");
+    dialogs_.answers.push_back(kv::vbCancel);
+    Export_Outcome out = exporter(list_, info_, {});
+    EXPECT_FALSE(out.exported);
+    EXPECT_TRUE(out.message.isEmpty()) << "called off: nothing more to say";
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.startsWith(QStringLiteral("KV_Result_Heat") + suffix +
+                                                     " already holds the results of heat"))
+        << dialogs_.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("2020-08-18 10:15:30"));
+    EXPECT_EQ(dialogs_.messages[0].style & 0xF, kv::vbOKCancel);
+    EXPECT_EQ(dialogs_.messages[0].style & kv::vbDefaultButton2, kv::vbDefaultButton2);
+    EXPECT_EQ(kvtest::File_Bytes(path), first);
+
+    dialogs_.answers.push_back(kv::vbOK);
+    out = exporter(list_, info_, {});
+    EXPECT_TRUE(out.exported);
+    EXPECT_TRUE(kvtest::File_Bytes(path).contains("2020-08-18 11:02:00"));
+  }
+  // A heat whose ID is guarded and quoted in the file is still known again.
+  dialogs_.messages.clear();
+  list_.heat_label = info_.heat_id = QStringLiteral("=2;3");
+  ASSERT_TRUE(kvres::Export_CSV_file(list_, info_, {}).exported);
+  ASSERT_TRUE(kvres::Export_CSV_file(list_, info_, {}).exported);
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+
+  // A file of that name that is no export of ours is asked about too.
+  kvtest::Write_File(Out("KV_Result_Heat7.csv"), "kept");
+  list_.heat_label = QStringLiteral("7");
+  dialogs_.answers.push_back(kv::vbCancel);
+  EXPECT_FALSE(kvres::Export_CSV_file(list_, info_, {}).exported);
+  EXPECT_TRUE(dialogs_.Last().contains("something that is not this heat's export"));
+  EXPECT_EQ(kvtest::File_Bytes(Out("KV_Result_Heat7.csv")), "kept");
+}
+
 TEST_F(ExportTest, FailedCsvLeavesTheEarlierExportWhole) {
   ASSERT_TRUE(kvres::Export_CSV_file(list_, info_, {}).exported);
   const QByteArray earlier = kvtest::File_Bytes(Out("KV_Result_Heat12.csv"));
@@ -198,21 +352,16 @@ TEST_F(ExportTest, XmlParsesToTheRaceWithItsCompetitors) {
   EXPECT_FALSE(c);
   const pugi::xml_node comment = doc.child("race").next_sibling();
   ASSERT_EQ(comment.type(), pugi::node_comment);
-  EXPECT_STREQ(comment.value(),
-               "XML file containing Kavelund result data for course race. Produced by : "
-               "Kavelund_HDMI, Full version 6.1.59 Compiled at : 2020-08-18 15:38");
+  EXPECT_EQ(QString::fromUtf8(comment.value()),
+            "XML file containing Kavelund result data for course race. Produced by : "
+            "Kavelund_HDMI, Full version 6.1.59 Compiled at : " +
+                kCompileDate);
 }
 
-TEST_F(ExportTest, XmlRefusalsAndFailedSaveShowNoSuccess) {
-  info_.heat_id.clear();
-  Export_Outcome out = kvres::Export_New_XML_File(list_, info_, {});
-  EXPECT_FALSE(out.exported);
-  EXPECT_TRUE(out.message.contains("no heat ID")) << out.message.toStdString();
-  EXPECT_TRUE(Folder().isEmpty());
-
-  info_.heat_id = QStringLiteral("12");
+TEST_F(ExportTest, XmlFailedSaveShowsNoSuccess) {
   ASSERT_TRUE(QDir(out_.path()).mkdir("KV_Result_Heat12.xml"));  // in the way of the file
-  out = kvres::Export_New_XML_File(list_, info_, {});
+  dialogs_.answers.push_back(kv::vbOK);                          // replace what is there
+  const Export_Outcome out = kvres::Export_New_XML_File(list_, info_, {});
   EXPECT_FALSE(out.exported);
   EXPECT_TRUE(out.message.startsWith("Check export folder, getting error: "));
   EXPECT_FALSE(out.message.contains("Exported"));

@@ -84,15 +84,17 @@ class PrintTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     Reset();
+    kvprint::Set_Preview_Window(&preview_window_);
     kv::Station().Event_Name = QStringLiteral("Vårregatta");
     g_Program.Product_Name = kProductName;
     g_Program.App_Title = QStringLiteral("Kavelund");
     g_Print.Application_Title = g_Program.App_Title;
   }
   void TearDown() override {
-    if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) delete preview;
+    kvprint::Set_Preview_Window(nullptr);
     Reset();
   }
+  Form_LCS_preview preview_window_;
   static void Reset() {
     g_Print = {};
     kvprint::Printer().Cancel();

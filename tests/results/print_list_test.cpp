@@ -25,17 +25,20 @@ TEST(PrintedRows, PlaceAndLaneRightAlignedThenTimeOrTheCodeInWords) {
   for (const Case& c : cases) EXPECT_EQ(kvprint::Row_Text(c.row), QString::fromUtf8(c.text));
 }
 
-TEST(PrintedRows, PlacesCountTheRowsAsTheResultsWindowShowsThem) {
+TEST(PrintedRows, PlacesAreTheResultsWindowsAndACodedLaneHasNone) {
   kvres::Active_Heat heat{};
   const int32_t times[] = {60000, 61000, Lane_Result_Code::kDisqualified,
                            Lane_Result_Code::kDidNotStart};
   for (int i = 0; i < 16; ++i)
     heat[size_t(i + 1)] =
         LaneResult{int16_t(i), i < 4 ? times[i] : Lane_Result_Code::kNoTime, 0, 0};
-  const std::vector<Print_Row> rows = kvprint::Rows_Of(kvres::Fill_Results(heat, 0, "12"));
+  const kvres::Result_List list = kvres::Fill_Results(heat, 0, "12");
+  const std::vector<Print_Row> rows = kvprint::Rows_Of(list);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(kvprint::Row_Text(rows[2]), QStringLiteral("   3     2   Disqualified"));
-  EXPECT_EQ(kvprint::Row_Text(rows[3]), QStringLiteral("   4     3   Did not start"));
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].place, list.rows[i].rank_text) << i;
+  EXPECT_EQ(kvprint::Row_Text(rows[1]).left(10), QStringLiteral("   2     1"));
+  EXPECT_EQ(kvprint::Row_Text(rows[2]), QStringLiteral("         2   Disqualified"));
+  EXPECT_EQ(kvprint::Row_Text(rows[3]), QStringLiteral("         3   Did not start"));
   EXPECT_EQ(rows[1].delta, QStringLiteral("+1,00"));
 }
 

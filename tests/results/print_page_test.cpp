@@ -1,9 +1,15 @@
 // The page every printout shares: frame, logo, event block, file box and
 // footer at their twips, the preview, the printer job and its failures.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/text_utils.h"
+#include "results/places.h"
 #include "results/print_fixture.h"
 
 namespace kvtest {
@@ -98,7 +104,7 @@ TEST_F(PrintPageTest, ResultsInPreviewPutHeadFooterAndRowsAtTheirPlaces) {
   EXPECT_EQ(g_Print.Y_Pos_After_Results, int(std::nearbyint(dsq->where.bottom() + 300)));
 
   // The preview shows the page; the page picture is blank for the next job.
-  Form_LCS_preview* preview = Form_LCS_preview::Existing();
+  Form_LCS_preview* preview = kvprint::Preview_Window();
   ASSERT_TRUE(preview);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->windowTitle(), QStringLiteral("Printer preview"));
@@ -112,7 +118,7 @@ TEST_F(PrintPageTest, ResultsOnThePrinterWriteAPdfHoldingTheRows) {
   Load(pdf, false);
   Fake_Source source;
   source.rows = {{"1", "4", " 01:23,45", "+0,00"}, {"2", "3", "DSQ", ""}};
-  Form_LCS_preview::Instance().show();
+  (*kvprint::Preview_Window()).show();
   kvprint::Handle_Print_results(source);
 
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
@@ -128,8 +134,88 @@ TEST_F(PrintPageTest, ResultsOnThePrinterWriteAPdfHoldingTheRows) {
   const QString info = Run(QStringLiteral("pdfinfo"), {Pdf()});
   EXPECT_TRUE(info.contains(QStringLiteral("Varregatta Heat: 12 Results"))) << info.toStdString();
   // The printer's job leaves the preview hidden and the title as it was.
-  EXPECT_FALSE(Form_LCS_preview::Instance().isVisible());
+  EXPECT_FALSE((*kvprint::Preview_Window()).isVisible());
   EXPECT_EQ(g_Print.Application_Title, QStringLiteral("Kavelund"));
+}
+
+TEST_F(PrintPageTest, APdfNamesTheFilesEventAndPrintsACodedLaneWithoutAPlace) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf, false);
+  kv::Station().Event_Name = QStringLiteral("NOEVENT");
+  Fake_Source source;
+  source.facts.event_name = QStringLiteral("Kanot-SM Åre");
+  kvres::Active_Heat heat{};
+  for (int16_t lane = 0; lane < 16; ++lane)
+    heat[size_t(lane) + 1] = {lane, Lane_Result_Code::kNoTime, 0, 0};
+  heat[5] = {4, 83450, 1, 0};
+  heat[2] = {1, 84000, 2, 0};
+  heat[4] = {3, Lane_Result_Code::kDidNotStart, 3, 0};
+  kvres::Sort_By_Time(heat);
+  source.rows = kvprint::Rows_Of(kvres::Fill_Results(heat, 0, QStringLiteral("12")));
+  kvprint::Handle_Print_results(source);
+
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+  const QString text = Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf(), "-"});
+  QStringList dns;
+  for (const QString& line : text.split(u'\n'))
+    if (line.contains(QStringLiteral("Did not start"))) dns << line.simplified();
+  EXPECT_EQ(dns, QStringList{QStringLiteral("3 Did not start")}) << text.toStdString();
+  EXPECT_TRUE(text.simplified().contains(QStringLiteral("2 1 01:24,00 +0,55")));
+  const QString info = Run(QStringLiteral("pdfinfo"), {Pdf()});
+  EXPECT_TRUE(info.contains(QStringLiteral("Kanot-SM Are Heat: 12 Results"))) << info.toStdString();
+  EXPECT_FALSE(info.contains(QStringLiteral("NOEVENT")));
+}
+
+TEST_F(PrintPageTest, TheFileBoxIsAsWideAsItsWidestLine) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf);
+  Fake_Source source;
+  source.facts.file_path = QStringLiteral("/a.qd3");
+  source.facts.date_modified = QStringLiteral("15 December 2026 04:12:33");
+  kvprint::Handle_Print_results(source);
+  const auto pictures = Page().Of_Kind(Print_Op::kPicture);
+  ASSERT_EQ(pictures.size(), 3u);
+  const double widest =
+      Page()
+          .Measure(QStringLiteral("File last modified at: 15 December 2026 04:12:33xx"), {})
+          .width() +
+      50;
+  EXPECT_GE(pictures[2]->where.width(), 0.95 * widest);
+  EXPECT_NEAR(pictures[2]->where.right(), g_Print.Page_Frame_Right - 100, 0.01);
+}
+
+TEST_F(PrintPageTest, ThePreviewPrintsItsPagesAndClosesByItsButtons) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf);
+  Fake_Source source;
+  kvprint::Handle_Print_results(source);
+  Form_LCS_preview* preview = kvprint::Preview_Window();
+  ASSERT_TRUE(preview && preview->isVisible());
+  auto* print = preview->findChild<QPushButton*>(QStringLiteral("Cmd_print"));
+  auto* close = preview->findChild<QPushButton*>(QStringLiteral("Cmd_close"));
+  ASSERT_TRUE(print && close);
+  for (QPushButton* b : {print, close}) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_TRUE(preview->rect().contains(b->geometry())) << b->text().toStdString();
+  }
+  EXPECT_EQ(print->toolTip(), QStringLiteral("PDF_Test"));
+
+  print->click();
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+  const QString info = Run(QStringLiteral("pdfinfo"), {Pdf()});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
+      << info.toStdString();
+  EXPECT_TRUE(info.contains(QStringLiteral("Varregatta Heat: 12 Results"))) << info.toStdString();
+  EXPECT_EQ(g_Print.Application_Title, QStringLiteral("Kavelund"));
+
+  close->click();
+  EXPECT_FALSE(preview->isVisible());
+
+  // Without a printer the preview cannot print.
+  Pdf_Printers none(Pdf(), 0);
+  kvprint::Handle_Print_results(source);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_FALSE(print->isEnabled());
 }
 
 TEST_F(PrintPageTest, APrinterThatFailsEndsTheJobCleanly) {
@@ -166,7 +252,7 @@ TEST_F(PrintPageTest, EveryCommandWithoutAFileSaysSoAndPrintsNothing) {
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("No file open!"));
     EXPECT_EQ(dialogs_.messages[0].style, kv::vbOKOnly);
     EXPECT_TRUE(Page().ops.empty());
-    EXPECT_FALSE(Form_LCS_preview::Existing() && Form_LCS_preview::Existing()->isVisible());
+    EXPECT_FALSE(kvprint::Preview_Window() && kvprint::Preview_Window()->isVisible());
   }
 }
 
@@ -227,8 +313,8 @@ TEST_F(PrintPageTest, PrinterTestDrawsTheHeadAlone) {
   EXPECT_EQ(Page().Of_Kind(Print_Op::kBox).size(), 1u);
   EXPECT_TRUE(Page().Text(QStringLiteral("Printed by ")));
   EXPECT_FALSE(Page().Text(QStringLiteral("Results for Heat")));
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_TRUE(Form_LCS_preview::Existing()->isVisible());
+  ASSERT_TRUE(kvprint::Preview_Window());
+  EXPECT_TRUE(kvprint::Preview_Window()->isVisible());
 }
 
 TEST(PrintFileBox, FileNameLongerThanSixtyCharactersGoesOnInASecondLine) {

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
 
 #include "results/print_fixture.h"
 
@@ -111,8 +112,8 @@ TEST_F(PrintPicturesTest, FinishersTheGridCannotHoldGoOnToASecondPage) {
   for (const Print_Op* cell : cells)
     EXPECT_LE(cell->where.bottom(), g_Print.Footer_Y_position + 500);
   // Both pages are shown in the preview.
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_EQ(Form_LCS_preview::Existing()->Pages().size(), 2u);
+  ASSERT_TRUE(kvprint::Preview_Window());
+  EXPECT_EQ(kvprint::Preview_Window()->Pages().size(), 2u);
 }
 
 TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {
@@ -186,28 +187,42 @@ TEST_F(PrintPicturesTest, AWideSinglePictureIsHeldToTheFrameWidth) {
   EXPECT_LE(cells[0]->where.bottom(), g_Print.Footer_Y_position);
 }
 
-TEST(PlaceNumber, WhiteInTheLowerRightCornerCutToIt) {
+TEST(PlaceNumber, WhiteInTheLowerRightCornerAndWhole) {
   struct Case {
     QSize size;
-    bool cut;  // the rectangle is lower than the 120-pixel text
+    const char* text;
+    int least_height;  // of the digits, in pixels
   };
-  for (const Case& c : {Case{{400, 1000}, false}, Case{{400, 600}, true}}) {
+  const Case cases[] = {
+      {{400, 1000}, "3", 80},  // room for the full 120 pixels
+      {{400, 600}, "3", 40},   // the corner is lower than 120 pixels
+      {{311, 764}, "16", 20},  // a portrait heat as the replay shows it: narrow too
+      {{200, 300}, "12", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.size.height());
     QImage picture(c.size, QImage::Format_RGB888);
     picture.fill(Qt::black);
-    kvprint::Print_Place_string(picture, QStringLiteral("3"));
-    const QRect corner(QPoint(320, int(0.8 * c.size.height())),
-                       QPoint(387, int(0.95 * c.size.height()) - 1));
-    int inside = 0, outside = 0, lowest = 0;
+    kvprint::Print_Place_string(picture, QString::fromLatin1(c.text));
+    const int w = c.size.width(), h = c.size.height();
+    const QRect corner(
+        QPoint(int(std::nearbyint(0.80 * w)), int(std::nearbyint(0.80 * h))),
+        QPoint(int(std::nearbyint(0.97 * w)) - 1, int(std::nearbyint(0.95 * h)) - 1));
+    QRect white;
+    int outside = 0;
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
         if (qGray(picture.pixel(x, y)) > 128) {
-          (corner.contains(x, y) ? inside : outside)++;
-          lowest = y;
+          if (!corner.contains(x, y)) ++outside;
+          white |= QRect(x, y, 1, 1);
         }
-    EXPECT_GT(inside, 100) << c.size.height();
-    EXPECT_EQ(outside, 0) << c.size.height();
-    // A cut number reaches the rectangle's bottom edge.
-    EXPECT_EQ(lowest >= corner.bottom() - 1, c.cut) << c.size.height();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(white.height(), c.least_height);
+    // A number cut by the corner would reach its edges.
+    EXPECT_LT(white.bottom(), corner.bottom() - 1);
+    EXPECT_GT(white.left(), corner.left());
+    EXPECT_LT(white.right(), corner.right());
   }
 }
 

@@ -22,10 +22,15 @@ class PrintReplayTest : public ReplayWindow {
   // The replay window as the program makes it, with printing connected
   // before its load, showing the heat.
   Frm_kanot_2& Printing_Window() {
-    EXPECT_TRUE(Frm_kanot_2::Install(station));
-    kvprint::Connect_Replay_Printing(Frm_kanot_2::Instance());
-    Frm_kanot_2::Load();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
+    Frm_kanot_2& w = Window();
+    kvprint::Set_Preview_Window(&preview);
+    QObject::connect(&w, &Frm_kanot_2::Printer_Size_Wanted, &w, [] {
+      kvprint::Check_Printer();
+      kvprint::Set_Page_Frame();
+      kvprint::Handle_Preview();
+    });
+    source_ = std::make_unique<kvprint::Replay_Print_Source>(w);
+    w.Form_Load();
     w.Show_Window();
     QCoreApplication::processEvents();
     w.Handle_Open_File(Heat(QStringLiteral("Heat12_2020.qd3")));
@@ -33,12 +38,15 @@ class PrintReplayTest : public ReplayWindow {
     return w;
   }
   void TearDown() override {
-    if (Form_LCS_preview* preview = Form_LCS_preview::Existing()) delete preview;
+    kvprint::Set_Preview_Window(nullptr);
     g_Print = {};
     kvprint::Page_Picture().Empty();
     g_Results.Lane_Active_Heat_Array = {};
     ReplayWindow::TearDown();
   }
+  kvprint::Print_Source& Source() { return *source_; }
+  Form_LCS_preview preview;
+  std::unique_ptr<kvprint::Replay_Print_Source> source_;
 };
 
 TEST_F(PrintReplayTest, SeriesStepsTheReplayToEachFinishAndWritesItsPlace) {
@@ -54,7 +62,7 @@ TEST_F(PrintReplayTest, SeriesStepsTheReplayToEachFinishAndWritesItsPlace) {
   kvprint::Recording_Surface page(g_Print.Print_Target);
   g_Print.Print_Target = &page;
 
-  kvprint::Handle_Print_Series(kvprint::Replay_Source());
+  kvprint::Handle_Print_Series(Source());
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   EXPECT_TRUE(page.Text(QStringLiteral("Results for Heat: H12")));
@@ -67,8 +75,8 @@ TEST_F(PrintReplayTest, SeriesStepsTheReplayToEachFinishAndWritesItsPlace) {
     for (int x = int(0.8 * shown.width()); x < int(0.97 * shown.width()); ++x)
       white += qGray(shown.pixel(x, y)) > 200;
   EXPECT_GT(white, 50);
-  ASSERT_TRUE(Form_LCS_preview::Existing());
-  EXPECT_TRUE(Form_LCS_preview::Existing()->isVisible());
+  ASSERT_TRUE(kvprint::Preview_Window());
+  EXPECT_TRUE(kvprint::Preview_Window()->isVisible());
 }
 
 TEST_F(PrintReplayTest, SinglePictureNamesTheFileAndTheSliderPosition) {
@@ -77,11 +85,11 @@ TEST_F(PrintReplayTest, SinglePictureNamesTheFileAndTheSliderPosition) {
   w.Slider_play_Scroll();
   kvprint::Recording_Surface page(g_Print.Print_Target);
   g_Print.Print_Target = &page;
-  const kvprint::Head_Facts facts = kvprint::Replay_Source().Facts();
+  const kvprint::Head_Facts facts = Source().Facts();
   EXPECT_EQ(facts.file_path, station.File().File_name());
   EXPECT_EQ(facts.heat_id, QStringLiteral("H12"));
 
-  kvprint::Handle_Print_Single(kvprint::Replay_Source());
+  kvprint::Handle_Print_Single(Source());
   EXPECT_TRUE(page.Text(QStringLiteral("Video field no: 2")));
   EXPECT_TRUE(page.Text(QStringLiteral("Heat = H12")));
 }
@@ -89,7 +97,7 @@ TEST_F(PrintReplayTest, SinglePictureNamesTheFileAndTheSliderPosition) {
 TEST_F(PrintReplayTest, WithTheFileClosedNothingIsPrinted) {
   Frm_kanot_2& w = Printing_Window();
   w.Close_File();
-  kvprint::Handle_Print_results(kvprint::Replay_Source());
+  kvprint::Handle_Print_results(Source());
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No file open!"));
 }
 

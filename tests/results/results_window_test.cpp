@@ -227,4 +227,35 @@ TEST_F(ResultsWindow, ClosingTheFileEmptiesTheRowsAndTheHeatData) {
   EXPECT_EQ(g_Results_State.Heat_Start_Correction, 0);
 }
 
+TEST_F(ResultsWindow, AnotherHeatOpenedByCtrlOShowsItsOwnIdAndStartOrNoneAtAll) {
+  kvtest::Heat_Spec first;
+  first.heat_id = QStringLiteral("K1 500m A");
+  first.start_local = 36930250;  // 10:15:30.25
+  Frm_kanot_2& w = Open(first);
+  QObject::connect(&w, &Frm_kanot_2::Clear_Results_Wanted, results.get(),
+                   &Frm_results::Clear_Results);
+  QObject::connect(&w, &Frm_kanot_2::Clear_Heat_Data_Wanted, results.get(),
+                   &Frm_results::Clear_Heat_Data);
+  EXPECT_EQ(results->Lbl_heat->text(), QStringLiteral("K1 500m A"));
+  // The whole ID in sight, inside the label's border.
+  EXPECT_LT(QFontMetrics(results->Lbl_heat->font()).horizontalAdvance(results->Lbl_heat->text()),
+            results->Lbl_heat->contentsRect().width());
+  EXPECT_EQ(Texts(Panel().Lbl_hms), QStringList({"10", "15", "30", "25"}));
+
+  // Ctrl+O, and the dialog cancelled: the heat closed, nothing of it stays.
+  w.item_open->trigger();
+  EXPECT_FALSE(station.File().File_open());
+  EXPECT_TRUE(results->Lbl_heat->text().isEmpty()) << results->Lbl_heat->text().toStdString();
+  EXPECT_EQ(Texts(Panel().Lbl_hms), QStringList({"00", "00", "00", "00"}));
+
+  kvtest::Heat_Spec second;
+  second.heat_id = QStringLiteral("C2 200m B");
+  second.start_local = 40000000;  // 11:06:40.00
+  dialogs.files.push_back(Heat(QStringLiteral("Regatta HeatC2_2021.qd3"), second));
+  w.item_open->trigger();
+  ASSERT_TRUE(station.File().File_open());
+  EXPECT_EQ(results->Lbl_heat->text(), QStringLiteral("C2 200m B"));
+  EXPECT_EQ(Texts(Panel().Lbl_hms), QStringList({"11", "06", "40", "00"}));
+}
+
 }  // namespace

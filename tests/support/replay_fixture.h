@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <memory>
 #include <vector>
 
 #include "core/globals.h"
@@ -50,6 +51,8 @@ struct Heat_Spec : kvheat::Heat {
   bool lanes_visible = true;
   // As the capture window makes them: the markers are for judging only.
   bool lanes_locked = true;
+  QString heat_id = QStringLiteral("H12");
+  int32_t start_local = 0;  // heat 1's start, ms after midnight; 0: none
 };
 
 inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
@@ -63,7 +66,8 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
     v.Show_goalline(Truth(s.show_goal_line));
     v.Lanes_Visible(Truth(s.lanes_visible));
     v.Lanes_locked(Truth(s.lanes_locked));
-    v.Heat_ID(1, QStringLiteral("H12"));
+    v.Heat_ID(1, s.heat_id);
+    if (s.start_local) v.Start_local_mill(1, s.start_local);
     if (s.marathon) {
       QString xml = v.XML_Header().XML_string();
       xml.replace(QStringLiteral("<marathon_mode>n</marathon_mode>"),
@@ -92,8 +96,8 @@ class ReplayWindow : public ::testing::Test {
     g_Program.Version = kVersion;
   }
   void TearDown() override {
-    if (Frm_kanot_2* w = Frm_kanot_2::Existing()) w->hide();
-    Frm_kanot_2::Destroy();
+    if (window) window->hide();
+    window.reset();
     station.File().Close_File();
     Replay_Instance::Release();
     Reset_Overlay_Globals();
@@ -105,12 +109,16 @@ class ReplayWindow : public ::testing::Test {
     return path;
   }
 
-  // Installed, loaded and shown, as "View recordings" leaves it.
+  // The window as the composition root makes it (not loaded), once per test.
+  Frm_kanot_2& Window() {
+    if (!window) window = std::make_unique<Frm_kanot_2>(station);
+    return *window;
+  }
+  // Made, loaded and shown, as "View recordings" leaves it.
   Frm_kanot_2& Shown_Window(const QString& command_line = {}) {
     g_Program.Command_Line = command_line;
-    EXPECT_TRUE(Frm_kanot_2::Install(station));
-    Frm_kanot_2::Load();
-    Frm_kanot_2& w = Frm_kanot_2::Instance();
+    Frm_kanot_2& w = Window();
+    if (!w.Loaded()) w.Form_Load();
     w.Show_Window();
     QCoreApplication::processEvents();
     return w;
@@ -132,6 +140,7 @@ class ReplayWindow : public ::testing::Test {
   std::vector<int>& ended = ending.ended;
   // The station the window shows, with the station settings of the run.
   Replay_Station station{kv::Station()};
+  std::unique_ptr<Frm_kanot_2> window;
 };
 
 }  // namespace kvtest

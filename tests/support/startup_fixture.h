@@ -6,9 +6,11 @@
 // report left over before or after.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "core/capture_control.h"
 #include "coreui/about_window.h"
@@ -60,9 +62,13 @@ class StartupRun : public KavelundStart {
   }
 
   static void Close_All_Windows() {
-    if (Form_Kavelund_settings::Loaded()) delete &Form_Kavelund_settings::Instance();
-    delete Form_Kavelund_Full_Startup::Loaded();
-    delete frmAbout::Loaded();
+    // The windows the program makes for itself, whoever made them.
+    std::vector<QPointer<QWidget>> made;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<Form_Kavelund_settings*>(w) ||
+          qobject_cast<Form_Kavelund_Full_Startup*>(w) || qobject_cast<frmAbout*>(w))
+        made.emplace_back(w);
+    for (const QPointer<QWidget>& w : made) delete w.data();
     delete QDX_error_form::Loaded_Form();
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->property("kv_test_window").toBool()) delete w;
@@ -89,7 +95,9 @@ class StartupRun : public KavelundStart {
   // the names of what they ask for.
   Form_Kavelund_Full_Startup* Start_Window(const QStringList& arguments) {
     using Startup = Form_Kavelund_Full_Startup;
-    return Startup::Start(arguments, [this](Startup& startup) {
+    startup_window = new Startup();
+    Startup& startup = *startup_window;
+    {
       startup.Jpeg_Timer_Maker = [this] { return Make_Timer(); };
       QObject::connect(&startup, &Startup::Main_Window_Load_Wanted, &startup,
                        [this] { on_main_window_load(); });
@@ -104,9 +112,15 @@ class StartupRun : public KavelundStart {
                          [this, name = QString::fromLatin1(name)] { calls << name; });
       QObject::connect(&startup, &Startup::Capture_Window_Wanted, &startup,
                        [this] { on_capture_window(); });
-    });
+    }
+    if (startup.Start(arguments)) return &startup;
+    delete startup_window.data();
+    return nullptr;
   }
+  // The start-up window while it is loaded (it unloads itself on Go and Exit).
+  Form_Kavelund_Full_Startup* Startup_Loaded() const { return startup_window.data(); }
 
+  QPointer<Form_Kavelund_Full_Startup> startup_window;
   FakeDesktopShell desktop;
   FakeKeys keys;
   QStringList calls;

@@ -7,6 +7,7 @@
 #include "riff_files.h"
 #include "support/qd3_read_fixture.h"
 #include "videofile/cls_avi_info.h"
+#include "videofile/dv_timecode.h"
 
 using namespace olderfiles;
 using riff::Chunk;
@@ -221,7 +222,7 @@ TEST_F(AviContainerTest, FramesAndTextsAreReadWhereTheIndexPoints) {
   const QByteArray f2 = Marked_Frame(2, 1);
   for (const bool absolute : {false, true}) {
     SCOPED_TRACE(absolute ? "offsets from the file's start" : "offsets from the movie list");
-    const riff::DvAvi avi = riff::Dv_Avi({f1, f2}, {"first text", "second text"}, absolute);
+    const riff::DvAvi avi = riff::Dv_Avi({f1, f2}, {"first text", "later text"}, absolute);
     cls_VideoFile_handler v;
     Open(v, "dv.avi", avi.bytes);
     // The movie list's place comes from the AVI information.
@@ -233,34 +234,148 @@ TEST_F(AviContainerTest, FramesAndTextsAreReadWhereTheIndexPoints) {
     EXPECT_TRUE(v.Has_Text_Stream());
     EXPECT_TRUE(v.is_DV());
 
-    // The open left no frame count, so every request reads frame 1.
-    EXPECT_EQ(Frame(v, 2), f1);
-    EXPECT_EQ(v.Frame_in_store(), 1);
+    // The index gives the frame count that requests are held to.
+    EXPECT_EQ(v.num_Frames(), 2);
+    EXPECT_EQ(Frame(v, 2), f2);
+    EXPECT_EQ(v.Frame_in_store(), 2);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(v.text_adress()), v.Text_Length()),
+              "later text");
+    EXPECT_EQ(Frame(v, 1), f1);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(v.text_adress()), v.Text_Length()),
               "first text");
+    EXPECT_EQ(Frame(v, 7), f2);
+    EXPECT_EQ(v.Frame_in_store(), 2);
     v.Close_File();
     EXPECT_FALSE(v.Has_Text_Stream()) << "an index outlived its file";
   }
 }
 
-TEST_F(AviContainerTest, OpenDmlIndexIsFoundAcrossBlockBorders) {
-  QByteArray bytes(19998, 'x');
-  QByteArray header(32, '\0');
-  header.replace(0, 4, "ix00");
-  header.replace(8, 2, riff::Le16(2));
-  header.replace(12, 4, riff::Le32(1));
-  header.replace(16, 4, "00dc");
+TEST_F(AviContainerTest, StandardIndexWithoutSuperIndexIsFoundAcrossBlockBorders) {
+  // "ix00" straddles the border of the first two search blocks; its entry
+  // counts from base 0 to the chunk's data.
   const int32_t chunk = 20100;
-  bytes += header + riff::Le32(0) + riff::Le32(0) + riff::Le32(chunk) + riff::Le32(6);
+  QByteArray bytes = QByteArray(19998, 'x') + riff::Standard_Index(0, {{chunk + 8, 6}});
   bytes = bytes.leftJustified(chunk, 'y') + Chunk("00dc", "abcdef");
   cls_VideoFile_handler v;
   Open(v, "odml.avi", bytes);
   EXPECT_TRUE(v.Read_OpenDML_Index());
+  EXPECT_EQ(v.num_Frames(), 1);
   EXPECT_EQ(Frame(v, 1), "abcdef");
 
   cls_VideoFile_handler none;
   Open(none, "plain.avi", QByteArray(120000, 'x') + "ix00");
   EXPECT_FALSE(none.Read_OpenDML_Index());
+  EXPECT_EQ(none.num_Frames(), 0);
+}
+
+TEST_F(AviContainerTest, OpenDmlIndexLeadsToTheFramesOfEveryRiffList) {
+  // The second RIFF list lies past 1 GB, as its writer puts it; the
+  // filler's data are never written, so the file takes no room.
+  const riff::OdmlAvi avi = riff::Odml_Avi(int64_t(1100) << 20);
+  for (const bool with_idx1 : {true, false}) {
+    SCOPED_TRACE(with_idx1 ? "with idx1" : "idx1 removed");
+    QByteArray head = avi.head;
+    if (!with_idx1) head.replace(avi.idx1, 4, "JUNK");
+    const QString path = Path("big.avi");
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(head), head.size());
+      ASSERT_TRUE(f.seek(avi.far));
+      ASSERT_EQ(f.write(avi.tail), avi.tail.size());
+    }
+    cls_VideoFile_handler v;
+    v.File_name(path);
+    v.Open_File_Clean();
+    ASSERT_TRUE(v.File_open());
+    ASSERT_TRUE(v.AVI_Info().ReadFile(path));
+    EXPECT_EQ(v.AVI_Info().NumFrames(), 5);
+    EXPECT_EQ(v.AVI_Info().PlayLength(), 5);
+    EXPECT_EQ(v.AVI_Info().NumStreams(), 1);
+    v.Parse_Chunks();
+    dialogs_.messages.clear();
+    ASSERT_TRUE(v.Get_AVI_indexes(path));
+    EXPECT_TRUE(dialogs_.messages.empty()) << qPrintable(dialogs_.Last());
+    EXPECT_EQ(v.Frame_Index_Count(), with_idx1 ? 2 : 0);
+    EXPECT_EQ(v.Avi_Frame_Count(), 5);
+    EXPECT_EQ(v.num_Frames(), 5);
+    for (int n = 5; n >= 1; --n) {
+      EXPECT_EQ(Frame(v, n), avi.frames[static_cast<size_t>(n - 1)]) << n;
+      EXPECT_EQ(v.Frame_in_store(), n);
+    }
+    EXPECT_EQ(Frame(v, 99), avi.frames[4]);
+
+    // The OpenDML reader alone, wherever the file position stands.
+    cls_VideoFile_handler w;
+    w.File_name(path);
+    w.Open_File_Clean();
+    EXPECT_TRUE(w.Read_OpenDML_Index());
+    EXPECT_EQ(w.num_Frames(), 5);
+    EXPECT_EQ(Frame(w, 4), avi.frames[3]);
+  }
+}
+
+TEST_F(AviContainerTest, DamagedOpenDmlIndexKeepsTheFramesListedBeforeTheDamage) {
+  const riff::OdmlAvi avi = riff::Odml_Avi(600000);
+  // Offsets into the super index's first two entries and the first
+  // standard index's count.
+  const int64_t entry0 = avi.indx + 32;
+  const int64_t entry1 = entry0 + 16;
+  const int64_t ix0_count = avi.ix[0] + 12;
+  struct Case {
+    const char* what;
+    int64_t at;
+    QByteArray bytes;
+    int32_t frames;
+  } cases[] = {
+      {"second standard index past the file's end", entry1, riff::Le64(int64_t(1) << 40), 2},
+      {"second points into frame data", entry1, riff::Le64(avi.ix[1] - 40), 2},
+      {"first counts more entries than its chunk holds", ix0_count, riff::Le32(1000), 0},
+      {"first points back at the super index", entry0, riff::Le64(avi.indx), 0},
+      {"super index counts more entries than it holds", avi.indx + 12, riff::Le32(1000), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray bytes = avi.Whole();
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    cls_VideoFile_handler v;
+    Open(v, "damaged.avi", bytes);
+    EXPECT_TRUE(v.Read_OpenDML_Index());
+    EXPECT_EQ(v.num_Frames(), c.frames);
+    if (c.frames > 0) EXPECT_EQ(Frame(v, 2), avi.frames[1]);
+    // idx1 still leads to the first list's frames.
+    cls_VideoFile_handler w;
+    Open(w, "damaged.avi", bytes);
+    ASSERT_TRUE(w.AVI_Info().ReadFile(Path("damaged.avi")));
+    w.Parse_Chunks();
+    EXPECT_TRUE(w.Get_AVI_indexes(Path("damaged.avi")));
+    EXPECT_EQ(Frame(w, 2), avi.frames[1]);
+  }
+}
+
+TEST_F(AviContainerTest, TimeCodeIsToldOnlyForDvFrames) {
+  // A JPEG frame whose bytes, read as DV, hold a recording-time pack at the
+  // first VAUX place (03:31:43).
+  QByteArray jpeg = qd3read::Frame_Jpeg(1, 160, 120);
+  ASSERT_GT(jpeg.size(), DV_Timecode_module::kDecodedBytes);
+  jpeg.replace(243, 5, QByteArray("\x63\xFF\x43\x31\x03", 5));
+  const riff::DvAvi avi = riff::Dv_Avi({Dv_Frame(false, 100), jpeg});
+  cls_VideoFile_handler v;
+  Open(v, "mixed.avi", avi.bytes);
+  ASSERT_TRUE(v.AVI_Info().ReadFile(Path("mixed.avi")));
+  v.Parse_Chunks();
+  ASSERT_TRUE(v.Get_AVI_indexes(Path("mixed.avi")));
+
+  EXPECT_EQ(Frame(v, 1), Dv_Frame(false, 100));
+  const QStringList lines = v.Timecode_string().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_TRUE(lines[1].startsWith("Rec. date ")) << qPrintable(lines[1]);
+  EXPECT_EQ(DV_Timecode_module::DV_System_Fields(), 50);
+
+  EXPECT_EQ(Frame(v, 2), jpeg);
+  EXPECT_EQ(v.Timecode_string(), "");
+  EXPECT_EQ(DV_Timecode_module::DV_Rec_Hours(), 0) << "a decoding of the JPEG bytes is kept";
+  EXPECT_EQ(DV_Timecode_module::DV_System_Fields(), 0);
 }
 
 TEST_F(AviContainerTest, HeaderRecordIsReadAndItsFrameRateWrittenBack) {

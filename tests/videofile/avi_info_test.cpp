@@ -23,6 +23,7 @@ struct Parts {
   QByteArray audio_format = riff::Wave_Format(1, 2, 48000, 192000);
   QByteArray info = Chunk("ICRD", QByteArray("2024-05-01\0\0", 12)) + Chunk("INAM", "Heat 3");
   QByteArray video_type = "vids";
+  QByteArray odml;  // the "odml" list's data, none when empty
   bool movie = true;
 };
 
@@ -32,7 +33,8 @@ QByteArray Avi(const Parts& p) {
                   List("strl", Chunk("strh", riff::Stream_Header(p.video_type, "dvsd")) +
                                    Chunk("strf", p.video_format)) +
                   List("strl", Chunk("strh", riff::Stream_Header("auds", QByteArray(4, '\0'))) +
-                                   Chunk("strf", p.audio_format)));
+                                   Chunk("strf", p.audio_format)) +
+                  (p.odml.isEmpty() ? QByteArray() : List("odml", p.odml)));
   QByteArray body = hdrl + List("INFO", p.info) + Chunk("JUNK", QByteArray(7, 'j'));
   if (p.movie) body += List("movi", Chunk("00dc", "frame"));
   body += Chunk("idx1", riff::Index_Entry("00dc", 16, 4, 5));
@@ -110,6 +112,8 @@ TEST_F(AviInfoTest, InterleavedDvTakesItsSizeFromTheBufferSize) {
   Parts dv;
   dv.video_type = "iavs";
   dv.main.buffer = 120000;
+  dv.main.streams = 1;
+  dv.main.frames = 7800;
   clsAVIInfo info;
   ASSERT_TRUE(info.ReadFile(File(Avi(dv))));
   EXPECT_TRUE(info.iavs());
@@ -118,11 +122,45 @@ TEST_F(AviInfoTest, InterleavedDvTakesItsSizeFromTheBufferSize) {
   EXPECT_EQ(info.FrameRate(), 29);
   EXPECT_EQ(info.VideoCodec(), "dvsd");
   EXPECT_EQ(info.bmi_address(), nullptr);
+  // Streams and length come from the main header, as for any AVI.
+  EXPECT_EQ(info.NumStreams(), 1);
+  EXPECT_EQ(info.NumFrames(), 7800);
+  EXPECT_EQ(info.PlayLength(), 312);
   // The next file is not taken for interleaved DV because this one was.
   ASSERT_TRUE(info.ReadFile(File(Avi({}))));
   EXPECT_FALSE(info.iavs());
   EXPECT_EQ(info.Width(), 352);
   EXPECT_EQ(info.FrameRate(), 25);
+}
+
+TEST_F(AviInfoTest, OpenDmlHeaderCountsTheFramesOfEveryRiffList) {
+  // A writer past 1 GB counts in the main header only the first RIFF
+  // list's frames (7458 of 7800 at 25 fps).
+  const QByteArray dmlh = Chunk("dmlh", riff::Le32(7800) + QByteArray(244, '\0'));
+  struct Case {
+    const char* what;
+    QByteArray type;
+    QByteArray odml;
+    int32_t frames;
+    int32_t seconds;
+  } cases[] = {
+      {"no OpenDML header", "vids", {}, 7458, 298},
+      {"OpenDML header", "vids", dmlh, 7800, 312},
+      {"interleaved DV with an OpenDML header", "iavs", dmlh, 7800, 312},
+      {"OpenDML header of 0 frames", "vids", Chunk("dmlh", QByteArray(248, '\0')), 7458, 298},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Parts p;
+    p.video_type = c.type;
+    p.main.frames = 7458;
+    p.main.buffer = 144000;
+    p.odml = c.odml;
+    clsAVIInfo info;
+    ASSERT_TRUE(info.ReadFile(File(Avi(p))));
+    EXPECT_EQ(info.NumFrames(), c.frames);
+    EXPECT_EQ(info.PlayLength(), c.seconds);
+  }
 }
 
 TEST_F(AviInfoTest, DamagedFilesAreToldAndNotTaken) {

@@ -109,9 +109,10 @@ TEST_F(OlderDrawTest, FrameThatCannotBeDecodedOrReadShowsTheCorruptedPicture) {
     EXPECT_TRUE(Is_Corrupted_Picture(box.hDC())) << "the frame before it is shown";
   }
 
-  // An AVI frame chunk the file no longer holds.
+  // AVI frames through the index, each its own picture; then a frame chunk
+  // the file no longer holds.
   const QString path = Path("cut.avi");
-  const riff::DvAvi avi = riff::Dv_Avi({Dv_Frame_Of(false, Luma)});
+  const riff::DvAvi avi = riff::Dv_Avi({Dv_Frame_Of(false, Luma), Dv_Frame(false, 128)});
   Write(path, avi.bytes);
   cls_VideoFile_handler a;
   a.File_name(path);
@@ -120,7 +121,9 @@ TEST_F(OlderDrawTest, FrameThatCannotBeDecodedOrReadShowsTheCorruptedPicture) {
   ASSERT_TRUE(a.AVI_Info().ReadFile(path));
   ASSERT_TRUE(a.Get_AVI_indexes(path));
   cDIBSection abox;
-  a.Draw_Frame(1, *Box(abox, 720, 576).hDC());
+  a.Draw_Frame(2, *Box(abox, 720, 576).hDC());
+  EXPECT_NEAR(Grey(abox.hDC(), 20, 20), Grey_Of(128), kTolerance);
+  a.Draw_Frame(1, *abox.hDC());
   EXPECT_NEAR(Grey(abox.hDC(), 20, 20), Grey_Of(235), kTolerance);
   ASSERT_TRUE(QFile::resize(path, avi.frame_chunks[0] + 1000));
   a.Draw_Frame(1, *abox.hDC());

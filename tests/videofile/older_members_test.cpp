@@ -36,7 +36,7 @@ TEST_F(OlderMembersTest, InformationTextOfEachKind) {
     EXPECT_EQ(v.Property_String(), "File name : " + Path("clip.dv") +
                                        "\r\nFile size= " + Decimal("0.3") +
                                        " mByte\r\nNum frames = 2\r\nDimensions w*h = 720 * 576\r\n"
-                                       "NTSC: True\r\nClip length = " +
+                                       "NTSC: False\r\nClip length = " +
                                        Decimal("0.1") + " sec\r\n");
   }
   for (const int streams : {1, 2}) {

@@ -87,7 +87,7 @@ TEST_F(OpenFileTest, DvGeometryFollowsTheFramesOwnSystem) {
     EXPECT_EQ(v.Frame_mill(), lines525 ? 33 : 40);
     EXPECT_EQ(v.Field_mill(), lines525 ? 16 : 20);
     EXPECT_EQ(v.Frame_Rate(), lines525 ? 30 : 25);
-    EXPECT_TRUE(v.NTSC());
+    EXPECT_EQ(v.NTSC(), lines525);
     EXPECT_EQ(v.num_Frames(), 3);
     EXPECT_EQ(v.Num_fields(), 6);
     EXPECT_EQ(v.Clip_length(), 3 * v.Frame_mill());

@@ -1,5 +1,8 @@
 // The frame time base: milliseconds per frame, measured rate, seconds and
 // the per-frame values of the record held.
+#include <cmath>
+#include <optional>
+
 #include "core/vb.h"
 #include "support/qd3_read_fixture.h"
 #include "videofile/frame_timebase.h"
@@ -36,9 +39,12 @@ TEST(FrameTimebase, HeaderRateAndInterlaceFlagGiveThePeriods) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fps) + (c.interlaced ? "i" : "p"));
-    // Records that say otherwise do not move a usable header rate.
+    // Records that bear the rate out leave it, also where the capture lost
+    // a frame between two of them.
+    const int32_t p = int32_t(std::lround(c.frame_mill));
+    const int32_t two = int32_t(std::lround(2 * c.frame_mill));
     const Frame_Timebase tb =
-        Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced, {90, 90, 90});
+        Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced, {p, two, p, p});
     EXPECT_DOUBLE_EQ(tb.Frame_Mill(), c.frame_mill);
     EXPECT_EQ(tb.By_Field(), c.by_field);
     EXPECT_DOUBLE_EQ(tb.Picture_Mill(), c.picture_mill);
@@ -52,15 +58,92 @@ TEST(FrameTimebase, HeaderRateAndInterlaceFlagGiveThePeriods) {
     EXPECT_EQ(Frame_Timebase::Capture_Interlaced(int16_t(fps)), interlaced) << fps;
 }
 
-TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
-  struct Case {
-    const char* fps;
-    std::vector<int32_t> deltas;
-    double frame_mill;
-    Frame_Timebase::Source source;
-  };
+// A header's rate against the capture deltas of the first records, and the
+// time base they make.
+struct Rate_Case {
+  const char* fps;
+  std::vector<int32_t> deltas;
+  double frame_mill;
+  Frame_Timebase::Source source;
+};
+
+std::vector<int32_t> Repeated(const std::vector<int32_t>& v, int times) {
+  std::vector<int32_t> r;
+  for (int i = 0; i < times; ++i) r.insert(r.end(), v.begin(), v.end());
+  return r;
+}
+
+// A header rate measured while the machine was busy (frames lost before they
+// were counted) is not the camera's: the records' own stamps decide.
+TEST(FrameTimebase, RecordsThatDisagreeWithTheHeaderRateWin) {
   using S = Frame_Timebase::Source;
+  const Rate_Case cases[] = {
+      {"23", {40, 41, 39, 40, 80, 40, 40}, 40, S::Records},
+      {"24", std::vector<int32_t>(16, 40), 40, S::Records},
+      {"60", {40, 40, 41, 39}, 40, S::Records},
+      {"29", Repeated({33, 34, 33}, 10), 100 / 3.0, S::Records},
+      // Too few records to tell a rate a little off from the camera's.
+      {"24", {40, 40, 40, 40}, 1000 / 24.0, S::Header},
+      // Lost frames between records: still whole periods of the header's rate.
+      {"25", {40, 80, 40, 120, 41, 39}, 40, S::Header},
+      {"30", {33, 34, 33, 67}, 100 / 3.0, S::Header},
+      // Records that give no camera's period, or too few, leave the header.
+      {"25", {1200, 1300, 1250}, 40, S::Header},
+      {"25", {20}, 40, S::Header},
+      {"50", {}, 20, S::Header},
+  };
+  for (const Rate_Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fps) + " against " + std::to_string(c.deltas.size()) + " deltas");
+    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), true, c.deltas);
+    EXPECT_NEAR(tb.Frame_Mill(), c.frame_mill, 1e-9);
+    EXPECT_EQ(tb.Origin(), c.source);
+    EXPECT_EQ(tb.Note().startsWith(QStringLiteral("Frame rate \"%1\" in the header disagrees "
+                                                  "with the records")
+                                       .arg(QString::fromLatin1(c.fps))),
+              c.source == S::Records)
+        << tb.Note().toStdString();
+  }
+}
+
+// Stamps put on the grid of their run: a frame's place comes from the
+// records around it, so its own lateness does not move it.
+TEST(FrameTimebase, GridOffsetPlacesAFrameByTheRecordsAroundIt) {
+  using Stamps = std::vector<std::optional<int32_t>>;
+  const auto run = [](std::vector<int> jitter, int period = 20) {
+    Stamps s;
+    for (size_t i = 0; i < jitter.size(); ++i) s.push_back(1000 + int(i) * period + jitter[i]);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    Stamps stamps;
+    size_t index;
+    double offset;  // to its own stamp, within 0.1 ms
+  };
   const Case cases[] = {
+      {"exact", run({0, 0, 0, 0, 0}), 2, 0},
+      // Its own stamp counts among the five: 3 - 3 / 5.
+      {"late by 3", run({0, 0, 3, 0, 0}), 2, -2.4},
+      {"late by 14, past half a period", run({0, 0, 0, 14, 0, 0, 0}), 3, -14},
+      {"early by 12", run({0, 0, 0, -12, 0, 0, 0}), 3, 12},
+      {"all late alike", run({5, 5, 5, 5}), 1, 0},
+      {"alone", Stamps{1000}, 0, 0},
+      {"a lost frame between", Stamps{1000, 1020, 1060, 1081, 1100}, 3, -0.8},
+      // A pause between segments and a record that does not read end a run.
+      {"after a pause", Stamps{1000, 1020, 1040, 9013, 9033, 9053}, 3, 0},
+      {"next to a damaged record", Stamps{1000, 1023, std::nullopt, 1060, 1080}, 1, -1.5},
+      {"across the tick wrap", Stamps{INT32_MAX - 19, INT32_MIN, INT32_MIN + 23, INT32_MIN + 40}, 2,
+       -2.25},
+  };
+  const Frame_Timebase tb = Frame_Timebase::Derive(QStringLiteral("50"), false);
+  for (const Case& c : cases)
+    EXPECT_NEAR(tb.Grid_Offset(c.stamps, c.index), c.offset, 0.1) << c.what;
+  EXPECT_EQ(tb.Grid_Offset({std::nullopt, 1000}, 0), 0);
+}
+
+TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
+  using S = Frame_Timebase::Source;
+  const Rate_Case cases[] = {
       {"0", {20, 20, 20, 20}, 20, S::Records},
       {"1000", {17, 17, 16, 17, 17, 16}, 50 / 3.0, S::Records},  // 16.7 ms: 60 fps
       {"000", {33, 33, 34, 33, 33, 34}, 100 / 3.0, S::Records},
@@ -74,7 +157,7 @@ TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
       {"0", {}, 40, S::Assumed},
       {"0", {40}, 40, S::Assumed},
   };
-  for (const Case& c : cases) {
+  for (const Rate_Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.fps + '"');
     const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), false, c.deltas);
     EXPECT_NEAR(tb.Frame_Mill(), c.frame_mill, 1e-9);

@@ -23,7 +23,7 @@ namespace hdrtest {
 // The default header of a regatta file (RGB_data and kavelund sections), as
 // built with the program-wide values that GlobalsForFixture sets. Each "\n"
 // stands for the CR LF text node of the stored header; "@FILEDATE@" for the
-// program file's date.
+// program file's date, "@COMPILEDATE@" for the build date.
 inline const char* kDefaultRegattaHeader =
     R"(<?xml version="1.0" encoding="iso-8859-1"?>
 <!--XML file containing QDX QD3 header-->
@@ -60,7 +60,7 @@ inline const char* kDefaultRegattaHeader =
 <prog_major>6</prog_major>
 <prog_minor>1</prog_minor>
 <prog_revision>59</prog_revision>
-<compile_date>2020-08-18 15:38</compile_date>
+<compile_date>@COMPILEDATE@</compile_date>
 <computer_uptime> 00:01,00</computer_uptime>
 <program_uptime> 00:05,00</program_uptime>
 <exe_filedate>@FILEDATE@</exe_filedate>

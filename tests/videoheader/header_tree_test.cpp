@@ -30,6 +30,7 @@ class HeaderTree : public ::testing::Test {
   pugi::xml_document Fixture() {
     QString text = hdrtest::WithCrLf(hdrtest::kDefaultRegattaHeader);
     text.replace(QStringLiteral("@FILEDATE@"), Non_dependant::FileDate());
+    text.replace(QStringLiteral("@COMPILEDATE@"), kCompileDate);
     pugi::xml_document doc;
     EXPECT_EQ(kv::LoadXml(doc, text).errorCode, 0);
     return doc;

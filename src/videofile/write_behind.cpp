@@ -1,0 +1,256 @@
+#include "videofile/write_behind.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/disk.h"
+
+namespace kv {
+namespace {
+
+std::pair<dev_t, ino_t> Identity(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
+}
+
+// Buffers kept for the next records, so recording allocates nothing per frame.
+constexpr size_t kSpare_Buffers = 16;
+
+}  // namespace
+
+Write_Behind& Write_Behind::Instance() {
+  static Write_Behind writer;
+  return writer;
+}
+
+Write_Behind::Write_Behind() {
+  // The disk outlives the writer, which may still write while the process ends.
+  SystemDisk();
+}
+
+Write_Behind::~Write_Behind() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<Queued_File> Write_Behind::Adopt(
+    int fd, const QString& path, std::function<void(const Write_Failure&)> on_failure) {
+  auto file = std::make_shared<Queued_File>();
+  file->fd_ = fd;
+  file->id_ = Identity(fd);
+  file->path_ = path;
+  file->on_failure_ = std::move(on_failure);
+  return file;
+}
+
+bool Write_Behind::Has_Room(int64_t size) const {
+  std::lock_guard lock(mutex_);
+  return queued_bytes_ + size <= kMost_Queued;
+}
+
+bool Write_Behind::Write(const std::shared_ptr<Queued_File>& file, int64_t offset, const void* data,
+                         int64_t size) {
+  Job job;
+  job.kind = Job::Kind::Write;
+  job.file = file;
+  job.offset = offset;
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_bytes_ + size > kMost_Queued) return false;
+    if (!spare_.empty()) {
+      job.bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  job.bytes.resize(static_cast<size_t>(size));
+  if (size > 0) std::memcpy(job.bytes.data(), data, static_cast<size_t>(size));
+  Push(std::move(job));
+  return true;
+}
+
+void Write_Behind::Truncate(const std::shared_ptr<Queued_File>& file, int64_t length) {
+  Job job;
+  job.kind = Job::Kind::Truncate;
+  job.file = file;
+  job.offset = length;
+  Push(std::move(job));
+}
+
+void Write_Behind::Sync(const std::shared_ptr<Queued_File>& file) {
+  Job job;
+  job.kind = Job::Kind::Sync;
+  job.file = file;
+  Push(std::move(job));
+}
+
+void Write_Behind::Close(const std::shared_ptr<Queued_File>& file) {
+  Job job;
+  job.kind = Job::Kind::Close;
+  job.file = file;
+  Push(std::move(job));
+}
+
+void Write_Behind::Then(std::function<void()> done) {
+  Job job;
+  job.then = std::move(done);
+  Push(std::move(job));
+}
+
+void Write_Behind::Push(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    queued_bytes_ += static_cast<int64_t>(job.bytes.size());
+    if (job.file) {
+      ++job.file->pending_;
+      if (Changes_Content(job)) ++pending_writes_[job.file->id_];
+    }
+    jobs_.push_back(std::move(job));
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  }
+  work_.notify_one();
+}
+
+void Write_Behind::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    running_job_ = true;
+    lock.unlock();
+    Do(job);
+    // A job's callback is let go of here, not under the lock.
+    job.then = nullptr;
+    lock.lock();
+    running_job_ = false;
+    queued_bytes_ -= static_cast<int64_t>(job.bytes.size());
+    if (job.file) {
+      --job.file->pending_;
+      if (Changes_Content(job)) {
+        auto it = pending_writes_.find(job.file->id_);
+        if (it != pending_writes_.end() && --it->second <= 0) pending_writes_.erase(it);
+      }
+    }
+    if (job.bytes.capacity() > 0 && spare_.size() < kSpare_Buffers)
+      spare_.push_back(std::move(job.bytes));
+    done_.notify_all();
+  }
+}
+
+void Write_Behind::Do(Job& job) {
+  if (job.kind == Job::Kind::Then) {
+    if (job.then) job.then();
+    return;
+  }
+  Queued_File& f = *job.file;
+  if (job.kind == Job::Kind::Close) {
+    if (f.fd_ >= 0 && ::close(f.fd_) != 0 && errno != EINTR) Fail(job.file, errno, "close");
+    f.fd_ = -1;
+    return;
+  }
+  // Nothing more reaches a file that failed until its failure is taken.
+  if (f.fd_ < 0 || f.failed_.load()) return;
+  Disk& disk = SystemDisk();
+  switch (job.kind) {
+    case Job::Kind::Write: {
+      const uint8_t* p = job.bytes.data();
+      int64_t offset = job.offset;
+      int64_t left = static_cast<int64_t>(job.bytes.size());
+      while (left > 0) {
+        const ssize_t n = disk.Pwrite(f.fd_, p, static_cast<size_t>(left), offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          const int error = n < 0 ? errno : ENOSPC;
+          // A record the disk took in part is cut off again; bytes written
+          // over what the file held (a header) stay as they are.
+          struct stat st {};
+          if (::fstat(f.fd_, &st) == 0 && st.st_size > job.offset &&
+              st.st_size < job.offset + static_cast<int64_t>(job.bytes.size()))
+            (void)::ftruncate(f.fd_, static_cast<off_t>(job.offset));
+          Fail(job.file, error, "write");
+          return;
+        }
+        p += n;
+        offset += n;
+        left -= n;
+      }
+      return;
+    }
+    case Job::Kind::Truncate: {
+      int rc;
+      do {
+        rc = ::ftruncate(f.fd_, static_cast<off_t>(job.offset));
+      } while (rc != 0 && errno == EINTR);
+      if (rc != 0) Fail(job.file, errno, "cut");
+      return;
+    }
+    case Job::Kind::Sync:
+      if (disk.Sync(f.fd_) != 0 && errno != EINVAL) Fail(job.file, errno, "sync");
+      return;
+    default:
+      return;
+  }
+}
+
+void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, int error,
+                        const char* operation) {
+  Write_Failure failure;
+  std::function<void(const Write_Failure&)> tell;
+  {
+    std::lock_guard lock(mutex_);
+    if (file->failed_.load()) return;
+    file->failure_ = {error, file->path_, QString::fromLatin1(operation), {}};
+    file->failed_ = true;
+    failure = file->failure_;
+    tell = file->on_failure_;
+  }
+  // Who is told holds the file until the failure is taken.
+  failure.file = file;
+  if (tell) tell(failure);
+}
+
+void Write_Behind::Wait(const Queued_File& file) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return file.pending_ == 0; });
+}
+
+void Write_Behind::Wait_For_Writes_To(int fd) {
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_writes_.empty()) return;
+  }
+  const auto id = Identity(fd);
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return pending_writes_.find(id) == pending_writes_.end(); });
+}
+
+void Write_Behind::Wait_All() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return jobs_.empty() && !running_job_; });
+}
+
+std::optional<Write_Failure> Write_Behind::Take_Failure(Queued_File& file) {
+  Wait(file);
+  std::lock_guard lock(mutex_);
+  if (!file.failed_.load()) return std::nullopt;
+  file.failed_ = false;
+  Write_Failure failure = file.failure_;
+  file.failure_ = {};
+  return failure;
+}
+
+int64_t Write_Behind::Queued_Bytes() const {
+  std::lock_guard lock(mutex_);
+  return queued_bytes_;
+}
+
+}  // namespace kv

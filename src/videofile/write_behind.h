@@ -1,0 +1,126 @@
+#pragma once
+// Writes the caller does not wait for. A heat being recorded hands its
+// records, its header rewrites, the data syncs and its close to one writer
+// thread, which does them in the order given: a header never reaches the
+// disk before the records it counts, and the UI thread never waits on the
+// disk while frames arrive. Opening any file waits for the writes still
+// queued for it, so a reader or another writer never sees it behind what
+// was handed over.
+//
+// A failed write is cut back to what the file held before it (a record is
+// whole or not there), and nothing more is written to that file until the
+// failure is taken: the records on disk stay whole and in order.
+#include <sys/types.h>
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kv {
+
+class Queued_File;
+
+// The first failure of a queued file.
+struct Write_Failure {
+  int error = 0;  // errno
+  QString path;
+  QString operation;  // "write", "cut", "sync" or "close"
+  std::shared_ptr<Queued_File> file;
+};
+
+// A file whose writes are queued: shared by its opener and the writer.
+class Queued_File {
+ public:
+  const QString& Path() const { return path_; }
+  // A write failed and the failure was not taken yet.
+  bool Failed() const { return failed_.load(); }
+
+ private:
+  friend class Write_Behind;
+  int fd_ = -1;
+  std::pair<dev_t, ino_t> id_{};
+  QString path_;
+  std::function<void(const Write_Failure&)> on_failure_;
+  int pending_ = 0;  // jobs queued and not yet done
+  std::atomic<bool> failed_{false};
+  Write_Failure failure_;
+};
+
+class Write_Behind {
+ public:
+  // What the queue holds at most: some tens of seconds of records. A disk
+  // that falls further behind is told so (Has_Room) rather than taking all
+  // the memory.
+  static constexpr int64_t kMost_Queued = int64_t(256) << 20;
+
+  // The process's writer; its thread starts with the first job.
+  static Write_Behind& Instance();
+  ~Write_Behind();
+  Write_Behind(const Write_Behind&) = delete;
+  Write_Behind& operator=(const Write_Behind&) = delete;
+
+  // The open file `fd` is handed over: the writer closes it (Close). A
+  // failure is given to `on_failure` on the writer's thread.
+  std::shared_ptr<Queued_File> Adopt(int fd, const QString& path,
+                                     std::function<void(const Write_Failure&)> on_failure);
+  bool Has_Room(int64_t size) const;
+  // Copies the bytes; false (nothing queued) when there is no room.
+  bool Write(const std::shared_ptr<Queued_File>& file, int64_t offset, const void* data,
+             int64_t size);
+  void Truncate(const std::shared_ptr<Queued_File>& file, int64_t length);
+  void Sync(const std::shared_ptr<Queued_File>& file);
+  void Close(const std::shared_ptr<Queued_File>& file);
+  // Runs `done` on the writer's thread once all that is queued now is done.
+  void Then(std::function<void()> done);
+
+  // Until all that is queued for the file now is done.
+  void Wait(const Queued_File& file);
+  // Until no write or cut is queued for the file open as `fd`, under
+  // whatever name or handle it was queued.
+  void Wait_For_Writes_To(int fd);
+  void Wait_All();
+  // The file's failure, once, when all that was queued before is done;
+  // what is queued afterwards is written again.
+  std::optional<Write_Failure> Take_Failure(Queued_File& file);
+  int64_t Queued_Bytes() const;
+
+ private:
+  Write_Behind();
+  struct Job {
+    enum class Kind : uint8_t { Write, Truncate, Sync, Close, Then } kind = Kind::Then;
+    std::shared_ptr<Queued_File> file;
+    int64_t offset = 0;
+    std::vector<uint8_t> bytes;
+    std::function<void()> then;
+  };
+  void Push(Job job);
+  void Run();
+  void Do(Job& job);
+  void Fail(const std::shared_ptr<Queued_File>& file, int error, const char* operation);
+  static bool Changes_Content(const Job& job) {
+    return job.kind == Job::Kind::Write || job.kind == Job::Kind::Truncate;
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::deque<Job> jobs_;
+  bool running_job_ = false;
+  bool stop_ = false;
+  int64_t queued_bytes_ = 0;
+  std::map<std::pair<dev_t, ino_t>, int> pending_writes_;
+  std::vector<std::vector<uint8_t>> spare_;
+  std::thread thread_;
+};
+
+}  // namespace kv

@@ -1,0 +1,113 @@
+#pragma once
+// Windows on a screen of a given size. The offscreen screen's size is fixed
+// when the test program starts, so a test that needs another one runs again
+// in a child test program started on a screen of that size; the parent test
+// passes when the child does.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QWidget>
+
+namespace kvtest {
+
+// In the child: true, with the primary screen `width` x `height`. In the
+// parent: starts the child for the running test, reports its failures and
+// gives false (the test then ends).
+inline bool On_Screen(int width, int height) {
+  const QByteArray size = QByteArray::number(width) + 'x' + QByteArray::number(height);
+  if (qgetenv("KV_TEST_SCREEN") == size) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(screen.size(), QSize(width, height));
+    return screen.size() == QSize(width, height);
+  }
+  QTemporaryDir dir;
+  const QString config = dir.filePath(QStringLiteral("screen.json"));
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly)) {
+    ADD_FAILURE() << "cannot write " << config.toStdString();
+    return false;
+  }
+  file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,)"
+                            R"( "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                            R"( "dpr": 1}]})")
+                 .arg(width)
+                 .arg(height)
+                 .toUtf8());
+  file.close();
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+  env.insert(QStringLiteral("KV_TEST_SCREEN"), QString::fromLatin1(size));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2")
+                   .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+  const bool ended = child.waitForFinished(100000);
+  const QString output = QString::fromLocal8Bit(child.readAll());
+  EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+      << "on a " << size.constData() << " screen:\n"
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << "the child ran no test:\n"
+                                                                      << output.toStdString();
+  return false;
+}
+
+// What an operator could not reach or read in `window`: every shown control
+// that lies outside the screen's work area or sticks out of the control that
+// holds it, and every caption wider than its button or label. One line each.
+// Controls on the surface of `scroller` are scrolled into sight first.
+inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller = nullptr) {
+  QStringList out;
+  const QRect work = window->screen()->availableGeometry();
+  const auto name = [](const QWidget* w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+  };
+  const auto text = [](const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  if (!work.contains(window->frameGeometry()))
+    out << QStringLiteral("window at %1 outside the work area %2")
+               .arg(text(window->frameGeometry()), text(work));
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || w->window() != window) continue;
+    // A scrolled surface is larger than its view by design; its controls count.
+    if (scroller && w == scroller->widget()) continue;
+    const bool scrolled = scroller && scroller->widget()->isAncestorOf(w);
+    if (scrolled) scroller->ensureWidgetVisible(w, 0, 0);
+    const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!work.contains(global))
+      out << QStringLiteral("%1 at %2 outside the work area").arg(name(w), text(global));
+    const QRect viewport(scroller ? scroller->viewport()->mapToGlobal(QPoint(0, 0)) : QPoint(),
+                         scroller ? scroller->viewport()->size() : QSize());
+    if (scrolled && !viewport.contains(global))
+      out << QStringLiteral("%1 at %2 cannot be scrolled into sight").arg(name(w), text(global));
+    if (!w->parentWidget()->rect().contains(w->geometry()))
+      out << QStringLiteral("%1 at %2 sticks out of %3 (%4)")
+                 .arg(name(w), text(w->geometry()), name(w->parentWidget()),
+                      text(w->parentWidget()->rect()));
+    int needed = 0;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+      needed = b->sizeHint().width();
+    if (auto* l = qobject_cast<const QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty())
+      needed = l->sizeHint().width();
+    if (needed > w->width())
+      out << QStringLiteral("%1 cuts its text: %2 wide, needs %3")
+                 .arg(name(w))
+                 .arg(w->width())
+                 .arg(needed);
+  }
+  return out;
+}
+
+}  // namespace kvtest

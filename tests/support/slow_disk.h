@@ -1,0 +1,114 @@
+#pragma once
+// A disk that can be held: while held, every positioned write and sync
+// waits until it is let go (a disk busy flushing, a stalled USB stick);
+// appends such as the event log's go through. It keeps the order of what
+// reached it, and can stall for ever in the middle of one record (the
+// program is then killed there). Installs itself while it lives.
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace kvtest {
+
+class SlowDisk : public kv::Disk {
+ public:
+  struct Call {
+    bool sync = false;
+    int64_t offset = 0;
+    size_t size = 0;
+  };
+
+  SlowDisk() { kv::SetDisk(this); }
+  ~SlowDisk() override {
+    kv::SetDisk(nullptr);
+    Let_Go();
+  }
+  SlowDisk(const SlowDisk&) = delete;
+  SlowDisk& operator=(const SlowDisk&) = delete;
+
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void Let_Go() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    changed_.notify_all();
+  }
+  // Syncs alone wait while held; writes go through.
+  void Hold_Syncs_Only(bool only) {
+    std::lock_guard lock(mutex_);
+    syncs_only_ = only;
+  }
+  // The write that starts at `offset` puts down half its bytes, then never
+  // returns.
+  void Stall_For_Ever_At(int64_t offset) {
+    std::lock_guard lock(mutex_);
+    stall_at_ = offset;
+  }
+  // Calls that have come in (some may still wait) and that have returned.
+  int Entered() const {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+  int Finished() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(calls_.size());
+  }
+  std::vector<Call> Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+  ssize_t Pwrite(int fd, const void* data, size_t size, int64_t offset) override {
+    if (Stalls(offset)) {
+      (void)::pwrite(fd, data, size / 2, static_cast<off_t>(offset));
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+    Wait(false);
+    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    Done({false, offset, size});
+    return n;
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+  int Sync(int fd) override {
+    Wait(true);
+    const int rc = ::fdatasync(fd);
+    Done({true, 0, 0});
+    return rc;
+  }
+
+ private:
+  bool Stalls(int64_t offset) {
+    std::lock_guard lock(mutex_);
+    return stall_at_ >= 0 && offset == stall_at_;
+  }
+  void Wait(bool sync) {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.wait(lock, [&] { return !held_ || (syncs_only_ && !sync); });
+  }
+  void Done(const Call& call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool syncs_only_ = false;
+  int64_t stall_at_ = -1;
+  int entered_ = 0;
+  std::vector<Call> calls_;
+};
+
+}  // namespace kvtest

@@ -1,0 +1,209 @@
+// A heat recorded without waiting on the disk: records, the header that
+// counts them and the sync reach the file in that order on the writer's
+// thread; the caller goes on while the disk stalls; a reader waits for what
+// is queued; a failure keeps every whole record and the header counts them;
+// and a program killed in the middle of a stalled write leaves every whole
+// record readable.
+#include "videofile/write_behind.h"
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <thread>
+
+#include "core/trace.h"
+#include "platform/trace_sink.h"
+#include "qd3_test_support.h"
+#include "support/capture_fakes.h"
+#include "support/filling_disk.h"
+#include "support/heat_facts.h"
+#include "support/slow_disk.h"
+
+using namespace qd3test;
+using kvtest::Event_Runs;
+using kvtest::File_Facts;
+using kvtest::Read_File;
+
+namespace {
+
+constexpr int kRoom = 1000, kSample = kRoom + 56;
+
+bool Append(cls_VideoFile_handler& v, int frame) {
+  const QByteArray jpeg(500, static_cast<char>(frame));
+  return v.Append_Compressed_RGB_Frame(36000000 + 20 * frame, 1000 + 20 * frame, 20, 80,
+                                       static_cast<int32_t>(jpeg.size()),
+                                       reinterpret_cast<const uint8_t*>(jpeg.constData()), frame);
+}
+
+class WriteBehind : public HeatFileTest {
+ protected:
+  // A new heat, then a segment whose writes are queued.
+  void Queued_Segment(cls_VideoFile_handler& v, const char* name) {
+    ASSERT_TRUE(NewHeat(v, name, 48, 64));
+    v.Set_JPG_Maxsize(kRoom);
+    v.Queue_Writes(true);
+    OpenForAppend(v);
+    ASSERT_TRUE(v.File_open());
+    kv::Write_Behind::Instance().Wait_All();
+  }
+  void TearDown() override { kv::Write_Behind::Instance().Wait_All(); }
+};
+
+}  // namespace
+
+TEST_F(WriteBehind, RecordsReachTheDiskBeforeTheHeaderThatCountsThemThenTheSync) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  kvtest::SlowDisk disk;
+  for (int f = 1; f <= 5; ++f) EXPECT_TRUE(Append(v, f));
+  v.Close_File();
+  kv::Write_Behind::Instance().Wait_All();
+
+  const std::vector<kvtest::SlowDisk::Call> calls = disk.Calls();
+  ASSERT_EQ(calls.size(), 7u);
+  for (int f = 0; f < 5; ++f) {
+    EXPECT_FALSE(calls[size_t(f)].sync);
+    EXPECT_EQ(calls[size_t(f)].offset, 32016 + f * kSample);
+  }
+  EXPECT_EQ(calls[5].offset, 0);  // the header, after its records
+  EXPECT_EQ(calls[5].size, 32016u);
+  EXPECT_TRUE(calls[6].sync);
+  const File_Facts b = Read_File(Path("heat.qd3"));
+  EXPECT_EQ(b.header_frames, 5);
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
+}
+
+TEST_F(WriteBehind, TheCallerGoesOnWhileTheDiskStallsAndAReaderWaitsForWhatIsQueued) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  kvtest::SlowDisk disk;
+  disk.Hold();
+  for (int f = 1; f <= 12; ++f) EXPECT_TRUE(Append(v, f)) << f;
+  v.Close_File();
+  // All handed over and the file let go of, while the disk took nothing.
+  EXPECT_EQ(disk.Finished(), 0);
+  EXPECT_GT(kv::Write_Behind::Instance().Queued_Bytes(), 11 * kSample);
+
+  // A reader opening the heat now sees it whole once the disk moves again.
+  std::thread later([&] {
+    while (disk.Entered() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    disk.Let_Go();
+  });
+  const File_Facts b = Read_File(Path("heat.qd3"));
+  later.join();
+  EXPECT_EQ(b.header_frames, 12);
+  EXPECT_EQ(b.events, Event_Runs({{1, 12}}));
+}
+
+TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  bool told = false;
+  {
+    kvtest::FillingDisk disk(2 * kSample + kSample / 2);
+    // The queue takes them all; the disk takes two and a half.
+    for (int f = 1; f <= 6; ++f) EXPECT_TRUE(Append(v, f)) << f;
+    kv::Write_Behind::Instance().Wait_All();
+    told = v.Write_Failed();
+    EXPECT_TRUE(v.Take_Write_Failure());
+    EXPECT_FALSE(v.Take_Write_Failure()) << "taken once";
+  }
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(LastReport().contains("Disk full")) << LastReport().toStdString();
+  EXPECT_EQ(v.RGB_frames_appended(), 2);
+  EXPECT_EQ(v.Failed_Frames_num(), 4);
+  EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016 + 2 * kSample);
+  // With room again the next record follows the whole ones.
+  EXPECT_TRUE(Append(v, 7));
+  v.Close_File();
+  const File_Facts b = Read_File(Path("heat.qd3"));
+  EXPECT_EQ(b.header_frames, 3);
+  EXPECT_EQ(b.events, (std::vector<int32_t>{1, 2, 7}));
+}
+
+TEST_F(WriteBehind, AFullQueueRefusesFramesInsteadOfTakingAllTheMemory) {
+  cls_VideoFile_handler v;
+  ASSERT_TRUE(NewHeat(v, "big.qd3", 48, 64));
+  constexpr int32_t kBig = 8 << 20;
+  v.Set_JPG_Maxsize(kBig);
+  v.Queue_Writes(true);
+  OpenForAppend(v);
+  kv::Write_Behind::Instance().Wait_All();
+  kvtest::SlowDisk disk;
+  disk.Hold();
+  const std::vector<uint8_t> jpeg(1000, 7);
+  int written = 0;
+  for (int f = 1; f <= 40; ++f)
+    written += v.Append_Compressed_RGB_Frame(0, 20 * f, 20, 80, 1000, jpeg.data(), f);
+  EXPECT_EQ(written, kv::Write_Behind::kMost_Queued / (kBig + 56));
+  EXPECT_EQ(v.Refused_Frames_num(), 40 - written);
+  disk.Let_Go();
+  v.Close_File();
+  EXPECT_EQ(Read_File(Path("big.qd3")).header_frames, written);
+}
+
+// The child: records through a disk that stalls for ever half way through
+// record 6, says it is there and waits to be killed.
+TEST_F(WriteBehind, ChildRecordsUntilKilled) {
+  const QString path = qEnvironmentVariable("KV_KILLED_HEAT");
+  const QString ready = qEnvironmentVariable("KV_KILLED_READY");
+  if (path.isEmpty()) GTEST_SKIP() << "run by AKilledRecording...";
+  cls_VideoFile_handler v;
+  kvheat::Heat heat;
+  heat.width = 48;
+  heat.height = 64;
+  ASSERT_TRUE(kvheat::Create(v, path, heat));
+  v.Set_JPG_Maxsize(kRoom);
+  v.Queue_Writes(true);
+  OpenForAppend(v);
+  kv::Write_Behind::Instance().Wait_All();
+  kvtest::SlowDisk disk;
+  disk.Stall_For_Ever_At(32016 + 5 * kSample);
+  for (int f = 1; f <= 10; ++f) Append(v, f);
+  v.Close_File();
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return disk.Finished() >= 5; }, 30000));
+  WriteAll(ready, "ready");
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+TEST_F(WriteBehind, AKilledRecordingLeavesEveryWholeRecordReadable) {
+  const QString path = Path("killed.qd3");
+  const QString ready = Path("ready");
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("KV_KILLED_HEAT"), path);
+  env.insert(QStringLiteral("KV_KILLED_READY"), ready);
+  child.setProcessEnvironment(env);
+  child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+              {QStringLiteral("--gtest_filter=WriteBehind.ChildRecordsUntilKilled")});
+  ASSERT_TRUE(child.waitForStarted());
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return QFileInfo::exists(ready); }, 60000))
+      << child.readAll().toStdString();
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished());
+  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+  // Five whole records and half of the sixth; the header still counts none.
+  EXPECT_EQ(QFileInfo(path).size(), 32016 + 5 * kSample + kSample / 2);
+  File_Facts b = Read_File(path);
+  ASSERT_TRUE(b.open);
+  EXPECT_EQ(b.header_frames, 0);
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
+
+  // Brought in line, as the recovery does: the half record goes, the header
+  // counts the five.
+  cls_VideoFile_handler v;
+  v.File_name(path);
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  EXPECT_FALSE(v.Align_Header_With_Records().isEmpty());
+  v.Close_File();
+  EXPECT_EQ(QFileInfo(path).size(), 32016 + 5 * kSample);
+  b = Read_File(path);
+  EXPECT_EQ(b.header_frames, 5);
+  EXPECT_EQ(b.events, Event_Runs({{1, 5}}));
+}
