@@ -12,6 +12,9 @@
 // Compare sides of one run; for paired figures on a busy machine run with
 //   taskset -c N bench_capture_path --benchmark_repetitions=5
 //     --benchmark_enable_random_interleaving=true
+// The "yuy2_paired" cases time both of their sides alternately in one loop
+// and give the ratio themselves:
+//   taskset -c N bench_capture_path --benchmark_filter=yuy2_paired
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -25,8 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "capture/cls_capture_hdmi.h"
 #include "capture/frame_crop.h"
+#include "imaging/jpeg_codec.h"
 #include "platform/clock.h"
 #include "platform/gst_camera.h"
 #include "platform/synthetic_camera.h"
@@ -151,6 +156,46 @@ void BM_BareTurboJpeg(benchmark::State& state, kv::PixelLayout layout, int crop_
   tjDestroy(tj);
   state.counters["jpeg_bytes"] =
       benchmark::Counter(static_cast<double>(handover.bytes), benchmark::Counter::kAvgIterations);
+}
+
+// The crop and JPEG of YUY2 camera frames as the capture object makes them
+// (the 4:2:2 to 4:2:0 step done a strip at a time inside the encode), against
+// TurboJPEG alone encoding ready-made 4:2:0 planes of the same crop, timed
+// alternately: "ratio" is what the camera's packed format costs on top.
+void BM_Yuy2_Paired(benchmark::State& state, int crop_w) {
+  std::vector<kvtest::HeldFrame> frames = CameraFrames(kv::PixelLayout::kYuy2);
+  std::vector<kvtest::HeldFrame> planes(kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    const std::vector<uint8_t> crop =
+        Cropped(Rendered(kSourceW, kSourceH, 100 + i), crop_w, kSourceH);
+    kvtest::MakeFrame(planes[i], kv::PixelLayout::kI420, crop.data(), crop_w, kSourceH,
+                      kv::Rgb24Stride(crop_w));
+  }
+  kv::FrameCrop crop;
+  crop.Setup(kSourceW, kSourceH, crop_w, kSourceH);
+  mIntelJPEGLibrary codec;
+  tjhandle tj = tjInitCompress();
+  std::vector<uint8_t> ours(static_cast<size_t>(crop_w) * kSourceH * 3);
+  std::vector<unsigned char> bare(tjBufSize(crop_w, kSourceH, TJSAMP_420));
+  int n = 0;
+  bench::Paired(
+      state,
+      [&] {
+        crop.Prepare(frames[n].frame);
+        benchmark::DoNotOptimize(
+            crop.Encode(codec, ours.data(), static_cast<int32_t>(ours.size()), kQuality));
+      },
+      [&] {
+        const kv::CaptureFrame& p = planes[n].frame;
+        const unsigned char* src[3] = {p.planes[0], p.planes[1], p.planes[2]};
+        unsigned char* buffer = bare.data();
+        unsigned long size = bare.size();
+        if (tjCompressFromYUVPlanes(tj, src, crop_w, p.plane_strides, kSourceH, TJSAMP_420, &buffer,
+                                    &size, kQuality, TJFLAG_NOREALLOC) != 0)
+          state.SkipWithError(tjGetErrorStr2(tj));
+      },
+      [&] { n = (n + 1) % kFrames; });
+  tjDestroy(tj);
 }
 
 // appsrc ! videocrop ! jpegenc ! appsink on the same frames, in the camera's format.
@@ -308,6 +353,11 @@ int main(int argc, char** argv) {
           ->MeasureProcessCPUTime();
     }
   }
+  for (int crop_w : {440, 1920})
+    benchmark::RegisterBenchmark(("yuy2_paired/" + std::to_string(crop_w) + "x1080").c_str(),
+                                 BM_Yuy2_Paired, crop_w)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2);
   for (kv::PixelLayout layout : {kv::PixelLayout::kI420, kv::PixelLayout::kYuy2})
     for (bool video_range : {false, true})
       benchmark::RegisterBenchmark((std::string("camera_copy/") + kv::PixelLayoutName(layout) +

@@ -83,9 +83,9 @@ BENCHMARK_CAPTURE(BM_Open, heat_300, &g_Small)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, heat_large, &g_Large)->Unit(benchmark::kMillisecond);
 
 // A random frame of a heat read, decoded and drawn into a box of the
-// picture's size (with fields: both fields of that frame drawn), against the
-// bare decode of the same frame's JPEG into the same kind of picture buffer,
-// alternately.
+// picture's size (with fields: one field of it, either at random), against
+// the bare decode of the same frame's JPEG into the same kind of picture
+// buffer, alternately.
 void BM_RandomFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const bool fields = state.range(1) != 0;
@@ -103,12 +103,10 @@ void BM_RandomFrame(benchmark::State& state) {
   bench::Paired(
       state,
       [&] {
-        if (!fields) {
+        if (!fields)
           v.Draw_RGB_frame(n, *box.hDC());
-        } else {
-          v.Draw_RGB_Field(2 * n - 1, *box.hDC());
-          v.Draw_RGB_Field(2 * n, *box.hDC());
-        }
+        else
+          v.Draw_RGB_Field(2 * n - int(rng() % 2), *box.hDC());
         if (g_Current_File.RGB_Read_Error) state.SkipWithError("read failed");
       },
       [&] {

@@ -14,6 +14,7 @@
 // steps per second are the "items_per_second" column; "ahead" counts the
 // frames the second thread had decoded when they were wanted.
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_paired.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/overlay.h"
@@ -37,6 +39,7 @@ namespace {
 constexpr int kFrames = 500;
 constexpr int kSteps = 1000;
 constexpr int kWindowHeight = 1000;
+constexpr int kDistinct = 25;
 
 // A 25 fps interlaced heat written the capture window's way; distinct
 // pictures repeat every 25 frames (each record is decoded on its own all
@@ -46,51 +49,73 @@ QString Write_Heat(int w, int h) {
       QDir::tempPath() + QStringLiteral("/bench_replay_step_%1x%2.qd3").arg(w).arg(h);
   kvheat::Heat heat = kvheat::Benchmark_Heat(kFrames, w, h, 25);
   heat.paint = kvheat::Finish_Scene();
-  heat.distinct = 25;
+  heat.distinct = kDistinct;
   return kvheat::Write(path, heat) ? path : QString();
+}
+
+// The replay window's step: the picture at a slider position drawn into a
+// window-sized box, the overlay laid over it and the race time computed.
+class Stepper {
+ public:
+  Stepper(cls_VideoFile_handler& file, int w, int h)
+      : file_(file),
+        w_(w),
+        h_(h),
+        window_(static_cast<int>(w * (static_cast<float>(kWindowHeight) / h)), kWindowHeight,
+                QImage::Format_BGR888),
+        box_(&window_, false),
+        timebase_(file.Timebase()) {
+    Module_Kavelund::Create_Overlay(w, h);
+    Module_Kavelund::Clear_Graphics();
+    g_Obj_Graphics.hDC()->MoveToEx(w / 10, h / 2);
+    g_Obj_Graphics.hDC()->LineTo(w - w / 10, h / 2 + 40);
+    Module_Kavelund::Overlay_Changed();
+  }
+
+  void Step(int32_t position) {
+    picture_.Draw(file_, timebase_.By_Field(), position, box_, w_, h_);
+    Replay_Overlay::Blit_Overlay(box_, 0, 0, window_.width(), window_.height());
+    // The stamps as the window reads them: header values and the sample's.
+    Sample_Stamps s;
+    s.timebase = timebase_;
+    s.start_events = file_.Start_HDMI_events(1);
+    s.start_mill = file_.RGB_startmill();
+    s.capture_mill = file_.QD3_Capture_mill();
+    s.capture_local = file_.QD3_Capture_local();
+    s.capture_events = file_.RGB_Read_UDT().HDMI_Events;
+    s.field_to_show = file_.Field_To_Show();
+    time_.Update(s, Replay_Timing::Timing_Method::Frametimestamp, delay_, false);
+    benchmark::DoNotOptimize(time_.m_Current_Time);
+  }
+
+ private:
+  cls_VideoFile_handler& file_;
+  const int w_, h_;
+  QImage window_;
+  kv::DeviceContext box_;
+  const Frame_Timebase timebase_;
+  Frame_Race_Time time_;
+  Replay_Scale::Slider_Picture picture_;
+  const QString delay_ = QStringLiteral("200");
+};
+
+bool Open(cls_VideoFile_handler& file, const QString& path, benchmark::State& state) {
+  file.File_name(path);
+  file.Open_RGB_File();
+  if (file.File_open()) return true;
+  state.SkipWithError("heat did not open");
+  return false;
 }
 
 void BM_Slider_Steps(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   const QString path = Write_Heat(w, h);
   cls_VideoFile_handler file;
-  file.File_name(path);
-  file.Open_RGB_File();
-  if (!file.File_open()) {
-    state.SkipWithError("heat did not open");
-    return;
-  }
-  // The picture box the window gives a 1080-line video: its inner height.
-  const float scale = static_cast<float>(kWindowHeight) / h;
-  QImage window(static_cast<int>(w * scale), kWindowHeight, QImage::Format_BGR888);
-  kv::DeviceContext box(&window, false);
-  Module_Kavelund::Create_Overlay(w, h);
-  Module_Kavelund::Clear_Graphics();
-  g_Obj_Graphics.hDC()->MoveToEx(w / 10, h / 2);
-  g_Obj_Graphics.hDC()->LineTo(w - w / 10, h / 2 + 40);
-  Module_Kavelund::Overlay_Changed();
-  Frame_Race_Time time;
-  Replay_Scale::Slider_Picture picture;
-  const Frame_Timebase timebase = file.Timebase();
-  const QString delay = QStringLiteral("200");
+  if (!Open(file, path, state)) return;
+  Stepper stepper(file, w, h);
   const int32_t fields = std::min(2 * file.QD3_Num_fields(), kSteps);
-  for (auto _ : state) {
-    for (int32_t field = 1; field <= kSteps; ++field) {
-      picture.Draw(file, timebase.By_Field(), (field - 1) % fields + 1, box, w, h);
-      Replay_Overlay::Blit_Overlay(box, 0, 0, window.width(), window.height());
-      // The stamps as the window reads them: header values and the sample's.
-      Sample_Stamps s;
-      s.timebase = timebase;
-      s.start_events = file.Start_HDMI_events(1);
-      s.start_mill = file.RGB_startmill();
-      s.capture_mill = file.QD3_Capture_mill();
-      s.capture_local = file.QD3_Capture_local();
-      s.capture_events = file.RGB_Read_UDT().HDMI_Events;
-      s.field_to_show = file.Field_To_Show();
-      time.Update(s, Replay_Timing::Timing_Method::Frametimestamp, delay, false);
-      benchmark::DoNotOptimize(time.m_Current_Time);
-    }
-  }
+  for (auto _ : state)
+    for (int32_t field = 1; field <= kSteps; ++field) stepper.Step((field - 1) % fields + 1);
   state.SetItemsProcessed(state.iterations() * kSteps);
   state.counters["ahead"] = file.Frames_Decoded_Ahead();
   file.Close_File();
@@ -102,6 +127,59 @@ BENCHMARK(BM_Slider_Steps)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// Both fields of kBlock frames stepped in turn against a bare TurboJPEG
+// decode of the same frames' JPEGs into a picture of their size, the two
+// timed alternately. "field_ratio" is one field step against one decode;
+// "ratio" both fields of a frame against its decode.
+constexpr int kBlock = 250;
+
+void BM_Field_Steps_Paired(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const QString path = Write_Heat(w, h);
+  cls_VideoFile_handler file;
+  if (!Open(file, path, state)) return;
+  Stepper stepper(file, w, h);
+  kvheat::Heat heat = kvheat::Benchmark_Heat(kFrames, w, h, 25);
+  heat.paint = kvheat::Finish_Scene();
+  std::vector<std::vector<uint8_t>> jpegs;
+  for (int p = 1; p <= kDistinct; ++p) jpegs.push_back(kvheat::Frame_Jpeg(heat, p));
+  cDIBSection bare_target;
+  bare_target.Create(w, h);
+  tjhandle tj = tjInitDecompress();
+  const int32_t frames = file.num_Frames();
+  int32_t first = 1;  // frame the next block starts at
+  bench::Paired(
+      state,
+      [&] {
+        for (int32_t n = 0; n < kBlock; ++n) {
+          const int32_t frame = (first - 1 + n) % frames + 1;
+          stepper.Step(2 * frame - 1);
+          stepper.Step(2 * frame);
+        }
+      },
+      [&] {
+        for (int32_t n = 0; n < kBlock; ++n) {
+          const int32_t frame = (first - 1 + n) % frames + 1;
+          const auto& j = jpegs[static_cast<size_t>((frame - 1) % kDistinct)];
+          tjDecompress2(tj, j.data(), j.size(), bare_target.DIBSectionBitsPtr(), w,
+                        bare_target.BytesPerScanLine(), h, TJPF_BGR, TJFLAG_BOTTOMUP);
+        }
+      },
+      [&] { first = (first - 1 + kBlock) % frames + 1; });
+  tjDestroy(tj);
+  state.counters["field_ratio"] = state.counters["ratio"] / 2;
+  state.counters["ahead"] = file.Frames_Decoded_Ahead();
+  state.SetItemsProcessed(state.iterations() * 2 * kBlock);
+  file.Close_File();
+  QFile::remove(path);
+}
+BENCHMARK(BM_Field_Steps_Paired)
+    ->Args({440, 1080})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 

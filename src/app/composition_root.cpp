@@ -3,9 +3,14 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "capture/form_autotest.h"
+#include "capture/form_hdmi_performance.h"
+#include "capture/form_kavelund_hdmi_debug.h"
+#include "capture/form_qd3_timing.h"
 #include "capture/form_select_video.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
+#include "capture/self_test.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/station_neighbours.h"
@@ -22,6 +27,10 @@
 #include "coreui/startup_window.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
+#include "marathon/marathon_replay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
 #include "replay/form_auto_detect.h"
@@ -92,10 +101,18 @@ Composition_Root::Composition_Root()
   Wire_Capture();
   Wire_Live_Preview();
   Wire_Remote();
+  Wire_Diagnostics();
 }
 
 Composition_Root::~Composition_Root() {
+  autotest_window_.reset();
+  self_test_.reset();
   delete startup_window_.data();
+  if (capture_window_) capture_window_->Set_Marathon_Target(nullptr);
+  marathon_start_window_.reset();
+  settime_window_.reset();
+  registration_window_.reset();
+  marathon_replay_.reset();
   print_source_.reset();
   results_window_.reset();
   // The detection window's last signals must not reach the replay window.
@@ -127,13 +144,10 @@ bool Composition_Root::Start(const QStringList& arguments) {
   Wire_Detection();
   Wire_Results();
   Wire_Printing();
+  Wire_Marathon();
   startup_window_ = new Form_Kavelund_Full_Startup();
   Wire_Startup(*startup_window_);
   if (startup_window_->Start(arguments)) return true;
   delete startup_window_.data();
   return false;
-}
-
-void Composition_Root::Not_Built(const QString& what) {
-  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
 }

@@ -14,8 +14,8 @@
 //   in order. A new feature adds its members and objects here, a
 //   wire_<feature>.cpp beside the others, and one call in the constructor
 //   (or, for a window made on demand, in its Owned_Window's wiring).
-// - A request a feature not built yet would answer is answered by Not_Built,
-//   which tells the operator so.
+// - A request a feature not built yet would answer is answered by
+//   kv::Not_In_This_Build, which tells the operator so.
 //
 // main() makes one root; the tests of the whole program do too.
 #include <QObject>
@@ -36,8 +36,15 @@
 
 class Capture_Station;
 class Form_Auto_detect;
+class Form_HDMI_marathon_Startup;
+class Form_Kavelund_marathon;
+class Form_Autotest;
+class Form_HDMI_performance;
+class Form_Kavelund_HDMI_debug;
 class Form_LCS_preview;
+class Form_QD3_Timing;
 class Form_capture_multi_file;
+class Frm_Kavelund_Marathon_settime;
 class Frm_kanot_2;
 class Frm_results;
 class Live_Preview;
@@ -48,9 +55,13 @@ class Component_Check;
 namespace kv {
 class Capture_Neighbours;
 class DialogProvider;
+class Self_Test;
 }  // namespace kv
 namespace kvprint {
 class Replay_Print_Source;
+}
+namespace kvmar {
+class Marathon_Replay;
 }
 
 class Composition_Root : public QObject {
@@ -82,6 +93,18 @@ class Composition_Root : public QObject {
   // Made with the replay window.
   Form_Auto_detect* Auto_Detect_Window() { return auto_detect_window_.get(); }
   Auto_Detect_Run* Detection_Run() { return detection_run_.get(); }
+  // Null before Start.
+  Form_Kavelund_marathon* Marathon_Registration() { return registration_window_.get(); }
+  Frm_Kavelund_Marathon_settime* Marathon_Set_Time() { return settime_window_.get(); }
+  Form_HDMI_marathon_Startup* Marathon_Start_Window() { return marathon_start_window_.get(); }
+  // The capture diagnostics. The self-test window's Show_Window is the
+  // answer to both stations' self-test items; a heat's timing report is
+  // shown with Timing_Window().Show_Report.
+  kv::Self_Test& Self_Test() { return *self_test_; }
+  Form_Autotest& Autotest_Window() { return *autotest_window_; }
+  Form_HDMI_performance& Performance_Window() { return *performance_window_; }
+  Form_Kavelund_HDMI_debug& Jpeg_Window() { return *jpeg_window_; }
+  Form_QD3_Timing& Timing_Window() { return *timing_window_; }
 
  private:
   // One per feature, each in its wire_<feature>.cpp.
@@ -96,6 +119,8 @@ class Composition_Root : public QObject {
   void Wire_Live_Preview();
   void Wire_Remote();
   void Wire_Detection();
+  void Wire_Marathon();
+  void Wire_Diagnostics();
 
   // Answers used by more than one feature.
   void Load_Replay_Window();
@@ -112,8 +137,9 @@ class Composition_Root : public QObject {
   void Show_Detection_Window(bool visible);
   bool File_For_Detection();
   void Update_Frame_Keeping();
-  // A window of a feature that is not in this build yet: the operator is told.
-  static void Not_Built(const QString& what);
+  // The registration and set-time windows shown or hidden together.
+  void Show_Marathon_Forms(bool visible);
+  void Show_Marathon_Start();
 
   kv::DialogProvider* replaced_dialogs_ = nullptr;
   std::unique_ptr<Module_Kavelund::Component_Check> component_check_;
@@ -136,4 +162,13 @@ class Composition_Root : public QObject {
   std::unique_ptr<Auto_Detect_Run> detection_run_;
   std::unique_ptr<Form_Auto_detect> auto_detect_window_;
   bool auto_for_frame_ = false;
+  std::unique_ptr<kvmar::Marathon_Replay> marathon_replay_;
+  std::unique_ptr<Form_Kavelund_marathon> registration_window_;
+  std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_window_;
+  std::unique_ptr<Form_HDMI_marathon_Startup> marathon_start_window_;
+  std::unique_ptr<kv::Self_Test> self_test_;
+  std::unique_ptr<Form_Autotest> autotest_window_;
+  std::unique_ptr<Form_HDMI_performance> performance_window_;
+  std::unique_ptr<Form_Kavelund_HDMI_debug> jpeg_window_;
+  std::unique_ptr<Form_QD3_Timing> timing_window_;
 };

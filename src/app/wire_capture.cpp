@@ -69,7 +69,6 @@ void Composition_Root::Wire_Capture() {
     replay_window_->Do_Resize();
     replay_window_->Handle_Open_File(path);
   });
-  // Marathon_Forms_Wanted: the marathon windows are not built.
 }
 
 void Composition_Root::Wire_Source_Selection(Form_select_Video& selection) {

@@ -2,6 +2,7 @@
 // requests for the other windows lead.
 #include "app/composition_root.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "coreui/window_utils.h"
 #include "replay/frm_kanot_2.h"
 #include "results/frm_results.h"
 
@@ -9,9 +10,10 @@ void Composition_Root::Wire_Replay() {
   Frm_kanot_2& window = *replay_window_;
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
           &Composition_Root::Show_Capture_Window);
-  // Play_Wanted and Marathon_Forms_Wanted have no receiver yet; the replay
-  // station's marathon times go unheard. The colour detection's requests:
-  // wire_detection.cpp.
+  connect(&window, &Frm_kanot_2::Play_Wanted, this,
+          [] { kv::Not_In_This_Build(QStringLiteral("\"Play\"")); });
+  // The colour detection's requests are wired in wire_detection.cpp; the
+  // marathon windows' requests with them (wire_marathon.cpp).
 }
 
 void Composition_Root::Load_Replay_Window() {

@@ -8,6 +8,9 @@
 #include "coreui/about_window.h"
 #include "coreui/settings_window.h"
 #include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
+#include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
 #include "replay/frm_kanot_2.h"
 
 namespace {
@@ -34,8 +37,9 @@ void Composition_Root::Wire_Startup(Form_Kavelund_Full_Startup& startup) {
           [](const QString& path) { kv::Header_Round_Trip(path, kv::Station()); });
   connect(&startup, &Startup::Marathon_Options_Wanted, replay_window_.get(),
           &Frm_kanot_2::Marathon_Options);
-  connect(&startup, &Startup::Marathon_Start_Wanted, this,
-          [] { Not_Built(QStringLiteral("The marathon start window")); });
+  connect(&startup, &Startup::Marathon_Start_Wanted, this, &Composition_Root::Show_Marathon_Start);
+  connect(&startup, &Startup::Marathon_Register_Wanted, registration_window_.get(),
+          &QWidget::setVisible);
   connect(&startup, &Startup::Auto_Detect_Wanted, this, [this] { Show_Detection_Window(true); });
 }
 
@@ -43,6 +47,10 @@ void Composition_Root::Wire_Settings_Window(Form_Kavelund_settings& settings) {
   using Settings = Form_Kavelund_settings;
   connect(&settings, &Settings::Select_Video_Wanted, this,
           &Composition_Root::Show_Source_Selection);
+  // "Close" -> the marathon start window's summary follows the settings.
+  connect(&settings, &Settings::Settings_Summary_Wanted, this, [this] {
+    if (marathon_start_window_) marathon_start_window_->Display_Settings();
+  });
 }
 
 void Composition_Root::Wire_About_Box(frmAbout& about) {

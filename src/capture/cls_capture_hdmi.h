@@ -116,6 +116,7 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int32_t Raw_Capture_Delta() const { return m_last_Capture_delta; }
   int32_t HDMI_events() const { return m_HDMI_events; }
   int32_t HDMI_10_mill() const { return m_Rate.HDMI_10_mill(); }
+  const kv::FrameRateMeter& Rate() const { return m_Rate; }
   int16_t Running_Fps() const { return static_cast<int16_t>(m_Rate.Running_Fps()); }
   float Measured_fps() const { return m_Rate.Measured_fps(); }
   QString HDMI_Sample_Dimensions() const;

@@ -1,13 +1,17 @@
 #include "capture/frame_crop.h"
 
+#include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "core/vb.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/jpeg_lines.h"
 
 namespace kv {
 
@@ -38,14 +42,14 @@ void FrameCrop::Setup(int32_t source_w, int32_t source_h, int32_t crop_w, int32_
   m_X0 = Centred_Offset(source_w, crop_w);
   m_Y0 = Centred_Offset(source_h, crop_h);
   m_Rows = nullptr;
+  m_Packed = nullptr;
   m_Planes[0] = m_Planes[1] = m_Planes[2] = nullptr;
 }
 
 namespace {
 
 // One row of a packed 4:2:2 crop: the brightness of every pixel (every second byte).
-void Yuy2_Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
-  int32_t x = 0;
+void Yuy2_Luma_Row(const uint8_t* in, uint8_t* out, int32_t n, int32_t x = 0) {
 #ifdef __SSE2__
   const __m128i low_bytes = _mm_set1_epi16(0x00FF);
   for (; x + 16 <= n; x += 16) {
@@ -60,8 +64,8 @@ void Yuy2_Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
 }
 
 // The colour of a row pair: each pixel pair's U and V averaged over both rows.
-void Yuy2_Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v, int32_t n) {
-  int32_t j = 0;
+void Yuy2_Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v, int32_t n,
+                      int32_t j = 0) {
 #ifdef __SSE2__
   const __m128i low_words = _mm_set1_epi32(0x0000FFFF);
   for (; j + 8 <= n; j += 8) {
@@ -84,40 +88,157 @@ void Yuy2_Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v
   }
 }
 
-// The crop of a packed 4:2:2 frame as 4:2:0 planes.
-void Yuy2_Crop_To_I420(const CaptureFrame& f, int32_t x0, int32_t y0, int32_t w, int32_t h,
-                       uint8_t* py, uint8_t* pu, uint8_t* pv, int32_t cw) {
-  const int32_t stride = f.plane_strides[0];
-  for (int32_t r = 0; r < h; r += 2) {
-    const uint8_t* row0 = f.planes[0] + static_cast<size_t>(y0 + r) * stride;
+#if defined(__x86_64__) || defined(__i386__)
+// The same twice as wide, where the processor has AVX2; what is left over
+// goes the narrower way.
+__attribute__((target("avx2"))) void Yuy2_Luma_Row_Avx2(const uint8_t* in, uint8_t* out,
+                                                        int32_t n) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  int32_t x = 0;
+  for (; x + 32 <= n; x += 32) {
+    const __m256i a = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * x)), low_bytes);
+    const __m256i b = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * x + 32)), low_bytes);
+    // Packing works within each half: put the quarters back in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+  }
+  Yuy2_Luma_Row(in, out, n, x);
+}
+
+__attribute__((target("avx2"))) void Yuy2_Chroma_Rows_Avx2(const uint8_t* a, const uint8_t* b,
+                                                           uint8_t* u, uint8_t* v, int32_t n) {
+  const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
+  // Bytes 0-3 of U 0-3, 4-7, 8-11, 12-15, then of V likewise, from where
+  // the in-half packing leaves them.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int32_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    const __m256i* pa = reinterpret_cast<const __m256i*>(a + 4 * j);
+    const __m256i* pb = reinterpret_cast<const __m256i*>(b + 4 * j);
+    const __m256i c0 =
+        _mm256_srli_epi16(_mm256_avg_epu8(_mm256_loadu_si256(pa), _mm256_loadu_si256(pb)), 8);
+    const __m256i c1 = _mm256_srli_epi16(
+        _mm256_avg_epu8(_mm256_loadu_si256(pa + 1), _mm256_loadu_si256(pb + 1)), 8);
+    const __m256i cu =
+        _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
+    const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
+    const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + j), _mm256_castsi256_si128(uv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + j), _mm256_extracti128_si256(uv, 1));
+  }
+  Yuy2_Chroma_Rows(a, b, u, v, n, j);
+}
+
+// A row pair whose brightness and colour start at the same pixel pair (an
+// even first column): each 64 bytes read once for both. `yb` null: the
+// second row is the first again (a last odd line), its brightness not wanted.
+__attribute__((target("avx2"))) void Yuy2_Row_Pair_Avx2(const uint8_t* a, const uint8_t* b,
+                                                        uint8_t* ya, uint8_t* yb, uint8_t* u,
+                                                        uint8_t* v, int32_t w) {
+  const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
+  const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  int32_t j = 0;  // pixel pairs done
+  for (; 2 * j + 32 <= w; j += 16) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * j));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * j + 32));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * j));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * j + 32));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(ya + 2 * j),
+        _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(a0, low_bytes), _mm256_and_si256(a1, low_bytes)),
+            0xD8));
+    if (yb)
+      _mm256_storeu_si256(
+          reinterpret_cast<__m256i*>(yb + 2 * j),
+          _mm256_permute4x64_epi64(
+              _mm256_packus_epi16(_mm256_and_si256(b0, low_bytes), _mm256_and_si256(b1, low_bytes)),
+              0xD8));
+    const __m256i c0 = _mm256_srli_epi16(_mm256_avg_epu8(a0, b0), 8);
+    const __m256i c1 = _mm256_srli_epi16(_mm256_avg_epu8(a1, b1), 8);
+    const __m256i cu =
+        _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
+    const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
+    const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + j), _mm256_castsi256_si128(uv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + j), _mm256_extracti128_si256(uv, 1));
+  }
+  Yuy2_Luma_Row(a, ya, w, 2 * j);
+  if (yb) Yuy2_Luma_Row(b, yb, w, 2 * j);
+  Yuy2_Chroma_Rows(a, b, u, v, (w + 1) / 2, j);
+}
+
+const bool g_Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+void Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_Avx2) return Yuy2_Luma_Row_Avx2(in, out, n);
+#endif
+  Yuy2_Luma_Row(in, out, n);
+}
+
+void Chroma_Rows(const uint8_t* a, const uint8_t* b, uint8_t* u, uint8_t* v, int32_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_Avx2) return Yuy2_Chroma_Rows_Avx2(a, b, u, v, n);
+#endif
+  Yuy2_Chroma_Rows(a, b, u, v, n);
+}
+
+// Lines first .. first + lines - 1 of the crop of a packed 4:2:2 frame as
+// 4:2:0 planes: the Y rows from line `first` on, the U and V rows from
+// first / 2 on (first is even); each plane's rows its stride apart.
+void Yuy2_Crop_To_I420(const uint8_t* packed, int32_t stride, int32_t x0, int32_t y0, int32_t w,
+                       int32_t h, int32_t first, int32_t lines, uint8_t* const planes[3],
+                       const int32_t strides[3]) {
+  const int32_t cw = (w + 1) / 2;
+  // A crop starting at an odd column takes the colour of the pair its first pixel is in.
+  const size_t pair = static_cast<size_t>(x0 / 2) * 4;
+  for (int32_t r = first; r < first + lines; r += 2) {
+    const uint8_t* row0 = packed + static_cast<size_t>(y0 + r) * stride;
     const uint8_t* row1 = r + 1 < h ? row0 + stride : row0;
-    Yuy2_Luma_Row(row0 + 2 * x0, py + static_cast<size_t>(r) * w, w);
-    if (r + 1 < h) Yuy2_Luma_Row(row1 + 2 * x0, py + static_cast<size_t>(r + 1) * w, w);
-    // A crop starting at an odd column takes the colour of the pair its first pixel is in.
-    const size_t pair = static_cast<size_t>(x0 / 2) * 4;
-    Yuy2_Chroma_Rows(row0 + pair, row1 + pair, pu + static_cast<size_t>(r / 2) * cw,
-                     pv + static_cast<size_t>(r / 2) * cw, cw);
+    uint8_t* py = planes[0] + static_cast<size_t>(r - first) * strides[0];
+    const size_t c = static_cast<size_t>((r - first) / 2);
+#if defined(__x86_64__) || defined(__i386__)
+    if (g_Avx2 && x0 % 2 == 0) {
+      Yuy2_Row_Pair_Avx2(row0 + 2 * x0, row1 + 2 * x0, py,
+                         r + 1 < first + lines ? py + strides[0] : nullptr,
+                         planes[1] + c * strides[1], planes[2] + c * strides[2], w);
+      continue;
+    }
+#endif
+    Luma_Row(row0 + 2 * x0, py, w);
+    if (r + 1 < first + lines) Luma_Row(row1 + 2 * x0, py + strides[0], w);
+    Chroma_Rows(row0 + pair, row1 + pair, planes[1] + c * strides[1], planes[2] + c * strides[2],
+                cw);
   }
 }
 
 }  // namespace
 
-std::array<uint8_t*, 3> FrameCrop::Own_Planes(int32_t cw, int32_t ch) {
+void FrameCrop::Make_Own_Planes() {
+  const int32_t cw = (m_Crop_W + 1) / 2;
+  const int32_t ch = (m_Crop_H + 1) / 2;
   const size_t luma = static_cast<size_t>(m_Crop_W) * m_Crop_H;
   const size_t chroma = static_cast<size_t>(cw) * ch;
   m_Own_Planes.resize(luma + 2 * chroma);
-  uint8_t* base = m_Own_Planes.data();
-  m_Planes[0] = base;
-  m_Planes[1] = base + luma;
-  m_Planes[2] = base + luma + chroma;
-  m_Strides[0] = m_Crop_W;
-  m_Strides[1] = m_Strides[2] = cw;
-  return {base, base + luma, base + luma + chroma};
+  uint8_t* planes[3] = {m_Own_Planes.data(), m_Own_Planes.data() + luma,
+                        m_Own_Planes.data() + luma + chroma};
+  const int32_t strides[3] = {m_Crop_W, cw, cw};
+  Yuy2_Crop_To_I420(m_Packed, m_Packed_Stride, m_X0, m_Y0, m_Crop_W, m_Crop_H, 0, m_Crop_H, planes,
+                    strides);
+  for (int i = 0; i < 3; ++i) {
+    m_Planes[i] = planes[i];
+    m_Strides[i] = strides[i];
+  }
+  m_Packed = nullptr;
 }
 
 void FrameCrop::Prepare(const CaptureFrame& f) {
-  const int32_t cw = (m_Crop_W + 1) / 2;
-  const int32_t ch = (m_Crop_H + 1) / 2;
+  m_Packed = nullptr;
   switch (f.layout) {
     case PixelLayout::kBgr24:
       // Bottom-up rows: the crop's bottom line is source row (height - y0 - crop height).
@@ -135,19 +256,36 @@ void FrameCrop::Prepare(const CaptureFrame& f) {
         m_Planes[i] = f.planes[i] + static_cast<size_t>(m_Y0 / 2) * f.plane_strides[i] + m_X0 / 2;
       for (int i = 0; i < 3; ++i) m_Strides[i] = f.plane_strides[i];
       break;
-    case PixelLayout::kYuy2: {
+    case PixelLayout::kYuy2:
+      // Turned into 4:2:0 a strip at a time as it is encoded; whole planes
+      // only for a picture of the crop.
       m_Planar = true;
-      const std::array<uint8_t*, 3> own = Own_Planes(cw, ch);
-      Yuy2_Crop_To_I420(f, m_X0, m_Y0, m_Crop_W, m_Crop_H, own[0], own[1], own[2], cw);
+      m_Packed = f.planes[0];
+      m_Packed_Stride = f.plane_strides[0];
       break;
-    }
   }
 }
 
 int32_t FrameCrop::Encode(mIntelJPEGLibrary& codec, uint8_t* buffer, int32_t room,
                           int32_t quality) {
   int32_t size = room;
-  if (m_Planar) {
+  if (m_Packed) {
+    codec.Save_Strips_To_Memory(
+        m_Crop_W, m_Crop_H,
+        [&](const Plane_Strip& s) {
+          Yuy2_Crop_To_I420(m_Packed, m_Packed_Stride, m_X0, m_Y0, m_Crop_W, m_Crop_H, s.first_line,
+                            s.lines, s.planes, s.strides);
+          // The camera's next lines are fetched while the encoder works on these.
+          const int32_t next = s.first_line + s.lines;
+          const int32_t end = std::min(next + s.lines, m_Crop_H);
+          for (int32_t r = next; r < end; ++r) {
+            const uint8_t* row = m_Packed + static_cast<size_t>(m_Y0 + r) * m_Packed_Stride +
+                                 static_cast<size_t>(m_X0 / 2) * 4;
+            for (int32_t b = 0; b < 2 * m_Crop_W + 4; b += 64) __builtin_prefetch(row + b);
+          }
+        },
+        buffer, size, quality);
+  } else if (m_Planar) {
     codec.Save_Planes_To_Memory(m_Planes, m_Strides, m_Crop_W, m_Crop_H, buffer, size, quality);
   } else {
     if (!m_Rows) vb::Raise(vb::kCodec, QStringLiteral("No frame to encode"));
@@ -159,6 +297,7 @@ int32_t FrameCrop::Encode(mIntelJPEGLibrary& codec, uint8_t* buffer, int32_t roo
 void FrameCrop::To_Picture(mIntelJPEGLibrary& codec, cDIBSection& picture) {
   if (picture.Width() != m_Crop_W || picture.Height() != m_Crop_H || !picture.DIBSectionBitsPtr())
     vb::Raise(vb::kCodec, QStringLiteral("The crop picture has not the crop's size"));
+  if (m_Packed) Make_Own_Planes();
   if (m_Planar) {
     codec.Planes_To_Picture(m_Planes, m_Strides, picture);
     return;

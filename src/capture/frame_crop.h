@@ -4,7 +4,6 @@
 // or YUV planes), so no picture is copied for it; a BGR picture of the crop
 // is made only when someone asks for one (preview, turned picture, RAM buffer).
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -37,7 +36,8 @@ class FrameCrop {
 
   // Takes the frame whose crop the calls below use; the frame must have the
   // set-up size and stay valid until the next Prepare. A YUY2 frame's crop is
-  // turned into 4:2:0 planes here, once, however often it is encoded.
+  // turned into 4:2:0 a strip at a time while it is encoded (so the strips
+  // stay in the cache), and into whole planes only for To_Picture.
   void Prepare(const CaptureFrame& frame);
   // Encodes the prepared crop into buffer (room bytes); returns the JPEG's
   // length. Raises 26001 when the encoder fails or the room is too small.
@@ -54,8 +54,10 @@ class FrameCrop {
   int32_t m_Pitch = 0;
   const uint8_t* m_Planes[3] = {};
   int32_t m_Strides[3] = {};
-  // Planes of our own for a crop that cannot be read in place (YUY2).
-  std::array<uint8_t*, 3> Own_Planes(int32_t cw, int32_t ch);
+  // A packed 4:2:2 frame whose crop is not yet made into planes of our own.
+  const uint8_t* m_Packed = nullptr;
+  int32_t m_Packed_Stride = 0;
+  void Make_Own_Planes();
   std::vector<uint8_t> m_Own_Planes;
 };
 

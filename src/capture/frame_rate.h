@@ -25,6 +25,9 @@ class FrameRateMeter {
   float Measured_fps() const;
   // Ticks from frame 21 to frame 31; 0 before frame 31.
   int32_t HDMI_10_mill() const;
+  // Arrival tick of frame 21 of the run; 0 before it (see Has_21).
+  bool Has_21() const { return m_Has_21; }
+  uint32_t Tick_21() const { return m_Tick_21; }
   int32_t Fps_Count() const { return m_Fps_Count; }
 
   // The rate a window of `frames` camera frames (50 when none were

@@ -300,17 +300,25 @@ void Frm_fullscreen::Form_MaxHeight() {
 
 void Frm_fullscreen::Set_Preview_Size() {
   kv::Trap(Where("Set_Preview_Size"), [this] {
-    if (g_Current_File.Max_Picture_Height == 0) Form_MaxHeight();
-    Module_Kavelund::Create_Overlay(g_Current_File.Video_Width, g_Current_File.Video_Height);
-    if (g_Current_File.Video_Height > g_Current_File.Max_Picture_Height) {
-      Set_Inner_Height(Screen_Inner_Height());
-    } else {
-      const int picture_bottom = g_Current_File.Video_Height + kBorder;
-      const int panel_bottom = Frame_form_options->geometry().bottom() + 1;
-      Set_Inner_Height(std::max(picture_bottom, panel_bottom));
-    }
-    Form_Resize();
+    // The capture's crop, not the picture the replay window shows last: the
+    // markers are placed in the camera's picture pixels.
+    Take_Picture_Size(QSize(kv::Station().Shown_Crop_Width(), kv::Station().Shown_Crop_Height()));
   });
+}
+
+void Frm_fullscreen::Take_Picture_Size(const QSize& size) {
+  m_Picture = size;
+  m_Editor.Picture_Size(size.width(), size.height());
+  if (g_Current_File.Max_Picture_Height == 0) Form_MaxHeight();
+  Module_Kavelund::Create_Overlay(size.width(), size.height());
+  if (size.height() > g_Current_File.Max_Picture_Height) {
+    Set_Inner_Height(Screen_Inner_Height());
+  } else {
+    const int picture_bottom = size.height() + kBorder;
+    const int panel_bottom = Frame_form_options->geometry().bottom() + 1;
+    Set_Inner_Height(std::max(picture_bottom, panel_bottom));
+  }
+  Form_Resize();
 }
 
 void Frm_fullscreen::Set_Display_Crop(int16_t, int16_t) {}
@@ -321,22 +329,18 @@ void Frm_fullscreen::resizeEvent(QResizeEvent* event) {
 }
 
 void Frm_fullscreen::Form_Resize() {
-  if (isMaximized() || m_Resizing || g_Current_File.Video_Height <= 0) return;
+  if (isMaximized() || m_Resizing || m_Picture.height() <= 0) return;
   m_Resizing = true;
   const int usable = height() - kBorder;
-  m_Display_Scale = g_Current_File.Video_Height > usable
-                        ? float(usable) / float(g_Current_File.Video_Height)
-                        : 1.0f;
-  Picture_preview->resize(
-      vb::CLng(g_Current_File.Video_Width * double(m_Display_Scale)) + kBorder,
-      vb::CLng(g_Current_File.Video_Height * double(m_Display_Scale)) + kBorder);
+  m_Display_Scale = m_Picture.height() > usable ? float(usable) / float(m_Picture.height()) : 1.0f;
+  Picture_preview->resize(vb::CLng(m_Picture.width() * double(m_Display_Scale)) + kBorder,
+                          vb::CLng(m_Picture.height() * double(m_Display_Scale)) + kBorder);
   Frame_form_options->move(Picture_preview->geometry().right() + 1 + 10, 0);
   resize(Frame_form_options->geometry().right() + 1 + 20, height());
   QString caption =
       (kv::Station().Marathon_Mode ? QStringLiteral("Kavelund Marathon mode Live Preview ")
                                    : QStringLiteral("Kavelund Sprint mode Live Preview ")) +
-      QString::number(g_Current_File.Video_Width) + u'*' +
-      QString::number(g_Current_File.Video_Height);
+      QString::number(m_Picture.width()) + u'*' + QString::number(m_Picture.height());
   if (m_Display_Scale < 1)
     caption += QStringLiteral(" , displayed as: ") +
                QString::number(Picture_preview->ScaleWidth()) + u'*' +
@@ -348,6 +352,9 @@ void Frm_fullscreen::Form_Resize() {
 // ---- Painting ----
 
 void Frm_fullscreen::Paint_Picture(const cDIBSection& picture) {
+  // A crop changed while the preview was open: the pictures' own size holds.
+  const QSize size(picture.Width(), picture.Height());
+  if (size != m_Picture && !size.isEmpty()) Take_Picture_Size(size);
   Picture_preview->Take_Picture(picture);
   Preview_Graphics();
 }

@@ -6,6 +6,7 @@
 // handler hands it every second camera picture (Live_Preview). Closing it
 // unloads it (the window deletes itself after its close event); what was set
 // up stays in memory for the next heat file.
+#include <QSize>
 #include <QWidget>
 
 #include "capture/lane_editing.h"
@@ -41,8 +42,12 @@ class Frm_fullscreen : public QWidget {
   void Save_Options();
   // Made as high as the screen; g_Current_File.Max_Picture_Height measured (always).
   void Form_MaxHeight();
-  // Overlay, picture and window sized to the picture size.
+  // Overlay, picture and window sized to the capture's crop as shown (turned
+  // back for a turned camera), proportions kept.
   void Set_Preview_Size();
+  // The camera picture's size in picture pixels: the crop, or the size of the
+  // last picture painted when that differs.
+  QSize Picture_Size() const { return m_Picture; }
   // The settings window's crop choice; the size is taken at the next
   // Set_Preview_Size.
   void Set_Display_Crop(int16_t width, int16_t height);
@@ -124,12 +129,15 @@ class Frm_fullscreen : public QWidget {
   int Screen_Inner_Height() const;
   void Set_Inner_Height(int height);
   void Check_Changed(QCheckBox* box);
+  // Overlay, editor, picture box and window for pictures of this size.
+  void Take_Picture_Size(const QSize& size);
   void menu_form_Popup();
   void item_sizes_Click();
   void item_picture_sizes_Click();
 
   View_State& m_View;
   Lane_Editor m_Editor;
+  QSize m_Picture;
   float m_Display_Scale = 1;
   bool m_Resizing = false;
 };

@@ -11,14 +11,10 @@
 #include "imaging/overlay.h"
 #include "videofile/video_file_handler.h"
 
-namespace {
-
 // Strictly inside the picture, after rounding.
-bool Inside_Picture(int32_t x, int32_t y) {
-  return 0 < x && x < g_Current_File.Video_Width && 0 < y && y < g_Current_File.Video_Height;
+bool Lane_Editor::Inside_Picture(int32_t x, int32_t y) const {
+  return 0 < x && x < m_Width && 0 < y && y < m_Height;
 }
-
-}  // namespace
 
 int Lane_Editor::Drawn_Markers() const {
   if (kv::Station().Marathon_Mode || !m_View.Show_Lanes || !m_View.Preview_Show_Lanes) return 0;
@@ -96,18 +92,19 @@ void Lane_Editor::Mouse_Up() {
 
 void Lane_Editor::Reset_Lane_Positions() {
   for (int i = 1; i <= m_View.Lane_Objects.Count(); ++i) {
+    const Module_Kavelund::Point_Position at =
+        Module_Kavelund::Default_Lane_Position(i - 1, m_Width, m_Height);
     Cls_lane& lane = m_View.Lane_Objects.Item(i);
-    lane.Lane_pos_X(i * 20 + 10);
-    lane.Lane_pos_Y(i * 20 + 10);
+    lane.Lane_pos_X(at.x);
+    lane.Lane_pos_Y(at.y);
   }
   m_Moved = true;
   m_View.Announce_Change();
 }
 
 void Lane_Editor::Reset_Goal_Line() {
-  const int32_t x = vb::CLng(g_Current_File.Video_Width / 2.0);
-  m_View.Preview_Goal_Line = {x, vb::CLng(g_Current_File.Video_Height * 0.1), x,
-                              vb::CLng(g_Current_File.Video_Height * 0.9)};
+  const int32_t x = vb::CLng(m_Width / 2.0);
+  m_View.Preview_Goal_Line = {x, vb::CLng(m_Height * 0.1), x, vb::CLng(m_Height * 0.9)};
   m_Moved = true;
   m_View.Announce_Change();
 }

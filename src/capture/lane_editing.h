@@ -18,6 +18,13 @@ class Lane_Editor {
 
   explicit Lane_Editor(View_State& view) : m_View(view) {}
 
+  // The picture the markers are placed on, in picture pixels; markers and
+  // goal-line ends stay strictly inside it.
+  void Picture_Size(int32_t width, int32_t height) {
+    m_Width = width;
+    m_Height = height;
+  }
+
   // The replay file whose lane lock keeps markers in place (may be null).
   void Replay_File(cls_VideoFile_handler* file) { m_Replay_File = file; }
 
@@ -32,7 +39,7 @@ class Lane_Editor {
   void Mouse_Move(int button, float px, float py);
   void Mouse_Up();
 
-  // Marker i (from 1) to (i x 20 + 10, i x 20 + 10).
+  // Every marker to its spot of the default layout on the picture.
   void Reset_Lane_Positions();
   // An upright line across the middle of the picture, 10 % to 90 % of its
   // height (picture size, whatever the display scale).
@@ -47,8 +54,11 @@ class Lane_Editor {
 
  private:
   bool Lanes_Locked() const;
+  bool Inside_Picture(int32_t x, int32_t y) const;
 
   View_State& m_View;
   cls_VideoFile_handler* m_Replay_File = nullptr;
+  int32_t m_Width = 0;
+  int32_t m_Height = 0;
   bool m_Moved = false;
 };

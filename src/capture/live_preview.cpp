@@ -13,7 +13,10 @@ namespace {
 const QString kForm = QStringLiteral("Form_capture_multi_file");
 }
 
-Live_Preview::Live_Preview(QObject* parent) : QObject(parent) {}
+Live_Preview::Live_Preview(QObject* parent) : QObject(parent) {
+  // What the preview and new heats show until the settings hold a goal line.
+  m_View.Preview_Goal_Line = kDefault_Preview_Goal_Line;
+}
 
 Live_Preview::~Live_Preview() {
   if (m_Window) {

@@ -153,7 +153,10 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // its holder. The segment ends when its last holder lets go.
   void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
   void Handle_Capture_End(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
-  // The self-test's hooks, on the active capture heat.
+  // The self-test's hooks: New file and a local start of the first panel,
+  // a segment of the active capture heat.
+  void Auto_New() { New_File(0); }
+  void Auto_Start() { Start_Heat(0); }
   void Auto_Capture_start();
   void Auto_Capture_end();
   // Ends the running segment whoever holds it (role switch, unload, exit).

@@ -15,10 +15,12 @@
 #include <QVBoxLayout>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capturewindow/auto_capture_loop.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_panel.h"
+#include "capturewindow/heat_status_file.h"
 #include "capturewindow/remote_inputs.h"
 #include "capturewindow/station_remote.h"
 #include "capturewindow/status_timer.h"
@@ -97,6 +99,7 @@ Form_capture_multi_file::Form_capture_multi_file(Capture_Station& station, QWidg
   Build_Controls();
   Build_Menus();
   Connect_Station();
+  Connect_Capture_Loop();
   Non_dependant::Menu_Shortcuts_Before_Text_Boxes(this);
   // 12810 x 11070 twips; the window cannot be resized.
   setFixedSize(kFormWidth, 738);
@@ -297,7 +300,9 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
 
   Text_autocapture = Named(new QPlainTextEdit(this), QStringLiteral("Text_autocapture"));
   Text_autocapture->hide();
-  Text_autocapture->installEventFilter(this);
+  // The text box's clicks land on its viewport; a right click hides it.
+  Text_autocapture->setContextMenuPolicy(Qt::NoContextMenu);
+  Text_autocapture->viewport()->installEventFilter(this);
 
   connect(&remote_->Box(), &kv::Control_Box_Handler::Notice, this,
           &Form_capture_multi_file::Show_Notice);
@@ -309,6 +314,10 @@ void Form_capture_multi_file::Place_Remote_Inputs() {
     Command_Capture->setEnabled(on);
     for (Heat_Panel_Controls& c : Panels) c.Command_newFile->setEnabled(on);
   });
+}
+
+void Form_capture_multi_file::Set_Marathon_Target(kv::Marathon_Start_Target* target) {
+  remote_station_->Marathon_Target(target);
 }
 
 void Form_capture_multi_file::Show_Notice(const QString& text) {
@@ -420,7 +429,7 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
       station_.Handle_Capture_End(station_.Active_Capture_Heat());
     }
-  } else if (watched == Text_autocapture && release &&
+  } else if (Text_autocapture && watched == Text_autocapture->viewport() && release &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     Text_autocapture->hide();
   } else if (const int i = Panel_Of(watched); i >= 0 && (press || release)) {
@@ -441,10 +450,6 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
       return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void Form_capture_multi_file::Not_In_This_Build(const QString& what) {
-  kv::MsgBox(what + QStringLiteral(" is not available in this build."), kv::vbInformation);
 }
 
 void Form_capture_multi_file::Label_active_start_Click(int index) {

@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+#include "capture/capture_performance.h"
+
 class QAction;
 class QKeySequence;
 class QGroupBox;
@@ -22,9 +24,12 @@ class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 class Capture_Station;
+class Class_Heatstatus_file;
 namespace kv {
+class Auto_Capture_Loop;
 class Control_Box_Panel;
 class PictureBox;
+class Marathon_Start_Target;
 class Remote_Inputs;
 class Station_Remote;
 class Tcp_Remote_Frame;
@@ -63,6 +68,8 @@ class Form_capture_multi_file : public QWidget {
   Capture_Station& Station() { return station_; }
   // The start PC's link, the control box and the status timer.
   kv::Remote_Inputs& Remote() { return *remote_; }
+  // Where the box's start button goes in marathon mode (null for nowhere).
+  void Set_Marathon_Target(kv::Marathon_Start_Target* target);
 
   // ---- Life cycle ----
   void Form_Load();
@@ -93,6 +100,30 @@ class Form_capture_multi_file : public QWidget {
   void Command_newFile_Click(int index);
   void Command_start_Click(int index);
   void Command_Finish_Click(int index);
+
+  // ---- Diagnostics, Specials and Debug items (..._diagnostics.cpp) ----
+  void item_HDMI_performance_Click();
+  // The performance window's "Hide  Form": its mark off, the window hidden.
+  void Hide_HDMI_performance();
+  // "min max fps: <slowest>/<fastest>" of the source; empty when unknown.
+  QString Fill_MinMax() const;
+  void item_CPU_Usage_Click();
+  void item_minmaxfps_Click();
+  void item_autotest_Click() { emit Autotest_Wanted(); }
+  void item_auto_capture_Click();
+  // One line of the capture loop into its log box, the last line in view.
+  void AppendMess(const QString& line);
+  void item_test_heatstatus_Click();
+  void item_update_heatstatus_Click();
+  void item_measured_fps_Click();
+  void item_direct_compress_Click();
+  // Has never done anything.
+  void item_direct_write_compressed_Click() {}
+  void item_direct_compress_results_Click();
+  void item_debug_form_Click();
+  void item_my_size_Click();
+  void item_playpop_Click();
+  kv::Auto_Capture_Loop& Capture_Loop() { return *m_Capture_Loop; }
 
   // ---- Showing the station ----
   void Show_Panel(int index);
@@ -154,7 +185,18 @@ class Form_capture_multi_file : public QWidget {
   QMenu* menu_help = nullptr;
   QAction* item_about = nullptr;
   QMenu* Menu_debug = nullptr;
+  QAction* item_autotest = nullptr;
+  QAction* item_auto_capture = nullptr;
+  QAction* item_test_heatstatus = nullptr;
+  QAction* item_update_heatstatus = nullptr;
+  QAction* item_measured_fps = nullptr;
   QAction* Item_pausecam = nullptr;
+  QAction* item_direct_compress = nullptr;
+  QAction* item_direct_write_compressed = nullptr;
+  QAction* item_direct_compress_results = nullptr;
+  QAction* item_debug_form = nullptr;
+  QAction* item_my_size = nullptr;
+  QAction* item_playpop = nullptr;
   QAction* item_active_control = nullptr;
 
  signals:
@@ -171,6 +213,16 @@ class Form_capture_multi_file : public QWidget {
   void Allow_Preview_Wanted();
   // The marathon windows are to be shown or hidden with the capture.
   void Marathon_Forms_Wanted(bool visible);
+  // "HDMI Performance" checked: the performance window shows the source,
+  // restarts its counters and stays on top; unchecked it goes.
+  void HDMI_Performance_Wanted(const kv::Performance_Source& source);
+  void HDMI_Performance_Unload_Wanted();
+  // Its own "Hide  Form": hidden, kept as it is.
+  void HDMI_Performance_Hide_Wanted();
+  // "Debug_form": the JPEG statistics window shown (on top) or hidden.
+  void Debug_Form_Wanted(bool visible);
+  // "Auto test": the self-test window.
+  void Autotest_Wanted();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -187,8 +239,7 @@ class Form_capture_multi_file : public QWidget {
   template <typename Handler>
   QAction* Menu_Add(QMenu* m, const char* caption, const char* name, Handler handler,
                     const QKeySequence& key);
-  // A command whose work comes with a later part of the capture station.
-  static void Not_In_This_Build(const QString& what);
+  void Connect_Capture_Loop();
   void Connect_Station();
   void Toggle_Menu(QMenu* menu);
   // The panel whose control this is; -1 for none.
@@ -215,4 +266,6 @@ class Form_capture_multi_file : public QWidget {
   bool m_Loaded = false;
   bool m_Activated_Once = false;
   QImage m_Arm;
+  std::unique_ptr<kv::Auto_Capture_Loop> m_Capture_Loop;
+  std::unique_ptr<Class_Heatstatus_file> m_Heat_Status_File;
 };

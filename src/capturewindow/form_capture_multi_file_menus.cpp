@@ -10,6 +10,7 @@
 #include "capturewindow/tcp_link.h"
 #include "capturewindow/tcp_remote_frame.h"
 #include "coreui/named_controls.h"
+#include "coreui/window_utils.h"
 
 template <typename Handler>
 QAction* Form_capture_multi_file::Menu_Add(QMenu* m, const char* caption, const char* name,
@@ -27,13 +28,6 @@ void Form_capture_multi_file::Build_Menus() {
   };
   auto add = [this](QMenu* m, const char* caption, const char* name, auto handler,
                     QKeySequence key = {}) { return Menu_Add(m, caption, name, handler, key); };
-  // Items whose work comes with the recording or the diagnostics.
-  auto later = [this](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
-    const QString what = QStringLiteral("\"") + QString::fromLatin1(caption) + u'"';
-    return Menu_Add(
-        m, caption, name, [what] { Not_In_This_Build(what); }, key);
-  };
-
   menu_form = menu("Form", "menu_form");
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_Click(); });
   item_preview = add(
@@ -65,9 +59,12 @@ void Form_capture_multi_file::Build_Menus() {
   item_allow_preview->setCheckable(true);
 
   menu_diagnostics = menu("Diagnostics", "menu_diagnostics");
-  item_HDMI_performance = later(menu_diagnostics, "HDMI Performance", "item_HDMI_performance",
-                                QKeySequence(Qt::CTRL | Qt::Key_H));
-  item_CPU_Usage = later(menu_diagnostics, "CPU Usage", "item_CPU_Usage");
+  item_HDMI_performance = add(
+      menu_diagnostics, "HDMI Performance", "item_HDMI_performance",
+      [this] { item_HDMI_performance_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_H));
+  item_HDMI_performance->setCheckable(true);
+  item_CPU_Usage =
+      add(menu_diagnostics, "CPU Usage", "item_CPU_Usage", [this] { item_CPU_Usage_Click(); });
   item_CPU_Usage->setVisible(false);
   item_activate_trace = add(menu_diagnostics, "Activate trace", "item_activate_trace",
                             [this] { item_activate_trace_Click(); });
@@ -81,7 +78,8 @@ void Form_capture_multi_file::Build_Menus() {
   item_pause_camera = add(menu_specials, "Pause camera", "item_pause_camera", [] {});
   item_timing_correction = add(menu_specials, "Timing correction", "item_timing_correction",
                                [this] { item_timing_correction_Click(); });
-  item_minmaxfps = later(menu_specials, "MinMaxFps", "item_minmaxfps");
+  item_minmaxfps =
+      add(menu_specials, "MinMaxFps", "item_minmaxfps", [this] { item_minmaxfps_Click(); });
 
   menu_help = menu("Help", "menu_help");
   item_about = add(menu_help, "About", "item_about", [this] { item_about_Click(); });
@@ -89,27 +87,37 @@ void Form_capture_multi_file::Build_Menus() {
   Menu_debug = menu("Debug", "Menu_debug");
   connect(Menu_debug, &QMenu::aboutToShow, this, [this] { menu_debug_Click(); });
   kv::Tcp_Link& link = remote_->Link();
-  later(Menu_debug, "Auto test", "item_autotest");
-  later(Menu_debug, "Autotest capture", "item_auto_capture");
+  item_autotest = add(Menu_debug, "Auto test", "item_autotest", [this] { item_autotest_Click(); });
+  item_auto_capture = add(Menu_debug, "Autotest capture", "item_auto_capture",
+                          [this] { item_auto_capture_Click(); });
   add(Menu_debug, "Ring", "item_ring", [&link] { link.Do_Ring(); });
   add(Menu_debug, "Fail", "item_fail", [&link] { link.Do_Fail(); });
-  later(Menu_debug, "Test_heatstatus", "item_test_heatstatus");
-  later(Menu_debug, "Update heatstatus", "item_update_heatstatus");
+  item_test_heatstatus = add(Menu_debug, "Test_heatstatus", "item_test_heatstatus",
+                             [this] { item_test_heatstatus_Click(); });
+  item_update_heatstatus = add(Menu_debug, "Update heatstatus", "item_update_heatstatus",
+                               [this] { item_update_heatstatus_Click(); });
   add(Menu_debug, "Start Winsock", "item_start_winsock", [&link] { link.Start_Winsock_Listen(); });
-  later(Menu_debug, "Measured FPS", "item_measured_fps");
+  item_measured_fps =
+      add(Menu_debug, "Measured FPS", "item_measured_fps", [this] { item_measured_fps_Click(); });
   Item_pausecam = add(
       Menu_debug, "Pause camera", "Item_pausecam", [this] { Item_pausecam_Click(); },
       QKeySequence(Qt::CTRL | Qt::Key_P));
   Item_pausecam->setCheckable(true);
-  for (const auto& [caption, name] : {std::pair{"Direct Compress", "item_direct_compress"},
-                                      {"Direct write compressed", "item_direct_write_compressed"},
-                                      {"Direct compress results", "item_direct_compress_results"},
-                                      {"Debug_form", "item_debug_form"},
-                                      {"Show my size", "item_my_size"},
-                                      {"Playpop", "item_playpop"}})
-    later(Menu_debug, caption, name);
-  Menu_bar->findChild<QAction*>(QStringLiteral("item_direct_compress"))
-      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  item_direct_compress = add(
+      Menu_debug, "Direct Compress", "item_direct_compress",
+      [this] { item_direct_compress_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
+  item_direct_compress->setCheckable(true);
+  item_direct_write_compressed =
+      add(Menu_debug, "Direct write compressed", "item_direct_write_compressed",
+          [this] { item_direct_write_compressed_Click(); });
+  item_direct_compress_results =
+      add(Menu_debug, "Direct compress results", "item_direct_compress_results",
+          [this] { item_direct_compress_results_Click(); });
+  item_debug_form =
+      add(Menu_debug, "Debug_form", "item_debug_form", [this] { item_debug_form_Click(); });
+  item_debug_form->setCheckable(true);
+  item_my_size = add(Menu_debug, "Show my size", "item_my_size", [this] { item_my_size_Click(); });
+  item_playpop = add(Menu_debug, "Playpop", "item_playpop", [this] { item_playpop_Click(); });
   item_active_control = add(Menu_debug, "Show active control", "item_active_control",
                             [this] { item_active_control_Click(); });
 }

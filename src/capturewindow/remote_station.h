@@ -28,6 +28,16 @@ inline QString Already_Started_Text(const QString& caption) {
   return caption + QStringLiteral(" already started! (m1)");
 }
 
+// The marathon registration as the box's start button reaches it: the
+// program hands the capture station one while the marathon windows exist.
+class Marathon_Start_Target {
+ public:
+  virtual ~Marathon_Start_Target() = default;
+  virtual bool Visible() const = 0;
+  // Stamps the chosen heat's start (asking first over an earlier one).
+  virtual void Start_From_Box() = 0;
+};
+
 class Remote_Station {
  public:
   virtual ~Remote_Station() = default;

@@ -2,20 +2,9 @@
 
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
-#include "core/event_log.h"
 #include "core/station_settings.h"
 
 namespace kv {
-namespace {
-
-// The marathon windows are not in this build yet: a box request for them is
-// refused in words, never silently dropped.
-QString Not_Available(const QString& what) {
-  return what + QStringLiteral(" is not available in this build.");
-}
-
-}  // namespace
-
 Station_Remote::Station_Remote(Capture_Station& station, QObject* parent)
     : QObject(parent), station_(station) {}
 
@@ -80,9 +69,7 @@ bool Station_Remote::Marathon_Mode() const {
 }
 
 void Station_Remote::Marathon_Start_From_Box() {
-  const QString text = Not_Available(QStringLiteral("The marathon start"));
-  Module_eventlog::Log_Event(text);
-  emit Notice(text);
+  if (marathon_) marathon_->Start_From_Box();
 }
 
 }  // namespace kv

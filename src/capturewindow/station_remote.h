@@ -31,8 +31,11 @@ class Station_Remote : public QObject, public Remote_Station {
   void Enable_Commands(bool enable) override;
 
   bool Marathon_Mode() const override;
-  bool Marathon_Window_Visible() const override { return false; }
+  bool Marathon_Window_Visible() const override { return marathon_ && marathon_->Visible(); }
   void Marathon_Start_From_Box() override;
+  // Where the box's start button goes in marathon mode (not owned; null
+  // while there is none).
+  void Marathon_Target(Marathon_Start_Target* target) { marathon_ = target; }
 
  signals:
   // The box attached: New file and Capture are to be enabled.
@@ -42,6 +45,7 @@ class Station_Remote : public QObject, public Remote_Station {
 
  private:
   Capture_Station& station_;
+  Marathon_Start_Target* marathon_ = nullptr;
 };
 
 }  // namespace kv

@@ -66,6 +66,28 @@ bool GrantsNoWrite(mode_t mode) {
 
 }  // namespace
 
+bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data, QString* error) {
+  if (QFileInfo::exists(path)) {
+    QFile old(path);
+    if (!old.open(QIODevice::ReadOnly)) {
+      if (error)
+        *error =
+            QStringLiteral("%1 could not be read for its backup: %2").arg(path, old.errorString());
+      return false;
+    }
+    QString why;
+    if (!AtomicWriteFile(path + QStringLiteral(".bak"), old.readAll(), &why)) {
+      if (error)
+        *error = QStringLiteral("The backup of %1 could not be written: %2").arg(path, why);
+      return false;
+    }
+  }
+  QString why;
+  if (AtomicWriteFile(path, data, &why)) return true;
+  if (error) *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
+  return false;
+}
+
 bool IsReadOnlyFile(const QString& path) {
   const QByteArray name = QFile::encodeName(FinalPath(path));
   struct stat st = {};

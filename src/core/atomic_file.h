@@ -13,6 +13,12 @@ namespace kv {
 // unchanged. A link is followed: its target gets the new content.
 bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
+// AtomicWriteFile after the file's present content was saved, the same way,
+// as "<path>.bak": a save that turns out wrong can be taken back by hand.
+// Nothing is written when the backup cannot be made. The error names the file.
+bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data,
+                              QString* error = nullptr);
+
 // True when the file exists and may not be written: no write permission for
 // anyone (read-only for root too, as above) or none for this process.
 bool IsReadOnlyFile(const QString& path);

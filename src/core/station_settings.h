@@ -46,6 +46,9 @@ struct Station_Values {
   int32_t Crop_Y = 1080;
   // The crop needs a camera mounted turned by 90 degrees.
   bool Rotated_Camera = false;
+  // The crop as its pictures are shown: turned back for a turned camera.
+  int32_t Shown_Crop_Width() const { return Rotated_Camera ? Crop_Y : Crop_X; }
+  int32_t Shown_Crop_Height() const { return Rotated_Camera ? Crop_X : Crop_Y; }
   int16_t JPEG_Quality = 80;
   bool Marathon_Mode = false;
   // Milliseconds taken off every sprint race time: the camera's picture

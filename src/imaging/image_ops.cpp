@@ -68,9 +68,7 @@ bool deinterlaceFrame2(std::span<const uint8_t> frame, std::span<uint8_t> field,
   const int64_t bpl = Row_Bytes(width);
   const size_t used = size_t(width) * 3;
   for (int32_t y = 0; y < height; ++y) {
-    // The kept line this picture line repeats.
-    int32_t k = parity == 1 ? (y & ~1) : (y | 1);
-    if (k >= height) k = height >= 2 ? height - 2 : 0;
+    const int32_t k = Field_Line(y, height, parity);
     const uint8_t* in = frame.data() + int64_t(height - 1 - k) * bpl;
     uint8_t* out = field.data() + int64_t(height - 1 - y) * bpl;
     if (in != out) std::memmove(out, in, used);

@@ -26,6 +26,15 @@ bool Rotate90(std::span<const uint8_t> source, std::span<uint8_t> target, int32_
 bool deinterlaceFrame2(std::span<const uint8_t> frame, std::span<uint8_t> field, int32_t width,
                        int32_t height, int32_t parity);
 
+// The frame line (from the top) that line y of the field picture of that
+// parity repeats; the last line of a picture of odd height repeats the
+// field's last line.
+constexpr int32_t Field_Line(int32_t y, int32_t height, int32_t parity) {
+  int32_t k = parity == 1 ? (y & ~1) : (y | 1);
+  if (k >= height) k = height >= 2 ? height - 2 : 0;
+  return k;
+}
+
 // Mirrors the picture left to right, in place.
 bool FlipImageRGB24(std::span<uint8_t> picture, int32_t width, int32_t height);
 

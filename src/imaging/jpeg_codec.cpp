@@ -9,6 +9,8 @@
 #include "core/event_log.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
+#include "imaging/image_ops.h"
+#include "imaging/jpeg_lines.h"
 #include "platform/dialog_provider.h"
 
 namespace {
@@ -22,6 +24,8 @@ QString Source_Text() {
 }
 
 }  // namespace
+
+mIntelJPEGLibrary::mIntelJPEGLibrary() = default;
 
 mIntelJPEGLibrary::~mIntelJPEGLibrary() {
   if (m_Decoder) tjDestroy(m_Decoder);
@@ -206,6 +210,37 @@ bool mIntelJPEGLibrary::Decode_Quietly(const uint8_t* jpeg, int32_t length, uint
     Drop_Decoder();
     return false;
   }
+  return true;
+}
+
+kv::Jpeg_Lines& mIntelJPEGLibrary::Lines() {
+  if (!m_Lines) m_Lines = std::make_unique<kv::Jpeg_Lines>();
+  return *m_Lines;
+}
+
+bool mIntelJPEGLibrary::Decode_Field_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels,
+                                             int32_t width, int32_t height, int32_t pitch,
+                                             bool bottom_up, int32_t parity) {
+  if (!pixels || (parity != 1 && parity != 2)) return false;
+  auto row = [&](int32_t y) { return pixels + int64_t(bottom_up ? height - 1 - y : y) * pitch; };
+  // Line k goes to every field line that repeats it: one of its
+  // neighbours, or both for the last line of an odd height.
+  return Lines().Decode(jpeg, length, width, height, [&](int32_t k, uint8_t** into) {
+    int n = 0;
+    for (int32_t y = k - 1; y <= k + 1; ++y)
+      if (y >= 0 && y < height && image_ops::Field_Line(y, height, parity) == k) into[n++] = row(y);
+    return n;
+  });
+}
+
+bool mIntelJPEGLibrary::Save_Strips_To_Memory(
+    int32_t width, int32_t height, const std::function<void(const kv::Plane_Strip&)>& fill,
+    uint8_t* buffer, int32_t& size, int32_t quality) {
+  if (!buffer || size <= 0 || quality < 0 || quality > 100)
+    vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  const int64_t length = Lines().Encode(width, height, quality, fill, buffer, size);
+  if (length < 0) vb::Raise(vb::kCodec, QStringLiteral("Failed to save to JPG -1"), Source_Text());
+  size = static_cast<int32_t>(length);
   return true;
 }
 

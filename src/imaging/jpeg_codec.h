@@ -5,8 +5,15 @@
 // keeps its own adapter; the codec handles live as long as the adapter.
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 class cDIBSection;
+
+namespace kv {
+class Jpeg_Lines;
+struct Plane_Strip;
+}  // namespace kv
 
 class mIntelJPEGLibrary {
  public:
@@ -14,7 +21,7 @@ class mIntelJPEGLibrary {
   // make us allocate gigabytes.
   static constexpr int32_t kMaxSide = 8192;
 
-  mIntelJPEGLibrary() = default;
+  mIntelJPEGLibrary();
   ~mIntelJPEGLibrary();
   mIntelJPEGLibrary(const mIntelJPEGLibrary&) = delete;
   mIntelJPEGLibrary& operator=(const mIntelJPEGLibrary&) = delete;
@@ -39,6 +46,11 @@ class mIntelJPEGLibrary {
   // then undefined.
   bool Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels, int32_t width,
                       int32_t height, int32_t pitch, bool bottom_up);
+  // As Decode_Quietly, but what the pixels get is the field of that parity
+  // rebuilt to full height (image_ops::deinterlaceFrame2 of the decoded
+  // frame), made line by line as the frame is decoded.
+  bool Decode_Field_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels, int32_t width,
+                            int32_t height, int32_t pitch, bool bottom_up, int32_t parity);
 
   // Encodes `source` into `buffer`, which has room for `size` bytes; on
   // success `size` becomes the JPEG's byte count. Raises 26001 on failure
@@ -58,6 +70,12 @@ class mIntelJPEGLibrary {
   bool Save_Planes_To_Memory(const uint8_t* const planes[3], const int32_t strides[3],
                              int32_t width, int32_t height, uint8_t* buffer, int32_t& size,
                              int32_t quality);
+  // As Save_Planes_To_Memory, from planes that `fill` writes one strip of
+  // up to 16 lines at a time, so a conversion into them stays in the cache;
+  // the same JPEG as from whole planes.
+  bool Save_Strips_To_Memory(int32_t width, int32_t height,
+                             const std::function<void(const kv::Plane_Strip&)>& fill,
+                             uint8_t* buffer, int32_t& size, int32_t quality);
   // Turns 4:2:0 planes of the target's size into its blue-green-red picture.
   // Raises 26001 on failure.
   void Planes_To_Picture(const uint8_t* const planes[3], const int32_t strides[3],
@@ -95,6 +113,8 @@ class mIntelJPEGLibrary {
   // keeps the broken stream's state), so it is made anew.
   void Drop_Decoder();
 
+  kv::Jpeg_Lines& Lines();
+
   void* m_Decoder = nullptr;
   void* m_Encoder = nullptr;
   // Worst-case output buffer for callers whose room is smaller than the
@@ -102,4 +122,5 @@ class mIntelJPEGLibrary {
   uint8_t* m_Scratch = nullptr;
   unsigned long m_Scratch_Size = 0;
   bool m_Message_Shown = false;
+  std::unique_ptr<kv::Jpeg_Lines> m_Lines;
 };

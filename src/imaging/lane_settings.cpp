@@ -98,8 +98,10 @@ void Load_Lanes(View_State& view) {
       Cls_lane& lane = lanes[size_t(i)];
       lane.Lane_number(int16_t(i));
       if (value == QLatin1String("None")) {
-        lane.Lane_pos_X(15 * i);
-        lane.Lane_pos_Y(20 * i);
+        const Point_Position at = Default_Lane_Position(i, kv::Station().Shown_Crop_Width(),
+                                                        kv::Station().Shown_Crop_Height());
+        lane.Lane_pos_X(at.x);
+        lane.Lane_pos_Y(at.y);
       } else {
         lane.Lane_pos_X(Lane_Field(value, kEntryLength * i, kDefaultX, i, "X"));
         lane.Lane_pos_Y(Lane_Field(value, kEntryLength * i + 4, kDefaultY, i, "Y"));
@@ -121,6 +123,14 @@ void Load_Lanes(View_State& view) {
     for (const Cls_lane& lane : lanes) view.Lane_Objects.Add(lane);
     if (lane_num) view.Lane_Num = *lane_num;
   });
+}
+
+Point_Position Default_Lane_Position(int index, int32_t width, int32_t height) {
+  // Half a marker box from every edge; the sixteen spread evenly between.
+  const double margin = std::ceil(Cls_lane::kHalfBox);
+  const double x = std::max(width / 4.0, margin);
+  const double y = margin + (height - 2 * margin) * (index + 0.5) / kMarkers;
+  return {vb::CLng(x), vb::CLng(y)};
 }
 
 void Load_Goalline(View_State& view) {

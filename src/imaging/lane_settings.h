@@ -12,10 +12,21 @@
 
 namespace Module_Kavelund {
 
+struct Point_Position {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
 // Load_Lanes, Load_Goalline, then Load_Top_Delimiter.
 void Load_Lane_Settings(View_State& view);
-// Rebuilds the 16 markers from [Canoe] Lanes and reads [Canoe] Lane_num.
+// Rebuilds the 16 markers from [Canoe] Lanes and reads [Canoe] Lane_num;
+// without lanes in the settings, the default layout over the capture's crop.
 void Load_Lanes(View_State& view);
+// Where marker `index` (0 to 15) of the default layout sits on a picture of
+// this size (at least one marker box each way): a column at a quarter of the
+// width, the sixteen markers spread evenly down the height, every one wholly
+// inside the picture.
+Point_Position Default_Lane_Position(int index, int32_t width, int32_t height);
 // Reads the goal line ("Goalline_spri", or "Goalline_mara" in marathon mode).
 void Load_Goalline(View_State& view);
 // Reads [settings] topdelim.

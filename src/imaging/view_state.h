@@ -45,6 +45,9 @@ struct Top_Delimiter_Values {
   int16_t second = 0;  // top row of automatic detection
 };
 
+// The preview goal line a station starts with until the settings give one.
+inline constexpr Goal_Line_Coords kDefault_Preview_Goal_Line{100, 100, 505, 100};
+
 // Overlay pixels of exactly this colour are transparent: RGB 128, 128, 128.
 inline constexpr int32_t kOverlay_Key_Color = 128 + 256 * 128 + 65536 * 128;
 

@@ -16,6 +16,7 @@
 #include "core/error_trap.h"
 #include "core/time_utils.h"
 #include "coreui/shutdown.h"
+#include "coreui/window_utils.h"
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
@@ -63,6 +64,11 @@ bool Frm_kanot_2::Detection_Visible() const {
 
 void Frm_kanot_2::Show_Specials_Menu() {
   menu_specials->menuAction()->setVisible(true);
+}
+
+void Frm_kanot_2::Not_In_This_Build(QAction* item) {
+  item->setChecked(false);
+  kv::Not_In_This_Build(u'"' + item->text() + u'"');
 }
 
 Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
@@ -205,8 +211,8 @@ void Frm_kanot_2::Build_Menus() {
   item_timing_frametimestamp =
       Checkable(item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp",
                      [this] { item_timing_frametimestamp_Click(); }));
-  item_use_size =
-      item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size", [] {});
+  item_use_size = item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size",
+                       [this] { Not_In_This_Build(item_use_size); });
   item_use_size->setCheckable(true);
 
   menu_xstretch = menu(QStringLiteral("X-Stretch"), "menu_xstretch");

@@ -266,6 +266,9 @@ class Frm_kanot_2 : public QMainWindow {
   }
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
+  // A check item whose feature is not in this build yet: unchecked again,
+  // and the operator is told.
+  static void Not_In_This_Build(QAction* item);
 
   // ---- Colour detection (menu items and the run's view of the slider) ----
   void item_auto_detect_Click();

@@ -95,7 +95,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   const QFontMetricsF fm(Pict_heat_time->font());
   Pict_heat_time->resize(int(fm.horizontalAdvance(stamp)), int(0.85 * fm.height()));
   Get_stored_length();
-  station_.View().Preview_Goal_Line = {100, 100, 505, 100};
+  station_.View().Preview_Goal_Line = kDefault_Preview_Goal_Line;
   Module_Kavelund::Load_Event_name();
   Module_Kavelund::Load_Lane_Settings(station_.View());
   Update_Form_Caption();

@@ -117,16 +117,7 @@ bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
     return Fail(QStringLiteral("%1 could not be loaded, so it is not written over").arg(target));
   if (kv::IsReadOnlyFile(target)) return Fail(QStringLiteral("%1 is read-only").arg(target));
   QString error;
-  if (QFileInfo::exists(target)) {
-    QFile old(target);
-    if (!old.open(QIODevice::ReadOnly))
-      return Fail(
-          QStringLiteral("%1 could not be read for its backup: %2").arg(target, old.errorString()));
-    if (!kv::AtomicWriteFile(target + QStringLiteral(".bak"), old.readAll(), &error))
-      return Fail(QStringLiteral("The backup of %1 could not be written: %2").arg(target, error));
-  }
-  if (!kv::AtomicWriteFile(target, kv::XmlText(doc).toUtf8(), &error))
-    return Fail(QStringLiteral("%1 could not be written: %2").arg(target, error));
+  if (!kv::AtomicWriteKeepingBackup(target, kv::XmlText(doc).toUtf8(), &error)) return Fail(error);
   m_Last_Error.clear();
   return true;
 }

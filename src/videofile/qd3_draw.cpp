@@ -4,6 +4,7 @@
 // it is one pass from the decoded frame to the box.
 #include <QImage>
 #include <cmath>
+#include <cstdlib>
 #include <span>
 
 #include "core/error_handler.h"
@@ -17,7 +18,6 @@
 #include "imaging/pixel_map.h"
 #include "platform/dialog_provider.h"
 #include "videofile/decode_ahead.h"
-#include "videofile/field_lines.h"
 #include "videofile/handler_guard.h"
 #include "videofile/video_file_handler.h"
 #include "videoheader/cls_xml_header.h"
@@ -74,17 +74,31 @@ void cls_VideoFile_handler::Show_Field(int32_t field, kv::DeviceContext& box, in
   kvvf::Guarded(
       kv::OfClass(QStringLiteral("Draw_RGB_Field"), QStringLiteral("cls_VideoFile_handler")), [&] {
         m_Displayed_Frame = static_cast<int32_t>(std::floor(field / 2.0 + 0.5));
-        Read_RGB_sample(m_Displayed_Frame, true);
+        const int32_t parity = (field % 2 != 0) ? 2 : 1;  // odd fields are field 1
+        Read_Sample(m_Displayed_Frame, true,
+                    Straight_Field_Box(field, box, shown_width, shown_height), parity);
         if (g_Current_File.RGB_Read_Error) return;
-        m_Field_To_Show = (field % 2 != 0) ? 1 : 2;  // odd fields are field 1
+        m_Field_To_Show = parity == 2 ? 1 : 2;
         m_Current_Field = field;
-        const int32_t parity = m_Field_To_Show == 1 ? 2 : 1;
+        if (m_Drawn_Straight) {
+          // The box holds the field; the frame and field pictures follow
+          // when looked at.
+          Forget_Pending_Field();
+          m_Field_From_Deferred = true;
+          m_Field_Parity = parity;
+          Keep_Pixels();
+          m_Player_Effective_Time =
+              static_cast<float>(field - (m_First_Frame == 0 ? 1 : m_First_Frame)) *
+              m_Timebase.Field_Mill();
+          if (refresh) refresh();
+          return;
+        }
         Make_Frame_Picture();
         cDIBSection& frame = *obj_DIB_Deint_source[0];
         cDIBSection& target = *obj_DIB_Deint_target[0];
         if (target.Width() != frame.Width() || target.Height() != frame.Height()) {
           Before_Field_Change();
-          m_Field_From = nullptr;
+          Forget_Pending_Field();
           target.Create(frame.Width(), frame.Height());
           const QString text =
               QStringLiteral("Deinterlace, size mismatch for file = ") + m_File_Name;
@@ -108,9 +122,9 @@ void cls_VideoFile_handler::Show_Field(int32_t field, kv::DeviceContext& box, in
         const bool turn = m_Display_Rotated && Turn_Fits(target, *obj_DIB_Rotate_Target);
         if (turn) m_Turn_From = Turn_From::kNothing;
         Before_Field_Change();
+        Forget_Pending_Field();
         if (raw) {
           // The record's area is read over by the next read: rebuilt now.
-          m_Field_From = nullptr;
           image_ops::deinterlaceFrame2(std::span<const uint8_t>(m_RGB_Pixel_Address, need),
                                        target.Bits(), target.Width(), target.Height(), parity);
         } else {
@@ -129,6 +143,22 @@ void cls_VideoFile_handler::Show_Field(int32_t field, kv::DeviceContext& box, in
           Draw_Staged(box, true, shown_width, shown_height);
         if (refresh) refresh();
       });
+}
+
+kv::DeviceContext* cls_VideoFile_handler::Straight_Field_Box(int32_t field, kv::DeviceContext& box,
+                                                             int32_t shown_width,
+                                                             int32_t shown_height) const {
+  const cDIBSection& frame = *obj_DIB_Deint_source[0];
+  const cDIBSection& target = *obj_DIB_Deint_target[0];
+  const int32_t w = frame.Width(), h = frame.Height();
+  const bool one_to_one = box.Width() == w && box.Height() == h &&
+                          (shown_width <= 0 || (shown_width == w && shown_height == h));
+  const bool own = box.Image() == frame.hDC()->Image() || box.Image() == target.hDC()->Image();
+  const bool jump = std::abs(int64_t(field) - m_Current_Field) != 1;
+  return jump && one_to_one && !own && !m_Display_Rotated && Jpeg_Kind() && target.Width() == w &&
+                 target.Height() == h
+             ? &box
+             : nullptr;
 }
 
 void cls_VideoFile_handler::Draw_Current_Field(kv::DeviceContext& box) {
@@ -221,7 +251,8 @@ bool cls_VideoFile_handler::Map_Onto_Box(kv::DeviceContext& box, bool field, int
   // Memory offset of picture line y of the field or frame, as the field
   // rebuild repeats the kept lines.
   auto line = [&](int32_t y) {
-    return int64_t(h - 1 - kvvf::Field_Source_Line(y, h, parity)) * stride;
+    const int32_t k = parity != 0 ? image_ops::Field_Line(y, h, parity) : y;
+    return int64_t(h - 1 - k) * stride;
   };
   std::vector<int64_t> columns(static_cast<size_t>(bw)), rows(static_cast<size_t>(bh));
   for (int32_t x = 0; x < bw; ++x) {

@@ -30,23 +30,61 @@ void cls_VideoFile_handler::Keep_Pixels() {
 
 void cls_VideoFile_handler::Forget_Pending_Pictures() {
   m_Deferred_Jpeg.clear();
-  m_Field_From = nullptr;
+  Forget_Pending_Field();
   m_Turn_From = Turn_From::kNothing;
   Keep_Pixels();
+}
+
+void cls_VideoFile_handler::Forget_Pending_Field() {
+  m_Field_From = nullptr;
+  m_Field_From_Deferred = false;
+  m_Field_Jpeg.clear();
+}
+
+std::vector<uint8_t> cls_VideoFile_handler::Take_Deferred_Jpeg() {
+  std::vector<uint8_t> bytes = std::move(m_Deferred_Jpeg);
+  m_Deferred_Jpeg.clear();
+  if (m_Field_From_Deferred) {
+    // The field shown last is still to be made: it keeps the bytes, and
+    // its old buffer is the one to reuse.
+    m_Field_From_Deferred = false;
+    std::swap(bytes, m_Field_Jpeg);
+    bytes.clear();
+  }
+  return bytes;
 }
 
 void cls_VideoFile_handler::Make_Frame_Picture() {
   if (m_Deferred_Jpeg.empty()) return;
   if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
+  // A field drawn straight into its box is made from the frame picture now.
+  const bool field_too = m_Field_From_Deferred;
+  m_Field_From_Deferred = false;
   // The same bytes decoded into the box before, so this decode succeeds too.
   const int32_t size = static_cast<int32_t>(m_Deferred_Jpeg.size());
   if (!Decode_Into_Frame(0, m_Deferred_Jpeg.data(), size)) Draw_Corrupted_Frame();
   m_RGB_Pixel_Address = obj_DIB_Deint_source[0]->DIBSectionBitsPtr();
+  if (field_too) {
+    m_Field_From = m_RGB_Pixel_Address;
+    Keep_Pixels();
+  }
 }
 
 void cls_VideoFile_handler::Make_Field_Picture() {
-  if (!m_Field_From) return;
+  if (m_Field_From_Deferred) Make_Frame_Picture();
   cDIBSection& field = *obj_DIB_Deint_target[0];
+  if (!m_Field_Jpeg.empty()) {
+    // Its frame is no longer decoded anywhere: the field is decoded from
+    // the bytes it kept (they decoded into a box of this size before).
+    if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
+    if (!m_JPEG->Decode_Field_Quietly(
+            m_Field_Jpeg.data(), static_cast<int32_t>(m_Field_Jpeg.size()), field.Bits().data(),
+            field.Width(), field.Height(), field.BytesPerScanLine(), true, m_Field_Parity))
+      Draw_Corrupted_Frame(field);
+    m_Field_Jpeg.clear();
+    return;
+  }
+  if (!m_Field_From) return;
   image_ops::deinterlaceFrame2(
       std::span<const uint8_t>(m_Field_From, static_cast<size_t>(field.SizeImage())), field.Bits(),
       field.Width(), field.Height(), m_Field_Parity);

@@ -440,7 +440,8 @@ void cls_VideoFile_handler::Read_RGB_sample(int32_t frame, bool decompress) {
   Read_Sample(frame, decompress, nullptr);
 }
 
-void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box) {
+void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box,
+                                        int32_t parity) {
   m_Drawn_Straight = false;
   m_RGB_Checksum = 0;
   g_Current_File.RGB_Read_Error = false;
@@ -454,7 +455,7 @@ void cls_VideoFile_handler::Read_Sample(int32_t frame, bool decompress, kv::Devi
   const int64_t p = RGB_video_adress(frame);
   const bool ok = kvvf::Guarded(
       kv::OfClass(QStringLiteral("Read_RGB_sample"), QStringLiteral("Class_RGB_file_handler")),
-      [&] { Read_RGB_sample_Now(frame, decompress, box); },
+      [&] { Read_RGB_sample_Now(frame, decompress, box, parity); },
       QStringLiteral(" my_fnum = ") + QString::number(frame) +
           QStringLiteral("\r\n My_Video_adress = ") + QString::number(p) + QStringLiteral("\r\n") +
           m_File_Name + QStringLiteral("/End of extra info"));
@@ -475,14 +476,14 @@ void cls_VideoFile_handler::Forget_Read_Record(int32_t frame) {
 
 void cls_VideoFile_handler::Show_Damaged_Frame() {
   Before_Frame_Change();
-  m_Deferred_Jpeg.clear();
+  Take_Deferred_Jpeg();
   m_Drawn_Straight = false;
   Draw_Corrupted_Frame();
   m_RGB_Pixel_Address = obj_DIB_Deint_source[0]->DIBSectionBitsPtr();
 }
 
 void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
-                                                kv::DeviceContext* box) {
+                                                kv::DeviceContext* box, int32_t parity) {
   if (m_File_Num == 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   const int32_t s = m_RGB_Sample_Size;
   if (s <= qd3::kRecordOverhead || s > kMaxRecord)
@@ -533,7 +534,7 @@ void cls_VideoFile_handler::Read_RGB_sample_Now(int32_t frame, bool decompress,
   if (!decompress) return;
   if (Jpeg_Kind()) {
     if (!m_JPEG) m_JPEG = std::make_unique<mIntelJPEGLibrary>();
-    if (!Decode_Into_Frame(frame, area, r.JPEG_Size, m_Display_Rotated ? nullptr : box)) {
+    if (!Decode_Into_Frame(frame, area, r.JPEG_Size, m_Display_Rotated ? nullptr : box, parity)) {
       Trace(QStringLiteral("*bres = false, Read_RGB_sample, FNum = ") + QString::number(frame));
       Draw_Corrupted_Frame();
     }
@@ -550,28 +551,31 @@ bool cls_VideoFile_handler::Jpeg_Kind() const {
 }
 
 bool cls_VideoFile_handler::Decode_Straight(const uint8_t* jpeg, int32_t size,
-                                            kv::DeviceContext& box) {
+                                            kv::DeviceContext& box, int32_t parity) {
   if (box.Image()->format() != QImage::Format_BGR888) return false;
   const qsizetype step = box.Line_Step();
   // The codec writes from the first row in memory, the bottom line of a
   // bottom-up picture.
   uint8_t* first = box.Line0() + (step < 0 ? (box.Height() - 1) * step : 0);
-  return m_JPEG->Decode_Quietly(jpeg, size, first, box.Width(), box.Height(),
-                                int32_t(step < 0 ? -step : step), step < 0);
+  const auto pitch = int32_t(step < 0 ? -step : step);
+  if (parity != 0)
+    return m_JPEG->Decode_Field_Quietly(jpeg, size, first, box.Width(), box.Height(), pitch,
+                                        step < 0, parity);
+  return m_JPEG->Decode_Quietly(jpeg, size, first, box.Width(), box.Height(), pitch, step < 0);
 }
 
 bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size,
-                                              kv::DeviceContext* box) {
+                                              kv::DeviceContext* box, int32_t parity) {
   cDIBSection& target = *obj_DIB_Deint_source[0];
   // Whatever way it goes, the frame picture holds this JPEG's decode after.
-  std::vector<uint8_t> deferred = std::move(m_Deferred_Jpeg);
-  m_Deferred_Jpeg.clear();
+  std::vector<uint8_t> deferred = Take_Deferred_Jpeg();
   m_Columns_Kept = false;
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
   if (box && m_Ahead) m_Ahead->Decoding_Here(frame);
-  if (box && Decode_Straight(jpeg, size, *box)) {
-    Keep_Columns_Of(*box);
-    // The box holds the frame; the frame picture follows when looked at.
+  if (box && Decode_Straight(jpeg, size, *box, parity)) {
+    Keep_Columns_Of(*box, parity);
+    // The box holds the frame or field; the frame picture follows when
+    // looked at.
     deferred.assign(jpeg, jpeg + size);
     m_Deferred_Jpeg = std::move(deferred);
     m_Drawn_Straight = true;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "imaging/dib_section.h"
-#include "videofile/field_lines.h"
+#include "imaging/image_ops.h"
 #include "videofile/video_file_handler.h"
 
 bool cls_VideoFile_handler::Shown_Source(int16_t x, int16_t y, int32_t& sx, int32_t& sy,
@@ -34,12 +34,18 @@ uint32_t cls_VideoFile_handler::Get_Shown_Pixel(int16_t x, int16_t y) const {
   const cDIBSection* picture = nullptr;
   const uint8_t* bits = nullptr;
   int32_t line = sy;
-  if (whole_frame && !m_Deferred_Jpeg.empty() && m_Columns_Kept && sx >= m_Kept_First &&
+  // The box's copy of the goal line's columns, of the picture drawn there.
+  const int32_t parity = whole_frame ? 0 : m_Field_Parity;
+  if (!m_Deferred_Jpeg.empty() && m_Columns_Kept && parity == m_Kept_Parity && sx >= m_Kept_First &&
       sx <= m_Kept_Last) {
     const int64_t width = m_Kept_Last - m_Kept_First + 1;
     const uint8_t* p = m_Kept_Columns.data() + 3 * (int64_t(sy) * width + (sx - m_Kept_First));
     return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
   }
+  // A field drawn straight into the box: its frame is decoded here, the
+  // field's line read from it below.
+  if (!whole_frame && m_Field_From_Deferred)
+    const_cast<cls_VideoFile_handler*>(this)->Make_Frame_Picture();
   if (whole_frame) {
     // A frame drawn straight into the box is decoded here once more.
     picture = Frame_Picture();
@@ -48,9 +54,10 @@ uint32_t cls_VideoFile_handler::Get_Shown_Pixel(int16_t x, int16_t y) const {
     // The field is not rebuilt yet: its line is read from the frame's.
     picture = obj_DIB_Deint_source[0].get();
     bits = m_Field_From;
-    line = kvvf::Field_Source_Line(sy, picture->Height(), m_Field_Parity);
+    line = image_ops::Field_Line(sy, picture->Height(), m_Field_Parity);
   } else {
-    picture = obj_DIB_Deint_target[0].get();
+    // Made now if it is still to be decoded from its own bytes.
+    picture = Field_Picture();
     if (!picture || picture->Width() != obj_DIB_Deint_source[0]->Width() ||
         picture->Height() != obj_DIB_Deint_source[0]->Height())
       return kv::kInvalidColor;
@@ -84,12 +91,13 @@ void cls_VideoFile_handler::Keep_Shown_Columns(int16_t first, int16_t last) {
   m_Columns_Kept = false;
 }
 
-void cls_VideoFile_handler::Keep_Columns_Of(kv::DeviceContext& box) {
+void cls_VideoFile_handler::Keep_Columns_Of(kv::DeviceContext& box, int32_t parity) {
   const int32_t first = std::max<int32_t>(m_Keep_First, 0);
   const int32_t last = std::min<int32_t>(m_Keep_Last, box.Width() - 1);
   if (first > last || box.Image()->format() != QImage::Format_BGR888) return;
   m_Kept_First = static_cast<int16_t>(first);
   m_Kept_Last = static_cast<int16_t>(last);
+  m_Kept_Parity = parity;
   const size_t bytes = 3 * size_t(last - first + 1);
   m_Kept_Columns.resize(bytes * size_t(box.Height()));
   for (int32_t y = 0; y < box.Height(); ++y)

@@ -346,8 +346,8 @@ class cls_VideoFile_handler : public QObject {
   uint32_t Get_Shown_Pixel(int16_t x, int16_t y) const;
   void Let_Shown_Pixel(int16_t x, int16_t y, uint32_t colour);
   void Draw_Shown_Picture(kv::DeviceContext& box);
-  // A frame decoded straight into a box of its own size leaves a copy of
-  // these columns, so reading them (the goal line a detection searches in
+  // A frame or field decoded straight into a box of its own size leaves a
+  // copy of these columns, so reading them (the goal line a detection searches in
   // every picture) costs no second decode; first > last keeps none.
   void Keep_Shown_Columns(int16_t first, int16_t last);
   const cDIBSection* Frame_Picture() const;
@@ -777,19 +777,25 @@ class cls_VideoFile_handler : public QObject {
   // A drawing refusal: reported the first time for the open file, then
   // only traced, since it would repeat with every frame.
   void Report_Draw_Mismatch(const QString& text, const QString& procedure);
-  void Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box);
-  // With `box`, the JPEG may be decoded straight into it (see Decode_Into_Frame).
-  void Read_RGB_sample_Now(int32_t frame, bool decompress, kv::DeviceContext* box);
-  // Decodes into a box of the JPEG's size, telling nothing; false when it
-  // could not.
-  bool Decode_Straight(const uint8_t* jpeg, int32_t size, kv::DeviceContext& box);
+  // With `box`, the JPEG may be decoded straight into it: the whole frame,
+  // or with `parity` 1 or 2 that field of it (see Decode_Into_Frame).
+  void Read_Sample(int32_t frame, bool decompress, kv::DeviceContext* box, int32_t parity = 0);
+  void Read_RGB_sample_Now(int32_t frame, bool decompress, kv::DeviceContext* box, int32_t parity);
+  // Decodes into a box of the JPEG's size (the frame, or that field of it
+  // rebuilt to full height), telling nothing; false when it could not.
+  bool Decode_Straight(const uint8_t* jpeg, int32_t size, kv::DeviceContext& box, int32_t parity);
   // Decodes into the frame picture: a frame decoded ahead, or straight into
   // `box` when it is of the frame's size (the frame picture then follows
   // when looked at), or into a spare picture while pictures are still to be
   // made from the frame's pixels, or in place. False when the JPEG could not
   // be decoded.
   bool Decode_Into_Frame(int32_t frame, const uint8_t* jpeg, int32_t size,
-                         kv::DeviceContext* box = nullptr);
+                         kv::DeviceContext* box = nullptr, int32_t parity = 0);
+  // The box a field may be decoded straight into, or nullptr: one that shows
+  // it one to one, after a jump (a step to the next field wants the whole
+  // frame kept for the field after it).
+  kv::DeviceContext* Straight_Field_Box(int32_t field, kv::DeviceContext& box, int32_t shown_width,
+                                        int32_t shown_height) const;
   void Draw_Corrupted_Frame();
   bool Rotate_Into_Target(const cDIBSection& from, const char* procedure);
   void Show_Field(int32_t field, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
@@ -826,6 +832,12 @@ class cls_VideoFile_handler : public QObject {
   bool Frame_Is_Kept() const;
   void Keep_Pixels();
   void Forget_Pending_Pictures();
+  // The field picture shown last is superseded: nothing is made of it.
+  void Forget_Pending_Field();
+  // The bytes the frame picture was to be made from, now that it will not
+  // be; a field still to be made from them keeps them. Gives a buffer to
+  // reuse.
+  std::vector<uint8_t> Take_Deferred_Jpeg();
 
   // Identity and open file.
   int16_t M_index = 0;
@@ -942,6 +954,8 @@ class cls_VideoFile_handler : public QObject {
   enum class Turn_From : uint8_t { kNothing, kField, kFrame };
   std::vector<uint8_t> m_Deferred_Jpeg;   // the frame picture is this JPEG's decode
   const uint8_t* m_Field_From = nullptr;  // the field picture is a field of these pixels
+  bool m_Field_From_Deferred = false;     // ... of the frame m_Deferred_Jpeg gives
+  std::vector<uint8_t> m_Field_Jpeg;      // ... of the frame this JPEG gives
   int32_t m_Field_Parity = 0;
   Turn_From m_Turn_From = Turn_From::kNothing;
   const uint8_t* m_Turn_Frame_Bits = nullptr;  // for kFrame: the frame's pixels
@@ -956,8 +970,9 @@ class cls_VideoFile_handler : public QObject {
   int16_t m_Kept_First = 1;
   int16_t m_Kept_Last = 0;
   std::vector<uint8_t> m_Kept_Columns;
+  int32_t m_Kept_Parity = 0;  // of the field drawn, 0 for the frame
   bool m_Columns_Kept = false;
-  void Keep_Columns_Of(kv::DeviceContext& box);
+  void Keep_Columns_Of(kv::DeviceContext& box, int32_t parity);
 
   // Work pictures.
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Source;

@@ -40,6 +40,7 @@
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
 #include "platform/synthetic_camera.h"
+#include "program_fixture.h"
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
@@ -51,36 +52,6 @@
 
 namespace kvtest {
 namespace {
-
-class ProgramRun : public StartupRun {
- protected:
-  void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
-    root = std::make_unique<Composition_Root>();
-  }
-  void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
-  }
-
-  // The program started with these arguments; its start-up window.
-  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
-    return root->Start(arguments) ? root->Startup_Window() : nullptr;
-  }
-  // "View recordings" chosen on the start-up window and Go pressed.
-  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
-    start->Option_capture_type[2]->click();
-    start->Command_go->click();
-  }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
-};
 
 // One road through a real dialog (the desktop's dialog service, not the
 // scripted one) under the program's own event loop: the road runs, the
@@ -266,6 +237,31 @@ TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
   EXPECT_TRUE((*root->Replay_Window()).menu_specials->menuAction()->isVisible());
 }
 
+// Entry points of features still to come say so, once, and change nothing.
+TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
+  const QString heat = dir.path() + "/heat.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  ASSERT_TRUE(root->Replay().File_Shown());
+  w.Show_Position(2);
+  const std::pair<QAction*, const char*> replay_items[] = {
+      {w.item_play, "\"Play\" is not available in this build."},
+      {w.item_use_size, "\"Use this size/position\" is not available in this build."},
+  };
+  for (const auto& [item, said] : replay_items) {
+    SCOPED_TRACE(said);
+    dialogs.messages.clear();
+    item->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.Last(), said);
+    EXPECT_FALSE(item->isChecked());
+  }
+  EXPECT_EQ(w.Slider_play->value(), 2);
+}
+
 // New heats take the live preview's lanes, from the settings, whatever heat
 // the replay window shows.
 TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
@@ -280,12 +276,14 @@ TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
   ASSERT_TRUE(root->Capture_Window().isVisible());
   EXPECT_EQ(&root->Capture().Heat_View(), &root->Preview().View());
   EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
+  const int32_t settings_y = root->Capture().Heat_View().Lane_Objects.Item(2).Y();
   root->Capture_Window().item_view_recording_Click();
   QCoreApplication::processEvents();
   w.Handle_Open_File(heat);
   ASSERT_EQ(root->Replay().View().Lane_Objects.Count(), 3);
   EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Count(), 16);
-  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Item(2).X(), 15);
+  EXPECT_EQ(root->Capture().Heat_View().Lane_Objects.Item(2).Y(), settings_y);
+  EXPECT_NE(root->Replay().View().Lane_Objects.Item(2).Y(), settings_y);
 }
 
 TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) {

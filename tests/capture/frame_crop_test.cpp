@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "capture_object_fixture.h"
@@ -99,6 +100,91 @@ TEST(FrameCrop, EveryLayoutGivesTheCropOfTheBgrPicture) {
     EXPECT_EQ(kvtest::FrameNumberOfCrop(picture, x0, y0, kW, kH), 57);
     EXPECT_LT(MeanDifference(picture, truth), 3.5);
     if (l.layout == kv::PixelLayout::kBgr24) EXPECT_EQ(MeanDifference(picture, truth), 0.0);
+  }
+}
+
+// A YUY2 crop encoded a strip at a time is the JPEG its whole 4:2:0
+// planes give (the road before), to the byte: a crop at an odd column, one
+// whose height is no whole number of strips, and the whole frame; and the
+// crop picture made afterwards is unchanged by the encode.
+TEST(FrameCrop, Yuy2StripsGiveTheJpegOfWholePlanes) {
+  constexpr int kW = 640, kH = 360;
+  const int stride = kv::Rgb24Stride(kW);
+  std::vector<uint8_t> bgr(static_cast<size_t>(stride) * kH);
+  kv::SyntheticScene::Render(bgr.data(), kW, kH, stride, 33);
+  kvtest::HeldFrame frame;
+  kvtest::MakeFrame(frame, kv::PixelLayout::kYuy2, bgr.data(), kW, kH, stride);
+  mIntelJPEGLibrary codec;
+  struct Crop {
+    int w, h;
+  } crops[] = {{222, 300}, {440, 360}, {640, 360}, {64, 38}};
+  for (const Crop& c : crops) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    kv::FrameCrop crop;
+    crop.Setup(kW, kH, c.w, c.h);
+    crop.Prepare(frame.frame);
+    std::vector<uint8_t> strips(c.w * c.h * 3), whole(strips.size());
+    const int32_t strip_size = crop.Encode(codec, strips.data(), int32_t(strips.size()), 80);
+    cDIBSection first, again;
+    ASSERT_TRUE(first.Create(c.w, c.h));
+    ASSERT_TRUE(again.Create(c.w, c.h));
+    crop.To_Picture(codec, first);
+    // Now from the planes the picture was made from.
+    const int32_t whole_size = crop.Encode(codec, whole.data(), int32_t(whole.size()), 80);
+    ASSERT_EQ(strip_size, whole_size);
+    EXPECT_TRUE(std::equal(strips.begin(), strips.begin() + strip_size, whole.begin()));
+    crop.To_Picture(codec, again);
+    EXPECT_EQ(MeanDifference(first, again), 0.0);
+  }
+}
+
+// The 4:2:0 planes of a YUY2 crop, sample by sample: Y every second byte,
+// U and V of the pixel pair the crop's column lies in, averaged (rounding
+// up) over each row pair; a last odd row pairs with itself. Random bytes, so
+// every lane of the wide conversion is checked; crops at odd and even
+// columns, of odd and even sizes.
+TEST(FrameCrop, Yuy2PlanesAreTheSamplesOfTheCrop) {
+  constexpr int kW = 200, kH = 41;
+  kvtest::HeldFrame frame;
+  frame.data.resize(size_t(kW) * 2 * kH);
+  uint32_t seed = 7;
+  for (uint8_t& b : frame.data) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  frame.frame.layout = kv::PixelLayout::kYuy2;
+  frame.frame.width = kW;
+  frame.frame.height = kH;
+  frame.frame.stride = kW * 2;
+  frame.frame.length = int(frame.data.size());
+  frame.frame.planes[0] = frame.data.data();
+  frame.frame.plane_strides[0] = kW * 2;
+  mIntelJPEGLibrary codec;
+  struct Crop {
+    int w, h;
+  } crops[] = {{102, 40}, {99, 41}, {158, 30}, {200, 41}};  // x0 49, 50, 21, 0
+  for (const Crop& c : crops) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    const int x0 = kv::Centred_Offset(kW, c.w), y0 = kv::Centred_Offset(kH, c.h);
+    const int cw = (c.w + 1) / 2, ch = (c.h + 1) / 2;
+    std::vector<uint8_t> y(size_t(c.w) * c.h), u(size_t(cw) * ch), v(u.size());
+    auto at = [&](int row, int byte) { return frame.data[size_t(y0 + row) * kW * 2 + byte]; };
+    for (int r = 0; r < c.h; ++r)
+      for (int x = 0; x < c.w; ++x) y[size_t(r) * c.w + x] = at(r, 2 * (x0 + x));
+    for (int r = 0; r < ch; ++r)
+      for (int j = 0; j < cw; ++j) {
+        const int pair = (x0 / 2 + j) * 4, r1 = std::min(2 * r + 1, c.h - 1);
+        u[size_t(r) * cw + j] = uint8_t((at(2 * r, pair + 1) + at(r1, pair + 1) + 1) / 2);
+        v[size_t(r) * cw + j] = uint8_t((at(2 * r, pair + 3) + at(r1, pair + 3) + 1) / 2);
+      }
+    const uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+    const int32_t strides[3] = {c.w, cw, cw};
+    cDIBSection want, got;
+    ASSERT_TRUE(want.Create(c.w, c.h));
+    ASSERT_TRUE(got.Create(c.w, c.h));
+    codec.Planes_To_Picture(planes, strides, want);
+    kv::FrameCrop crop;
+    crop.Setup(kW, kH, c.w, c.h);
+    crop.Prepare(frame.frame);
+    crop.To_Picture(codec, got);
+    EXPECT_EQ(MeanDifference(want, got), 0.0);
   }
 }
 

@@ -26,6 +26,7 @@ struct Pos {
 class LaneEditing : public ::testing::Test {
  protected:
   void SetUp() override {
+    editor.Picture_Size(440, 1080);
     g_Current_File.Goal_Line_Source = 1;
     scene.view.Lane_Num = 5;
     // Five markers in a column, 100 pixels apart; goal line upright at x 200.
@@ -168,9 +169,10 @@ TEST_F(LaneEditing, F1ClickSetsTheTopDelimiterInWholePixels) {
 }
 
 TEST_F(LaneEditing, ResetsLaneCountAndFirstLane) {
+  // The default layout, inside the picture: not the top-left corner.
   editor.Reset_Lane_Positions();
-  EXPECT_EQ(At(1), (Pos{30, 30}));
-  EXPECT_EQ(At(16), (Pos{330, 330}));
+  EXPECT_EQ(At(1), (Pos{110, 46}));
+  EXPECT_EQ(At(16), (Pos{110, 1034}));
 
   // The picture's own size, whatever the display scale.
   editor.Reset_Goal_Line();

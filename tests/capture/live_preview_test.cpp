@@ -33,9 +33,9 @@ class LivePreview : public kvtest::CaptureObjectTest {
  protected:
   void SetUp() override {
     kvtest::Reset_Overlay_Globals();
-    // As the program starts: no lane count yet, the replay window's goal line.
+    // As the program starts: no lane count yet (the goal line is the
+    // preview's own default until the settings give one).
     live.View().Lane_Num = 0;
-    live.View().Preview_Goal_Line = {100, 100, 505, 100};
     g_Current_File.Video_Width = 440;
     g_Current_File.Video_Height = 1080;
     g_Current_File.Max_Picture_Height = 0;
@@ -67,9 +67,13 @@ class LivePreview : public kvtest::CaptureObjectTest {
   // A pointer event on the picture at picture pixel (x, y).
   static void Pointer(Frm_fullscreen& w, QEvent::Type type, float x, float y,
                       Qt::MouseButton button, Qt::MouseButtons held) {
+    Pointer_Shown(w, type, QPointF(x * w.Display_Scale(), y * w.Display_Scale()), button, held);
+  }
+  // A pointer event at a point of the shown picture (inside its border).
+  static void Pointer_Shown(Frm_fullscreen& w, QEvent::Type type, QPointF shown,
+                            Qt::MouseButton button, Qt::MouseButtons held) {
     Preview_Picture* p = w.Picture_preview;
-    const QPointF at = QPointF(p->contentsRect().topLeft()) +
-                       QPointF(x * w.Display_Scale(), y * w.Display_Scale());
+    const QPointF at = QPointF(p->contentsRect().topLeft()) + shown;
     QMouseEvent e(type, at, p->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(p, &e);
   }
@@ -202,10 +206,41 @@ TEST_F(LivePreview, DraggedMarkerIsSavedAndComesBackAtTheNextLoad) {
   EXPECT_EQ(live.View().Lane_Objects.Item(2).Y(), y);
 }
 
+// Opened from the capture window before any heat was replayed (the replay
+// window's load leaves the picture shown at 400 x 800): the preview takes the
+// capture's 440 x 1080 crop, keeps its proportions, and a marker dragged onto
+// a feature of the camera picture is saved at that feature's picture pixels.
+TEST_F(LivePreview, BeforeAnyReplayItTakesTheCropAndSavesMarkersInPicturePixels) {
+  g_Current_File.Video_Width = 400;
+  g_Current_File.Video_Height = 800;
+  Frm_fullscreen& w = Opened();
+  EXPECT_TRUE(w.windowTitle().startsWith("Kavelund Sprint mode Live Preview 440*1080"))
+      << w.windowTitle().toStdString();
+  EXPECT_EQ(w.Picture_Size(), QSize(440, 1080));
+  const Preview_Picture* p = w.Picture_preview;
+  EXPECT_NEAR(double(p->ScaleWidth()) / p->ScaleHeight(), 440.0 / 1080.0, 0.01);
+
+  // Where the shown picture has camera pixel (x, y): the camera's picture is
+  // stretched over the whole box, whatever the window thinks its size is.
+  auto shown = [p](double x, double y) {
+    return QPointF(x * p->ScaleWidth() / 440.0, y * p->ScaleHeight() / 1080.0);
+  };
+  const Cls_lane& marker = live.View().Lane_Objects.Item(2);
+  Pointer_Shown(w, QEvent::MouseButtonPress, shown(marker.X(), marker.Y()), Qt::LeftButton,
+                Qt::LeftButton);
+  Pointer_Shown(w, QEvent::MouseMove, shown(60, 700), Qt::NoButton, Qt::LeftButton);
+  Pointer_Shown(w, QEvent::MouseButtonRelease, shown(60, 700), Qt::LeftButton, Qt::NoButton);
+  w.Cmd_save_options->click();
+  const QString lanes = Setting("Canoe", "Lanes");
+  ASSERT_EQ(lanes.size(), 128);
+  EXPECT_NEAR(lanes.mid(8, 4).toInt(), 60, 3);
+  EXPECT_NEAR(lanes.mid(12, 4).toInt(), 700, 3) << "the feature's picture row";
+}
+
 TEST_F(LivePreview, UnsavedMovesAskBeforeClosingAlsoAfterAnotherWindowWasActive) {
   Frm_fullscreen& w = Opened();
   live.View().Lane_Num = 3;
-  Drag(w, 15, 20, 100, 120);
+  Drag(w, live.View().Lane_Objects.Item(2).X(), live.View().Lane_Objects.Item(2).Y(), 100, 120);
   ASSERT_TRUE(w.Moved());
   // Another window in between: activation does not count as a save.
   QWidget other;
@@ -225,7 +260,7 @@ TEST_F(LivePreview, UnsavedMovesAskBeforeClosingAlsoAfterAnotherWindowWasActive)
       << "the moves stay in use for new heat files";
 
   Frm_fullscreen& again = Opened();
-  Drag(again, 15, 20, 100, 120);
+  Drag(again, live.View().Lane_Objects.Item(2).X(), live.View().Lane_Objects.Item(2).Y(), 100, 120);
   dialogs.answers.push_back(kv::vbOK);
   again.close();
   EXPECT_EQ(Setting("Canoe", "Lanes").mid(8, 8), "01000120");
@@ -275,7 +310,8 @@ TEST_F(LivePreview, ResetsAskFirst) {
   dialogs.answers = {kv::vbOK};
   w.item_reset_positions->trigger();
   EXPECT_EQ(dialogs.messages.back().text, "This will reset all lane positions, are you sure?");
-  EXPECT_EQ(live.View().Lane_Objects.Item(16).X(), 330);
+  EXPECT_EQ(live.View().Lane_Objects.Item(16).X(), 110);
+  EXPECT_EQ(live.View().Lane_Objects.Item(16).Y(), 1034);
   dialogs.answers = {kv::vbCancel};  // the close question at tear-down
 }
 

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,6 +16,7 @@
 #include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
 #include "start_pc_client.h"
+#include "support/box_client.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
@@ -54,22 +54,10 @@ class CaptureWindowRemote : public CaptureWindowTest {
   }
   // One command line to the simulated box through its local socket; the
   // box's answer line.
-  QByteArray Box(const QByteArray& line) {
-    if (!box_) {
-      box_ = std::make_unique<QLocalSocket>();
-      box_->connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
-                            QLatin1String(kv::kControlBoxSocketName));
-      EXPECT_TRUE(box_->waitForConnected(2000));
-    }
-    box_->write(line);
-    box_->flush();
-    // The box's remote answers from this thread's event loop.
-    EXPECT_TRUE(WaitUntil([this] { return box_->canReadLine(); }));
-    return box_->readLine();
-  }
+  QByteArray Box(const QByteArray& line) { return box_.Send(line); }
 
  private:
-  std::unique_ptr<QLocalSocket> box_;
+  Box_Client box_;
 };
 
 TEST_F(CaptureWindowRemote, TheStartPcStartsTheSelectedHeatAndTheStatusLineShowsTheLink) {

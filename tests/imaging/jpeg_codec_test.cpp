@@ -5,12 +5,16 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/event_log.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
+#include "imaging/image_ops.h"
+#include "imaging/jpeg_lines.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 
@@ -253,4 +257,210 @@ TEST(JpegCodec, EncodingAnEmptyPictureRaises26001) {
   Make_Test_Picture(src, 16, 16);
   EXPECT_THROW(codec.Save_JPG_To_Memory(src, buf.data(), size, 101), vb::Error);  // bad quality
   EXPECT_EQ(size, 1000);
+}
+
+namespace {
+
+// Used bytes of every row, top row first.
+std::vector<uint8_t> Rows_Of(const uint8_t* pixels, int w, int h, int pitch, bool bottom_up) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = pixels + int64_t(bottom_up ? h - 1 - y : y) * pitch;
+    out.insert(out.end(), row, row + 3 * w);
+  }
+  return out;
+}
+
+std::vector<uint8_t> Grey_Jpeg(int w, int h) {
+  std::vector<uint8_t> grey(size_t(w) * h);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 7);
+  tjhandle enc = tjInitCompress();
+  unsigned char* jpg = nullptr;
+  unsigned long size = 0;
+  tjCompress2(enc, grey.data(), w, w, h, TJPF_GRAY, &jpg, &size, TJSAMP_GRAY, 90, 0);
+  std::vector<uint8_t> out(jpg, jpg + size);
+  tjFree(jpg);
+  tjDestroy(enc);
+  return out;
+}
+
+}  // namespace
+
+// A field decoded line by line is the field rebuilt from the decoded frame,
+// to the byte: both parities, odd and even heights, grey pictures, and
+// pictures held either way up.
+TEST(JpegCodec, FieldDecodeIsTheFieldOfTheDecodedFrame) {
+  mIntelJPEGLibrary codec;
+  for (const auto& [w, h] : {std::pair{64, 48}, std::pair{37, 29}, std::pair{40, 1}}) {
+    cDIBSection src;
+    Make_Test_Picture(src, w, std::max(h, 8));
+    QByteArray colour = Encode(codec, src);
+    if (h == 1) {
+      // A picture one line high.
+      cDIBSection line;
+      ASSERT_TRUE(line.Create(w, 1));
+      colour = Encode(codec, line);
+    }
+    const int hh = h == 1 ? 1 : std::max(h, 8);
+    const std::vector<uint8_t> grey = Grey_Jpeg(w, hh);
+    struct Jpeg {
+      const char* what;
+      const uint8_t* bytes;
+      int32_t size;
+    } jpegs[] = {
+        {"colour", reinterpret_cast<const uint8_t*>(colour.constData()), int32_t(colour.size())},
+        {"grey", grey.data(), int32_t(grey.size())}};
+    for (const Jpeg& j : jpegs) {
+      cDIBSection frame, field, want;
+      ASSERT_TRUE(frame.Create(w, hh));
+      ASSERT_TRUE(field.Create(w, hh));
+      ASSERT_TRUE(want.Create(w, hh));
+      ASSERT_TRUE(codec.Decode_Quietly(j.bytes, j.size, frame.Bits().data(), w, hh,
+                                       frame.BytesPerScanLine(), true));
+      for (int parity : {1, 2}) {
+        for (bool bottom_up : {true, false}) {
+          SCOPED_TRACE(testing::Message() << j.what << " " << w << "x" << hh << " parity " << parity
+                                          << (bottom_up ? " bottom-up" : " top-down"));
+          ASSERT_TRUE(image_ops::deinterlaceFrame2(frame.Bits(), want.Bits(), w, hh, parity));
+          std::vector<uint8_t> out(size_t(field.BytesPerScanLine()) * hh, 0x5A);
+          ASSERT_TRUE(codec.Decode_Field_Quietly(j.bytes, j.size, out.data(), w, hh,
+                                                 field.BytesPerScanLine(), bottom_up, parity));
+          EXPECT_EQ(Rows_Of(out.data(), w, hh, field.BytesPerScanLine(), bottom_up),
+                    Rows_Of(want.Bits().data(), w, hh, want.BytesPerScanLine(), true));
+        }
+      }
+    }
+  }
+}
+
+// What the frame decode refuses, the field decode refuses too; the decoder
+// reads the next good JPEG afterwards.
+TEST(JpegCodec, FieldDecodeRefusesDamagedOrMismatchedJpegs) {
+  mIntelJPEGLibrary codec;
+  cDIBSection src;
+  Make_Test_Picture(src, 64, 48);
+  const QByteArray good = Encode(codec, src);
+  const int sos = good.indexOf(QByteArray("\xFF\xDA", 2));
+  ASSERT_GT(sos, 0);
+  const QByteArray cut = good.left(sos + 40);
+  std::vector<uint8_t> out(size_t(src.BytesPerScanLine()) * 48);
+  const int pitch = src.BytesPerScanLine();
+  auto field = [&](const QByteArray& b, int w, int h, int parity) {
+    return codec.Decode_Field_Quietly(reinterpret_cast<const uint8_t*>(b.constData()), b.size(),
+                                      out.data(), w, h, pitch, true, parity);
+  };
+  auto frame = [&](const QByteArray& b) {
+    return codec.Decode_Quietly(reinterpret_cast<const uint8_t*>(b.constData()), b.size(),
+                                out.data(), 64, 48, pitch, true);
+  };
+  EXPECT_FALSE(frame(cut));
+  EXPECT_FALSE(field(cut, 64, 48, 1));
+  EXPECT_FALSE(field(QByteArray("\xFF\xD8 not a JPEG"), 64, 48, 1));
+  EXPECT_FALSE(field(good, 64, 40, 1));  // not the size asked for
+  EXPECT_FALSE(field(good, 64, 48, 0));  // no such field
+  EXPECT_TRUE(field(good, 64, 48, 2));
+}
+
+namespace {
+
+// 4:2:0 planes of a w x h picture with detail in every plane.
+struct Planes {
+  int w, h, cw, ch;
+  std::vector<uint8_t> y, u, v;
+  Planes(int w_, int h_) : w(w_), h(h_), cw((w_ + 1) / 2), ch((h_ + 1) / 2) {
+    y.resize(size_t(w) * h);
+    u.resize(size_t(cw) * ch);
+    v.resize(u.size());
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) y[size_t(r) * w + c] = uint8_t(c * 3 + r * 5 + ((c ^ r) & 15));
+    for (int r = 0; r < ch; ++r)
+      for (int c = 0; c < cw; ++c) {
+        u[size_t(r) * cw + c] = uint8_t(128 + c - r);
+        v[size_t(r) * cw + c] = uint8_t(90 + 2 * r + (c & 7));
+      }
+  }
+  // What the strip road's fill does: copy the strip's rows.
+  void Fill(const kv::Plane_Strip& s) const {
+    for (int r = 0; r < s.lines; ++r)
+      std::memcpy(s.planes[0] + size_t(r) * s.strides[0], y.data() + size_t(s.first_line + r) * w,
+                  size_t(w));
+    for (int r = 0; r < (s.lines + 1) / 2; ++r)
+      for (int p = 1; p < 3; ++p)
+        std::memcpy(s.planes[p] + size_t(r) * s.strides[p],
+                    (p == 1 ? u : v).data() + size_t(s.first_line / 2 + r) * cw, size_t(cw));
+  }
+};
+
+}  // namespace
+
+// Strips handed over one at a time make the JPEG that whole planes make, to
+// the byte, whatever the padding to whole blocks and on both DCT roads.
+TEST(JpegCodec, StripEncodeGivesTheJpegOfWholePlanes) {
+  mIntelJPEGLibrary codec;
+  for (const auto& [w, h] :
+       {std::pair{64, 48}, std::pair{440, 70}, std::pair{30, 18}, std::pair{2, 2}}) {
+    const Planes p(w, h);
+    for (int quality : {80, 97}) {
+      SCOPED_TRACE(testing::Message() << w << "x" << h << " quality " << quality);
+      const uint8_t* planes[3] = {p.y.data(), p.u.data(), p.v.data()};
+      const int32_t strides[3] = {w, p.cw, p.cw};
+      std::vector<uint8_t> whole(size_t(w) * h * 3 + 2048), strips(whole.size());
+      int32_t whole_size = int32_t(whole.size()), strip_size = whole_size;
+      codec.Save_Planes_To_Memory(planes, strides, w, h, whole.data(), whole_size, quality);
+      codec.Save_Strips_To_Memory(
+          w, h, [&](const kv::Plane_Strip& s) { p.Fill(s); }, strips.data(), strip_size, quality);
+      ASSERT_EQ(strip_size, whole_size);
+      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + whole_size, strips.begin()));
+    }
+  }
+}
+
+// Odd sizes: the strip road repeats the last column and line into the
+// padding, so the picture decodes at its size and close to the planes.
+TEST(JpegCodec, StripEncodeOfAnOddSizeDecodesToThePicture) {
+  mIntelJPEGLibrary codec;
+  const Planes p(37, 29);
+  std::vector<uint8_t> jpeg(37 * 29 * 3 + 2048);
+  int32_t size = int32_t(jpeg.size());
+  codec.Save_Strips_To_Memory(
+      37, 29, [&](const kv::Plane_Strip& s) { p.Fill(s); }, jpeg.data(), size, 95);
+  cDIBSection out, want;
+  ASSERT_TRUE(codec.Load_JPG_From_Memory(out, jpeg.data(), size));
+  ASSERT_EQ(out.Width(), 37);
+  ASSERT_EQ(out.Height(), 29);
+  ASSERT_TRUE(want.Create(37, 29));
+  const uint8_t* planes[3] = {p.y.data(), p.u.data(), p.v.data()};
+  const int32_t strides[3] = {37, p.cw, p.cw};
+  codec.Planes_To_Picture(planes, strides, want);
+  double diff = 0;
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 37; ++x)
+      diff += Channel_Error(out.hDC()->GetPixel(x, y), want.hDC()->GetPixel(x, y));
+  EXPECT_LT(diff / (37 * 29), 4.0);
+}
+
+TEST(JpegCodec, StripEncodeWithTooLittleRoomRaises26001AndWritesNothingPastIt) {
+  mIntelJPEGLibrary codec;
+  const Planes p(200, 120);
+  auto fill = [&](const kv::Plane_Strip& s) { p.Fill(s); };
+  std::vector<uint8_t> buf(200 * 120 * 3, 0xAB);
+  int32_t size = int32_t(buf.size());
+  codec.Save_Strips_To_Memory(200, 120, fill, buf.data(), size, 95);
+  const int32_t full = size;
+  const int32_t room = full / 2;
+  std::fill(buf.begin(), buf.end(), 0xAB);
+  size = room;
+  try {
+    codec.Save_Strips_To_Memory(200, 120, fill, buf.data(), size, 95);
+    FAIL() << "no error raised";
+  } catch (const vb::Error& e) {
+    EXPECT_EQ(e.number, 26001);
+  }
+  EXPECT_EQ(size, room);
+  for (size_t i = size_t(room); i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xAB) << i;
+  EXPECT_THROW(codec.Save_Strips_To_Memory(200, 120, fill, buf.data(), size, 101), vb::Error);
+  // The encoder is whole again for the next picture, with room exactly enough.
+  size = full;
+  codec.Save_Strips_To_Memory(200, 120, fill, buf.data(), size, 95);
+  EXPECT_EQ(size, full);
 }

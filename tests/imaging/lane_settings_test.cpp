@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/crop_size.h"
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
@@ -40,7 +41,7 @@ Pos At(const View_State& view, int position) {
 
 }  // namespace
 
-TEST_F(LaneSettings, NoLanesGivesSixteenMarkersOnADiagonal) {
+TEST_F(LaneSettings, NoLanesGivesSixteenMarkersSpreadDownTheCrop) {
   for (const QString& value : {QString(), QStringLiteral("None")}) {
     if (!value.isEmpty()) Set("Canoe", "Lanes", value);
     view_.Lane_Num = 9;
@@ -48,11 +49,34 @@ TEST_F(LaneSettings, NoLanesGivesSixteenMarkersOnADiagonal) {
     ASSERT_EQ(view_.Lane_Objects.Count(), 16);
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(view_.Lane_Objects.Item(i + 1).Lane_number(), i);
-      EXPECT_EQ(At(view_, i + 1), (Pos{15 * i, 20 * i}));
+      // The 440 x 1080 crop: a quarter across, spread evenly down its height.
+      EXPECT_EQ(At(view_, i + 1), (Pos{110, vb::CLng(13 + 1054 * (i + 0.5) / 16)}));
     }
     EXPECT_EQ(view_.Lane_Num, 9) << "Lane_num is not read without lanes";
   }
   EXPECT_TRUE(Log().contains("Load_Lanes_from_ini: None"));
+}
+
+// Every marker's whole box lies inside the picture, markers never overlap,
+// for every crop the settings window offers, the turned ones too.
+TEST(DefaultLaneLayout, EveryMarkerLiesWhollyInsideThePicture) {
+  for (const char* crop : {"332*756", "332*880", "440*1080", "400*1400", "600*1600", "1920*1080",
+                           "1280*720", "100*120"}) {
+    const kv::CropSize size = kv::Parse_Crop(QString::fromLatin1(crop));
+    SCOPED_TRACE(crop);
+    int32_t last_y = -1000;
+    for (int i = 0; i < 16; ++i) {
+      const auto at = Module_Kavelund::Default_Lane_Position(i, size.width, size.height);
+      EXPECT_GE(at.x - Cls_lane::kHalfBox, 0);
+      EXPECT_LE(at.x + Cls_lane::kHalfBox, size.width);
+      EXPECT_GE(at.y - Cls_lane::kHalfBox, 0) << i;
+      EXPECT_LE(at.y + Cls_lane::kHalfBox, size.height) << i;
+      if (size.height >= 17 * Cls_lane::kBox) {  // room for all sixteen apart
+        EXPECT_GE(at.y - last_y, Cls_lane::kBox) << i;
+      }
+      last_y = at.y;
+    }
+  }
 }
 
 TEST_F(LaneSettings, EntriesGivePositionsAndShortTextsDefaultTheRest) {
@@ -277,11 +301,11 @@ TEST_F(LaneSettings, LanesAndGoalLineFromAFileHeader) {
 
 // What the live preview writes, read back by the loaders above.
 TEST_F(LaneSettings, SettingsFormatsWriteAndReadBack) {
-  Module_Kavelund::Load_Lanes(view_);  // the default layout: lane i at (15 i, 20 i)
+  Module_Kavelund::Load_Lanes(view_);  // the default layout over the 440 x 1080 crop
   QString defaults;
   for (int i = 0; i < 16; ++i)
-    defaults += QString::number(15 * i).rightJustified(4, u'0') +
-                QString::number(20 * i).rightJustified(4, u'0');
+    defaults += QStringLiteral("0110") +
+                QString::number(vb::CLng(13 + 1054 * (i + 0.5) / 16)).rightJustified(4, u'0');
 
   struct Case {
     const char* what;
@@ -297,7 +321,7 @@ TEST_F(LaneSettings, SettingsFormatsWriteAndReadBack) {
          view_.Lane_Objects.Item(2).Lane_pos_X(10000);
          Save_Lanes(view_);
        },
-       "Lanes", "00000000" + QStringLiteral("10000") + "0020" + defaults.mid(16)},
+       "Lanes", defaults.left(8) + QStringLiteral("10000") + defaults.mid(12)},
       {"marathon goal line",
        [this] {
          kv::Station().Marathon_Mode = true;
@@ -327,8 +351,8 @@ TEST_F(LaneSettings, SettingsFormatsWriteAndReadBack) {
 
   // Read back: the fifth digit shifts every later field, the count reads as 5.
   Module_Kavelund::Load_Lanes(view_);
-  EXPECT_EQ(At(view_, 2), (Pos{1000, 2}));
-  EXPECT_EQ(At(view_, 3), (Pos{3, 4}));
+  EXPECT_EQ(At(view_, 2), (Pos{1000, 11}));
+  EXPECT_EQ(At(view_, 3), (Pos{2011, 17}));
   EXPECT_EQ(view_.Lane_Num, 5);
   Module_Kavelund::Load_Goalline(view_);
   EXPECT_EQ(view_.Preview_Goal_Line, (Goal_Line_Coords{5, 100, 1080, 20}));

@@ -78,6 +78,28 @@ TEST_F(ShownPicture, KeptColumnsOfAFrameDrawnStraightAreTheFramesNotWhatIsDrawnO
   EXPECT_EQ(v.Get_Shown_Pixel(48, 41), kv::kInvalidColor);
 }
 
+TEST_F(ShownPicture, AFieldDrawnStraightIsReadAsShownKeptOrNotAndMarked) {
+  Open(Interlaced());
+  QImage image(48, 64, QImage::Format_BGR888);
+  kv::DeviceContext box(&image, false);
+  v.Keep_Shown_Columns(19, 21);
+  // Jumps: each field is decoded straight into the box, its frame later.
+  for (int field : {5, 2, 7}) {
+    v.Draw_RGB_Field(field, box);
+    for (int y = 0; y < 64; ++y) box.SetPixelV(20, y, 0x0000FF);
+    const int frame = (field + 1) / 2;
+    const int grey = field % 2 != 0 ? Odd_Grey(frame) : Even_Grey(frame);
+    for (int x : {20, 30})
+      for (int y : {40, 41})
+        EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(int16_t(x), int16_t(y))), grey, 8)
+            << field << "," << x << "," << y;
+  }
+  // A mark goes into the field shown and is read back from it.
+  v.Let_Shown_Pixel(20, 40, 0x00FFFF);
+  EXPECT_EQ(v.Get_Shown_Pixel(20, 40), 0x00FFFFu);
+  EXPECT_NEAR(Grey_Of(v.Get_Shown_Pixel(20, 41)), Odd_Grey(4), 8);
+}
+
 TEST_F(ShownPicture, ATurnedCameraIsReadAndMarkedAsShown) {
   kvheat::Heat s = Interlaced();
   s.rotated = true;

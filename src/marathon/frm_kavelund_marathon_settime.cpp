@@ -1,0 +1,304 @@
+#include "marathon/frm_kavelund_marathon_settime.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/error_trap.h"
+#include "core/globals.h"
+#include "core/station_settings.h"
+#include "coreui/named_controls.h"
+#include "coreui/window_utils.h"
+#include "marathon/frm_dualentry.h"
+#include "marathon/marathon_names.h"
+#include "marathon/start_time.h"
+#include "marathon/window_place.h"
+#include "platform/clock.h"
+#include "platform/dialog_provider.h"
+
+using kv::Named;
+using kvmar::kSetTimeForm;
+using Set = kvmar::Marathon_Result_File::Set_Outcome;
+
+namespace {
+
+bool Marathon_Work() {
+  return kv::Station().Marathon_Mode || g_Current_File.Marathon_File;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* caption, QWidget* content) {
+  auto* f = new QGroupBox(QString::fromLatin1(caption), parent);
+  auto* l = new QVBoxLayout(f);
+  l->setContentsMargins(4, 2, 4, 4);
+  l->addWidget(content);
+  return f;
+}
+
+}  // namespace
+
+Frm_Kavelund_Marathon_settime::Frm_Kavelund_Marathon_settime(const QString& data_folder,
+                                                             kvmar::Marathon_Replay& replay,
+                                                             QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      replay_(replay),
+      results_(data_folder) {
+  setObjectName(kSetTimeForm);
+  setWindowTitle(QStringLiteral("Kavelund Marathon Set Time"));
+  Build();
+  dual_ = std::make_unique<frm_dualentry>(*this, this);
+}
+
+Frm_Kavelund_Marathon_settime::~Frm_Kavelund_Marathon_settime() = default;
+
+void Frm_Kavelund_Marathon_settime::Build() {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 6, 6, 6);
+  auto label = [this](const char* name, bool big = false) {
+    auto* l = Named(new QLabel(this), name);
+    l->setMinimumWidth(120);
+    if (big) {
+      QFont f = l->font();
+      f.setPointSize(14);
+      f.setBold(true);
+      l->setFont(f);
+    }
+    return l;
+  };
+  Lbl_heatID = label("Lbl_heatID");
+  Lbl_heatname = label("Lbl_heatname");
+  Label_starttime = label("Label_starttime", true);
+  Label_heattime = label("Label_heattime", true);
+  Label_elapsed = label("Label_elapsed", true);
+  Text_kanoe_num = Named(new QLineEdit(this), "Text_kanoe_num");
+  Text_kanoe_num->setAlignment(Qt::AlignRight);
+  QFont big = Text_kanoe_num->font();
+  big.setPointSize(18);
+  big.setBold(true);
+  Text_kanoe_num->setFont(big);
+  Label_num_competitors = label("Label_num_competitors");
+  grid->addWidget(Frame(this, "Heat ID", Lbl_heatID), 0, 0);
+  grid->addWidget(Frame(this, "Heat name", Lbl_heatname), 0, 1);
+  grid->addWidget(Frame(this, "Start time", Label_starttime), 1, 0);
+  grid->addWidget(Frame(this, "Heat time", Label_heattime), 1, 1);
+  grid->addWidget(Frame(this, "Elapsed time", Label_elapsed), 2, 0);
+  grid->addWidget(Frame(this, "Competitor", Text_kanoe_num), 2, 1);
+  grid->addWidget(Frame(this, "Result file entries", Label_num_competitors), 3, 0);
+  auto button = [this](const char* name, const char* caption) {
+    return Named(new QPushButton(QString::fromLatin1(caption), this), name);
+  };
+  Command_XML = button("Command_XML", "Set time");
+  Command_XML->setDefault(true);
+  Command_find_heat = button("Command_find_heat", "Find Heat");
+  Command_close = button("Command_close", "Close(rename) temporary result file");
+  Command_close->setToolTip(QStringLiteral("Closes the current result file"));
+  auto* buttons = new QHBoxLayout();
+  buttons->addWidget(Command_XML);
+  buttons->addWidget(Command_find_heat);
+  grid->addLayout(buttons, 3, 1);
+  grid->addWidget(Command_close, 4, 0, 1, 2);
+  connect(Command_XML, &QPushButton::clicked, this, [this] { Command_XML_Click(); });
+  connect(Command_find_heat, &QPushButton::clicked, this, [this] { Command_find_heat_Click(); });
+  connect(Command_close, &QPushButton::clicked, this, [this] { Command_close_Click(); });
+  connect(Text_kanoe_num, &QLineEdit::returnPressed, this, [this] { Command_XML_Click(); });
+}
+
+// ---- Life cycle ----
+
+void Frm_Kavelund_Marathon_settime::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Form_Load();
+}
+
+void Frm_Kavelund_Marathon_settime::Form_Load() {
+  if (loaded_ || g_Program.Program_Ending || !Marathon_Work()) return;
+  loaded_ = true;
+  Non_dependant::Mark_Loaded(this);
+  if (results_.Folder().isEmpty()) results_.Folder(kv::Station().Marathon_Folder);
+  for (QLabel* l : {Lbl_heatname, Lbl_heatID, Label_starttime, Label_heattime, Label_elapsed})
+    l->clear();
+  heat_ = {};
+  kvmar::Restore_Place(*this, kSetTimeForm);
+  Non_dependant::Remove_Close_Menu(this);
+  const auto out = results_.Open(Hosts(), kv::SystemClock().Now());
+  using Open = kvmar::Marathon_Result_File::Open_Outcome;
+  switch (out.kind) {
+    case Open::Loaded:
+      kv::MsgBox(QStringLiteral("Loaded existing Marathon results file\r\n") +
+                 QString::number(out.entries) + QStringLiteral(" Competitor entries"));
+      break;
+    case Open::Created:
+      kv::MsgBox(QStringLiteral("Created a new Marathon result file"));
+      break;
+    case Open::Set_Aside:
+      kv::MsgBox(QStringLiteral("The Marathon result file %1 could not be read (%2).\r\nIt was "
+                                "moved to %3.\r\nCreated a new Marathon result file")
+                     .arg(results_.Temp_Path(), out.why, out.set_aside),
+                 kv::vbExclamation);
+      break;
+    case Open::Failed:
+      kv::MsgBox(QStringLiteral("No Marathon result file could be opened: ") + out.why,
+                 kv::vbCritical);
+      break;
+  }
+  Update_Num_Entries();
+}
+
+void Frm_Kavelund_Marathon_settime::Form_QueryUnload() {
+  if (isVisible()) kvmar::Store_Place(*this, kSetTimeForm);
+}
+
+void Frm_Kavelund_Marathon_settime::closeEvent(QCloseEvent* event) {
+  Form_QueryUnload();
+  if (dual_->isVisible()) dual_->close();
+  event->accept();
+}
+
+kvmar::Marathon_Result_File::Hosts Frm_Kavelund_Marathon_settime::Hosts() const {
+  return {replay_.Capture_Host(), g_Program.Computer_Name, replay_.Event_Name()};
+}
+
+// ---- The heat and the frame on screen ----
+
+void Frm_Kavelund_Marathon_settime::Take_Heat(const kvmar::Chosen_Heat& heat) {
+  // The first touch loads the window.
+  Form_Load();
+  heat_ = heat;
+  Lbl_heatID->setText(heat.id);
+  Lbl_heatname->setText(heat.name);
+  Label_starttime->setText(heat.start);
+  Update_Elapsed_Time();
+}
+
+void Frm_Kavelund_Marathon_settime::Set_Heat_Start_Time(const QString& start) {
+  heat_.start = start;
+  Label_starttime->setText(start);
+}
+
+void Frm_Kavelund_Marathon_settime::Set_Heattime(const QString& label, int32_t local_ms) {
+  Form_Load();
+  Label_heattime->setText(label);
+  Set_Heattime_Local_mill(local_ms);
+  frame_shown_ = true;
+  Update_Elapsed_Time();
+}
+
+void Frm_Kavelund_Marathon_settime::Update_Elapsed_Time() {
+  // A heat without a start time (or one that is no time) leaves the label.
+  if (const auto elapsed = kvmar::Elapsed_Text(heat_.start, m_Heattime_Local_mill);
+      elapsed && frame_shown_)
+    Label_elapsed->setText(*elapsed);
+}
+
+void Frm_Kavelund_Marathon_settime::Frame_Gone() {
+  frame_shown_ = false;
+  Label_heattime->clear();
+  Label_elapsed->clear();
+}
+
+void Frm_Kavelund_Marathon_settime::Update_Num_Entries() {
+  Label_num_competitors->setText(QString::number(results_.Entries()) + QStringLiteral(" entries"));
+}
+
+// ---- Buttons ----
+
+kvmar::Marathon_Result_File::Entry Frm_Kavelund_Marathon_settime::Entry_On_Screen() const {
+  kvmar::Marathon_Result_File::Entry e;
+  e.heat_id = heat_.id;
+  e.heat_name = heat_.name;
+  e.start = heat_.start;
+  e.competitor = Text_kanoe_num->text();
+  e.elapsed = Label_elapsed->text();
+  e.video_file = replay_.File_Name();
+  e.video_frame = replay_.Frame_Label();
+  e.frame_shown = frame_shown_ && !e.video_file.isEmpty();
+  return e;
+}
+
+void Frm_Kavelund_Marathon_settime::Command_XML_Click() {
+  const kvmar::Marathon_Result_File::Entry e = Entry_On_Screen();
+  replay_.Focus_Slider();
+  const Set out = results_.Set_Time(e, kv::SystemClock().TickMs());
+  switch (out.kind) {
+    case Set::Repeat:
+      return;
+    case Set::No_Competitor:
+      kv::MsgBox(QStringLiteral("No competitor entered!"));
+      return;
+    case Set::No_Heat:
+      kv::MsgBox(
+          QStringLiteral("No heat selected! Click the heat's ID in the heat registration "
+                         "window, or use Find Heat."));
+      return;
+    case Set::No_Start:
+      kv::MsgBox(QStringLiteral("Heat %1 has no start time! Give it one in the heat registration "
+                                "window and click the heat again.")
+                     .arg(e.heat_id));
+      return;
+    case Set::No_Frame:
+      kv::MsgBox(
+          QStringLiteral("No video frame shown! Open the marathon recording and step to "
+                         "the competitor's frame."));
+      return;
+    case Set::Duplicate:
+      m_Previous_File = out.previous_file;
+      m_Previous_Frame = out.previous_frame;
+      Handle_Duplicate_Entry();
+      return;
+    case Set::Failed:
+      kv::MsgBox(
+          QStringLiteral("The time of competitor %1 was not saved: %2").arg(e.competitor, out.why),
+          kv::vbCritical);
+      return;
+    case Set::Added:
+      Update_Num_Entries();
+      return;
+  }
+}
+
+void Frm_Kavelund_Marathon_settime::Command_find_heat_Click() {
+  emit Find_Heat_Wanted(Text_kanoe_num->text());
+}
+
+void Frm_Kavelund_Marathon_settime::Command_close_Click() {
+  const auto out = results_.Close(Hosts(), kv::SystemClock().Now());
+  Update_Num_Entries();
+  if (!out.closed) {
+    kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why, kv::vbCritical);
+    return;
+  }
+  if (!out.why.isEmpty()) kv::MsgBox(out.why, kv::vbCritical);
+  kv::MsgBox(QStringLiteral("The result file is now closed"));
+}
+
+// ---- The duplicate entry dialog's work ----
+
+void Frm_Kavelund_Marathon_settime::Handle_Duplicate_Entry() {
+  dual_->Show_Dialog();
+}
+
+void Frm_Kavelund_Marathon_settime::See_Previous() {
+  m_Current_File = replay_.File_Name();
+  m_Current_Frame = replay_.Frame_Label().toInt();
+  if (m_Previous_File.isEmpty()) {
+    kv::MsgBox(QStringLiteral("The earlier entry has no video file to show."));
+    return;
+  }
+  replay_.Show_Frame(m_Previous_File, m_Previous_Frame);
+}
+
+void Frm_Kavelund_Marathon_settime::See_Current() {
+  // Nothing was saved yet: there is no position to go back to.
+  if (g_Program.Program_Ending || m_Current_File.isEmpty()) return;
+  replay_.Show_Frame(m_Current_File, m_Current_Frame);
+}
+
+void Frm_Kavelund_Marathon_settime::Override_Result() {
+  if (!results_.Override(Entry_On_Screen())) return;
+  kv::MsgBox(QStringLiteral("New result saved"));
+  dual_->hide();
+}

@@ -1,0 +1,122 @@
+// The capture diagnostics as the composition root wires them: the capture
+// window's items reach their windows, the performance window counts the
+// frames the station's frame handler passes on, the statistics window fills
+// from them, and the self-test opens its files in the replay window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/composition_root.h"
+#include "capture/cls_capture_hdmi.h"
+#include "capture/form_autotest.h"
+#include "capture/form_hdmi_performance.h"
+#include "capture/form_kavelund_hdmi_debug.h"
+#include "capture/self_test.h"
+#include "capturewindow/capture_station.h"
+#include "capturewindow/form_capture_multi_file.h"
+#include "core/station_settings.h"
+#include "program_fixture.h"
+#include "replay/frm_kanot_2.h"
+#include "support/capture_fakes.h"
+
+namespace kvtest {
+namespace {
+
+class DiagnosticsWiring : public ProgramRun {
+ protected:
+  // The capture window shown from the replay window, its camera running.
+  Form_capture_multi_file& Capture_Shown() {
+    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+    Preset("Canoe", "save_folder1", dir.path());
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+    EXPECT_NE(start, nullptr);
+    View_Recordings(start);
+    kv::Station().Crop_X = 120;
+    kv::Station().Crop_Y = 200;
+    root->Replay_Window()->item_video_capture->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return root->Capture_Window();
+  }
+  // n frames reach the station: the camera is limited to 25 a second, so
+  // every second of its frames is dropped.
+  void Frames(int n) {
+    cls_Capture_HDMI& c = *root->Capture().Capture();
+    const int32_t target = c.HDMI_events() + n;
+    cameras.camera->Step(2 * n);
+    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= target; }, 60000));
+  }
+
+  SteppedCameraFactory cameras;
+};
+
+TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrames) {
+  Form_capture_multi_file& capture = Capture_Shown();
+  ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running())
+      << dialogs.Last().toStdString();
+  Form_HDMI_performance& performance = root->Performance_Window();
+  Form_Kavelund_HDMI_debug& jpeg = root->Jpeg_Window();
+  Frames(40);
+  capture.item_HDMI_performance->trigger();
+  ASSERT_TRUE(performance.isVisible()) << dialogs.Last().toStdString();
+  EXPECT_EQ(performance.Label_min_max_fps->text(), QStringLiteral("min max fps: 25/50"));
+  EXPECT_TRUE(
+      performance.Label_prop->text().startsWith(QStringLiteral("Kavelund synthetic camera / ")));
+  EXPECT_EQ(performance.Label_Frames_received->text(), QStringLiteral("0"));
+  Frames(10);
+  EXPECT_EQ(performance.Counters().Received(), 10);
+  EXPECT_EQ(performance.Label_Frames_received->text(), QStringLiteral("10"));
+
+  capture.item_debug_form->trigger();
+  ASSERT_TRUE(jpeg.isVisible());
+  Frames(2);
+  EXPECT_EQ(jpeg.Label_num_direct_comp->text(),
+            QString::number(root->Capture().Capture()->Direct_Compressed_Num()));
+  jpeg.close();
+  EXPECT_FALSE(capture.item_debug_form->isChecked());
+
+  // "Hide  Form" hides it and clears the menu mark; hidden, nothing is counted.
+  const int32_t counted = performance.Counters().Received();
+  EXPECT_EQ(counted, 12);
+  performance.Command_Hide_Me->click();
+  EXPECT_FALSE(performance.isVisible());
+  EXPECT_FALSE(capture.item_HDMI_performance->isChecked());
+  Frames(10);
+  EXPECT_EQ(performance.Counters().Received(), counted);
+  capture.item_HDMI_performance->trigger();
+  EXPECT_TRUE(performance.isVisible());
+  EXPECT_EQ(performance.Counters().Received(), 0) << "shown again: counters restarted";
+  capture.item_HDMI_performance->trigger();
+  EXPECT_FALSE(performance.isVisible());
+  const QImage& plot = performance.Plot_Picture();
+  EXPECT_NE(plot.pixel(plot.width() - 1, plot.height() - 1), qRgb(0, 0, 255))
+      << "unloaded: the next showing starts a clean plot";
+  capture.Form_QueryUnload();
+}
+
+TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichOpensItsFilesInTheReplayWindow) {
+  Form_capture_multi_file& capture = Capture_Shown();
+  Form_Autotest& autotest = root->Autotest_Window();
+  capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
+  ASSERT_TRUE(autotest.isVisible());
+  capture.Form_QueryUnload();
+  capture.Switch_to_Replay();
+  Heat_Spec spec;
+  spec.frames = 20;
+  spec.room = 110000;
+  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
+  autotest.Label_read_folder->setText(dir.path());
+  autotest.Command_Play_all->click();
+  ASSERT_TRUE(WaitUntil([&] { return !root->Self_Test().Running(); }));
+  EXPECT_EQ(root->Replay().Current_File(), dir.filePath("Heat7.qd3"));
+  EXPECT_TRUE(autotest.Text_result->toPlainText().contains(QStringLiteral(" Played: ") +
+                                                           dir.filePath("Heat7.qd3")));
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,170 @@
+// Marathon mode as the program puts it together: the start-up window's
+// items, the marathon start window leading into the replay window with the
+// marathon windows, a competitor timed on a replayed heat, and the control
+// box's start button through the simulated box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWindow>
+
+#include "app/composition_root.h"
+#include "capturewindow/control_box_handler.h"
+#include "capturewindow/control_box_remote.h"
+#include "capturewindow/form_capture_multi_file.h"
+#include "coreui/settings_window.h"
+#include "coreui/startup_window.h"
+#include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
+#include "marathon/marathon_file.h"
+#include "program_fixture.h"
+#include "support/box_client.h"
+#include "support/capture_fakes.h"
+#include "support/replay_fixture.h"
+#include "support/startup_fixture.h"
+
+namespace kvtest {
+namespace {
+
+using kvmar::Heat_Field;
+
+class MarathonRun : public ProgramRun {
+ protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"), QStringLiteral("Marathon"));
+  }
+  void TearDown() override {
+    box_.Close();
+    ProgramRun::TearDown();
+  }
+  Form_Kavelund_marathon& Registration() { return *root->Marathon_Registration(); }
+  Frm_Kavelund_Marathon_settime& Set_Time() { return *root->Marathon_Set_Time(); }
+  // The registration file with heat 1 "X" started at 10:00:00.
+  void Registration_File() {
+    kvmar::Marathon_File f;
+    f.Create(QStringLiteral("NM Maraton"), clock.now);
+    f.Set_Value(1, Heat_Field::Num, QStringLiteral("X"));
+    f.Set_Value(1, Heat_Field::Name, QStringLiteral("Men K1"));
+    f.Set_Value(1, Heat_Field::Start, QStringLiteral("10:00:00"));
+    f.Set_Value(5, Heat_Field::Num, QStringLiteral("W5"));
+    ASSERT_TRUE(f.Save(data.File(QStringLiteral("marathon.xml")), nullptr));
+  }
+  QString Stored_Start(int heat) {
+    kvmar::Marathon_File f;
+    f.Load(data.File(QStringLiteral("marathon.xml")), nullptr);
+    return f.Value(heat, Heat_Field::Start);
+  }
+  QByteArray Box(const QByteArray& line) { return box_.Send(line); }
+
+ private:
+  Box_Client box_;
+};
+
+TEST_F(MarathonRun, TheStartUpItemsShowTheMarathonWindowsAndNoneSaysItIsMissing) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  dialogs.messages.clear();
+  start->item_marathon_register->trigger();
+  EXPECT_TRUE(start->item_marathon_register->isChecked());
+  EXPECT_TRUE(Registration().isVisible());
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("No Marathon XML file found!")));
+  start->item_marathon_register->trigger();
+  EXPECT_FALSE(Registration().isVisible());
+
+  start->item_new_startup->trigger();
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
+  EXPECT_TRUE(window.isVisible());
+  start->item_new_settings->trigger();
+  ASSERT_NE(root->Settings_Window(), nullptr);
+  root->Settings_Window()->Command_settings_Close->click();
+  EXPECT_TRUE(window.Frame_save_params->isVisible());
+  EXPECT_TRUE(
+      window.Label_saved_params->text().contains(QStringLiteral("Operating mode = Marathon")));
+  // "Change parameters" brings the settings window back.
+  window.Command_Change_Params->click();
+  EXPECT_TRUE(root->Settings_Window()->isVisible());
+  for (const ShownMessage& m : dialogs.messages)
+    EXPECT_FALSE(m.text.contains(QStringLiteral("not available"))) << m.text.toStdString();
+}
+
+TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
+  Registration_File();
+  Heat_Spec spec;
+  spec.marathon = true;
+  spec.interlaced = false;
+  spec.first_local = 36303400 - 2 * 40;  // frame 3 at 10:05:03.40
+  const QString heat = dir.path() + QStringLiteral("/marathon1.qd3");
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  start->item_new_startup->trigger();
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
+  window.Display_Settings();
+  window.Command_Go->click();
+  Frm_kanot_2& replay = *root->Replay_Window();
+  EXPECT_TRUE(replay.isVisible());
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_TRUE(Registration().isVisible());
+  ASSERT_TRUE(Set_Time().isVisible());
+  EXPECT_EQ(Set_Time().windowHandle()->transientParent(), replay.windowHandle());
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("Created a new Marathon result file")));
+  EXPECT_EQ(Set_Time().Lbl_heatID->text(), QStringLiteral("X"));
+  EXPECT_EQ(Set_Time().Label_starttime->text(), QStringLiteral("10:00:00"));
+
+  replay.Show_Position(3);
+  EXPECT_EQ(Set_Time().Label_heattime->text(), QStringLiteral(" 10:05:03,40"));
+  EXPECT_EQ(Set_Time().Label_elapsed->text(), QStringLiteral(" 05:03,40"));
+  Set_Time().Text_kanoe_num->setText(QStringLiteral("17"));
+  Set_Time().Command_XML->click();
+  EXPECT_EQ(Set_Time().Label_num_competitors->text(), QStringLiteral("1 entries"));
+  const QByteArray results = data.Read(QStringLiteral("KavelundMarathon_Temp.xml"));
+  EXPECT_TRUE(
+      results.contains("<result id=\"X\">\r\n<competitor nbr=\"17\"><elapsed_time>05:03,40"
+                       "</elapsed_time><video_file>" +
+                       heat.toUtf8() + "</video_file><video_frame>0003</video_frame>"))
+      << results.toStdString();
+}
+
+TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {
+  Registration_File();
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  start->item_marathon_register->trigger();
+  ASSERT_TRUE(Registration().Registration().Has_File());
+  Registration().Text_heat_Click(5);
+  Form_capture_multi_file& capture = root->Capture_Window();
+  capture.Form_Load();
+  // Shown for recording: the registration without the set-time window.
+  capture.show();
+  emit capture.Marathon_Forms_Wanted(true);
+  EXPECT_TRUE(Registration().isVisible());
+  EXPECT_FALSE(Set_Time().isVisible());
+  ASSERT_EQ(Box("plug\n"), "ok\n");
+  ASSERT_TRUE(WaitUntil([] { return g_Capture.Control_Box_Attached; }));
+  clock.Advance(kv::kBoxHoldOffMs);
+  dialogs.messages.clear();
+  ASSERT_EQ(Box("input 2 on\n"), "ok\n");
+  ASSERT_TRUE(WaitUntil([&] { return !Stored_Start(5).isEmpty(); }));
+  EXPECT_EQ(Stored_Start(5), clock.now.toString(QStringLiteral("HH:mm:ss")));
+  EXPECT_EQ(Registration().Text_start[5]->text(), Stored_Start(5));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+
+  const QString first = Stored_Start(5);
+  ASSERT_EQ(Box("input 2 off\n"), "ok\n");
+  clock.Advance(3000);
+  dialogs.answers = {kv::vbNo};
+  ASSERT_EQ(Box("input 2 on\n"), "ok\n");
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }));
+  EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("Overwrite its start")));
+  EXPECT_EQ(Stored_Start(5), first);
+  capture.Form_QueryUnload();
+  g_Capture.Control_Box_Attached = false;
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,49 @@
+#pragma once
+// The program as its composition root puts it together, for one test: the
+// fresh run of the start-up fixture, a root of its own, and the one-copy
+// lock and overlay state given back afterwards.
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/composition_root.h"
+#include "coreui/startup_window.h"
+#include "replay/single_instance.h"
+#include "support/overlay_scene.h"
+#include "support/replay_fixture.h"
+#include "support/startup_fixture.h"
+
+namespace kvtest {
+
+class ProgramRun : public StartupRun {
+ protected:
+  void SetUp() override {
+    StartupRun::SetUp();
+    Reset_Overlay_Globals();
+    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
+    root = std::make_unique<Composition_Root>();
+  }
+  void TearDown() override {
+    StartupRun::TearDown();
+    root->Replay().File().Close_File();
+    root.reset();
+    Replay_Instance::Release();
+    Reset_Overlay_Globals();
+  }
+
+  // The program started with these arguments; its start-up window.
+  Form_Kavelund_Full_Startup* Start(const QStringList& arguments) {
+    return root->Start(arguments) ? root->Startup_Window() : nullptr;
+  }
+  // "View recordings" chosen on the start-up window and Go pressed.
+  static void View_Recordings(Form_Kavelund_Full_Startup* start) {
+    start->Option_capture_type[2]->click();
+    start->Command_go->click();
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<Composition_Root> root;
+};
+
+}  // namespace kvtest

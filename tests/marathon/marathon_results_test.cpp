@@ -1,0 +1,212 @@
+// The open marathon result file: taking over the previous run's file, an
+// unreadable one set aside, entries with their guards and duplicates, and
+// closing under a time-stamped name.
+#include "marathon/marathon_results.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/globals.h"
+#include "support/fakes.h"
+#include "support/file_bytes.h"
+
+namespace {
+
+using kvmar::Marathon_Result_File;
+using Set = Marathon_Result_File::Set_Outcome;
+
+class MarathonResults : public ::testing::Test {
+ protected:
+  QString Folder() const { return dir_.path(); }
+  QString Temp() const { return Folder() + QStringLiteral("/KavelundMarathon_Temp.xml"); }
+  QByteArray Temp_Bytes() const { return kvtest::File_Bytes(Temp()); }
+  static Marathon_Result_File::Hosts Hosts() {
+    return {QStringLiteral("FINISHCAM"), QStringLiteral("BACKOFFICE"), QStringLiteral("NM 2024")};
+  }
+  // Competitor 17 of heat X (start 10:00:00) on frame 0123 at 10:05:03.40.
+  static Marathon_Result_File::Entry Entry(const char* competitor = "17") {
+    Marathon_Result_File::Entry e;
+    e.heat_id = QStringLiteral("X");
+    e.heat_name = QStringLiteral("Men K1");
+    e.start = QStringLiteral("10:00:00");
+    e.competitor = QString::fromLatin1(competitor);
+    e.elapsed = QStringLiteral(" 05:03,40");
+    e.video_file = QStringLiteral("/data/marathon1.qd3");
+    e.video_frame = QStringLiteral("0123");
+    e.frame_shown = true;
+    return e;
+  }
+  QStringList Closed_Files() const {
+    return QDir(Folder()).entryList({QStringLiteral("MarathonResults*")}, QDir::Files, QDir::Name);
+  }
+
+  kvtest::FakeClock clock_;
+  kvtest::FakeDialogs dialogs_;
+  QTemporaryDir dir_;
+};
+
+TEST_F(MarathonResults, ANewFileIsSavedAtOnceWithTheRaceInformation) {
+  Marathon_Result_File file(Folder());
+  const auto out = file.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Created);
+  const QByteArray bytes = Temp_Bytes();
+  EXPECT_TRUE(bytes.contains("<lastfile>false</lastfile><event>NM 2024</event>"));
+  EXPECT_TRUE(
+      bytes.contains("<racetype>marathon</racetype><capturehost>FINISHCAM</capturehost>"
+                     "<backofficehost>BACKOFFICE</backofficehost>"));
+  EXPECT_TRUE(
+      bytes.contains("</race>\r\n<!--XML file containing Kavelund result data for "
+                     "marathon race. Produced by : "));
+  EXPECT_TRUE(bytes.contains((QStringLiteral(" Compiled at : ") + kCompileDate + "-->").toUtf8()));
+}
+
+TEST_F(MarathonResults, AnEntryStoresElapsedTimeFileAndFrameUnderItsHeat) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  EXPECT_EQ(file.Set_Time(Entry(), 5000).kind, Set::Added);
+  EXPECT_EQ(file.Entries(), 1);
+  const QByteArray bytes = Temp_Bytes();
+  EXPECT_TRUE(bytes.contains("<heat id=\"X\" name=\"Men K1\" start_time=\"10:00:00\"/>"));
+  EXPECT_TRUE(
+      bytes.contains("<result id=\"X\">\r\n<competitor nbr=\"17\"><elapsed_time>05:03,40"
+                     "</elapsed_time><video_file>/data/marathon1.qd3</video_file>"
+                     "<video_frame>0123</video_frame></competitor></result>"));
+}
+
+TEST_F(MarathonResults, SetTimeRefusesWhatItCannotStore) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  auto no = [](auto change) {
+    Marathon_Result_File::Entry e = Entry();
+    change(e);
+    return e;
+  };
+  const struct {
+    const char* what;
+    Marathon_Result_File::Entry entry;
+    Set::Kind kind;
+  } cases[] = {
+      {"no competitor", no([](auto& e) { e.competitor.clear(); }), Set::No_Competitor},
+      {"no heat", no([](auto& e) { e.heat_id.clear(); }), Set::No_Heat},
+      {"no start", no([](auto& e) { e.start.clear(); }), Set::No_Start},
+      {"start no time", no([](auto& e) { e.start = QStringLiteral("text"); }), Set::No_Start},
+      {"no frame", no([](auto& e) { e.frame_shown = false; }), Set::No_Frame},
+  };
+  uint32_t tick = 10000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(file.Set_Time(c.entry, tick += 10).kind, c.kind);
+  }
+  EXPECT_EQ(file.Entries(), 0);
+}
+
+TEST_F(MarathonResults, OnlyTheSameCompetitorAtOnceIsTakenForADoubleClick) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  ASSERT_EQ(file.Set_Time(Entry("17"), 10000).kind, Set::Added);
+  // A bunch finish: others on the same frame a moment later.
+  EXPECT_EQ(file.Set_Time(Entry("18"), 10100).kind, Set::Added);
+  EXPECT_EQ(file.Set_Time(Entry("19"), 10200).kind, Set::Added);
+  EXPECT_EQ(file.Set_Time(Entry("19"), 12199).kind, Set::Repeat);
+  const Set again = file.Set_Time(Entry("19"), 12200);
+  EXPECT_EQ(again.kind, Set::Duplicate);
+  EXPECT_EQ(again.previous_file, QStringLiteral("/data/marathon1.qd3"));
+  EXPECT_EQ(again.previous_frame, 123);
+  // The same number under another heat is a new entry.
+  Marathon_Result_File::Entry other = Entry("19");
+  other.heat_id = QStringLiteral("Y");
+  EXPECT_EQ(file.Set_Time(other, 12300).kind, Set::Added);
+  EXPECT_EQ(file.Entries(), 4);
+}
+
+TEST_F(MarathonResults, QuotesInIdsAndNumbersAreValuesNotQueries) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  Marathon_Result_File::Entry e = Entry("O'Neil");
+  e.heat_id = QStringLiteral("Men's K1");
+  ASSERT_EQ(file.Set_Time(e, 1000).kind, Set::Added);
+  EXPECT_EQ(file.Set_Time(e, 5000).kind, Set::Duplicate);
+  Marathon_Result_File::Entry crafted = Entry("x' or '1'='1");
+  crafted.heat_id = e.heat_id;
+  EXPECT_EQ(file.Set_Time(crafted, 9000).kind, Set::Added);
+}
+
+TEST_F(MarathonResults, AnEarlierEntryWithoutVideoIsADuplicateToo) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  Marathon_Result_File::Entry e = Entry();
+  e.video_file.clear();
+  e.video_frame.clear();
+  ASSERT_EQ(file.Set_Time(e, 1000).kind, Set::Added);
+  const Set again = file.Set_Time(Entry(), 5000);
+  EXPECT_EQ(again.kind, Set::Duplicate);
+  EXPECT_TRUE(again.previous_file.isEmpty());
+}
+
+TEST_F(MarathonResults, OverrideWritesTheTimeAsStoredAndSaves) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  ASSERT_EQ(file.Set_Time(Entry(), 1000).kind, Set::Added);
+  Marathon_Result_File::Entry now = Entry();
+  now.elapsed = QStringLiteral("-00:05,00");
+  now.video_frame = QStringLiteral("0007");
+  EXPECT_TRUE(file.Override(now));
+  EXPECT_TRUE(
+      Temp_Bytes().contains("<elapsed_time>-00:05,00</elapsed_time><video_file>"
+                            "/data/marathon1.qd3</video_file><video_frame>0007"));
+  Marathon_Result_File::Entry nobody = Entry("99");
+  EXPECT_FALSE(file.Override(nobody));
+  EXPECT_TRUE(dialogs_.Shown(QStringLiteral("Override failed!")));
+}
+
+TEST_F(MarathonResults, ThePreviousRunsFileIsTakenOverAndAnUnreadableOneSetAside) {
+  {
+    Marathon_Result_File first(Folder());
+    first.Open(Hosts(), clock_.now);
+    first.Set_Time(Entry("17"), 1000);
+    first.Set_Time(Entry("18"), 1100);
+  }
+  Marathon_Result_File second(Folder());
+  auto out = second.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Loaded);
+  EXPECT_EQ(out.entries, 2);
+  EXPECT_EQ(second.Set_Time(Entry("17"), 90000).kind, Set::Duplicate);
+
+  kvtest::Write_File(Temp(), "<race><raceinfo>");
+  Marathon_Result_File third(Folder());
+  out = third.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Set_Aside);
+  EXPECT_EQ(out.set_aside,
+            Folder() + QStringLiteral("/KavelundMarathon_Temp_unreadable_200818153849.xml"));
+  EXPECT_EQ(kvtest::File_Bytes(out.set_aside), QByteArray("<race><raceinfo>"));
+  EXPECT_EQ(third.Entries(), 0);
+  EXPECT_EQ(third.Set_Time(Entry("17"), 90000).kind, Set::Added);
+  EXPECT_TRUE(Temp_Bytes().contains("nbr=\"17\""));
+}
+
+TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {
+  Marathon_Result_File file(Folder());
+  file.Open(Hosts(), clock_.now);
+  file.Set_Time(Entry("17"), 1000);
+  const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
+  auto out = file.Close(Hosts(), at);
+  ASSERT_TRUE(out.closed) << out.why.toStdString();
+  EXPECT_EQ(out.closed_path, Folder() + QStringLiteral("/MarathonResults240305140709 .xml"));
+  EXPECT_TRUE(kvtest::File_Bytes(out.closed_path).contains("<lastfile>true</lastfile>"));
+  EXPECT_TRUE(kvtest::File_Bytes(out.closed_path).contains("nbr=\"17\""));
+  EXPECT_EQ(file.Entries(), 0);
+  EXPECT_TRUE(Temp_Bytes().contains("<lastfile>false</lastfile>"));
+  // The same competitor may be timed again in the new file at once.
+  EXPECT_EQ(file.Set_Time(Entry("17"), 1500).kind, Set::Added);
+
+  out = file.Close(Hosts(), at);
+  ASSERT_TRUE(out.closed);
+  EXPECT_EQ(out.closed_path, Folder() + QStringLiteral("/MarathonResults240305140709_2 .xml"));
+  EXPECT_EQ(Closed_Files().size(), 2);
+  EXPECT_TRUE(QFile::exists(Temp()));
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The heat registration window as the operator uses it: without a file,
+// creating one, typing into the rows of a page, start times, duplicate IDs,
+// choosing heats and the control box's start.
+#include <QAction>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "core/settings_store.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon_window_fixture.h"
+#include "platform/key_state.h"
+
+namespace kvtest {
+namespace {
+
+using kvmar::Heat_Field;
+
+class RegistrationWindow : public MarathonWindows {
+ protected:
+  void SetUp() override {
+    MarathonWindows::SetUp();
+    form = std::make_unique<Form_Kavelund_marathon>(Data("marathon.xml"),
+                                                    Data("marathon_results.csv"));
+  }
+  void TearDown() override {
+    form.reset();
+    MarathonWindows::TearDown();
+  }
+  // The window shown with a new file (no message left over).
+  void Show_With_File() {
+    form->show();
+    dialogs.messages.clear();
+    form->item_create_marathon_file->trigger();
+    ASSERT_TRUE(form->Registration().Has_File()) << dialogs.Last().toStdString();
+    dialogs.messages.clear();
+  }
+  QString Stored(int heat, Heat_Field field) {
+    kvmar::Marathon_File f;
+    f.Load(Data("marathon.xml"), nullptr);
+    return f.Value(heat, field);
+  }
+  void Page_Down() { form->UpDown1->triggerAction(QAbstractSlider::SliderSingleStepAdd); }
+
+  std::unique_ptr<Form_Kavelund_marathon> form;
+};
+
+TEST_F(RegistrationWindow, WithoutAFileTheRowsKeepTheirDesignAndNothingIsWritten) {
+  form->show();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Kavelund Marathon Heat Registration"));
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("No Marathon XML file found!")));
+  EXPECT_EQ(form->Text_heat[1]->text(), QStringLiteral("text"));
+  EXPECT_EQ(form->Text_heat[30]->text(), QStringLiteral("text"));
+  EXPECT_EQ(form->Text_start[17]->text(), QStringLiteral("00:00:00"));
+  EXPECT_EQ(form->Text_heat[1]->palette().color(QPalette::Base), QColor(128, 255, 128));
+  std::vector<kvmar::Chosen_Heat> chosen;
+  QObject::connect(form.get(), &Form_Kavelund_marathon::Heat_Chosen,
+                   [&](const kvmar::Chosen_Heat& h) { chosen.push_back(h); });
+  Click(form->Text_heat[2]);
+  EXPECT_TRUE(chosen.empty());
+
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(form->Text_heat_name[1], &key);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(form->Text_heat_name[1]->text().isEmpty());
+  dialogs.messages.clear();
+  Leave(form->Text_heat_name[1]);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("No Marathon file! (smf)"));
+  Type(form->Text_start[1], QStringLiteral("9:5"));
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("No Marathon file! (smf)"));
+  EXPECT_FALSE(QFile::exists(Data("marathon.xml")));
+}
+
+TEST_F(RegistrationWindow, CreatingAskesBeforeReplacingAFileAndKeepsItsBackup) {
+  form->Text_racename->setText(QStringLiteral("Vansjø Rundt"));
+  Show_With_File();
+  EXPECT_EQ(form->Text_heat[1]->text(), QString());
+  EXPECT_EQ(form->Label_marathon_item[30]->text(), QStringLiteral("30"));
+  EXPECT_EQ(form->Registration().Selected_Heat(), 0);
+  EXPECT_EQ(form->Registration().File().Event_Name(), QStringLiteral("Vansj\u00f8 Rundt"));
+  Type(form->Text_heat[1], QStringLiteral("K1"));
+  const QByteArray before = File_Bytes(Data("marathon.xml"));
+
+  dialogs.answers = {kv::vbNo};
+  form->item_create_marathon_file->trigger();
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("A marathon file exists:")));
+  EXPECT_EQ(File_Bytes(Data("marathon.xml")), before);
+  EXPECT_EQ(form->Text_heat[1]->text(), QStringLiteral("K1"));
+
+  dialogs.answers = {kv::vbYes};
+  form->item_create_marathon_file->trigger();
+  EXPECT_EQ(File_Bytes(Data("marathon.xml.bak")), before);
+  EXPECT_EQ(form->Text_heat[1]->text(), QString());
+  EXPECT_EQ(Stored(1, Heat_Field::Num), QString());
+}
+
+TEST_F(RegistrationWindow, TypingIntoARowWritesTheHeatItShows) {
+  Show_With_File();
+  Page_Down();
+  EXPECT_EQ(form->Registration().First_Heat(), 11);
+  EXPECT_EQ(form->Label_marathon_item[5]->text(), QStringLiteral("15"));
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(form->Text_heat[5], &in);
+  form->Text_heat[5]->setText(QStringLiteral("X"));
+  EXPECT_EQ(form->Registration().Value(15, Heat_Field::Num), QStringLiteral("X"));
+  EXPECT_EQ(Stored(15, Heat_Field::Num), QString());  // on disk when the box is left
+  Leave(form->Text_heat[5]);
+  EXPECT_EQ(Stored(15, Heat_Field::Num), QStringLiteral("X"));
+  Type(form->Text_heat_name[5], QStringLiteral("Men K1 veteran"));
+  Type(form->Text_competitor[5], QStringLiteral("150"));
+  EXPECT_EQ(Stored(15, Heat_Field::Name), QStringLiteral("Men K1 veteran"));
+  EXPECT_EQ(Stored(15, Heat_Field::High_Competitor), QStringLiteral("150"));
+
+  // A competitor number of a heat without a name is refused in words.
+  Type(form->Text_competitor[6], QStringLiteral("200"));
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Heat 16 has no name")));
+  EXPECT_EQ(form->Text_competitor[6]->text(), QString());
+  EXPECT_EQ(Stored(16, Heat_Field::High_Competitor), QString());
+
+  // The last page is heats 31 to 60, each once.
+  Page_Down();
+  Page_Down();
+  Page_Down();
+  EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("31"));
+  EXPECT_EQ(form->Label_marathon_item[30]->text(), QStringLiteral("60"));
+  form->UpDown1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("21"));
+}
+
+TEST_F(RegistrationWindow, StartTimesAreKeptAsHoursMinutesSecondsInMarathonMode) {
+  Show_With_File();
+  Type(form->Text_start[3], QStringLiteral("9:5"));
+  EXPECT_EQ(form->Text_start[3]->text(), QStringLiteral("09:05:00"));
+  EXPECT_EQ(form->Text_start[3]->palette().color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(Stored(3, Heat_Field::Start), QStringLiteral("09:05:00"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("09:05:00"));
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(form->Text_start[4], &in);
+  form->Text_start[4]->setText(QStringLiteral("abc"));
+  EXPECT_EQ(form->Text_start[4]->palette().color(QPalette::Text), QColor(255, 0, 0));
+  Leave(form->Text_start[4]);
+  EXPECT_EQ(form->Text_start[4]->text(), QString());
+  EXPECT_EQ(Stored(4, Heat_Field::Start), QString());
+
+  // Ctrl+click stamps the time; the file gets it when the box is left.
+  keys.down.insert(0x11);
+  Click(form->Text_start[5]);
+  keys.down.clear();
+  EXPECT_EQ(form->Text_start[5]->text(), QStringLiteral("15:38:49"));
+  EXPECT_EQ(Stored(5, Heat_Field::Start), QString());
+  Leave(form->Text_start[5]);
+  EXPECT_EQ(Stored(5, Heat_Field::Start), QStringLiteral("15:38:49"));
+
+  // Sprint mode with a marathon recording open: leaving stores nothing.
+  kv::Station().Marathon_Mode = false;
+  g_Current_File.Marathon_File = true;
+  Type(form->Text_start[6], QStringLiteral("9:5"));
+  EXPECT_EQ(form->Text_start[6]->text(), QStringLiteral("9:5"));
+  EXPECT_EQ(Stored(6, Heat_Field::Start), QString());
+}
+
+TEST_F(RegistrationWindow, ADuplicateHeatIdOnAnotherPageIsReported) {
+  Show_With_File();
+  Type(form->Text_heat[3], QStringLiteral("K1"));
+  Page_Down();
+  Page_Down();
+  Page_Down();
+  Type(form->Text_heat[15], QStringLiteral("K1"));  // heat 45
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Duplicate Heat ID! K1")));
+  EXPECT_EQ(form->Text_heat[15]->text(), QString());
+  EXPECT_EQ(Stored(45, Heat_Field::Num), QString());
+  EXPECT_EQ(Stored(3, Heat_Field::Num), QStringLiteral("K1"));
+  Type(form->Text_heat[15], QStringLiteral("k1"));
+  EXPECT_EQ(Stored(45, Heat_Field::Num), QStringLiteral("k1"));
+}
+
+TEST_F(RegistrationWindow, AHeatClickGoesToTheSetTimeWindowAndFindHeatPagesToIt) {
+  Show_With_File();
+  Type(form->Text_heat[7], QStringLiteral("M7"));
+  Type(form->Text_heat_name[7], QStringLiteral("Men seniors"));
+  Type(form->Text_start[7], QStringLiteral("10:00"));
+  int again = 0;
+  std::vector<kvmar::Chosen_Heat> chosen;
+  QObject::connect(form.get(), &Form_Kavelund_marathon::Replay_Show_Again_Wanted, [&] { ++again; });
+  QObject::connect(form.get(), &Form_Kavelund_marathon::Heat_Chosen,
+                   [&](const kvmar::Chosen_Heat& h) { chosen.push_back(h); });
+  Click(form->Text_heat[7]);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(again, 1);
+  const kvmar::Chosen_Heat heat = chosen.back();
+  chosen.clear();
+  EXPECT_EQ(heat.number, 7);
+  EXPECT_EQ(heat.id, QStringLiteral("M7"));
+  EXPECT_EQ(heat.name, QStringLiteral("Men seniors"));
+  EXPECT_EQ(heat.start, QStringLiteral("10:00:00"));
+  EXPECT_EQ(form->Text_heat_name[7]->palette().color(QPalette::Base), QColor(128, 255, 128));
+  EXPECT_EQ(form->Text_heat[1]->palette().color(QPalette::Base), QColor(Qt::white));
+
+  form->Registration().Write(7, Heat_Field::High_Competitor, QStringLiteral("100"));
+  form->Registration().Write(45, Heat_Field::High_Competitor, QStringLiteral("300"));
+  form->Registration().Write(45, Heat_Field::Num, QStringLiteral("W45"));
+  form->Find_Heat(QStringLiteral("250"));
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen.back().id, QStringLiteral("W45"));
+  chosen.clear();
+  EXPECT_EQ(form->Registration().First_Heat(), 31);
+  EXPECT_EQ(form->Registration().Selected_Heat(), 45);
+  form->Find_Heat(QStringLiteral("301"));
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat found for competitor 301")));
+
+  // A click on the frame deselects all heats.
+  Click(form->Frame_classes);
+  EXPECT_EQ(form->Registration().Selected_Heat(), 0);
+}
+
+TEST_F(RegistrationWindow, TheBoxStartStampsTheChosenHeatAfterPagingAndAsksBeforeOverwriting) {
+  Show_With_File();
+  Page_Down();
+  Click(form->Text_heat[7]);  // heat 17
+  Page_Down();                // rows now show 21..50
+  clock.Advance(5000);
+  form->Start_From_Box();
+  EXPECT_EQ(Stored(17, Heat_Field::Start), QStringLiteral("15:38:54"));
+  ASSERT_EQ(sounds.played.size(), 1u);
+  EXPECT_FALSE(sounds.played[0].second);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("15:38:54"));
+
+  clock.Advance(300);  // the contact bouncing
+  form->Start_From_Box();
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  clock.Advance(5000);
+  dialogs.answers = {kv::vbNo};
+  form->Start_From_Box();
+  EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("was started at 15:38:54")));
+  EXPECT_EQ(Stored(17, Heat_Field::Start), QStringLiteral("15:38:54"));
+  clock.Advance(5000);
+  dialogs.answers = {kv::vbYes};
+  form->Start_From_Box();
+  EXPECT_EQ(Stored(17, Heat_Field::Start), QStringLiteral("15:39:04"));
+
+  form->Deselect_all_Heats();
+  clock.Advance(5000);
+  form->Start_From_Box();
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));
+}
+
+TEST_F(RegistrationWindow, APlaceStoredOnALargerScreenStillShowsTheWholeWindow) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  Non_dependant::Write_Setting(QStringLiteral("windowpos"),
+                               QStringLiteral("Form_Kavelund_marathon"),
+                               QStringLiteral("%1,%2,0,0").arg((room.right() - 50) * 15).arg(0));
+  form->show();
+  EXPECT_LE(form->x() + form->width(), room.right() + 1);
+  EXPECT_GE(form->x(), room.left());
+  EXPECT_LE(form->height(), room.height());
+}
+
+TEST_F(RegistrationWindow, TheUnreadableFileIsLeftAndReported) {
+  Write_File(Data("marathon.xml"), "<Kavelund_marathon_file>");
+  form->show();
+  EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("could not be read")));
+  EXPECT_FALSE(form->Registration().Has_File());
+  form->Save_Marathon_File();
+  EXPECT_EQ(File_Bytes(Data("marathon.xml")), QByteArray("<Kavelund_marathon_file>"));
+}
+
+TEST_F(RegistrationWindow, TheResultsCsvIsSetAsideUnderATimeStampedName) {
+  form->show();
+  form->item_rename_result_file_Click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Found no result file to rename!"));
+  Write_File(Data("marathon_results.csv"), "1;2;3\r\n");
+  form->item_rename_result_file_Click();
+  const QString renamed = Data("marathon_results2020_08_18 15_38_49.csv");
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Renamed: \r\n") + Data("marathon_results.csv") +
+                                QStringLiteral("\r\nto : \r\n") + renamed);
+  EXPECT_EQ(File_Bytes(renamed), QByteArray("1;2;3\r\n"));
+}
+
+}  // namespace
+}  // namespace kvtest

@@ -1,0 +1,228 @@
+// The set-time window and its duplicate entry dialog as the marathon judge
+// uses them: timing competitors against the chosen heat, duplicates,
+// refusals, closing the result file and taking over the last run's file.
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include "marathon/frm_dualentry.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
+#include "marathon_window_fixture.h"
+
+namespace kvtest {
+namespace {
+
+class SetTimeWindow : public MarathonWindows {
+ protected:
+  void SetUp() override {
+    MarathonWindows::SetUp();
+    replay.file = QStringLiteral("/heats/marathon1.qd3");
+    replay.frame = 123;
+  }
+  void TearDown() override {
+    window.reset();
+    MarathonWindows::TearDown();
+  }
+  Frm_Kavelund_Marathon_settime& Open() {
+    window = std::make_unique<Frm_Kavelund_Marathon_settime>(data.Folder(), replay);
+    window->show();
+    return *window;
+  }
+  // Heat X started at 10:00:00 chosen, and the frame at 10:05:03.40 shown.
+  void Heat_X_At_5_03_40() {
+    window->Take_Heat(
+        {12, QStringLiteral("X"), QStringLiteral("Men K1"), QStringLiteral("10:00:00")});
+    window->Set_Heattime(QStringLiteral(" 10:05:03,40"), 36303400);
+  }
+  void Set_Time(const char* competitor) {
+    window->Text_kanoe_num->setText(QString::fromLatin1(competitor));
+    window->Command_XML->click();
+  }
+  QByteArray Temp() const { return data.Read(QStringLiteral("KavelundMarathon_Temp.xml")); }
+
+  std::unique_ptr<Frm_Kavelund_Marathon_settime> window;
+};
+
+TEST_F(SetTimeWindow, SetTimeStoresTheCompetitorUnderItsHeat) {
+  Open();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Kavelund Marathon Set Time"));
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Created a new Marathon result file"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+  Heat_X_At_5_03_40();
+  EXPECT_EQ(window->Label_elapsed->text(), QStringLiteral(" 05:03,40"));
+  EXPECT_EQ(window->Label_heattime->text(), QStringLiteral(" 10:05:03,40"));
+  Set_Time("17");
+  EXPECT_TRUE(
+      Temp().contains("<result id=\"X\">\r\n<competitor nbr=\"17\"><elapsed_time>05:03,40"
+                      "</elapsed_time><video_file>/heats/marathon1.qd3</video_file>"
+                      "<video_frame>0123</video_frame></competitor>"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(replay.focused, 1);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(SetTimeWindow, WhatCannotBeStoredIsRefusedInWords) {
+  Open();
+  Set_Time("17");
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));
+  window->Take_Heat({3, QStringLiteral("Y"), QStringLiteral("Women"), QString()});
+  Set_Time("17");
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Heat Y has no start time!")));
+  window->Take_Heat({3, QStringLiteral("Y"), QStringLiteral("Women"), QStringLiteral("11:00:00")});
+  Set_Time("17");
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No video frame shown!")));
+  window->Set_Heattime(QStringLiteral(" 10:59:55,00"), 39595000);
+  EXPECT_EQ(window->Label_elapsed->text(), QStringLiteral("-00:05,00"));
+  Set_Time("");
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("No competitor entered!"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+  Set_Time("17");
+  EXPECT_TRUE(Temp().contains("<elapsed_time>-00:05,00</elapsed_time>"));
+}
+
+TEST_F(SetTimeWindow, TheDuplicateDialogShowsEarlierAndCurrentAndOverridesOrDoesNothing) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  frm_dualentry& dual = window->Dual_Entry();
+  // At once again: a double click, ignored.
+  Set_Time("17");
+  EXPECT_FALSE(dual.isVisible());
+  clock.Advance(2000);
+  replay.file = QStringLiteral("/heats/marathon2.qd3");
+  replay.frame = 456;
+  window->Set_Heattime(QStringLiteral(" 10:06:00,00"), 36360000);
+  Set_Time("17");
+  ASSERT_TRUE(dual.isVisible());
+  EXPECT_TRUE(dual.isModal());
+  EXPECT_EQ(dual.windowTitle(), QStringLiteral("Kavelund/Marathon Duplicate entry"));
+  EXPECT_TRUE(dual.Command_show_old->isEnabled());
+  EXPECT_FALSE(dual.Command_show_current->isEnabled());
+
+  dual.Command_show_old->click();
+  ASSERT_EQ(replay.shows.size(), 1u);
+  EXPECT_EQ(replay.shows[0],
+            (std::pair<QString, int32_t>{QStringLiteral("/heats/marathon1.qd3"), 123}));
+  EXPECT_FALSE(dual.Command_show_old->isEnabled());
+  dual.Command_show_current->click();
+  EXPECT_EQ(replay.shows.back(),
+            (std::pair<QString, int32_t>{QStringLiteral("/heats/marathon2.qd3"), 456}));
+  dual.CancelButton->click();
+  EXPECT_FALSE(dual.isVisible());
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_TRUE(Temp().contains("<video_frame>0123</video_frame>"));
+
+  // Earlier shown, then Do nothing: the replay stays there, and the dialog
+  // keeps its buttons for the next duplicate.
+  Set_Time("17");
+  dual.Command_show_old->click();
+  dual.CancelButton->click();
+  EXPECT_EQ(replay.file, QStringLiteral("/heats/marathon1.qd3"));
+  Set_Time("17");
+  EXPECT_FALSE(dual.Command_show_old->isEnabled());
+  EXPECT_TRUE(dual.Command_show_current->isEnabled());
+  dual.Command_show_current->click();
+  EXPECT_EQ(replay.file, QStringLiteral("/heats/marathon2.qd3"));
+
+  dialogs.messages.clear();
+  dual.Override->click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("New result saved"));
+  EXPECT_FALSE(dual.isVisible());
+  EXPECT_TRUE(
+      Temp().contains("<elapsed_time>06:00,00</elapsed_time><video_file>"
+                      "/heats/marathon2.qd3</video_file><video_frame>0456</video_frame>"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+}
+
+TEST_F(SetTimeWindow, AnOverrideThatFailsSaysSoAndNothingElse) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  clock.Advance(2000);
+  Set_Time("17");
+  ASSERT_TRUE(window->Dual_Entry().isVisible());
+  const QString temp = data.File(QStringLiteral("KavelundMarathon_Temp.xml"));
+  QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+  const QByteArray before = Temp();
+  dialogs.messages.clear();
+  window->Dual_Entry().Override->click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Override failed!"));
+  EXPECT_FALSE(dialogs.Shown(QStringLiteral("New result saved")));
+  EXPECT_EQ(Temp(), before);
+  EXPECT_TRUE(window->Dual_Entry().isVisible());
+  window->Dual_Entry().CancelButton->click();
+  QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(SetTimeWindow, InMarathonModeTheDialogCannotBeClosedButByItsButtons) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  clock.Advance(2000);
+  Set_Time("17");
+  frm_dualentry& dual = window->Dual_Entry();
+  ASSERT_TRUE(dual.isVisible());
+  EXPECT_FALSE(dual.windowFlags() & Qt::WindowCloseButtonHint);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&dual, &esc);
+  EXPECT_TRUE(dual.isVisible());
+  dual.CancelButton->click();
+}
+
+TEST_F(SetTimeWindow, CloseMovesTheFileAwayAndStartsANewOne) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  window->Command_close->click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+  const QString closed = data.File(QStringLiteral("MarathonResults200818153849 .xml"));
+  EXPECT_TRUE(File_Bytes(closed).contains("<lastfile>true</lastfile>"));
+  EXPECT_TRUE(File_Bytes(closed).contains("nbr=\"17\""));
+  EXPECT_TRUE(Temp().contains("<lastfile>false</lastfile>"));
+  window->Command_close->click();  // the same second
+  EXPECT_TRUE(QFile::exists(data.File(QStringLiteral("MarathonResults200818153849_2 .xml"))));
+  EXPECT_TRUE(QFile::exists(closed));
+}
+
+TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  window.reset();
+  Open();
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entries"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  window.reset();
+  Write_File(data.File(QStringLiteral("KavelundMarathon_Temp.xml")), "<race><heats>");
+  Open();
+  EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("could not be read")));
+  EXPECT_TRUE(
+      dialogs.Last().contains(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml")));
+  EXPECT_EQ(
+      File_Bytes(data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"))),
+      QByteArray("<race><heats>"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+}
+
+TEST_F(SetTimeWindow, FindHeatAsksTheRegistration) {
+  Open();
+  QStringList asked;
+  QObject::connect(window.get(), &Frm_Kavelund_Marathon_settime::Find_Heat_Wanted,
+                   [&](const QString& competitor) { asked << competitor; });
+  window->Text_kanoe_num->setText(QStringLiteral("150"));
+  window->Command_find_heat->click();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("150")});
+}
+
+TEST_F(SetTimeWindow, OutsideMarathonWorkItKeepsItsDesignAndOpensNoFile) {
+  kv::Station().Marathon_Mode = false;
+  Open();
+  EXPECT_FALSE(window->Loaded_Full());
+  EXPECT_FALSE(QFile::exists(data.File(QStringLiteral("KavelundMarathon_Temp.xml"))));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+}  // namespace
+}  // namespace kvtest
