@@ -162,6 +162,7 @@ class Composition_Root : public QObject {
   std::unique_ptr<Auto_Detect_Run> detection_run_;
   std::unique_ptr<Form_Auto_detect> auto_detect_window_;
   bool auto_for_frame_ = false;
+  uint64_t run_key_presses_ = 0;  // the key presses seen when the run started
   std::unique_ptr<kvmar::Marathon_Replay> marathon_replay_;
   std::unique_ptr<Form_Kavelund_marathon> registration_window_;
   std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_window_;

@@ -8,6 +8,7 @@
 #include "core/time_utils.h"
 #include "coreui/window_utils.h"
 #include "platform/dialog_provider.h"
+#include "platform/key_state.h"
 #include "replay/form_auto_detect.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_picture.h"
@@ -47,7 +48,12 @@ void Composition_Root::Wire_Detection() {
                          w.Show_Position(position);
                          return replay_.File_Shown() && replay_.Shown_Position() == position;
                        },
-                       [] { return Non_dependant::First_Key_Down() > 0; }});
+                       // A key pressed during the run, not one whose release was lost
+                       // before it (an Escape that closed a menu).
+                       [this] {
+                         return kv::Keys().Presses() != run_key_presses_ &&
+                                Non_dependant::First_Key_Down() > 0;
+                       }});
   auto_detect_window_ = std::make_unique<Form_Auto_detect>(*detection_);
   Finish_Detection& detection = *detection_;
   Auto_Detect_Run& run = *detection_run_;
@@ -120,6 +126,9 @@ void Composition_Root::Wire_Detection() {
           [&w](int16_t lane) { w.Attach_Time(lane, 0, false); });
   connect(&detection, &Finish_Detection::Problem_Found, this,
           [](const QString& text) { kv::MsgBox(text, kv::vbExclamation); });
+  connect(&run, &Auto_Detect_Run::Running_Changed, this, [this](bool running) {
+    if (running) run_key_presses_ = kv::Keys().Presses();
+  });
   connect(&run, &Auto_Detect_Run::Running_Changed, &form, &Form_Auto_detect::Set_Running);
   connect(&run, &Auto_Detect_Run::Running_Changed, this, &Composition_Root::Update_Frame_Keeping);
 

@@ -31,7 +31,7 @@ const QString kForm = QStringLiteral("Form_Auto_detect");
 constexpr int kMargin = 8;
 constexpr int kLeftWidth = 200;
 constexpr int kLanesLeft = kMargin + kLeftWidth + kMargin;
-constexpr int kLanesWidth = 190;
+constexpr int kLanesWidth = 230;
 constexpr int kWheelLeft = kLanesLeft + kLanesWidth + kMargin;
 constexpr int kRowsTop = 76;
 
@@ -164,7 +164,8 @@ void Form_Auto_detect::Build_Controls() {
   Frame_lanes->setGeometry(kLanesLeft, kMargin, kLanesWidth, 410);
   Command_test_auto =
       button(Frame_lanes, QStringLiteral("Test Auto"), "Command_test_auto", {10, 22, 80, 24});
-  Check_all = check(Frame_lanes, QStringLiteral("Check all frames"), "Check_all", {96, 24, 92, 20});
+  Check_all =
+      check(Frame_lanes, QStringLiteral("Check all frames"), "Check_all", {96, 24, 128, 20});
   auto* counts =
       Named(new QLabel(QStringLiteral("Hits  Left  Right"), Frame_lanes), "Label_lane_header");
   counts->setGeometry(40, 54, 140, 18);

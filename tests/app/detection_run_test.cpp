@@ -197,6 +197,27 @@ TEST_F(DetectionRun, StopEndsTheRunAtOnceAndTheLevelsAreStoredWhenTheWindowClose
   EXPECT_EQ(Non_dependant::Read_Setting("settings", "trigger_levels", "N/A"), "40,88,50,123,40");
 }
 
+// Escape closing a menu may leave its release unseen: a key held from before
+// the run does not stop it; one pressed while it goes stops it.
+TEST_F(DetectionRun, OnlyAKeyPressedDuringTheRunStopsIt) {
+  Form_Auto_detect& form = Open(Heat(false));
+  keys.Press(27);
+  form.Check_halt_on_hit->setChecked(true);
+  Run(form.Command_start_Auto);
+  EXPECT_EQ(Window().Slider_play->value(), 40);
+
+  form.Command_Continue_Auto->click();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(Detection_Run().Running());
+  keys.Press(32);
+  QElapsedTimer t;
+  t.start();
+  while (Detection_Run().Running() && t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(Detection_Run().Running());
+  EXPECT_LT(Window().Slider_play->value(), 60);
+}
+
 TEST_F(DetectionRun, TheStartUpItemShowsTheWindowAndBadStoredLevelsAreNamed) {
   ASSERT_TRUE(root->Start({"kavelund"}));
   Non_dependant::Write_Setting("settings", "trigger_levels", "30,100,x,90");
