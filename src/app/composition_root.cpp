@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "app/replay_tools.h"
 #include "capture/form_autotest.h"
 #include "capture/form_hdmi_performance.h"
 #include "capture/form_kavelund_hdmi_debug.h"
@@ -114,6 +115,7 @@ Composition_Root::~Composition_Root() {
   registration_window_.reset();
   marathon_replay_.reset();
   print_source_.reset();
+  replay_tools_.reset();
   results_window_.reset();
   // The detection window's last signals must not reach the replay window.
   if (auto_detect_window_) QObject::disconnect(auto_detect_window_.get(), nullptr, this, nullptr);
@@ -142,6 +144,7 @@ bool Composition_Root::Start(const QStringList& arguments) {
   replay_window_ = std::make_unique<Frm_kanot_2>(replay_);
   Wire_Replay();
   Wire_Detection();
+  Wire_Replay_Tools();
   Wire_Results();
   Wire_Printing();
   Wire_Marathon();

@@ -121,6 +121,11 @@ class Composition_Root : public QObject {
   void Wire_Detection();
   void Wire_Marathon();
   void Wire_Diagnostics();
+  // The replay window's layout, settings and test commands and its tool
+  // windows (wire_replay_tools.cpp).
+  class Replay_Tools;
+  void Wire_Replay_Tools();
+  void Restart_Program();
 
   // Answers used by more than one feature.
   void Load_Replay_Window();
@@ -153,6 +158,7 @@ class Composition_Root : public QObject {
   std::unique_ptr<Frm_results> results_window_;
   std::unique_ptr<Form_LCS_preview> print_preview_;
   std::unique_ptr<kvprint::Replay_Print_Source> print_source_;
+  std::unique_ptr<Replay_Tools> replay_tools_;
   QPointer<Form_Kavelund_Full_Startup> startup_window_;
   Owned_Window<Form_Kavelund_settings> settings_window_;
   Owned_Window<Form_select_Video> source_selection_;

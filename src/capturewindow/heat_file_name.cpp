@@ -1,12 +1,15 @@
 #include "capturewindow/heat_file_name.h"
 
+#include "core/text_utils.h"
+
 namespace kv {
 
 QString Heat_File_Name(const QString& folder, const QString& event, const QString& heat_id,
                        const QString& now) {
-  QString name = event + QStringLiteral("Heat") + heat_id + u' ' + now + QStringLiteral(".qd3");
-  for (QChar& c : name)
-    if (c == u':' || c == u'-' || c == u',') c = u'_';
+  // The event name is typed in several places and may hold anything; it is
+  // made one file name here rather than refused at the heat's start.
+  const QString name = Non_dependant::File_Name_Part(event + QStringLiteral("Heat") + heat_id +
+                                                     u' ' + now + QStringLiteral(".qd3"));
   QString path = folder;
   if (!path.endsWith(u'/') && !path.endsWith(u'\\')) path += u'/';
   return path + name;

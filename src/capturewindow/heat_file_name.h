@@ -5,7 +5,8 @@
 
 namespace kv {
 
-// "<folder>/<event>Heat<id> <now>.qd3" where every ":", "-" and "," of the
+// "<folder>/<event>Heat<id> <now>.qd3" where every ":", "-", "," and every
+// character a file name cannot hold (Non_dependant::File_Name_Part) of the
 // file name (never of the folder) becomes "_". `now` is "yyyy-mm-dd hh:nn:ss".
 QString Heat_File_Name(const QString& folder, const QString& event, const QString& heat_id,
                        const QString& now);

@@ -76,10 +76,6 @@ void Capture_Station::New_File(int index) {
       kv::MsgBox(QStringLiteral("The Heat ID ") + why + u'!');
       return;
     }
-    if (const QString why = kv::Unsafe_Name_Part(kv::Station().Event_Name); !why.isEmpty()) {
-      kv::MsgBox(QStringLiteral("The event name ") + why + u'!');
-      return;
-    }
     const QString path = kv::Heat_File_Name(m_Capture_Folder, kv::Station().Event_Name, p.heat_id,
                                             Non_dependant::Now_Text());
     if (!Create_Heat_File(index, path)) return;

@@ -89,6 +89,13 @@ void Station_Settings::Load_Event_Name() {
   emit Changed();
 }
 
+void Station_Settings::Set_Event_Name(const QString& name) {
+  Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("event_name"), name);
+  Event_Name = name;
+  emit Event_Name_Changed();
+  emit Changed();
+}
+
 void Station_Settings::Load_Saved_Source(const char* no_name) {
   Capture_Friendly_Name = Read("capturesettings", "friendlyname", no_name);
   Capture_Video_Property = Read("capturesettings", "videoproperty", "-1");

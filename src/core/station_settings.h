@@ -86,6 +86,8 @@ class Station_Settings : public QObject, public Station_Values {
   void Load_JPEG_Quality();
   void Load_Timing();
   void Load_Event_Name();
+  // The event name in use from now on, stored at once ([Canoe] event_name).
+  void Set_Event_Name(const QString& name);
   // The saved video source ([capturesettings] friendlyname and
   // videoproperty; `no_name` and "-1" when nothing is saved).
   void Load_Saved_Source(const char* no_name);
@@ -123,6 +125,8 @@ class Station_Settings : public QObject, public Station_Values {
   // The initial quality was read back as one of the captions on offer.
   void Quality_Loaded(const QString& caption);
   void Timing_Changed(kv::Timing_Method method);
+  // Set_Event_Name gave the station a new event name.
+  void Event_Name_Changed();
 
  private:
   void Write(const char* key, const QString& value);

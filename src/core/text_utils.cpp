@@ -66,6 +66,14 @@ QString File_Safe_Text(QString& text) {
   return text;
 }
 
+QString File_Name_Part(const QString& text) {
+  static const QString kNotInNames = QStringLiteral(":-,/\\*?\"<>|");
+  QString name = text;
+  for (QChar& c : name)
+    if (kNotInNames.contains(c) || c.unicode() < 32 || c.unicode() == 127) c = u'_';
+  return name;
+}
+
 QString Winsock_State_Text(int16_t state) {
   static const char* const names[] = {
       "Closed",        "Open",       "Listening", "Connection pending", "Resolving host",

@@ -23,6 +23,9 @@ QString File_Suffix(const QString& path);
 int32_t InStrRev_Text(const QString& text, const QString& sought, int32_t last, int32_t compare);
 int32_t Last_InStr_From(int32_t first, const QString& text, const QString& sought, int32_t compare);
 QString File_Safe_Text(QString& text);
+// The text as one file name, also on a Windows share: ":", "-", ",", folder
+// separators, "*?\"<>|" and control characters become "_".
+QString File_Name_Part(const QString& text);
 QString Winsock_State_Text(int16_t state);
 
 int64_t File_Size(const QString& path);  // raises 53 for a missing file

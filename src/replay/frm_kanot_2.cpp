@@ -41,6 +41,7 @@ QAction* Checkable(QAction* action) {
 Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   setObjectName(kForm);
   Build_Controls();
+  Build_Command_Controls();
   Build_Menus();
   Wire_Controls();
   Install_Picture_Pointer();
@@ -52,6 +53,9 @@ void Frm_kanot_2::Show_Window() {
   show();
   raise();
   activateWindow();
+  // The results window comes back with it, also when no layout follows
+  // (a restart, a return from the capture window without a heat).
+  Dock_Results();
 }
 
 bool Frm_kanot_2::File_Shown() const {
@@ -212,7 +216,7 @@ void Frm_kanot_2::Build_Menus() {
       Checkable(item(menu_timing, QStringLiteral("Frame timestamp"), "item_timing_frametimestamp",
                      [this] { item_timing_frametimestamp_Click(); }));
   item_use_size = item(menu_settings, QStringLiteral("Use this size/position"), "item_use_size",
-                       [this] { Not_In_This_Build(item_use_size); });
+                       [this] { item_use_size_Click(); });
   item_use_size->setCheckable(true);
 
   menu_xstretch = menu(QStringLiteral("X-Stretch"), "menu_xstretch");
@@ -262,6 +266,7 @@ void Frm_kanot_2::Build_Menus() {
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
   Build_Detection_Menus();
+  Build_Command_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {
@@ -290,12 +295,15 @@ bool Frm_kanot_2::eventFilter(QObject* watched, QEvent* event) {
     // Page Down forward in the heat (with the arrow to the right), Page Up back.
     const auto* key_event = static_cast<QKeyEvent*>(event);
     const int key = key_event->key();
+    if (key == Qt::Key_Escape && Escape_Pressed()) return true;
     if (Slider_play_KeyDown(kv::VirtualKeyOf(key, key_event->modifiers()))) return true;
     if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
       Slider_play->triggerAction(key == Qt::Key_PageDown ? QAbstractSlider::SliderPageStepAdd
                                                          : QAbstractSlider::SliderPageStepSub);
       return true;
     }
+  } else if (watched == Picture_intro && event->type() == QEvent::MouseButtonRelease) {
+    Stop_Intro();
   } else if (watched == Lbl_delta_time && event->type() == QEvent::MouseButtonRelease) {
     Lbl_delta_time_Click();
   } else if ((watched == frm_File_data || watched == Frm_options) &&

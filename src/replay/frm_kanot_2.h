@@ -12,6 +12,7 @@
 
 #include "core/station_settings.h"
 #include "imaging/overlay.h"
+#include "replay/event_logo.h"
 
 class QAction;
 class QCheckBox;
@@ -21,6 +22,9 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QTimer;
+class File_Copy_Job;
+class Frm_progress;
+class Intro_Animation;
 class Replay_Picture;
 class Replay_Station;
 
@@ -252,6 +256,73 @@ class Frm_kanot_2 : public QMainWindow {
   QAction* item_auto_for_frame = nullptr;
   QAction* itemLocalheatstart = nullptr;
 
+  // ---- Layout, settings and test commands, file tools, intro and logo ----
+  // Settings: "Use this size/position" stores the window's top, left and
+  // height; while it is checked (also after a restart) the window takes them.
+  void item_use_size_Click();
+  void Take_Stored_Place();
+  void item_take_height_Click();
+  void item_sizes_Click();
+  void item_taskbar_Click();
+  void Enter_Event_name();
+  void item_show_frame_Click();
+  void item_reg4_Click();
+  void item_wheelhook_Click();
+  void item_whellUnhook_Click();
+  void item_test_trace_Click();
+  void item_step_forward_Click();
+  void item_rename_ini_Click();
+  // The newest-files submenu: filled as it opens; an entry opens its heat.
+  void Update_Recent_Files();
+  void item_Open_Newest_Click(int index);
+  // Renames the heat shown within its folder and shows it again.
+  void item_rename_file_Click();
+  // Copies the last captured heat into a folder the official chooses.
+  void File_Copy();
+  bool Copying() const;
+  // A failure test: an error the handler traps and reports.
+  void Induce_crash();
+  void Run_Intro();
+  bool Intro_Running() const;
+  void Stop_Intro();
+  void item_select_logo_file_Click();
+  // The event logo as last loaded (the printed page head takes the same).
+  const Event_Logo& Logo() const { return logo_; }
+
+  QAction* item_Open_Newest_Root = nullptr;
+  QMenu* menu_open_newest = nullptr;
+  std::array<QAction*, 4> item_Open_Newest{};
+  QAction* item_ange_match = nullptr;
+  QAction* item_select_logo_file = nullptr;
+  QMenu* menu_under_construction = nullptr;
+  QAction* item_restart = nullptr;
+  QAction* item_show_frame = nullptr;
+  QAction* item_take_height = nullptr;
+  QAction* item_file_properties = nullptr;
+  QAction* item_reg4 = nullptr;
+  QAction* item_wheelhook = nullptr;
+  QAction* item_whellUnhook = nullptr;
+  QAction* item_sizes = nullptr;
+  QAction* item_run_intro = nullptr;
+  QAction* item_test_trace = nullptr;
+  QAction* item_taskbar = nullptr;
+  QAction* item_test_copy = nullptr;
+  QAction* item_update_event = nullptr;
+  QAction* item_rename_file = nullptr;
+  QAction* item_step_forward = nullptr;
+  QAction* item_export_form = nullptr;
+  QAction* item_induce_crash = nullptr;
+  QAction* item_rename_ini = nullptr;
+  QAction* item_printer_test = nullptr;
+  QAction* item_set_lanenums = nullptr;
+  QAction* item_save_lanes = nullptr;
+  QAction* item_set_heat_id = nullptr;
+  QAction* item_set_event = nullptr;
+  QAction* item_set_event_name = nullptr;
+  QAction* item_calibrate = nullptr;
+  QAction* item_about = nullptr;
+  QLabel* Picture_intro = nullptr;
+
   // ---- The windows beside it ----
   // The results window docks at the right edge and hides with this window;
   // until there is one, nothing docks.
@@ -325,6 +396,20 @@ class Frm_kanot_2 : public QMainWindow {
   void Auto_For_Frame_Changed(bool on);
   void Auto_Lanes_Test_Only_Wanted();
   void Goal_Line_Marks_Wanted();
+  // The layout, settings and test commands' requests.
+  void About_Wanted();
+  void Restart_Wanted();
+  void Header_Event_Name_Wanted(const QString& prompt);
+  void Header_Heat_ID_Wanted();
+  void Header_Lane_Count_Wanted();
+  void Printer_Test_Wanted();
+  // The tool windows: file properties (the file's path and its statistics
+  // text), the frame export (shown or hidden) and the clock calibration.
+  void File_Properties_Wanted(const QString& path, const QString& text);
+  void Export_Window_Wanted(bool visible);
+  void Calibrate_Window_Wanted();
+  // Esc: what runs over time (the frame export) is to stop.
+  void Stop_Wanted();
 
  private:
   void Install_Picture_Pointer();
@@ -335,6 +420,11 @@ class Frm_kanot_2 : public QMainWindow {
   void Build_Judging_Menus();
   void Build_Detection_Menus();
   void Set_Top_Delimiter(float video_y);
+  void Build_Command_Menus();
+  void Build_Command_Controls();
+  void item_file_properties_Click();
+  bool Escape_Pressed();
+  void Copy_Finished(bool copied, const QString& message);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -344,6 +434,9 @@ class Frm_kanot_2 : public QMainWindow {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Build_Controls();
@@ -368,4 +461,10 @@ class Frm_kanot_2 : public QMainWindow {
   bool check_all_ = false;
   bool loaded_ = false;
   bool display_busy_ = false;
+  // The layout, settings and test commands' helpers (children of the window).
+  Event_Logo logo_;
+  Intro_Animation* intro_ = nullptr;
+  File_Copy_Job* copy_job_ = nullptr;
+  Frm_progress* copy_progress_ = nullptr;
+  QString copy_folder_;
 };

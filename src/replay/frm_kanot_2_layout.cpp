@@ -207,20 +207,6 @@ void Frm_kanot_2::Set_Captions() {
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
-void Frm_kanot_2::Load_logo() {
-  kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
-    Picture_logo->clear();
-    QString ini = g_Program.Ini_File_Path;
-    const QString logo = Non_dependant::Read_Ini_String(
-        QStringLiteral("Canoe"), QStringLiteral("event_logo"), ini, QString());
-    if (logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo)) return;
-    const QPixmap picture(logo);
-    if (picture.isNull()) return;
-    Picture_logo->setPixmap(
-        picture.scaled(Picture_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  });
-}
-
 void Frm_kanot_2::Marathon_Options() {
   kv::Trap(kv::OfForm(QStringLiteral("Marathon_Options"), kForm), [this] {
     for (QWidget* w : std::initializer_list<QWidget*>{Chk_Show_lanemarks, Chk_Flip_Lanemarks,

@@ -88,6 +88,9 @@ void Frm_kanot_2::Form_Load_Steps() {
   int16_t left = 0, top = 0, width = 0, height = 0;
   Module_dependant::Get_Form_Pos(kForm, left, top, width, height, false);
   move(left / 15, top / 15);
+  item_use_size->setChecked(Non_dependant::Text_To_Bool(Non_dependant::Read_Setting(
+      QStringLiteral("Settings"), QStringLiteral("uselastformpos"), QStringLiteral("False"))));
+  if (item_use_size->isChecked()) Take_Stored_Place();
 
   Redraw_Overlay = true;
 

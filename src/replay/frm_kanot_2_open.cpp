@@ -88,15 +88,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Slider_play_Scroll();
     emit Goto_Field_Wanted(0);
     Lbl_delta_time_Click();
-    if (item_use_size->isChecked()) {
-      QString ini = g_Program.Ini_File_Path;
-      const auto place = Replay_Rules::Parse_Form_Place(Non_dependant::Read_Ini_String(
-          QStringLiteral("settings"), QStringLiteral("lastformpos"), ini, QStringLiteral("N/A")));
-      if (place) {
-        move(place->left / 15, place->top / 15);
-        resize(width(), place->height / 15);
-      }
-    }
+    if (item_use_size->isChecked()) Take_Stored_Place();
     Initialize_Obj_Line();
     Form_Resize();
     if (station_.Settings().Marathon_Mode) {

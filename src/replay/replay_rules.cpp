@@ -64,6 +64,40 @@ std::optional<Form_Place> Parse_Form_Place(const QString& text) {
   return Form_Place{whole(parts[0]), whole(parts[1]), whole(parts[2])};
 }
 
+QString Form_Place_Text(const Form_Place& place) {
+  return QString::number(place.top) + u',' + QString::number(place.left) + u',' +
+         QString::number(place.height);
+}
+
+int Monitor_Holding(const QRect& window, const QList<QRect>& monitors) {
+  int best = -1;
+  int64_t best_area = 0;
+  for (int i = 0; i < monitors.size(); ++i) {
+    const QRect common = window.intersected(monitors[i]);
+    const int64_t area = int64_t(common.width()) * common.height();
+    if (!common.isEmpty() && area > best_area) {
+      best = i;
+      best_area = area;
+    }
+  }
+  return best;
+}
+
+QString Sizes_Text(const Window_Sizes& s) {
+  const QString crlf = QStringLiteral("\r\n");
+  auto n = [](int v) { return QString::number(v); };
+  return QStringLiteral("Picture_large.ScaleWidth/Picture_large.ScaleHeight= ") +
+         n(s.picture_inner.width()) + u'/' + n(s.picture_inner.height()) + crlf +
+         QStringLiteral("Picture_large.Width/Picture_large.Height= ") + n(s.picture_outer.width()) +
+         u'/' + n(s.picture_outer.height()) + crlf + QStringLiteral("Frm_kanot_2.ScaleHeight= ") +
+         n(s.window_inner.height()) + crlf + QStringLiteral("Frm_kanot_2.Scalewidth= ") +
+         n(s.window_inner.width()) + crlf + QStringLiteral("Frm_kanot_2.height= ") +
+         n(s.window_outer_height) + crlf +
+         QStringLiteral("Frm_kanot_2.Height / Screen.TwipsPerPixelY = ") +
+         n(s.window_outer_height) + crlf +
+         QStringLiteral("Screen.Height / Screen.TwipsPerPixelY = ") + n(s.screen_height);
+}
+
 QString Command_Line_File(const QString& command_line) {
   QString path = command_line.trimmed();
   if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))

@@ -2,6 +2,9 @@
 // The replay window's rules that need no window: picture scale, size and
 // file labels, stepping mode and slider range, the stretch menu, the stored
 // form position, the command-line file and the version text.
+#include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -43,6 +46,24 @@ struct Form_Place {
 // [settings] lastformpos "top,left,height" in twips; nothing for "N/A".
 // Raises 9 for fewer than three values and 13 for a value that is not a number.
 std::optional<Form_Place> Parse_Form_Place(const QString& text);
+
+// The text "top,left,height" that "Use this size/position" stores.
+QString Form_Place_Text(const Form_Place& place);
+
+// The monitor holding a window: the one its rectangle overlaps most; -1
+// when it overlaps none.
+int Monitor_Holding(const QRect& window, const QList<QRect>& monitors);
+
+// The sizes "Sizes" shows, in pixels.
+struct Window_Sizes {
+  QSize picture_inner;
+  QSize picture_outer;
+  QSize window_inner;
+  int window_outer_height = 0;
+  int screen_height = 0;
+};
+// Its seven lines, CR LF between them.
+QString Sizes_Text(const Window_Sizes& sizes);
 
 // The file a command line names: surrounding double quotes dropped, blanks
 // around trimmed; a path without quotes is kept whole.

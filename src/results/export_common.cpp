@@ -121,10 +121,8 @@ Export_Target Export_Path(const QString& heat_id, const QString& alternative_nam
   }
   // Heat IDs come from files made elsewhere too; the name stays one file in
   // the export folder, also on a Windows share.
-  static const QString kNotInNames = QStringLiteral(":-,/\\*?\"<>|");
-  for (QChar& c : name)
-    if (kNotInNames.contains(c) || c.unicode() < 32 || c.unicode() == 127) c = u'_';
-  const QString path = QDir(g_Results_State.Export_Folder).filePath(name + suffix);
+  const QString path =
+      QDir(g_Results_State.Export_Folder).filePath(Non_dependant::File_Name_Part(name) + suffix);
   if (kv::IsReadOnlyFile(path)) return {{}, kWriteProtectedExists};
   return {path, {}};
 }

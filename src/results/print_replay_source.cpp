@@ -6,6 +6,7 @@
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "imaging/lane_settings.h"
+#include "replay/event_logo.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_station.h"
@@ -25,12 +26,9 @@ QString Heat_Id(cls_VideoFile_handler& file) {
 }  // namespace
 
 QString Event_Logo_File() {
-  QString ini = g_Program.Ini_File_Path;
-  const QString logo = Non_dependant::Read_Ini_String(QStringLiteral("Canoe"),
-                                                      QStringLiteral("event_logo"), ini, QString());
-  if (logo.isEmpty() || logo == QStringLiteral("N/A") || !Module_dependant::FileExists(logo))
-    return {};
-  return logo;
+  // A logo that does not read as a picture is left out, as on the screen.
+  const Event_Logo logo = Event_Logo::From_Settings();
+  return logo.Loaded() ? logo.File() : QString();
 }
 
 bool Replay_Print_Source::File_Open() {

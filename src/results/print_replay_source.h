@@ -21,8 +21,8 @@ class Replay_Print_Source final : public Print_Source {
   Frm_kanot_2& window_;
 };
 
-// The event logo file of the settings ([Canoe] event_logo) when it exists,
-// else the empty text.
+// The event logo file of the settings ([Canoe] event_logo) when it holds a
+// picture, else the empty text.
 QString Event_Logo_File();
 
 }  // namespace kvprint

@@ -39,6 +39,7 @@
 #include "coreui/shutdown.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
+#include "marathon/form_hdmi_marathon_startup.h"
 #include "platform/synthetic_camera.h"
 #include "program_fixture.h"
 #include "replay/replay_picture.h"
@@ -249,7 +250,6 @@ TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
   w.Show_Position(2);
   const std::pair<QAction*, const char*> replay_items[] = {
       {w.item_play, "\"Play\" is not available in this build."},
-      {w.item_use_size, "\"Use this size/position\" is not available in this build."},
   };
   for (const auto& [item, said] : replay_items) {
     SCOPED_TRACE(said);
@@ -309,6 +309,77 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
   EXPECT_FALSE(root->Preview().Video_Preview_Checked());
   EXPECT_FALSE(capture.item_preview->isChecked());
   capture.item_view_recording_Click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.isVisible());
+}
+
+// The top-level window of the program with this object name, or null.
+QWidget* Window_Named(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name) return w;
+  return nullptr;
+}
+
+TEST_F(ProgramRun, TheReplayWindowsToolsReachTheirWindows) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  dialogs.messages.clear();
+  w.item_file_properties->trigger();
+  EXPECT_EQ(dialogs.Last(), "No file open!");
+  const QString heat = dir.path() + "/Heat4_x.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  w.Handle_Open_File(heat);
+  w.item_file_properties->trigger();
+  QWidget* properties = Window_Named("Form_properties");
+  ASSERT_NE(properties, nullptr);
+  EXPECT_TRUE(properties->isVisible());
+  EXPECT_EQ(properties->findChild<QLabel*>("Label_FileName")->text(), heat);
+
+  w.item_export_form->trigger();
+  QWidget* frame_export = Window_Named("Frm_frame_export");
+  ASSERT_NE(frame_export, nullptr);
+  EXPECT_TRUE(frame_export->isVisible());
+  w.item_export_form->trigger();
+  EXPECT_FALSE(frame_export->isVisible());
+  w.item_calibrate->trigger();
+  ASSERT_NE(Window_Named("Form_calibrate"), nullptr);
+  EXPECT_TRUE(Window_Named("Form_calibrate")->isVisible());
+
+  // Help > About shows the about box.
+  w.item_about->trigger();
+  ASSERT_NE(root->About_Box(), nullptr);
+  EXPECT_TRUE(root->About_Box()->isVisible());
+
+  // "Give event name" is the name the capture window's box shows.
+  dialogs.inputs = {QStringLiteral("Sprint cup")};
+  w.item_ange_match->trigger();
+  EXPECT_EQ(root->Capture_Window().Text_Event_name->text(), "Sprint cup");
+}
+
+TEST_F(ProgramRun, RestartProgramRunsOnInTheMarathonStartWindow) {
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  ASSERT_TRUE(w.isVisible());
+  const QString heat = dir.path() + "/Heat4_x.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  w.Handle_Open_File(heat);
+  Flush_Deletes();  // the start-up window gave way, as the event loop lets it
+  w.item_restart->trigger();
+  QCoreApplication::processEvents();
+  Flush_Deletes();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(root->Results_Window()->isVisible());
+  EXPECT_FALSE(root->Replay().File_Shown());
+  // The program runs on in the marathon start window, whose Go! leads on.
+  Form_HDMI_marathon_Startup& marathon = *root->Marathon_Start_Window();
+  EXPECT_TRUE(marathon.isVisible());
+  EXPECT_TRUE(marathon.windowTitle().startsWith(QStringLiteral("Kavelund/HDMI Start Form")));
+  EXPECT_TRUE(ended.empty());
+  marathon.Command_Go->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
 }

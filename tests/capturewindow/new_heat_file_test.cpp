@@ -18,6 +18,9 @@ TEST(HeatFileName, CleansOnlyTheFileName) {
       // The folder keeps its own "-" and ","; the name loses every one.
       {"/data/2024-05,sprint/", "A-B", "1:2,3-4", "2024-05-01 13:26:15",
        "/data/2024-05,sprint/A_BHeat1_2_3_4 2024_05_01 13_26_15.qd3"},
+      // An event name given anywhere stays inside the name and the folder.
+      {"/data", "../Sprint/Final*?", "7", "2024-05-01 13:26:15",
+       "/data/.._Sprint_Final__Heat7 2024_05_01 13_26_15.qd3"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(kv::Heat_File_Name(c.folder, c.event, c.id, c.now), c.expected) << c.id.toStdString();

@@ -83,3 +83,43 @@ TEST(ReplayRules, CommandLineFile) {
   EXPECT_EQ(Command_Line_File("\""), "\"");
   EXPECT_EQ(Command_Line_File(""), "");
 }
+
+TEST(ReplayRules, LayoutCommandTexts) {
+  EXPECT_EQ(Form_Place_Text({150, 300, 9000}), "150,300,9000");
+  // Stored and read back by the same rule.
+  const auto p = Parse_Form_Place(Form_Place_Text({-45, 1200, 10800}));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->top, -45);
+  EXPECT_EQ(p->left, 1200);
+  EXPECT_EQ(p->height, 10800);
+
+  const QStringList lines =
+      Sizes_Text({QSize(400, 800), QSize(404, 804), QSize(700, 830), 870, 1080})
+          .split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_EQ(lines[0], "Picture_large.ScaleWidth/Picture_large.ScaleHeight= 400/800");
+  EXPECT_EQ(lines[1], "Picture_large.Width/Picture_large.Height= 404/804");
+  EXPECT_EQ(lines[2], "Frm_kanot_2.ScaleHeight= 830");
+  EXPECT_EQ(lines[3], "Frm_kanot_2.Scalewidth= 700");
+  EXPECT_EQ(lines[4], "Frm_kanot_2.height= 870");
+  EXPECT_EQ(lines[5], "Frm_kanot_2.Height / Screen.TwipsPerPixelY = 870");
+  EXPECT_EQ(lines[6], "Screen.Height / Screen.TwipsPerPixelY = 1080");
+}
+
+TEST(ReplayRules, MonitorHoldingAWindow) {
+  const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1366, 768)};
+  struct Case {
+    QRect window;
+    int monitor;
+  } cases[] = {
+      {QRect(100, 100, 500, 500), 0},
+      {QRect(2000, 10, 300, 300), 1},
+      // Across the edge: the monitor holding more of it.
+      {QRect(1700, 0, 500, 500), 1},
+      {QRect(1500, 0, 500, 500), 0},
+      // Outside every monitor: none (the caller takes the primary one).
+      {QRect(-900, -900, 100, 100), -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Monitor_Holding(c.window, monitors), c.monitor) << c.window.x();
+}

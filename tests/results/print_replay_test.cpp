@@ -101,5 +101,26 @@ TEST_F(PrintReplayTest, WithTheFileClosedNothingIsPrinted) {
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No file open!"));
 }
 
+TEST_F(PrintReplayTest, TheChosenLogoHeadsThePageWhenItReadsAsAPicture) {
+  Frm_kanot_2& w = Printing_Window();
+  QImage logo(120, 40, QImage::Format_RGB888);
+  logo.fill(Qt::red);
+  const QString good = dir.filePath(QStringLiteral("logo.png"));
+  ASSERT_TRUE(logo.save(good));
+  dialogs.files = {good};
+  w.item_select_logo_file->trigger();
+  EXPECT_EQ(Source().Facts().event_logo_file, good);
+
+  // Not a picture: left out of the head as out of the logo box.
+  const QString broken = dir.filePath(QStringLiteral("broken.bmp"));
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("BM not really");
+  file.close();
+  dialogs.files = {broken};
+  w.item_select_logo_file->trigger();
+  EXPECT_TRUE(Source().Facts().event_logo_file.isEmpty());
+}
+
 }  // namespace
 }  // namespace kvtest

@@ -1,0 +1,67 @@
+// Frm_kanot_2: the intro and the event logo.
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+
+#include "core/error_trap.h"
+#include "core/settings_store.h"
+#include "core/text_utils.h"
+#include "core/trace.h"
+#include "platform/dialog_provider.h"
+#include "replay/event_logo.h"
+#include "replay/frm_kanot_2.h"
+#include "replay/frm_kanot_2_private.h"
+#include "replay/intro_animation.h"
+
+using namespace Frm_kanot_2_Parts;
+
+void Frm_kanot_2::Run_Intro() {
+  kv::Trap(kv::OfForm(QStringLiteral("Run_Intro"), kForm),
+           [this] { intro_->Start(QSize(Inner_Width(), Inner_Height())); });
+}
+
+bool Frm_kanot_2::Intro_Running() const {
+  return intro_->Running();
+}
+
+void Frm_kanot_2::Stop_Intro() {
+  intro_->Stop();
+  Picture_intro->hide();
+}
+
+void Frm_kanot_2::Load_logo() {
+  kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
+    Picture_logo->clear();
+    logo_ = Event_Logo::From_Settings();
+    if (logo_.Status() == Event_Logo::State::Unreadable)
+      kv::MsgBox(logo_.Unreadable_Text(), kv::vbExclamation);
+    if (!logo_.Loaded()) {
+      Picture_logo->hide();
+      return;
+    }
+    // The whole logo, flush with the box's top left corner.
+    const QSize fitted = Event_Logo::Fitted(logo_.Picture().size(), Picture_logo->size());
+    Picture_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture_logo->setPixmap(QPixmap::fromImage(
+        logo_.Picture().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    Picture_logo->show();
+  });
+}
+
+void Frm_kanot_2::item_select_logo_file_Click() {
+  kv::Trap(kv::OfForm(QStringLiteral("item_select_logo_file_Click"), kForm), [this] {
+    const QString stored = Non_dependant::Read_Setting(
+        QStringLiteral("Canoe"), QStringLiteral("event_logo"), QStringLiteral("C:\\"));
+    // The folder of the logo chosen last; none before the first choice.
+    const QString folder = stored.contains(u'/') ? QFileInfo(stored).path() : QString();
+    const QString chosen = kv::Dialogs().OpenFileName(
+        QStringLiteral("Select Logo File"),
+        Module_dependant::FolderExists(folder) ? folder : QString(),
+        QStringLiteral("Picture file (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)"));
+    // Cancel takes the logo away.
+    Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("event_logo"), chosen);
+    Load_logo();
+    if (!chosen.isEmpty()) Arrange_Frames();
+  });
+}
