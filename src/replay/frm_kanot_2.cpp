@@ -265,8 +265,8 @@ void Frm_kanot_2::Build_Menus() {
   menu_help = menu(QStringLiteral("Help"), "menu_help");
   connect(menu_help, &QMenu::aboutToShow, this, [this] { menu_help_click(); });
   Build_Judging_Menus();
-  Build_Detection_Menus();
   Build_Command_Menus();
+  Build_Detection_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {

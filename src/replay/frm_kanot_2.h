@@ -351,7 +351,6 @@ class Frm_kanot_2 : public QMainWindow {
   void Show_Auto_Detect_Check(bool shown);
   // The last slider position of the heat shown.
   int32_t Last_Position() const;
-  QMenu* menu_under_construction = nullptr;
   QAction* item_auto_detect = nullptr;
   QAction* item_display_HSL = nullptr;
   QAction* item_Goal_HSL = nullptr;

@@ -1,7 +1,6 @@
 // Frm_kanot_2: the menu items of the colour detection. The detection itself
 // lies beyond the window; these items ask for it by signals.
 #include <QAction>
-#include <QMenuBar>
 #include <QSlider>
 
 #include "core/error_trap.h"
@@ -19,11 +18,7 @@ void Frm_kanot_2::Build_Detection_Menus() {
     a->setCheckable(true);
     return a;
   };
-  // "Under construction" stands before the hidden menus.
-  menu_under_construction =
-      Named(new QMenu(QStringLiteral("Under construction"), this), "menu_under_construction");
-  menu_under_construction->menuAction()->setObjectName(QStringLiteral("menu_under_construction"));
-  menuBar()->insertMenu(menu_extras->menuAction(), menu_under_construction);
+  // After the command menus, which make "Under construction".
   item_auto_detect = checkable(item(menu_under_construction, QStringLiteral("Auto detect"),
                                     "item_auto_detect", [this] { item_auto_detect_Click(); }));
 
