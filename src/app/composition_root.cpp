@@ -34,6 +34,7 @@
 #include "marathon/marathon_replay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
+#include "replay/form_auto_detect.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/play_loop.h"
 #include "replay/single_instance.h"
@@ -118,6 +119,10 @@ Composition_Root::~Composition_Root() {
   replay_tools_.reset();
   results_window_.reset();
   play_loop_.reset();
+  // The detection window's last signals must not reach the replay window.
+  if (auto_detect_window_) QObject::disconnect(auto_detect_window_.get(), nullptr, this, nullptr);
+  auto_detect_window_.reset();
+  detection_run_.reset();
   replay_window_.reset();
   kvprint::Set_Preview_Window(nullptr);
   print_preview_.reset();
@@ -140,6 +145,7 @@ bool Composition_Root::Start(const QStringList& arguments) {
   if (!Replay_Instance::Claim_Or_Refuse()) return false;
   replay_window_ = std::make_unique<Frm_kanot_2>(replay_);
   Wire_Replay();
+  Wire_Detection();
   Wire_Replay_Tools();
   Wire_Results();
   Wire_Printing();

@@ -14,8 +14,6 @@
 //   in order. A new feature adds its members and objects here, a
 //   wire_<feature>.cpp beside the others, and one call in the constructor
 //   (or, for a window made on demand, in its Owned_Window's wiring).
-// - A request a feature not built yet would answer is answered by
-//   kv::Not_In_This_Build, which tells the operator so.
 //
 // main() makes one root; the tests of the whole program do too.
 #include <QObject>
@@ -29,10 +27,13 @@
 #include "coreui/about_window.h"
 #include "coreui/settings_window.h"
 #include "coreui/startup_window.h"
+#include "imaging/auto_detect_run.h"
+#include "imaging/finish_detection.h"
 #include "replay/replay_station.h"
 #include "results/heat_judge.h"
 
 class Capture_Station;
+class Form_Auto_detect;
 class Form_HDMI_marathon_Startup;
 class Form_Kavelund_marathon;
 class Form_Autotest;
@@ -88,6 +89,9 @@ class Composition_Root : public QObject {
   Form_Kavelund_settings* Settings_Window() { return settings_window_.Made(); }
   Form_select_Video* Source_Selection() { return source_selection_.Made(); }
   frmAbout* About_Box() { return about_box_.Made(); }
+  // Made with the replay window.
+  Form_Auto_detect* Auto_Detect_Window() { return auto_detect_window_.get(); }
+  Auto_Detect_Run* Detection_Run() { return detection_run_.get(); }
   // Null before Start.
   Form_Kavelund_marathon* Marathon_Registration() { return registration_window_.get(); }
   Frm_Kavelund_Marathon_settime* Marathon_Set_Time() { return settime_window_.get(); }
@@ -113,6 +117,7 @@ class Composition_Root : public QObject {
   void Wire_Source_Selection(Form_select_Video& selection);
   void Wire_Live_Preview();
   void Wire_Remote();
+  void Wire_Detection();
   void Wire_Marathon();
   void Wire_Diagnostics();
   // The replay window's layout, settings and test commands and its tool
@@ -129,6 +134,14 @@ class Composition_Root : public QObject {
   void Show_Source_Selection();
   void Show_Settings_Window();
   void Show_About();
+  // The colour detection (wire_detection.cpp): its window loaded hidden on
+  // first use (the trigger levels come with it), shown or hidden; a command
+  // on the heat shown ("No file open!" without one); the goal line's columns
+  // kept while every picture shown is searched.
+  Form_Auto_detect& Loaded_Detection_Window();
+  void Show_Detection_Window(bool visible);
+  bool File_For_Detection();
+  void Update_Frame_Keeping();
   // The registration and set-time windows shown or hidden together.
   void Show_Marathon_Forms(bool visible);
   void Show_Marathon_Start();
@@ -151,6 +164,12 @@ class Composition_Root : public QObject {
   Owned_Window<Form_Kavelund_settings> settings_window_;
   Owned_Window<Form_select_Video> source_selection_;
   Owned_Window<frmAbout> about_box_;
+  std::unique_ptr<Detection_Picture> detection_picture_;
+  std::unique_ptr<Finish_Detection> detection_;
+  std::unique_ptr<Auto_Detect_Run> detection_run_;
+  std::unique_ptr<Form_Auto_detect> auto_detect_window_;
+  bool auto_for_frame_ = false;
+  uint64_t run_key_presses_ = 0;  // the key presses seen when the run started
   std::unique_ptr<kvmar::Marathon_Replay> marathon_replay_;
   std::unique_ptr<Form_Kavelund_marathon> registration_window_;
   std::unique_ptr<Frm_Kavelund_Marathon_settime> settime_window_;

@@ -10,9 +10,8 @@ void Composition_Root::Wire_Replay() {
   Frm_kanot_2& window = *replay_window_;
   connect(&window, &Frm_kanot_2::Capture_Window_Wanted, this,
           &Composition_Root::Show_Capture_Window);
-  // The colour detection's requests have no receiver yet; the marathon
-  // windows' requests are wired with them (wire_marathon.cpp), play in
-  // wire_play.cpp.
+  // The colour detection's requests are wired in wire_detection.cpp, the
+  // marathon windows' in wire_marathon.cpp, play in wire_play.cpp.
 }
 
 void Composition_Root::Load_Replay_Window() {

@@ -40,8 +40,7 @@ void Composition_Root::Wire_Startup(Form_Kavelund_Full_Startup& startup) {
   connect(&startup, &Startup::Marathon_Start_Wanted, this, &Composition_Root::Show_Marathon_Start);
   connect(&startup, &Startup::Marathon_Register_Wanted, registration_window_.get(),
           &QWidget::setVisible);
-  connect(&startup, &Startup::Auto_Detect_Wanted, this,
-          [] { kv::Not_In_This_Build(QStringLiteral("The auto-detect window")); });
+  connect(&startup, &Startup::Auto_Detect_Wanted, this, [this] { Show_Detection_Window(true); });
 }
 
 void Composition_Root::Wire_Settings_Window(Form_Kavelund_settings& settings) {

@@ -41,13 +41,6 @@ int kv::Decoration_Height(const QWidget* window) {
   return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
          2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
 }
-namespace kv {
-
-void Not_In_This_Build(const QString& what) {
-  MsgBox(what + QStringLiteral(" is not available in this build."), vbInformation);
-}
-
-}  // namespace kv
 
 namespace Non_dependant {
 

@@ -27,10 +27,6 @@ QRect Work_Area(const QWidget* window);
 int Decoration_Height(const QWidget* window);
 // A window that stands (partly) off its screen's work area is moved onto it.
 void Keep_In_Work_Area(QWidget* window);
-
-// A command whose feature is not in this build yet: the operator is told so
-// ("<what> is not available in this build.") rather than nothing happening.
-void Not_In_This_Build(const QString& what);
 }  // namespace kv
 
 namespace Non_dependant {

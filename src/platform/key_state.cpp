@@ -141,6 +141,7 @@ bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
       if (type == QEvent::KeyPress) {
         if (vk > 0 && vk < 256) {
           down_.set(static_cast<size_t>(vk));
+          ++presses_;
           if (scan != 0) by_scan_code_.insert(scan, vk);
         }
       } else {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <bitset>
+#include <cstdint>
 
 class QKeyEvent;
 
@@ -13,6 +14,9 @@ class KeyState {
  public:
   virtual ~KeyState() = default;
   virtual bool IsDown(int vk) = 0;
+  // Key presses seen so far: a key held since before a moment (its release
+  // may have gone to no window of ours) is told from one pressed after it.
+  virtual uint64_t Presses() = 0;
 };
 
 KeyState& Keys();
@@ -28,6 +32,7 @@ class KeyStateFilter final : public QObject, public KeyState {
  public:
   using QObject::QObject;
   bool IsDown(int vk) override;
+  uint64_t Presses() override { return presses_; }
   void Clear() {
     down_.reset();
     by_scan_code_.clear();
@@ -40,6 +45,7 @@ class KeyStateFilter final : public QObject, public KeyState {
   // Lets go of Shift, Ctrl and Alt where `mods` says they are up.
   void Sync_Modifiers(Qt::KeyboardModifiers mods);
   std::bitset<256> down_;
+  uint64_t presses_ = 0;
   // The key number each physical key went down as: a release can carry
   // another key (Shift pressed or let go in between turns "1" into "!").
   QHash<quint32, int> by_scan_code_;

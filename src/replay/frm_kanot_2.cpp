@@ -71,11 +71,6 @@ void Frm_kanot_2::Show_Specials_Menu() {
   menu_specials->menuAction()->setVisible(true);
 }
 
-void Frm_kanot_2::Not_In_This_Build(QAction* item) {
-  item->setChecked(false);
-  kv::Not_In_This_Build(u'"' + item->text() + u'"');
-}
-
 Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
   Overlay_Target target;
   target.picture = Picture_large->DC();
@@ -85,6 +80,7 @@ Overlay_Target Frm_kanot_2::Overlay_For_Picture() {
   target.flip_lanemarks = Chk_Flip_Lanemarks->checkState() == Qt::Checked;
   target.topdelim_y = station_.File().RGB_Topdelim_Y();
   target.magnifier_on = Zoom_On;
+  target.auto_detect = item_auto_detect->isChecked();
   return target;
 }
 
@@ -257,9 +253,6 @@ void Frm_kanot_2::Build_Menus() {
   item_play_from_current->setCheckable(true);
   item_refresh =
       item(menu_debug, QStringLiteral("Refresh"), "item_refresh", [this] { P_Large_refresh(); });
-  item_auto_for_frame =
-      Checkable(item(menu_debug, QStringLiteral("Test Auto for frame"), "item_auto_for_frame",
-                     [this] { Not_In_This_Build(item_auto_for_frame); }));
 
   menu_specials = menu(QStringLiteral("Specials"), "menu_specials");
   itemLocalheatstart = item(menu_specials, QStringLiteral("Set Local heat start"),
@@ -270,6 +263,7 @@ void Frm_kanot_2::Build_Menus() {
   Build_Judging_Menus();
   Build_Command_Menus();
   Build_Tools_Menus();
+  Build_Detection_Menus();
 }
 
 void Frm_kanot_2::Wire_Controls() {

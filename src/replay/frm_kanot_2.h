@@ -158,7 +158,6 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   bool Zoom_On = false;
   bool Redraw_Overlay = true;
   QString Command_Line;
-  int16_t Auto_Lane_Count = 0;
   // Activated once at least: only then does the slider take the focus.
   bool Replay_Activated = false;
   bool Play_From_Current = false;
@@ -397,9 +396,23 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   }
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
-  // A check item whose feature is not in this build yet: unchecked again,
-  // and the operator is told.
-  static void Not_In_This_Build(QAction* item);
+
+  // ---- Colour detection (menu items and the run's view of the slider) ----
+  void item_auto_detect_Click();
+  void item_auto_for_frame_Click();
+  void item_test_auto_lanes_Click();
+  void item_setup_auto_Click();
+  void item_Test_Line_Click();
+  // The check mark of "Auto detect" follows the detection window.
+  void Show_Auto_Detect_Check(bool shown);
+  // The last slider position of the heat shown.
+  int32_t Last_Position() const;
+  QAction* item_auto_detect = nullptr;
+  QAction* item_display_HSL = nullptr;
+  QAction* item_Goal_HSL = nullptr;
+  QAction* item_test_auto_lanes = nullptr;
+  QAction* item_setup_auto = nullptr;
+  QAction* item_Test_Line = nullptr;
 
  signals:
   // What the windows beside it are to do; a window not built yet is not
@@ -436,6 +449,16 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Goal_HSL_Draw_Wanted();
   void Auto_Lanes_Test_Wanted(bool all_frames);
   void Pixel_Tested(uint32_t colour);
+  // The detection window shown or hidden; the lane bands built anew (a
+  // file is opened, or asked for); every band tested with no time attached
+  // ("Test auto lanes"); the goal line marked on the picture shown.
+  void Detection_Window_Wanted(bool visible);
+  void Auto_Lanes_Reset_Wanted();
+  void Auto_Lanes_Setup_Wanted();
+  // "Test Auto for frame" switched on or off.
+  void Auto_For_Frame_Changed(bool on);
+  void Auto_Lanes_Test_Only_Wanted();
+  void Goal_Line_Marks_Wanted();
   // The layout, settings and test commands' requests.
   void About_Wanted();
   void Restart_Wanted();
@@ -458,6 +481,7 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Print_Sample_Data();
   void Display_Colour_Tests();
   void Build_Judging_Menus();
+  void Build_Detection_Menus();
   void Set_Top_Delimiter(float video_y);
   void Build_Command_Menus();
   void Build_Command_Controls();

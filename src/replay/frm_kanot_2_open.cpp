@@ -30,7 +30,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Module_dependant::Trace_Text(QStringLiteral("*Handle_Open_File, filename = ") + file_name);
     emit Play_Stop_Wanted();
     station_.Field_Mode(true);
-    Auto_Lane_Count = 0;
+    emit Auto_Lanes_Reset_Wanted();
     Close_File();
     if (item_zoom->isChecked()) {
       item_zoom->setChecked(false);

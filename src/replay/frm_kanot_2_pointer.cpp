@@ -143,7 +143,8 @@ void Frm_kanot_2::Picture_large_MouseUp(int /*button*/, int /*shift*/, float /*x
 
 void Frm_kanot_2::Test_Pixel(float x, float y) {
   if (!File_Shown()) return;
-  const uint32_t colour = station_.File().Get_Field_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
+  // The picture on screen, field or frame, as the detection reads it.
+  const uint32_t colour = station_.File().Get_Shown_Pixel(Picture_Fit::To_Video(x, Picture_Scale),
                                                           Picture_Fit::To_Video(y, Picture_Scale));
   emit Pixel_Tested(colour);
 }

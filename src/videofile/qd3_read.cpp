@@ -569,9 +569,11 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
   cDIBSection& target = *obj_DIB_Deint_source[0];
   // Whatever way it goes, the frame picture holds this JPEG's decode after.
   std::vector<uint8_t> deferred = Take_Deferred_Jpeg();
+  m_Columns_Kept = false;
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
   if (box && m_Ahead) m_Ahead->Decoding_Here(frame);
   if (box && Decode_Straight(jpeg, size, *box, parity)) {
+    Keep_Columns_Of(*box, parity);
     // The box holds the frame or field; the frame picture follows when
     // looked at.
     deferred.assign(jpeg, jpeg + size);

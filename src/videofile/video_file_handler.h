@@ -341,6 +341,17 @@ class cls_VideoFile_handler : public QObject {
   // The open file's header value (the setter above is for new files).
   bool RGB_interlaced();
   void Set_RGB_interlaced(Truth v);
+  // The picture on screen: the field or the frame drawn last, turned back
+  // for a turned file, in the coordinates it is shown in. Colour of a pixel
+  // (0xFFFFFFFF outside it or before any picture), a pixel changed in
+  // memory, and the picture drawn again over the box.
+  uint32_t Get_Shown_Pixel(int16_t x, int16_t y) const;
+  void Let_Shown_Pixel(int16_t x, int16_t y, uint32_t colour);
+  void Draw_Shown_Picture(kv::DeviceContext& box);
+  // A frame or field decoded straight into a box of its own size leaves a
+  // copy of these columns, so reading them (the goal line a detection searches in
+  // every picture) costs no second decode; first > last keeps none.
+  void Keep_Shown_Columns(int16_t first, int16_t last);
   const cDIBSection* Frame_Picture() const;
   const cDIBSection* Field_Picture() const;
   const cDIBSection* Rotated_Picture() const;
@@ -804,6 +815,9 @@ class cls_VideoFile_handler : public QObject {
                         const uint8_t* source, size_t size, kv::DeviceContext& box);
   kvvf::Decode_Ahead& Ahead();
   bool Jpeg_Kind() const;
+  // Where pixel (x, y) of the picture on screen lies in the picture it is
+  // made from: a frame (whole_frame) or a field, not turned; false outside.
+  bool Shown_Source(int16_t x, int16_t y, int32_t& sx, int32_t& sy, bool& whole_frame) const;
 
   // ---- Pictures made when looked at (qd3_pictures.cpp) ----
   // The display draws straight from the decoded frame; the field picture
@@ -952,6 +966,15 @@ class cls_VideoFile_handler : public QObject {
   std::unique_ptr<QImage> m_Stage;
   std::unique_ptr<kv::DeviceContext> m_Stage_DC;
   bool m_Drawn_Straight = false;
+  // The kept columns of a frame drawn straight (shown_picture.cpp).
+  int16_t m_Keep_First = 1;
+  int16_t m_Keep_Last = 0;
+  int16_t m_Kept_First = 1;
+  int16_t m_Kept_Last = 0;
+  std::vector<uint8_t> m_Kept_Columns;
+  int32_t m_Kept_Parity = 0;  // of the field drawn, 0 for the frame
+  bool m_Columns_Kept = false;
+  void Keep_Columns_Of(kv::DeviceContext& box, int32_t parity);
 
   // Work pictures.
   std::unique_ptr<cDIBSection> obj_DIB_Rotate_Source;

@@ -200,12 +200,9 @@ TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   EXPECT_NE(Non_dependant::Read_Ini_String("windowpos", "Frm_kanot_2", ini, ""), "N/A");
 }
 
-TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
+TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
-  dialogs.messages.clear();
-  start->item_auto_detect->trigger();
-  EXPECT_EQ(dialogs.Last(), "The auto-detect window is not available in this build.");
   // The source selection comes from the start-up menu and from the
   // settings window.
   start->item_select_source->trigger();
@@ -242,30 +239,6 @@ TEST_F(ProgramRun, WhatIsNotBuiltSaysSoAndTheOtherRequestsAreAnswered) {
   keys.down.insert(17);
   about->Picture_company_Click();
   EXPECT_TRUE((*root->Replay_Window()).menu_specials->menuAction()->isVisible());
-}
-
-// Entry points of features still to come say so, once, and change nothing.
-TEST_F(ProgramRun, EntryPointsOfFeaturesToComeSaySo) {
-  const QString heat = dir.path() + "/heat.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  Frm_kanot_2& w = *root->Replay_Window();
-  ASSERT_TRUE(root->Replay().File_Shown());
-  w.Show_Position(2);
-  const std::pair<QAction*, const char*> replay_items[] = {
-      {w.item_auto_for_frame, "\"Test Auto for frame\" is not available in this build."},
-  };
-  for (const auto& [item, said] : replay_items) {
-    SCOPED_TRACE(said);
-    dialogs.messages.clear();
-    item->trigger();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.Last(), said);
-    EXPECT_FALSE(item->isChecked());
-  }
-  EXPECT_EQ(w.Slider_play->value(), 2);
 }
 
 // New heats take the live preview's lanes, from the settings, whatever heat

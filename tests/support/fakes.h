@@ -95,7 +95,13 @@ class FakeKeys : public kv::KeyState {
   FakeKeys() { kv::SetKeys(this); }
   ~FakeKeys() override { kv::SetKeys(nullptr); }
   bool IsDown(int vk) override { return down.count(vk) > 0; }
+  uint64_t Presses() override { return presses; }
+  void Press(int vk) {
+    down.insert(vk);
+    ++presses;
+  }
   std::set<int> down;
+  uint64_t presses = 0;
 };
 
 class FakeSounds : public kv::SoundPlayer {

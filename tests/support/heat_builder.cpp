@@ -111,6 +111,22 @@ Painter Finish_Scene() {
   };
 }
 
+Painter Crossing_Boats(std::vector<Boat> boats, int goal_x, uint32_t water, bool interlaced) {
+  return [boats, goal_x, water, interlaced](cDIBSection& dib, int frame) {
+    dib.Fill_with_RGB(static_cast<int32_t>(water));
+    kv::DeviceContext* dc = dib.hDC();
+    for (int y = 0; y < dib.Height(); ++y) {
+      // Odd rows (from the top, 0-based) are the frame's first field.
+      const int field = interlaced ? 2 * frame - (y % 2 == 1 ? 1 : 0) : frame;
+      for (const Boat& b : boats) {
+        if (y < b.top || y > b.bottom) continue;
+        const int bow = goal_x + 2 + (field - b.goal_field) * b.speed;
+        dc->FillSpan(y, bow - b.length, bow, b.colour);
+      }
+    }
+  };
+}
+
 std::vector<uint8_t> Jpeg(const cDIBSection& picture, int quality) {
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> out(static_cast<size_t>(picture.Width()) * picture.Height() * 3 + 10000);

@@ -43,6 +43,23 @@ int Band_Of(uint32_t colour);
 // of a real heat.
 Painter Finish_Scene();
 
+// A boat of one colour over the rows top to bottom, moving to the right by
+// `speed` pixels a field; its bow reaches the column `goal_x` (and both
+// columns beside it) at the field `goal_field`, and not a field earlier.
+struct Boat {
+  int top = 0;
+  int bottom = 0;
+  int goal_field = 1;
+  uint32_t colour = 0;
+  int length = 120;
+  int speed = 4;
+};
+// Flat water with boats crossing the goal column. Fields are counted as the
+// replay steps them: an interlaced frame n holds field 2n - 1 in its odd
+// rows and field 2n in its even rows, each painted at its own moment (as an
+// interlaced camera takes them); a progressive frame n is field n.
+Painter Crossing_Boats(std::vector<Boat> boats, int goal_x, uint32_t water, bool interlaced);
+
 struct Heat {
   int32_t width = 48;
   int32_t height = 64;
