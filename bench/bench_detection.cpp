@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "bench_offscreen_main.h"
 #include "bench_paired.h"
 #include "imaging/dib_section.h"
 #include "imaging/finish_detection.h"
@@ -117,10 +118,5 @@ BENCHMARK(BM_Detection_Over_A_Heat)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Offscreen_Main(argc, argv);
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_offscreen_main.h"
 #include "bench/bench_paired.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
@@ -196,10 +197,5 @@ BENCHMARK(BM_Field_Steps_Paired)
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::Offscreen_Main(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include "core/settings_store.h"
 #include "coreui/startup_window.h"
 #include "imaging/overlay.h"
+#include "program_fixture.h"
 #include "replay/form_auto_detect.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/single_instance.h"
@@ -37,22 +38,15 @@ constexpr uint32_t kBoat = 200 + 256 * 230;
 constexpr uint32_t kWater = 40 + 256 * 45 + 65536 * 50;
 constexpr int kGoalX = 200;
 
-class DetectionRun : public StartupRun {
+class DetectionRun : public ProgramRun {
  protected:
   void SetUp() override {
-    StartupRun::SetUp();
-    Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_detect_"));
+    ProgramRun::SetUp();
     g_Results = {};
     kvres::Reset_Results_State();
-    root = std::make_unique<Composition_Root>();
   }
   void TearDown() override {
-    StartupRun::TearDown();
-    root->Replay().File().Close_File();
-    root.reset();
-    Replay_Instance::Release();
-    Reset_Overlay_Globals();
+    ProgramRun::TearDown();
     g_Results = {};
   }
 
@@ -135,9 +129,6 @@ class DetectionRun : public StartupRun {
     Window().Show_Position(field);
     return root->Replay().Current_Time();
   }
-
-  QTemporaryDir dir;
-  std::unique_ptr<Composition_Root> root;
 };
 
 TEST_F(DetectionRun, StartHaltsAtTheFirstBoatAndContinueGoesOnToTheNext) {
