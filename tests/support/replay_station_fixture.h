@@ -27,7 +27,7 @@ class ReplayStationTest : public ::testing::Test {
     Reset_Overlay_Globals();
   }
 
-  // A new heat file of the spec (each call its own file).
+  // A new heat file written as the given description says (each call its own file).
   QString Heat(const Step_Heat& spec) {
     const QString path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
     EXPECT_TRUE(Write_Step_Heat(path, spec));
