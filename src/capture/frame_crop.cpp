@@ -107,12 +107,25 @@ __attribute__((target("avx2"))) void Yuy2_Luma_Row_Avx2(const uint8_t* in, uint8
   Yuy2_Luma_Row(in, out, n, x);
 }
 
-__attribute__((target("avx2"))) void Yuy2_Chroma_Rows_Avx2(const uint8_t* a, const uint8_t* b,
-                                                           uint8_t* u, uint8_t* v, int32_t n) {
+// The colour of 16 pixel pairs, averaged over a row pair with the Y bytes
+// shifted out (`c0`, `c1`: 16-bit U V U V ... words), split into 16 U and
+// 16 V bytes.
+__attribute__((target("avx2"))) inline void Store_Chroma_16(__m256i c0, __m256i c1, uint8_t* u,
+                                                            uint8_t* v) {
   const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
   // Bytes 0-3 of U 0-3, 4-7, 8-11, 12-15, then of V likewise, from where
   // the in-half packing leaves them.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i cu =
+      _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
+  const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
+  const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(u), _mm256_castsi256_si128(uv));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm256_extracti128_si256(uv, 1));
+}
+
+__attribute__((target("avx2"))) void Yuy2_Chroma_Rows_Avx2(const uint8_t* a, const uint8_t* b,
+                                                           uint8_t* u, uint8_t* v, int32_t n) {
   int32_t j = 0;
   for (; j + 16 <= n; j += 16) {
     const __m256i* pa = reinterpret_cast<const __m256i*>(a + 4 * j);
@@ -121,12 +134,7 @@ __attribute__((target("avx2"))) void Yuy2_Chroma_Rows_Avx2(const uint8_t* a, con
         _mm256_srli_epi16(_mm256_avg_epu8(_mm256_loadu_si256(pa), _mm256_loadu_si256(pb)), 8);
     const __m256i c1 = _mm256_srli_epi16(
         _mm256_avg_epu8(_mm256_loadu_si256(pa + 1), _mm256_loadu_si256(pb + 1)), 8);
-    const __m256i cu =
-        _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
-    const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
-    const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + j), _mm256_castsi256_si128(uv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + j), _mm256_extracti128_si256(uv, 1));
+    Store_Chroma_16(c0, c1, u + j, v + j);
   }
   Yuy2_Chroma_Rows(a, b, u, v, n, j);
 }
@@ -138,8 +146,6 @@ __attribute__((target("avx2"))) void Yuy2_Row_Pair_Avx2(const uint8_t* a, const 
                                                         uint8_t* ya, uint8_t* yb, uint8_t* u,
                                                         uint8_t* v, int32_t w) {
   const __m256i low_bytes = _mm256_set1_epi16(0x00FF);
-  const __m256i low_words = _mm256_set1_epi32(0x0000FFFF);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   int32_t j = 0;  // pixel pairs done
   for (; 2 * j + 32 <= w; j += 16) {
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4 * j));
@@ -159,12 +165,7 @@ __attribute__((target("avx2"))) void Yuy2_Row_Pair_Avx2(const uint8_t* a, const 
               0xD8));
     const __m256i c0 = _mm256_srli_epi16(_mm256_avg_epu8(a0, b0), 8);
     const __m256i c1 = _mm256_srli_epi16(_mm256_avg_epu8(a1, b1), 8);
-    const __m256i cu =
-        _mm256_packs_epi32(_mm256_and_si256(c0, low_words), _mm256_and_si256(c1, low_words));
-    const __m256i cv = _mm256_packs_epi32(_mm256_srli_epi32(c0, 16), _mm256_srli_epi32(c1, 16));
-    const __m256i uv = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(cu, cv), order);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(u + j), _mm256_castsi256_si128(uv));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(v + j), _mm256_extracti128_si256(uv, 1));
+    Store_Chroma_16(c0, c1, u + j, v + j);
   }
   Yuy2_Luma_Row(a, ya, w, 2 * j);
   if (yb) Yuy2_Luma_Row(b, yb, w, 2 * j);
