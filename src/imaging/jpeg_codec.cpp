@@ -196,21 +196,13 @@ void mIntelJPEGLibrary::Planes_To_Picture(const uint8_t* const planes[3], const 
 bool mIntelJPEGLibrary::Decode_Quietly(const uint8_t* jpeg, int32_t length, uint8_t* pixels,
                                        int32_t width, int32_t height, int32_t pitch,
                                        bool bottom_up) {
-  if (!m_Decoder) m_Decoder = tjInitDecompress();
-  if (!m_Decoder || !jpeg || length <= 0 || !pixels) return false;
-  int w = 0, h = 0, subsamp = 0, colorspace = 0;
-  if (tjDecompressHeader3(m_Decoder, jpeg, static_cast<unsigned long>(length), &w, &h, &subsamp,
-                          &colorspace) != 0 ||
-      w != width || h != height) {
-    Drop_Decoder();
-    return false;
-  }
-  if (tjDecompress2(m_Decoder, jpeg, static_cast<unsigned long>(length), pixels, width, pitch,
-                    height, TJPF_BGR, bottom_up ? TJFLAG_BOTTOMUP : 0) != 0) {
-    Drop_Decoder();
-    return false;
-  }
-  return true;
+  if (!pixels) return false;
+  // Through the line interface: the same pixels as the TurboJPEG call, a
+  // little quicker (the header is read once, no table of rows is made).
+  return Lines().Decode(jpeg, length, width, height, [&](int32_t y, uint8_t** into) {
+    into[0] = pixels + int64_t(bottom_up ? height - 1 - y : y) * pitch;
+    return 1;
+  });
 }
 
 kv::Jpeg_Lines& mIntelJPEGLibrary::Lines() {

@@ -46,6 +46,8 @@ class Decode_Ahead {
 
   // Whether this machine lets the program run on more than one core.
   static bool Second_Core();
+  // Whether frames are decoded ahead at all.
+  bool Decodes_Ahead() const { return thread_wanted_; }
 
   // Pictures of the heat's frame size from now on; everything decoded for
   // another heat (or size) is forgotten. The reader keeps no pixels of a

@@ -13,7 +13,11 @@
 #include "videofile/video_file_handler.h"
 
 kvvf::Decode_Ahead& cls_VideoFile_handler::Ahead() {
-  if (!m_Ahead) m_Ahead = std::make_unique<kvvf::Decode_Ahead>(kvvf::Decode_Ahead::Second_Core());
+  if (!m_Ahead) {
+    m_Ahead = std::make_unique<kvvf::Decode_Ahead>(kvvf::Decode_Ahead::Second_Core());
+    // Pixels kept before it existed: a decode into a spare hands them over.
+    Keep_Pixels();
+  }
   return *m_Ahead;
 }
 

@@ -570,6 +570,13 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
   // Whatever way it goes, the frame picture holds this JPEG's decode after.
   std::vector<uint8_t> deferred = Take_Deferred_Jpeg();
   m_Columns_Kept = false;
+  // A field about to be shown in place of the field still to be made from
+  // these pixels: that field will not be made, so the pixels need not stay.
+  if (parity != 0 && m_Turn_From != Turn_From::kField &&
+      m_Field_From == target.DIBSectionBitsPtr()) {
+    Forget_Pending_Field();
+    Keep_Pixels();
+  }
   if (m_Ahead && m_Ahead->Take(frame, jpeg, size, target)) return true;
   if (box && m_Ahead) m_Ahead->Decoding_Here(frame);
   if (box && Decode_Straight(jpeg, size, *box, parity)) {
@@ -583,9 +590,16 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
   }
   // Into a spare while the frame's pixels are still wanted, or while frames
   // are decoded ahead (which then pass over this one).
-  if ((m_Ahead || Frame_Is_Kept()) && Ahead().Decode_Into_Spare(frame, jpeg, size, target))
+  if (((m_Ahead && m_Ahead->Decodes_Ahead()) || Frame_Is_Kept()) &&
+      Ahead().Decode_Into_Spare(frame, jpeg, size, target))
     return true;
   Before_Frame_Change();
+  // A JPEG of the picture's size decodes straight in; anything else, or a
+  // failure, goes the classic way, which sizes the picture and tells.
+  if (target.DIBSectionBitsPtr() &&
+      m_JPEG->Decode_Quietly(jpeg, size, target.DIBSectionBitsPtr(), target.Width(),
+                             target.Height(), target.BytesPerScanLine(), true))
+    return true;
   // No frame is larger than the header's picture: a damaged JPEG header
   // must not size the picture.
   return m_JPEG->Load_JPG_From_Memory(target, jpeg, size, static_cast<int64_t>(m_RGB_X) * m_RGB_Y);

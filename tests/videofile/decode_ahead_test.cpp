@@ -183,3 +183,29 @@ TEST_F(DecodeAheadTest, QuickStepsWithFramesDecodedAheadShowWhatAPlainReaderShow
   }
   EXPECT_TRUE(dialogs_.messages.empty());
 }
+
+// A field left to be made from a frame's pixels while frames are then shown
+// whole: the pixels move into a spare when the next frame is decoded, and
+// every later decode must pass over them, also when the spares came into
+// being only with that decode.
+TEST_F(DecodeAheadTest, AFieldStillToBeMadeKeepsItsPixelsWhileFramesFollow) {
+  kvheat::Heat spec = Read_Heat();
+  spec.frames = 12;
+  spec.interlaced = true;
+  const QString path = Write_Heat("kept.qd3", spec);
+  cls_VideoFile_handler reader, reference;
+  for (cls_VideoFile_handler* v : {&reader, &reference}) {
+    v->File_name(path);
+    v->Open_RGB_File();
+    ASSERT_TRUE(v->File_open());
+  }
+  QImage image(45, 60, QImage::Format_BGR888);
+  kv::DeviceContext box(&image, false);
+  for (int field : {3, 4}) {
+    reader.Draw_RGB_Field_Stretched(field, box, 48, 64);
+    for (int frame : {5, 6, 7, 9, 2}) reader.Draw_RGB_frame_Stretched(frame, box, 48, 64);
+    reference.Draw_RGB_Field_Stretched(field, box, 48, 64);
+    ASSERT_EQ(Pixels(*reader.Field_Picture()), Pixels(*reference.Field_Picture()))
+        << "field " << field;
+  }
+}
