@@ -26,6 +26,18 @@ inline void Copy(uint8_t* d, const uint8_t* s, int32_t n) {
   }
 }
 
+// A run at most this long is copied as this many bytes, whatever its length:
+// the bytes past its end belong to the runs after it, which are copied
+// later and overwrite them. No branch on the length, where runs of a slight
+// shrink alternate between two lengths.
+constexpr int32_t kWide = 48;
+
+inline void Copy_Wide(uint8_t* d, const uint8_t* s) {
+  std::memcpy(d, s, 16);
+  std::memcpy(d + 16, s + 16, 16);
+  std::memcpy(d + 32, s + 32, 16);
+}
+
 }  // namespace
 
 void Pixel_Map::Set(const std::vector<int64_t>& columns, const std::vector<int64_t>& rows) {
@@ -47,12 +59,26 @@ void Pixel_Map::Set(const std::vector<int64_t>& columns, const std::vector<int64
   // Short runs (a stretch to a larger size, a turned picture) go pixel by
   // pixel, which is quicker than many tiny block copies.
   by_runs_ = runs_.size() * 4 <= columns_.size();
+  // The runs whose wide copy stays inside the row.
+  wide_runs_ = 0;
+  while (wide_runs_ < runs_.size() && runs_[wide_runs_].dest + kWide <= 3 * w) ++wide_runs_;
 }
 
-void Pixel_Map::Draw_Row(const uint8_t* source, int64_t row, bool wide_reads, uint8_t* out) const {
+void Pixel_Map::Draw_Row(const uint8_t* source, size_t size, int64_t row, uint8_t* out) const {
   const uint8_t* in = source + row;
+  const int64_t readable = int64_t(size) - row;  // bytes from `in` on
   if (by_runs_) {
-    for (const Run& r : runs_) Copy(out + r.dest, in + r.source, r.bytes);
+    size_t i = 0;
+    if (column_max_ + kWide <= readable) {
+      for (; i < wide_runs_; ++i) {
+        const Run& r = runs_[i];
+        if (r.bytes <= kWide)
+          Copy_Wide(out + r.dest, in + r.source);
+        else
+          Copy(out + r.dest, in + r.source, r.bytes);
+      }
+    }
+    for (; i < runs_.size(); ++i) Copy(out + runs_[i].dest, in + runs_[i].source, runs_[i].bytes);
     return;
   }
   const int64_t* column = columns_.data();
@@ -60,7 +86,7 @@ void Pixel_Map::Draw_Row(const uint8_t* source, int64_t row, bool wide_reads, ui
   int32_t x = 0;
   // Four bytes at a time, each store overlapping the next pixel; never the
   // last column, whose fourth byte would land past the row.
-  if (wide_reads) {
+  if (column_max_ + 4 <= readable) {
     for (; x + 1 < w; ++x) {
       uint32_t px;
       std::memcpy(&px, in + column[x], 4);
@@ -95,7 +121,7 @@ bool Pixel_Map::Draw(const uint8_t* source, size_t size, uint8_t* dest, ptrdiff_
             __builtin_prefetch(source + at);
         }
       }
-      Draw_Row(source, row, column_max_ + row + 4 <= int64_t(size), out);
+      Draw_Row(source, size, row, out);
       last_row = row;
     }
     last_out = out;

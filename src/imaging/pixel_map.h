@@ -37,12 +37,14 @@ class Pixel_Map {
     int32_t bytes;
     int64_t source;  // column offset of the first pixel
   };
-  void Draw_Row(const uint8_t* source, int64_t row, bool wide_reads, uint8_t* out) const;
+  // Destination row `out` from source + row, the source `size` bytes long.
+  void Draw_Row(const uint8_t* source, size_t size, int64_t row, uint8_t* out) const;
 
   std::vector<int64_t> columns_;
   std::vector<int64_t> rows_;
   std::vector<Run> runs_;
   bool by_runs_ = false;
+  size_t wide_runs_ = 0;  // leading runs whose wide copy ends inside the row
   int64_t column_min_ = 0;
   int64_t column_max_ = 0;
 };
