@@ -22,12 +22,16 @@ void Slider_Picture::Draw(cls_VideoFile_handler& file, bool field_mode, int32_t 
     else
       file.Draw_RGB_frame(position, box);
   }
-  // The official steps on the way he went: the next frames that way.
+  // The official steps on the way he went: the next frames that way, five
+  // of them, so the second core still finds work while this one decodes a
+  // frame itself.
   if (position != last_position_) direction_ = position > last_position_ ? 1 : -1;
   last_position_ = position;
   const int32_t frame =
       field_mode ? static_cast<int32_t>(std::floor(position / 2.0 + 0.5)) : position;
-  file.Decode_Next({frame + direction_, frame + 2 * direction_, frame + 3 * direction_});
+  std::vector<int32_t> next;
+  for (int32_t n = 1; n <= 5; ++n) next.push_back(frame + n * direction_);
+  file.Decode_Next(next);
 }
 
 }  // namespace Replay_Scale

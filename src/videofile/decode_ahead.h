@@ -124,9 +124,9 @@ class Decode_Ahead {
   const bool thread_wanted_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  // Room for three wished frames, a spare and the pixels the reader keeps
+  // Room for five wished frames, a spare and the pixels the reader keeps
   // (a field and a turned frame still to be made); fewer for large pictures.
-  static constexpr int kSlots = 6;
+  static constexpr int kSlots = 8;
   static constexpr int64_t kSlotBytes = 96 << 20;
   std::array<Slot, kSlots> slots_;
   int32_t width_ = 0;  // of the slots' pictures
