@@ -46,7 +46,22 @@ const uint8_t* Bytes(const QByteArray& b) {
 
 }  // namespace
 
-class DecodeAheadTest : public ReadTest {};
+class DecodeAheadTest : public ReadTest {
+ protected:
+  // An interlaced heat of `frames` frames opened by each reader.
+  void Open_Interlaced(const char* name, int frames,
+                       std::initializer_list<cls_VideoFile_handler*> readers) {
+    kvheat::Heat spec = Read_Heat();
+    spec.frames = frames;
+    spec.interlaced = true;
+    const QString path = Write_Heat(name, spec);
+    for (cls_VideoFile_handler* v : readers) {
+      v->File_name(path);
+      v->Open_RGB_File();
+      ASSERT_TRUE(v->File_open());
+    }
+  }
+};
 
 TEST_F(DecodeAheadTest, AFrameIsTakenOnlyForTheJpegItWasDecodedFrom) {
   const QString path = Write_Heat("h.qd3");
@@ -126,16 +141,8 @@ TEST_F(DecodeAheadTest, DamagedRecordsAndFramesPastTheEndAreLeftToTheReader) {
 // (without waiting for them), one without: every picture, every kept
 // picture and every time stamp must be the same.
 TEST_F(DecodeAheadTest, QuickStepsWithFramesDecodedAheadShowWhatAPlainReaderShows) {
-  kvheat::Heat spec = Read_Heat();
-  spec.frames = 40;
-  spec.interlaced = true;
-  const QString path = Write_Heat("walk.qd3", spec);
   cls_VideoFile_handler plain, ahead;
-  for (cls_VideoFile_handler* v : {&plain, &ahead}) {
-    v->File_name(path);
-    v->Open_RGB_File();
-    ASSERT_TRUE(v->File_open());
-  }
+  ASSERT_NO_FATAL_FAILURE(Open_Interlaced("walk.qd3", 40, {&plain, &ahead}));
   // Forward, back, jumps, and a random walk with runs both ways.
   std::vector<int> walk;
   for (int f = 1; f <= 30; ++f) walk.push_back(f);
@@ -189,16 +196,8 @@ TEST_F(DecodeAheadTest, QuickStepsWithFramesDecodedAheadShowWhatAPlainReaderShow
 // every later decode must pass over them, also when the spares came into
 // being only with that decode.
 TEST_F(DecodeAheadTest, AFieldStillToBeMadeKeepsItsPixelsWhileFramesFollow) {
-  kvheat::Heat spec = Read_Heat();
-  spec.frames = 12;
-  spec.interlaced = true;
-  const QString path = Write_Heat("kept.qd3", spec);
   cls_VideoFile_handler reader, reference;
-  for (cls_VideoFile_handler* v : {&reader, &reference}) {
-    v->File_name(path);
-    v->Open_RGB_File();
-    ASSERT_TRUE(v->File_open());
-  }
+  ASSERT_NO_FATAL_FAILURE(Open_Interlaced("kept.qd3", 12, {&reader, &reference}));
   QImage image(45, 60, QImage::Format_BGR888);
   kv::DeviceContext box(&image, false);
   for (int field : {3, 4}) {
