@@ -464,3 +464,42 @@ TEST(JpegCodec, StripEncodeWithTooLittleRoomRaises26001AndWritesNothingPastIt) {
   codec.Save_Strips_To_Memory(200, 120, fill, buf.data(), size, 95);
   EXPECT_EQ(size, full);
 }
+
+// The quiet decode (frames decoded ahead, frames decoded in place) gives to
+// the byte what the classic TurboJPEG decode gives, for every subsampling a
+// camera or an older file may have used, progressive files, odd sizes, and
+// either way up.
+TEST(JpegCodec, QuietDecodeGivesTheClassicDecodesPixels) {
+  mIntelJPEGLibrary codec;
+  for (const auto& [w, h] : {std::pair{64, 48}, std::pair{37, 29}, std::pair{17, 1}}) {
+    cDIBSection src;
+    Make_Test_Picture(src, w, std::max(h, 8));
+    for (int subsamp : {TJSAMP_420, TJSAMP_422, TJSAMP_444, TJSAMP_440, TJSAMP_411, TJSAMP_GRAY})
+      for (int flags : {0, TJFLAG_PROGRESSIVE}) {
+        SCOPED_TRACE(testing::Message()
+                     << w << "x" << h << " subsampling " << subsamp << " flags " << flags);
+        // A handle of its own for each: one that made a progressive file
+        // does not make a sound baseline one afterwards.
+        tjhandle enc = tjInitCompress();
+        unsigned char* jpg = nullptr;
+        unsigned long size = 0;
+        ASSERT_EQ(tjCompress2(enc, src.DIBSectionBitsPtr(), w, src.BytesPerScanLine(), h, TJPF_BGR,
+                              &jpg, &size, subsamp, 85, flags | TJFLAG_BOTTOMUP),
+                  0);
+        const std::vector<uint8_t> bytes(jpg, jpg + size);
+        tjFree(jpg);
+        tjDestroy(enc);
+        cDIBSection classic, quiet;
+        ASSERT_TRUE(codec.Load_JPG_From_Memory(classic, bytes.data(), int32_t(bytes.size())));
+        ASSERT_TRUE(quiet.Create(w, h));
+        for (bool bottom_up : {true, false}) {
+          std::vector<uint8_t> out(size_t(quiet.BytesPerScanLine()) * h, 0x5A);
+          ASSERT_TRUE(codec.Decode_Quietly(bytes.data(), int32_t(bytes.size()), out.data(), w, h,
+                                           quiet.BytesPerScanLine(), bottom_up));
+          EXPECT_EQ(Rows_Of(out.data(), w, h, quiet.BytesPerScanLine(), bottom_up),
+                    Rows_Of(classic.DIBSectionBitsPtr(), w, h, classic.BytesPerScanLine(), true))
+              << (bottom_up ? "bottom-up" : "top-down");
+        }
+      }
+  }
+}
