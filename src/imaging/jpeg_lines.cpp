@@ -131,26 +131,54 @@ bool Decode_Lines(jpeg_decompress_struct& info, Error& error, const uint8_t* jpe
   info.out_color_space = JCS_EXT_BGR;
   jpeg_start_decompress(&info);
   const size_t bytes = static_cast<size_t>(width) * 3;
-  // Two lines a call: a line pair is one row group of a 4:2:0 picture, and
-  // half the calls cost less at narrow widths.
+  // A line no row wants is skipped: the library then makes no colour pixels
+  // of it. Only inside a row of blocks, not on its first or last line, where
+  // the skip stays within the library's own row group and never moves to the
+  // next row of blocks.
+  const int32_t block_rows = info.min_DCT_scaled_size * info.max_v_samp_factor;
+  const auto skippable = [block_rows](int32_t y) {
+    const int32_t at = y % block_rows;
+    return at != 0 && at != block_rows - 1;
+  };
+  // Two lines a call where both are wanted: a line pair is one row group of
+  // a 4:2:0 picture, and half the calls cost less at narrow widths.
   constexpr int kBatch = 2;
+  uint8_t* into[kBatch][Jpeg_Lines::kMostRows] = {};
+  int n[kBatch] = {};
+  // The rows of the next line, already asked for.
+  bool have_next = false;
   while (info.output_scanline < info.output_height) {
     const auto y = static_cast<int32_t>(info.output_scanline);
-    const int lines = std::min<int>(kBatch, int(info.output_height - info.output_scanline));
-    uint8_t* into[kBatch][Jpeg_Lines::kMostRows] = {};
-    int n[kBatch] = {};
-    JSAMPROW line[kBatch];
-    for (int i = 0; i < lines; ++i) {
-      n[i] = rows(y + i, into[i]);
-      line[i] = n[i] > 0 ? into[i][0] : dropped + size_t(i) * bytes;
+    if (have_next) {
+      n[0] = n[1];
+      std::copy(std::begin(into[1]), std::end(into[1]), std::begin(into[0]));
+      have_next = false;
+    } else {
+      n[0] = rows(y, into[0]);
     }
+    if (n[0] == 0 && skippable(y)) {
+      if (jpeg_skip_scanlines(&info, 1) != 1) {
+        jpeg_abort_decompress(&info);
+        return false;
+      }
+      continue;
+    }
+    int lines = 1;
+    if (y + 1 < static_cast<int32_t>(info.output_height)) {
+      n[1] = rows(y + 1, into[1]);
+      have_next = true;
+      if (n[1] > 0 || !skippable(y + 1)) lines = 2;
+    }
+    JSAMPROW line[kBatch];
+    for (int i = 0; i < lines; ++i) line[i] = n[i] > 0 ? into[i][0] : dropped + size_t(i) * bytes;
     // A picture of one-line row groups gives one line a call; the other
-    // is asked for again.
+    // is read next time round.
     const auto got = static_cast<int>(jpeg_read_scanlines(&info, line, JDIMENSION(lines)));
     if (got <= 0) {
       jpeg_abort_decompress(&info);
       return false;
     }
+    if (got == 2) have_next = false;
     // Copied while the lines are still in the cache.
     for (int i = 0; i < got; ++i)
       for (int r = 1; r < n[i]; ++r) std::memcpy(into[i][r], line[i], bytes);

@@ -465,13 +465,16 @@ TEST(JpegCodec, StripEncodeWithTooLittleRoomRaises26001AndWritesNothingPastIt) {
   EXPECT_EQ(size, full);
 }
 
-// The quiet decode (frames decoded ahead, frames decoded in place) gives to
-// the byte what the classic TurboJPEG decode gives, for every subsampling a
-// camera or an older file may have used, progressive files, odd sizes, and
-// either way up.
+// The quiet decodes (frames decoded ahead, frames decoded in place, fields
+// decoded straight into the window) give to the byte what the classic
+// TurboJPEG decode gives, for every subsampling a camera or an older file
+// may have used, progressive files, odd sizes, and either way up; a field
+// is the classic decode's field. The lines of the other field are skipped,
+// so the heights run over several rows of blocks and end inside one.
 TEST(JpegCodec, QuietDecodeGivesTheClassicDecodesPixels) {
   mIntelJPEGLibrary codec;
-  for (const auto& [w, h] : {std::pair{64, 48}, std::pair{37, 29}, std::pair{17, 1}}) {
+  for (const auto& [w, h] :
+       {std::pair{64, 48}, std::pair{37, 29}, std::pair{17, 1}, std::pair{61, 83}}) {
     cDIBSection src;
     Make_Test_Picture(src, w, std::max(h, 8));
     for (int subsamp : {TJSAMP_420, TJSAMP_422, TJSAMP_444, TJSAMP_440, TJSAMP_411, TJSAMP_GRAY})
@@ -499,6 +502,18 @@ TEST(JpegCodec, QuietDecodeGivesTheClassicDecodesPixels) {
           EXPECT_EQ(Rows_Of(out.data(), w, h, quiet.BytesPerScanLine(), bottom_up),
                     Rows_Of(classic.DIBSectionBitsPtr(), w, h, classic.BytesPerScanLine(), true))
               << (bottom_up ? "bottom-up" : "top-down");
+          for (int parity : {1, 2}) {
+            cDIBSection want;
+            ASSERT_TRUE(want.Create(w, h));
+            ASSERT_TRUE(image_ops::deinterlaceFrame2(classic.Bits(), want.Bits(), w, h, parity));
+            std::fill(out.begin(), out.end(), 0x5A);
+            ASSERT_TRUE(codec.Decode_Field_Quietly(bytes.data(), int32_t(bytes.size()), out.data(),
+                                                   w, h, quiet.BytesPerScanLine(), bottom_up,
+                                                   parity));
+            EXPECT_EQ(Rows_Of(out.data(), w, h, quiet.BytesPerScanLine(), bottom_up),
+                      Rows_Of(want.DIBSectionBitsPtr(), w, h, want.BytesPerScanLine(), true))
+                << "field " << parity << (bottom_up ? " bottom-up" : " top-down");
+          }
         }
       }
   }
