@@ -1,6 +1,7 @@
 #include "capture/frame_crop.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -172,7 +173,47 @@ __attribute__((target("avx2"))) void Yuy2_Row_Pair_Avx2(const uint8_t* a, const 
   Yuy2_Chroma_Rows(a, b, u, v, (w + 1) / 2, j);
 }
 
+// The same with AVX-512 byte permutes, 64 pixels a round: one permute
+// picks a row's 64 brightness bytes out of its 128, one each the 32 U and
+// the 32 V bytes out of the averaged pair; the rest goes the AVX2 way.
+// Stores of half a register are masked stores of the whole one.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Yuy2_Row_Pair_Vbmi(
+    const uint8_t* a, const uint8_t* b, uint8_t* ya, uint8_t* yb, uint8_t* u, uint8_t* v,
+    int32_t w) {
+  // Byte k of each: the byte of the 128 (first register, then second) that goes there.
+  static constexpr auto kPicks = [](int step, int first) {
+    std::array<uint8_t, 64> i{};
+    for (int k = 0; k < 64; ++k) i[size_t(k)] = uint8_t((first + step * k) & 127);
+    return i;
+  };
+  alignas(64) static constexpr std::array<uint8_t, 64> kLuma = kPicks(2, 0);
+  alignas(64) static constexpr std::array<uint8_t, 64> kU = kPicks(4, 1);
+  alignas(64) static constexpr std::array<uint8_t, 64> kV = kPicks(4, 3);
+  const __m512i luma = _mm512_load_si512(kLuma.data());
+  const __m512i pick_u = _mm512_load_si512(kU.data());
+  const __m512i pick_v = _mm512_load_si512(kV.data());
+  constexpr __mmask64 kHalf = 0xFFFFFFFFull;
+  int32_t j = 0;  // pixel pairs done
+  for (; 2 * j + 64 <= w; j += 32) {
+    const __m512i a0 = _mm512_loadu_si512(a + 4 * j);
+    const __m512i a1 = _mm512_loadu_si512(a + 4 * j + 64);
+    const __m512i b0 = _mm512_loadu_si512(b + 4 * j);
+    const __m512i b1 = _mm512_loadu_si512(b + 4 * j + 64);
+    _mm512_storeu_si512(ya + 2 * j, _mm512_permutex2var_epi8(a0, luma, a1));
+    if (yb) _mm512_storeu_si512(yb + 2 * j, _mm512_permutex2var_epi8(b0, luma, b1));
+    const __m512i c0 = _mm512_avg_epu8(a0, b0);
+    const __m512i c1 = _mm512_avg_epu8(a1, b1);
+    _mm512_mask_storeu_epi8(u + j, kHalf, _mm512_permutex2var_epi8(c0, pick_u, c1));
+    _mm512_mask_storeu_epi8(v + j, kHalf, _mm512_permutex2var_epi8(c0, pick_v, c1));
+  }
+  if (2 * j < w)
+    Yuy2_Row_Pair_Avx2(a + 4 * j, b + 4 * j, ya + 2 * j, yb ? yb + 2 * j : nullptr, u + j, v + j,
+                       w - 2 * j);
+}
+
 const bool g_Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool g_Vbmi = g_Avx2 && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512vbmi");
 #endif
 
 void Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
@@ -205,7 +246,7 @@ void Yuy2_Crop_To_I420(const uint8_t* packed, int32_t stride, int32_t x0, int32_
     const size_t c = static_cast<size_t>((r - first) / 2);
 #if defined(__x86_64__) || defined(__i386__)
     if (g_Avx2 && x0 % 2 == 0) {
-      Yuy2_Row_Pair_Avx2(row0 + 2 * x0, row1 + 2 * x0, py,
+      (g_Vbmi ? Yuy2_Row_Pair_Vbmi : Yuy2_Row_Pair_Avx2)(row0 + 2 * x0, row1 + 2 * x0, py,
                          r + 1 < first + lines ? py + strides[0] : nullptr,
                          planes[1] + c * strides[1], planes[2] + c * strides[2], w);
       continue;
