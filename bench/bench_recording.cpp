@@ -23,8 +23,8 @@
 // frames before the next. dropped: frames the delivery dropped because the
 // UI thread was still busy with the one before (target 0). latency_*_ms:
 // from a frame's arrival on the camera thread to the end of its handling
-// (its record queued, during a segment), over every frame; target: worst
-// under one frame period, 20 ms. segment_end_ms: the longest the UI thread
+// (its record queued, during a segment), over every frame after the first
+// five; target: worst under one frame period, 20 ms. segment_end_ms: the longest the UI thread
 // spent ending a segment. records_lost: records queued but not in the file
 // once the writer is through (target 0).
 #include <benchmark/benchmark.h>
@@ -309,7 +309,14 @@ void BM_RecordUnderLoad(benchmark::State& state) {
     });
     loop.exec();
   };
+  // The first frames make the delivery's buffers and the encoder, as the
+  // camera's first frames do long before a heat is recorded; they count
+  // neither as dropped nor in the latencies.
   handle(5);
+  {
+    std::lock_guard lock(arrivals_mutex);
+    latencies.clear();
+  }
   const uint32_t dropped_before = delivery.Dropped();
   double segment_end_ms = 0;
   int32_t queued = 0;
