@@ -212,8 +212,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Yuy2_Row_Pair_Vbmi(
 }
 
 const bool g_Avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-const bool g_Vbmi = g_Avx2 && __builtin_cpu_supports("avx512bw") &&
-                    __builtin_cpu_supports("avx512vbmi");
+const bool g_Vbmi =
+    g_Avx2 && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 #endif
 
 void Luma_Row(const uint8_t* in, uint8_t* out, int32_t n) {
@@ -246,9 +246,9 @@ void Yuy2_Crop_To_I420(const uint8_t* packed, int32_t stride, int32_t x0, int32_
     const size_t c = static_cast<size_t>((r - first) / 2);
 #if defined(__x86_64__) || defined(__i386__)
     if (g_Avx2 && x0 % 2 == 0) {
-      (g_Vbmi ? Yuy2_Row_Pair_Vbmi : Yuy2_Row_Pair_Avx2)(row0 + 2 * x0, row1 + 2 * x0, py,
-                         r + 1 < first + lines ? py + strides[0] : nullptr,
-                         planes[1] + c * strides[1], planes[2] + c * strides[2], w);
+      (g_Vbmi ? Yuy2_Row_Pair_Vbmi : Yuy2_Row_Pair_Avx2)(
+          row0 + 2 * x0, row1 + 2 * x0, py, r + 1 < first + lines ? py + strides[0] : nullptr,
+          planes[1] + c * strides[1], planes[2] + c * strides[2], w);
       continue;
     }
 #endif
