@@ -44,10 +44,13 @@ class Replay_Side final : public kvmar::Marathon_Replay {
     window_.SliderPlay_Focus();
     window_.Slider_play_Scroll();
   }
-  void Show_Frame(const QString& file, int32_t frame) override {
+  bool Show_Frame(const QString& file, int32_t frame) override {
     if (!station_.File_Shown() || station_.File().File_name() != file)
       window_.Handle_Open_File(file);
+    // Never a frame number of another recording than the one asked for.
+    if (!station_.File_Shown() || station_.File().File_name() != file) return false;
     window_.Show_Position(frame);
+    return true;
   }
 
  private:

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,11 +42,41 @@ bool WriteAll(int fd, const QByteArray& data) {
   return true;
 }
 
+// The name of the file a save writes beside its target: ".tmp" and up to
+// seven letters or digits.
+QByteArray TempName(const QByteArray& target) {
+  return target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// Seconds after which an empty file of ours beside the target belongs to no
+// save running now: a save writes its file at once.
+constexpr int kStaleTempSeconds = 60;
+
+// A save that was killed between making its file beside the target and
+// writing it left that file empty; the next save of the target removes it.
+void RemoveStaleTemps(const QString& final_path) {
+  const QFileInfo target(final_path);
+  const QString prefix = target.fileName() + QStringLiteral(".tmp");
+  const QDateTime old = QDateTime::currentDateTime().addSecs(-kStaleTempSeconds);
+  const QDir folder = target.absoluteDir();
+  for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString name = f.fileName();
+    if (!name.startsWith(prefix) || f.isSymLink() || f.size() != 0 || f.lastModified() > old)
+      continue;
+    const QString tail = name.mid(prefix.size());
+    const bool ours =
+        !tail.isEmpty() && tail.size() <= 7 && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+          return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+        });
+    if (ours) QFile::remove(f.filePath());
+  }
+}
+
 // Creates a new file beside target, readable by its owner only until the
 // old file's mode is copied onto it; a new file gets the usual mode.
 int CreateBeside(const QByteArray& target, bool replacing, QByteArray* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    *temp = TempName(target);
     const int fd =
         ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -112,6 +145,7 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error
     return fail(SystemError(errno));
   }
 
+  RemoveStaleTemps(final_path);
   QByteArray temp;
   const int fd = CreateBeside(target, replacing, &temp);
   if (fd < 0) return fail(SystemError(errno));

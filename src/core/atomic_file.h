@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file saves: the new content is written beside the file, synced, and
-// renamed over it, so a crash leaves either the old or the new file. The new
+// renamed over it, so a crash leaves either the old or the new file. An
+// empty file of that kind left by a save killed before it wrote goes at the
+// next save of the same file, once it is a minute old. The new
 // file keeps the old one's mode (and its owner where the process may set it).
 // A file that grants write permission to nobody is read-only for every user,
 // root included, and is never replaced.

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QValidator>
 
@@ -15,8 +16,14 @@ class Cp1252_Validator final : public QValidator {
  public:
   Cp1252_Validator(const QString& what, QObject* parent) : QValidator(parent), what_(what) {}
 
+  void Allow(const QString& text) {
+    for (QString rest = text, c; !(c = First_Outside_Cp1252(rest)).isEmpty();
+         rest = rest.mid(rest.indexOf(c) + c.size()))
+      if (!allowed_.contains(c)) allowed_.append(c);
+  }
+
   State validate(QString& input, int&) const override {
-    const QString refused = First_Outside_Cp1252(input);
+    const QString refused = Refused(input);
     if (refused.isEmpty()) return Acceptable;
     // The box is still inside its key or paste handling: the message waits
     // until that is done, and one edit gives one message.
@@ -31,7 +38,15 @@ class Cp1252_Validator final : public QValidator {
   }
 
  private:
+  QString Refused(const QString& input) const {
+    for (QString rest = input, c; !(c = First_Outside_Cp1252(rest)).isEmpty();
+         rest = rest.mid(rest.indexOf(c) + c.size()))
+      if (!allowed_.contains(c)) return c;
+    return {};
+  }
+
   QString what_;
+  QStringList allowed_;  // characters the program put in, each once
   mutable bool message_queued_ = false;
 };
 
@@ -39,6 +54,13 @@ class Cp1252_Validator final : public QValidator {
 
 void Accept_Cp1252_Only(QLineEdit* box, const QString& what) {
   box->setValidator(new Cp1252_Validator(what, box));
+}
+
+void Set_Checked_Text(QLineEdit* box, const QString& text) {
+  if (auto* v =
+          const_cast<Cp1252_Validator*>(dynamic_cast<const Cp1252_Validator*>(box->validator())))
+    v->Allow(text);
+  box->setText(text);
 }
 
 }  // namespace kv

@@ -12,4 +12,9 @@ namespace kv {
 // `what` names the box's text in the message ("the heat ID").
 void Accept_Cp1252_Only(QLineEdit* box, const QString& what);
 
+// The program puts a text into such a box (one read from a file): it is
+// shown as it is, and characters of it that the page cannot hold stay
+// editable in that box; only the ones typed are refused.
+void Set_Checked_Text(QLineEdit* box, const QString& text);
+
 }  // namespace kv

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +27,7 @@
 #include "core/station_settings.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
+#include "coreui/cp1252_text_box.h"
 #include "coreui/named_controls.h"
 #include "coreui/window_utils.h"
 #include "marathon/marathon_names.h"
@@ -105,6 +107,7 @@ void Form_Kavelund_marathon::Build() {
   Label_PC_time->setMinimumWidth(80);
   race->addWidget(Label_PC_time);
   root->addLayout(race);
+  kv::Accept_Cp1252_Only(Text_racename, QStringLiteral("the race name"));
   connect(Text_racename, &QLineEdit::textChanged, this, [this] { Text_racename_Change(); });
 
   Frame_classes = Named(new QGroupBox(QStringLiteral("Classes"), this), "Frame_classes");
@@ -172,14 +175,19 @@ void Form_Kavelund_marathon::Build_Rows(QWidget* parent) {
     e->installEventFilter(this);
     return e;
   };
+  // Only what the 1252 page holds is typed, as in the capture window.
+  auto checked = [](QLineEdit* e, const char* what) {
+    kv::Accept_Cp1252_Only(e, QString::fromLatin1(what));
+    return e;
+  };
   for (int r = 1; r <= kRows; ++r) {
-    Text_heat[r] = box("Text_heat", r, 80);
+    Text_heat[r] = checked(box("Text_heat", r, 80), "the heat ID");
     Text_heat[r]->setText(QStringLiteral("text"));
-    Text_heat_name[r] = box("Text_heat_name", r, 0);
+    Text_heat_name[r] = checked(box("Text_heat_name", r, 0), "the heat name");
     Text_heat_name[r]->setMinimumWidth(150);
-    Text_start[r] = box("Text_start", r, 70);
+    Text_start[r] = checked(box("Text_start", r, 70), "the start time");
     Text_start[r]->setText(QStringLiteral("00:00:00"));
-    Text_competitor[r] = box("Text_competitor", r, 56);
+    Text_competitor[r] = checked(box("Text_competitor", r, 56), "the highest competitor number");
     Text_competitor[r]->setAlignment(Qt::AlignRight);
     Label_marathon_item[r] =
         Named(new QLabel(QStringLiteral("00"), parent), Element("Label_marathon_item", r));
@@ -279,28 +287,34 @@ void Form_Kavelund_marathon::closeEvent(QCloseEvent* event) {
   // Desktop closes never get here (the close item is taken away).
   Form_QueryUnload();
   Timer1->stop();
+  // Unloaded ("Restart program"): the next showing loads it afresh.
+  loaded_ = false;
   event->accept();
 }
 
 // ---- The registration file ----
 
-bool Form_Kavelund_marathon::Save_Or_Tell() {
+bool Form_Kavelund_marathon::Save_Or_Tell(bool whatever_changed) {
+  using Saved = kvmar::Heat_Registration::Save_Result;
   QString why;
-  switch (reg_.Save(&why)) {
-    case kvmar::Heat_Registration::Save_Result::Saved:
+  switch (whatever_changed ? reg_.Save(&why) : reg_.Save_Changes(&why)) {
+    case Saved::Saved:
+    case Saved::Unchanged:
       return true;
-    case kvmar::Heat_Registration::Save_Result::No_File:
+    case Saved::No_File:
       kv::MsgBox(QStringLiteral("No Marathon file! (smf)"));
       return false;
-    case kvmar::Heat_Registration::Save_Result::Failed:
+    case Saved::Failed:
       kv::MsgBox(QStringLiteral("The marathon file was not saved: ") + why, kv::vbCritical);
+      return false;
+    case Saved::Failed_Again:
       return false;
   }
   return false;
 }
 
 void Form_Kavelund_marathon::Save_Marathon_File() {
-  Save_Or_Tell();
+  Save_Or_Tell(true);
 }
 
 void Form_Kavelund_marathon::item_create_marathon_file_Click() {
@@ -324,6 +338,7 @@ void Form_Kavelund_marathon::Create_Marathon_File() {
     }
     Load_Form_Data();
     Deselect_all_Heats();
+    Announce_Chosen_Heat();
   });
 }
 
@@ -331,18 +346,29 @@ void Form_Kavelund_marathon::Load_Form_Data() {
   if (!reg_.Has_File()) return;
   loading_ = true;
   Show_Page();
-  Text_racename->setText(reg_.File().Event_Name());
+  kv::Set_Checked_Text(Text_racename, reg_.File().Event_Name());
   loading_ = false;
+}
+
+void Form_Kavelund_marathon::Announce_Chosen_Heat() {
+  if (!kv::Station().Marathon_Mode) return;
+  const int heat = reg_.Selected_Heat();
+  if (heat == 0) {
+    emit Heat_Chosen({});
+    return;
+  }
+  emit Heat_Chosen({heat, reg_.Value(heat, Heat_Field::Num), reg_.Value(heat, Heat_Field::Name),
+                    reg_.Value(heat, Heat_Field::Start)});
 }
 
 void Form_Kavelund_marathon::Show_Page() {
   for (int r = 1; r <= kRows; ++r) {
     const int heat = reg_.Heat_Of_Row(r);
-    Text_heat[r]->setText(reg_.Value(heat, Heat_Field::Num));
-    Text_heat_name[r]->setText(reg_.Value(heat, Heat_Field::Name));
-    Text_start[r]->setText(reg_.Value(heat, Heat_Field::Start));
+    kv::Set_Checked_Text(Text_heat[r], reg_.Value(heat, Heat_Field::Num));
+    kv::Set_Checked_Text(Text_heat_name[r], reg_.Value(heat, Heat_Field::Name));
+    kv::Set_Checked_Text(Text_start[r], reg_.Value(heat, Heat_Field::Start));
     if (!Text_start[r]->text().isEmpty()) Colour_Start(r);
-    Text_competitor[r]->setText(reg_.Value(heat, Heat_Field::High_Competitor));
+    kv::Set_Checked_Text(Text_competitor[r], reg_.Value(heat, Heat_Field::High_Competitor));
     Label_marathon_item[r]->setText(QString::number(heat));
   }
   UpDown1->blockSignals(true);
@@ -377,7 +403,8 @@ void Form_Kavelund_marathon::Text_heat_Change(int row) {
 }
 
 void Form_Kavelund_marathon::Text_heat_LostFocus(int row) {
-  if (!reg_.Has_File()) return;
+  // Leaving a box that was not edited saves nothing (and tells nothing).
+  if (!reg_.Has_File() || !Edited(Text_heat[row])) return;
   kv::Trap(Loc("Text_heat_LostFocus"), [&] {
     const int heat = reg_.Heat_Of_Row(row);
     const int other = reg_.Duplicate_Of(heat);
@@ -398,8 +425,15 @@ void Form_Kavelund_marathon::Text_heat_name_Change(int row) {
            [&] { Write(row, Heat_Field::Name, Text_heat_name[row]->text()); });
 }
 
-void Form_Kavelund_marathon::Text_heat_name_LostFocus(int /*row*/) {
+void Form_Kavelund_marathon::Text_heat_name_LostFocus(int row) {
+  if (!Edited(Text_heat_name[row])) return;
   kv::Trap(Loc("Text_heat_name_LostFocus"), [this] { Save_Or_Tell(); });
+}
+
+bool Form_Kavelund_marathon::Edited(QLineEdit* box) {
+  if (!box->isModified()) return false;
+  box->setModified(false);
+  return true;
 }
 
 void Form_Kavelund_marathon::Colour_Start(int row) {
@@ -422,13 +456,34 @@ void Form_Kavelund_marathon::Text_start_Change(int row) {
 void Form_Kavelund_marathon::Text_start_MouseDown(int row) {
   if (!Non_dependant::Ctrl_Down()) return;
   Text_start[row]->setText(Non_dependant::Time_Text());
+  // Stored when the box is left, as a typed time is.
+  Text_start[row]->setModified(true);
 }
 
 void Form_Kavelund_marathon::Text_start_LostFocus(int row) {
-  if (!kv::Station().Marathon_Mode) return;
+  if (!kv::Station().Marathon_Mode || !Edited(Text_start[row])) return;
   kv::Trap(kv::OfSub(QStringLiteral("Text_start_LostFocus"), kRegistrationForm), [&] {
-    const QString kept = kvmar::Format_Start_Time(Text_start[row]->text());
-    if (kept != Text_start[row]->text()) Text_start[row]->setText(kept);
+    const QString typed = Text_start[row]->text();
+    const QString kept = kvmar::Format_Start_Time(typed);
+    if (reg_.Has_File() && kept.isEmpty() && !typed.trimmed().isEmpty()) {
+      // A mistyped start never empties the heat's start.
+      const int heat = reg_.Heat_Of_Row(row);
+      const QString start = reg_.Value(heat, Heat_Field::Start);
+      {
+        const QSignalBlocker quiet(Text_start[row]);
+        Text_start[row]->setText(start);
+      }
+      if (!start.isEmpty()) Colour_Start(row);
+      kv::MsgBox(QStringLiteral("\"%1\" is no start time! Type hours and minutes, with or without "
+                                "seconds, as 9:05 or 09:05:07.\r\n")
+                         .arg(typed) +
+                     (start.isEmpty()
+                          ? QStringLiteral("Heat %1 still has no start time.").arg(heat)
+                          : QStringLiteral("Heat %1 keeps its start %2.").arg(heat).arg(start)),
+                 kv::vbExclamation);
+      return;
+    }
+    if (kept != typed) Text_start[row]->setText(kept);
     Write(row, Heat_Field::Start, kept);
     Save_Or_Tell();
   });

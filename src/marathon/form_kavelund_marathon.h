@@ -141,8 +141,14 @@ class Form_Kavelund_marathon : public QWidget, public kv::Marathon_Start_Target 
   void Colour_Start(int row);
   void Stamp_Start(int heat, const QString& time);
   bool Write(int row, kvmar::Heat_Field field, const QString& text);
-  // "No Marathon file! (smf)", or why the save failed.
-  bool Save_Or_Tell();
+  // Saves what changed (everything when asked): "No Marathon file! (smf)",
+  // or why the save failed, once for each change that was not saved.
+  bool Save_Or_Tell(bool whatever_changed = false);
+  // The operator edited the box since it was last left; the mark is taken.
+  static bool Edited(QLineEdit* box);
+  // The set-time window learns the chosen heat (or that there is none) as
+  // the file now has it.
+  void Announce_Chosen_Heat();
   int Row_Of(QObject* control, const std::array<QLineEdit*, kRows + 1>& array) const;
 
   QWidget* rows_ = nullptr;

@@ -178,6 +178,8 @@ void Form_Kavelund_marathon::Copy_XML_file() {
     return;
   }
   Load_Form_Data();
+  // The set-time window times against the heat as the new file has it.
+  Announce_Chosen_Heat();
   kv::MsgBox(source + QStringLiteral(" copied into this PC!"));
 }
 
@@ -217,5 +219,5 @@ void Form_Kavelund_marathon::item_fill_times_Click() {
 
 void Form_Kavelund_marathon::item_dump_xml_Click() {
   // The safe save all the same: a document that did not load is not written.
-  if (Save_Or_Tell()) kv::MsgBox(QStringLiteral("Marathon XML file saved as: ") + reg_.Path());
+  if (Save_Or_Tell(true)) kv::MsgBox(QStringLiteral("Marathon XML file saved as: ") + reg_.Path());
 }

@@ -70,6 +70,8 @@ void frm_dualentry::Show_Dialog() {
   show();
   raise();
   activateWindow();
+  // A key still on its way from the set-time window changes nothing.
+  CancelButton->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_dualentry::Override_Click() {
@@ -81,9 +83,9 @@ void frm_dualentry::CancelButton_Click() {
 }
 
 void frm_dualentry::Command_show_old_Click() {
+  if (!settime_.See_Previous()) return;
   Command_show_old->setEnabled(false);
   Command_show_current->setEnabled(true);
-  settime_.See_Previous();
 }
 
 void frm_dualentry::Command_show_current_Click() {

@@ -30,6 +30,10 @@ bool Marathon_Work() {
   return kv::Station().Marathon_Mode || g_Current_File.Marathon_File;
 }
 
+QString Loc(const char* proc) {
+  return kv::OfForm(QString::fromLatin1(proc), kSetTimeForm);
+}
+
 QGroupBox* Frame(QWidget* parent, const char* caption, QWidget* content) {
   auto* f = new QGroupBox(QString::fromLatin1(caption), parent);
   auto* l = new QVBoxLayout(f);
@@ -112,10 +116,28 @@ void Frm_Kavelund_Marathon_settime::Build() {
 void Frm_Kavelund_Marathon_settime::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   Form_Load();
+  // What the window had to say while it was hidden.
+  while (!untold_.empty()) {
+    const Untold u = untold_.front();
+    untold_.erase(untold_.begin());
+    kv::MsgBox(u.text, u.style);
+  }
+}
+
+void Frm_Kavelund_Marathon_settime::Tell(const QString& text, int style) {
+  // A message of a hidden window would take the keys typed into another.
+  if (isVisible())
+    kv::MsgBox(text, style);
+  else
+    untold_.push_back({text, style});
 }
 
 void Frm_Kavelund_Marathon_settime::Form_Load() {
   if (loaded_ || g_Program.Program_Ending || !Marathon_Work()) return;
+  kv::Trap(Loc("Form_Load"), [this] { Load_Result_File(); });
+}
+
+void Frm_Kavelund_Marathon_settime::Load_Result_File() {
   loaded_ = true;
   Non_dependant::Mark_Loaded(this);
   if (results_.Folder().isEmpty()) results_.Folder(kv::Station().Marathon_Folder);
@@ -128,21 +150,20 @@ void Frm_Kavelund_Marathon_settime::Form_Load() {
   using Open = kvmar::Marathon_Result_File::Open_Outcome;
   switch (out.kind) {
     case Open::Loaded:
-      kv::MsgBox(QStringLiteral("Loaded existing Marathon results file\r\n") +
-                 QString::number(out.entries) + QStringLiteral(" Competitor entries"));
+      Tell(QStringLiteral("Loaded existing Marathon results file\r\n") +
+           QString::number(out.entries) + QStringLiteral(" Competitor entries"));
       break;
     case Open::Created:
-      kv::MsgBox(QStringLiteral("Created a new Marathon result file"));
+      Tell(QStringLiteral("Created a new Marathon result file"));
       break;
     case Open::Set_Aside:
-      kv::MsgBox(QStringLiteral("The Marathon result file %1 could not be read (%2).\r\nIt was "
-                                "moved to %3.\r\nCreated a new Marathon result file")
-                     .arg(results_.Temp_Path(), out.why, out.set_aside),
-                 kv::vbExclamation);
+      Tell(QStringLiteral("The Marathon result file could not be read:\r\n%1.\r\nIt was moved "
+                          "to %2.\r\nCreated a new Marathon result file")
+               .arg(out.why, out.set_aside),
+           kv::vbExclamation);
       break;
     case Open::Failed:
-      kv::MsgBox(QStringLiteral("No Marathon result file could be opened: ") + out.why,
-                 kv::vbCritical);
+      Tell(QStringLiteral("No Marathon result file could be opened: ") + out.why, kv::vbCritical);
       break;
   }
   Update_Num_Entries();
@@ -155,6 +176,9 @@ void Frm_Kavelund_Marathon_settime::Form_QueryUnload() {
 void Frm_Kavelund_Marathon_settime::closeEvent(QCloseEvent* event) {
   Form_QueryUnload();
   if (dual_->isVisible()) dual_->close();
+  // Unloaded: the next showing loads it afresh, with no heat and no frame.
+  loaded_ = false;
+  frame_shown_ = false;
   event->accept();
 }
 
@@ -220,6 +244,10 @@ kvmar::Marathon_Result_File::Entry Frm_Kavelund_Marathon_settime::Entry_On_Scree
 }
 
 void Frm_Kavelund_Marathon_settime::Command_XML_Click() {
+  kv::Trap(Loc("Command_XML_Click"), [this] { Set_Time(); });
+}
+
+void Frm_Kavelund_Marathon_settime::Set_Time() {
   const kvmar::Marathon_Result_File::Entry e = Entry_On_Screen();
   replay_.Focus_Slider();
   const Set out = results_.Set_Time(e, kv::SystemClock().TickMs());
@@ -261,18 +289,21 @@ void Frm_Kavelund_Marathon_settime::Command_XML_Click() {
 }
 
 void Frm_Kavelund_Marathon_settime::Command_find_heat_Click() {
-  emit Find_Heat_Wanted(Text_kanoe_num->text());
+  kv::Trap(Loc("Command_find_heat_Click"),
+           [this] { emit Find_Heat_Wanted(Text_kanoe_num->text()); });
 }
 
 void Frm_Kavelund_Marathon_settime::Command_close_Click() {
-  const auto out = results_.Close(Hosts(), kv::SystemClock().Now());
-  Update_Num_Entries();
-  if (!out.closed) {
-    kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why, kv::vbCritical);
-    return;
-  }
-  if (!out.why.isEmpty()) kv::MsgBox(out.why, kv::vbCritical);
-  kv::MsgBox(QStringLiteral("The result file is now closed"));
+  kv::Trap(Loc("Command_close_Click"), [this] {
+    const auto out = results_.Close(Hosts(), kv::SystemClock().Now());
+    Update_Num_Entries();
+    if (!out.closed) {
+      kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why, kv::vbCritical);
+      return;
+    }
+    if (!out.why.isEmpty()) kv::MsgBox(out.why, kv::vbCritical);
+    kv::MsgBox(QStringLiteral("The result file is now closed"));
+  });
 }
 
 // ---- The duplicate entry dialog's work ----
@@ -281,24 +312,46 @@ void Frm_Kavelund_Marathon_settime::Handle_Duplicate_Entry() {
   dual_->Show_Dialog();
 }
 
-void Frm_Kavelund_Marathon_settime::See_Previous() {
-  m_Current_File = replay_.File_Name();
-  m_Current_Frame = replay_.Frame_Label().toInt();
-  if (m_Previous_File.isEmpty()) {
-    kv::MsgBox(QStringLiteral("The earlier entry has no video file to show."));
-    return;
-  }
-  replay_.Show_Frame(m_Previous_File, m_Previous_Frame);
+bool Frm_Kavelund_Marathon_settime::See_Previous() {
+  bool shown = false;
+  kv::Trap(Loc("See_Previous"), [&] {
+    if (m_Previous_File.isEmpty()) {
+      kv::MsgBox(QStringLiteral("The earlier entry has no video file to show."));
+      return;
+    }
+    const QString file = replay_.File_Name();
+    const int32_t frame = replay_.Frame_Label().toInt();
+    // A recording that is gone leaves the current one on screen (the replay
+    // has said why), and the position to come back to as it was.
+    if (!replay_.Show_Frame(m_Previous_File, m_Previous_Frame)) return;
+    m_Current_File = file;
+    m_Current_Frame = frame;
+    shown = true;
+  });
+  return shown;
 }
 
 void Frm_Kavelund_Marathon_settime::See_Current() {
   // Nothing was saved yet: there is no position to go back to.
   if (g_Program.Program_Ending || m_Current_File.isEmpty()) return;
-  replay_.Show_Frame(m_Current_File, m_Current_Frame);
+  kv::Trap(Loc("See_Current"), [this] { replay_.Show_Frame(m_Current_File, m_Current_Frame); });
 }
 
 void Frm_Kavelund_Marathon_settime::Override_Result() {
-  if (!results_.Override(Entry_On_Screen())) return;
-  kv::MsgBox(QStringLiteral("New result saved"));
-  dual_->hide();
+  kv::Trap(Loc("Override_Result"), [this] {
+    using Override = kvmar::Marathon_Result_File::Override_Outcome;
+    switch (results_.Override(Entry_On_Screen())) {
+      case Override::No_Frame:
+        kv::MsgBox(
+            QStringLiteral("No video frame shown! The earlier entry was not overridden. Open "
+                           "the marathon recording and step to the competitor's frame."));
+        return;
+      case Override::Failed:
+        return;
+      case Override::Saved:
+        kv::MsgBox(QStringLiteral("New result saved"));
+        dual_->hide();
+        return;
+    }
+  });
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "marathon/marathon_replay.h"
 #include "marathon/marathon_results.h"
@@ -57,7 +58,8 @@ class Frm_Kavelund_Marathon_settime : public QWidget {
 
   // ---- The duplicate entry dialog's work ----
   void Handle_Duplicate_Entry();
-  void See_Previous();
+  // False when the earlier entry's frame could not be shown.
+  bool See_Previous();
   void See_Current();
   void Override_Result();
 
@@ -83,6 +85,10 @@ class Frm_Kavelund_Marathon_settime : public QWidget {
 
  private:
   void Build();
+  void Load_Result_File();
+  void Set_Time();
+  // A message box, or, while the window is hidden, one when it shows.
+  void Tell(const QString& text, int style = 0);
   kvmar::Marathon_Result_File::Hosts Hosts() const;
   // What is on screen now, as an entry.
   kvmar::Marathon_Result_File::Entry Entry_On_Screen() const;
@@ -98,4 +104,9 @@ class Frm_Kavelund_Marathon_settime : public QWidget {
   int32_t m_Previous_Frame = 0;
   QString m_Current_File;
   int32_t m_Current_Frame = 0;
+  struct Untold {
+    QString text;
+    int style = 0;
+  };
+  std::vector<Untold> untold_;
 };

@@ -47,6 +47,7 @@ Heat_Registration::Open_Outcome Heat_Registration::Open() {
     return out;
   }
   found_ = true;
+  Saved_Now();
   out.state = Open_State::Found;
   return out;
 }
@@ -54,6 +55,7 @@ Heat_Registration::Open_Outcome Heat_Registration::Open() {
 bool Heat_Registration::Reload(QString* why) {
   if (!file_.Load(path_, why)) return false;
   found_ = true;
+  Saved_Now();
   return true;
 }
 
@@ -65,21 +67,54 @@ bool Heat_Registration::Create(const QString& race_name, const QDateTime& now, Q
   // What is on disk is what the window shows from now on.
   if (!file_.Load(path_, why)) return false;
   found_ = true;
+  Saved_Now();
   Deselect_All();
   return true;
 }
 
+void Heat_Registration::Changed(int what) {
+  ++changes_;
+  last_changed_ = what;
+}
+
+void Heat_Registration::Saved_Now() {
+  saved_changes_ = changes_;
+  told_ = -1;
+}
+
 Heat_Registration::Save_Result Heat_Registration::Save(QString* why) {
   if (!found_) return Save_Result::No_File;
-  return file_.Save(path_, why) ? Save_Result::Saved : Save_Result::Failed;
+  if (!file_.Save(path_, why)) return Save_Result::Failed;
+  Saved_Now();
+  return Save_Result::Saved;
+}
+
+Heat_Registration::Save_Result Heat_Registration::Save_Changes(QString* why) {
+  if (!found_) return Save_Result::No_File;
+  if (!Unsaved()) return Save_Result::Unchanged;
+  if (file_.Save(path_, why)) {
+    Saved_Now();
+    return Save_Result::Saved;
+  }
+  if (told_ == last_changed_) return Save_Result::Failed_Again;
+  told_ = last_changed_;
+  return Save_Result::Failed;
 }
 
 bool Heat_Registration::Write(int heat, Heat_Field field, const QString& text) {
-  return found_ && file_.Set_Value(heat, field, text);
+  if (!found_) return false;
+  const bool same = file_.Value(heat, field) == text;
+  if (!file_.Set_Value(heat, field, text)) return false;
+  if (!same) Changed(heat * 4 + static_cast<int>(field));
+  return true;
 }
 
 bool Heat_Registration::Write_Event_Name(const QString& text) {
-  return found_ && file_.Set_Event_Name(text);
+  if (!found_) return false;
+  const bool same = file_.Event_Name() == text;
+  if (!file_.Set_Event_Name(text)) return false;
+  if (!same) Changed(0);
+  return true;
 }
 
 int Heat_Registration::Duplicate_Of(int heat) const {

@@ -51,8 +51,20 @@ class Heat_Registration {
   // A new, empty file with the race name replaces the file, the earlier one
   // kept as a backup. No heat is chosen afterwards.
   bool Create(const QString& race_name, const QDateTime& now, QString* why);
-  enum class Save_Result { Saved, No_File, Failed };
+  enum class Save_Result {
+    Saved,
+    Unchanged,  // the file holds the document already: nothing written
+    No_File,
+    Failed,       // not saved (why)
+    Failed_Again  // not saved, and the change is the one whose failure was told
+  };
+  // Writes the document whatever it holds.
   Save_Result Save(QString* why);
+  // Writes the document when it holds changes the file has not. Failures
+  // that follow one another for the same value (a race name typed on) are
+  // told once.
+  Save_Result Save_Changes(QString* why);
+  bool Unsaved() const { return changes_ != saved_changes_; }
 
   // ---- Values ----
   // Writes the heat's value into the document (not yet to disk); false
@@ -113,6 +125,14 @@ class Heat_Registration {
   std::set<int> marked_;
   bool pressed_once_ = false;
   uint32_t last_press_ = 0;
+  // Changes made to the document and how many of them the file holds; the
+  // value last changed, and the one whose failed save was told (-1: none).
+  uint64_t changes_ = 0;
+  uint64_t saved_changes_ = 0;
+  int last_changed_ = -1;
+  int told_ = -1;
+  void Changed(int what);
+  void Saved_Now();
 };
 
 }  // namespace kvmar

@@ -1,6 +1,9 @@
 #include "marathon/marathon_file.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringList>
+#include <optional>
 #include <string>
 
 #include "core/atomic_file.h"
@@ -46,13 +49,119 @@ pugi::xml_node Heat_Node(const pugi::xml_document& doc, int heat, Heat_Field fie
   return Select(doc, std::string("//heat[@id=$id]/") + Field_Name(field), heat);
 }
 
-// The declaration names the code page; a file without one is UTF-8.
-QString Decode(const QByteArray& bytes) {
-  const QByteArray head = bytes.left(bytes.indexOf("?>") + 2).toLower();
-  if (head.startsWith("<?xml") &&
-      (head.contains("iso-8859-1") || head.contains("latin1") || head.contains("latin-1")))
-    return kv::FromLatin1(bytes);
-  return QString::fromUtf8(bytes);
+// The encodings a registration file is read and written in.
+enum class Codec { Utf8, Latin1, Cp1252, Ascii };
+
+// The encoding a declaration names; UTF-8 when it names none.
+std::optional<Codec> Codec_Named(const QString& declared) {
+  const QString name = declared.trimmed().toLower();
+  if (name.isEmpty() || name == u"utf-8" || name == u"utf8") return Codec::Utf8;
+  static const QStringList latin1 = {
+      QStringLiteral("iso-8859-1"), QStringLiteral("iso8859-1"),
+      QStringLiteral("iso_8859-1"), QStringLiteral("iso_8859-1:1987"),
+      QStringLiteral("latin1"),     QStringLiteral("latin-1"),
+      QStringLiteral("l1"),         QStringLiteral("cp819"),
+      QStringLiteral("ibm819"),     QStringLiteral("iso-ir-100"),
+      QStringLiteral("csisolatin1")};
+  if (latin1.contains(name)) return Codec::Latin1;
+  if (name == u"windows-1252" || name == u"cp1252" || name == u"x-cp1252") return Codec::Cp1252;
+  if (name == u"us-ascii" || name == u"ascii" || name == u"ansi_x3.4-1968") return Codec::Ascii;
+  return std::nullopt;
+}
+
+pugi::xml_node Declaration(const pugi::xml_document& doc) {
+  for (pugi::xml_node n : doc.children())
+    if (n.type() == pugi::node_declaration) return n;
+  return {};
+}
+
+QString Declared(const pugi::xml_document& doc) {
+  return QString::fromUtf8(Declaration(doc).attribute("encoding").value());
+}
+
+QString Decode(const QByteArray& bytes, Codec codec) {
+  switch (codec) {
+    case Codec::Utf8:
+      return QString::fromUtf8(bytes);
+    case Codec::Cp1252:
+      return kv::FromCp1252(bytes);
+    case Codec::Latin1:
+    case Codec::Ascii:  // bytes above 127 are kept as they were
+      return kv::FromLatin1(bytes);
+  }
+  return {};
+}
+
+bool Holds(Codec codec, char32_t u) {
+  switch (codec) {
+    case Codec::Utf8:
+      return true;
+    case Codec::Latin1:
+      return u <= 0xFF;
+    case Codec::Ascii:
+      return u < 0x80;
+    case Codec::Cp1252:
+      return u <= 0xFFFF && (u == u'?' || kv::Cp1252Byte(QChar(static_cast<char16_t>(u))) != '?');
+  }
+  return false;
+}
+
+bool Holds_All(Codec codec, const char* utf8) {
+  for (char32_t u : QString::fromUtf8(utf8).toUcs4())
+    if (!Holds(codec, u)) return false;
+  return true;
+}
+
+// Names, comments and the like cannot hold a character reference: the
+// encoding must hold every character of them.
+bool Names_Fit(Codec codec, pugi::xml_node node) {
+  switch (node.type()) {
+    case pugi::node_comment:
+    case pugi::node_cdata:
+    case pugi::node_pi:
+    case pugi::node_doctype:
+      if (!Holds_All(codec, node.value())) return false;
+      break;
+    case pugi::node_pcdata:
+      return true;
+    default:
+      break;
+  }
+  if (!Holds_All(codec, node.name())) return false;
+  for (pugi::xml_attribute a : node.attributes()) {
+    if (!Holds_All(codec, a.name())) return false;
+    if (node.type() == pugi::node_declaration && !Holds_All(codec, a.value())) return false;
+  }
+  for (pugi::xml_node child : node.children())
+    if (!Names_Fit(codec, child)) return false;
+  return true;
+}
+
+// The text in the encoding; a character it cannot hold, which stands in a
+// value, is written as a character reference.
+QByteArray Encode(const QString& text, Codec codec) {
+  if (codec == Codec::Utf8) return text.toUtf8();
+  QByteArray out;
+  out.reserve(text.size());
+  for (char32_t u : text.toUcs4()) {
+    if (!Holds(codec, u)) {
+      out += "&#x" + QByteArray::number(static_cast<uint>(u), 16).toUpper() + ';';
+    } else if (codec == Codec::Cp1252) {
+      out += kv::Cp1252Byte(QChar(static_cast<char16_t>(u)));
+    } else {
+      out += static_cast<char>(u);
+    }
+  }
+  return out;
+}
+
+// A value as the document holds it: control characters XML 1.0 does not
+// allow become "?".
+QString Value_Text(const QString& text) {
+  QString out = text;
+  for (QChar& c : out)
+    if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') c = u'?';
+  return out;
 }
 
 }  // namespace
@@ -100,13 +209,41 @@ bool Marathon_File::Check(const pugi::xml_document& doc, QString* why) {
 }
 
 bool Marathon_File::Load_Bytes(const QByteArray& bytes, QString* why) {
-  pugi::xml_document loaded;
-  const kv::XmlParseError err = kv::LoadXml(loaded, Decode(bytes));
-  if (err.errorCode != 0) {
-    if (why) *why = QStringLiteral("%1 (line position %2)").arg(err.reason).arg(err.linepos);
+  auto fail = [why](const QString& text) {
+    if (why) *why = text;
     return false;
+  };
+  static const QByteArray kBom("\xEF\xBB\xBF");
+  const bool bom = bytes.startsWith(kBom);
+  const QByteArray body = bom ? bytes.mid(kBom.size()) : bytes;
+  // Read byte for byte first, for the declaration: it names the encoding.
+  pugi::xml_document loaded;
+  const kv::XmlParseError err = kv::LoadXml(loaded, kv::FromLatin1(body));
+  if (err.errorCode != 0)
+    return fail(QStringLiteral("%1 (line position %2)").arg(err.reason).arg(err.linepos));
+  const QString declared = Declared(loaded);
+  std::optional<Codec> codec = bom ? Codec::Utf8 : Codec_Named(declared);
+  bool utf8_instead = false;
+  if (!codec) {
+    // An encoding this program does not know: taken as UTF-8 when the
+    // bytes are that, and then saved as such, under a declaration that
+    // says so; never guessed otherwise.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(body));
+    if (utf8.hasError())
+      return fail(QStringLiteral("it declares the encoding \"%1\", which this program does not "
+                                 "read (UTF-8, ISO-8859-1, Windows-1252 and US-ASCII it does)")
+                      .arg(declared));
+    codec = Codec::Utf8;
+    utf8_instead = true;
+  }
+  if (*codec != Codec::Latin1 && *codec != Codec::Ascii) {
+    const kv::XmlParseError again = kv::LoadXml(loaded, Decode(body, *codec));
+    if (again.errorCode != 0)
+      return fail(QStringLiteral("%1 (line position %2)").arg(again.reason).arg(again.linepos));
   }
   if (!Check(loaded, why)) return false;
+  if (utf8_instead) Declaration(loaded).attribute("encoding").set_value("utf-8");
   doc_.reset(loaded);
   return true;
 }
@@ -121,7 +258,14 @@ bool Marathon_File::Load(const QString& path, QString* why) {
 }
 
 QByteArray Marathon_File::Bytes() const {
-  return kv::ToLatin1(kv::XmlText(doc_));
+  const Codec codec = Codec_Named(Declared(doc_)).value_or(Codec::Utf8);
+  if (codec == Codec::Utf8 || Names_Fit(codec, doc_)) return Encode(kv::XmlText(doc_), codec);
+  // A name or comment the declared encoding cannot hold: the file is
+  // written in UTF-8 and its declaration says so.
+  pugi::xml_document copy;
+  copy.reset(doc_);
+  Declaration(copy).attribute("encoding").set_value("utf-8");
+  return kv::XmlText(copy).toUtf8();
 }
 
 bool Marathon_File::Save(const QString& path, QString* why) const {
@@ -141,7 +285,7 @@ QString Marathon_File::Value(int heat, Heat_Field field) const {
 bool Marathon_File::Set_Value(int heat, Heat_Field field, const QString& text) {
   const pugi::xml_node node = Node(heat, field);
   if (!node) return false;
-  kv::SetNodeText(node, kv::ToHeaderRepertoire(text));
+  kv::SetNodeText(node, Value_Text(text));
   return true;
 }
 
@@ -152,7 +296,7 @@ QString Marathon_File::Event_Name() const {
 bool Marathon_File::Set_Event_Name(const QString& text) {
   const pugi::xml_node node = doc_.select_node("//event_name").node();
   if (!node) return false;
-  kv::SetNodeText(node, kv::ToHeaderRepertoire(text));
+  kv::SetNodeText(node, Value_Text(text));
   return true;
 }
 

@@ -44,8 +44,11 @@ class Marathon_File {
   // Writes the document whole and atomically, the earlier file kept as
   // "marathon.xml.bak". False (the file unchanged) for an empty document.
   bool Save(const QString& path, QString* why) const;
-  // The file's bytes: the declaration, the root, each followed by CR LF,
-  // in ISO-8859-1 as the declaration says.
+  // The file's bytes: the declaration, the root, each followed by CR LF, in
+  // the encoding the declaration names (ISO-8859-1 for a new file; UTF-8,
+  // Windows-1252 and US-ASCII as a front office may send them). A value's
+  // character the encoding cannot hold is written as a character reference,
+  // so every value loads again as it was saved.
   QByteArray Bytes() const;
   bool Empty() const { return !doc_.document_element(); }
 

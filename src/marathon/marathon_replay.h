@@ -21,8 +21,9 @@ class Marathon_Replay {
   virtual void Focus_Slider() = 0;
   // The frame at the slider is shown again (with its time).
   virtual void Show_Again() = 0;
-  // The recording is opened when another is open, and the frame shown.
-  virtual void Show_Frame(const QString& file, int32_t frame) = 0;
+  // The recording is opened when another is open, and the frame shown;
+  // false (the replay as it was) when the recording could not be opened.
+  virtual bool Show_Frame(const QString& file, int32_t frame) = 0;
 };
 
 // The heat the operator chose in the registration window, as the set-time

@@ -111,16 +111,15 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
     out.kind = Set_Outcome::No_Frame;
     return out;
   }
-  try {
-    doc_->Read_Competitor_node(e.heat_id, e.competitor, out.previous_file, out.previous_frame);
-    if (!out.previous_file.isEmpty()) {
-      out.kind = Set_Outcome::Duplicate;
-      return out;
+  // An earlier entry is a duplicate whatever its video reference holds
+  // (none, or an empty one).
+  if (doc_->Has_Competitor(e.heat_id, e.competitor)) {
+    try {
+      doc_->Read_Competitor_node(e.heat_id, e.competitor, out.previous_file, out.previous_frame);
+    } catch (const vb::Error&) {
+      out.previous_file.clear();
+      out.previous_frame = 0;
     }
-  } catch (const vb::Error&) {
-    // An earlier entry without a readable video reference is an entry all the same.
-    out.previous_file.clear();
-    out.previous_frame = 0;
     out.kind = Set_Outcome::Duplicate;
     return out;
   }
@@ -147,9 +146,13 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
   return out;
 }
 
-bool Marathon_Result_File::Override(const Entry& e) {
+Marathon_Result_File::Override_Outcome Marathon_Result_File::Override(const Entry& e) {
+  // As for a new entry: a time needs a frame of a recording on screen.
+  if (!e.frame_shown || e.elapsed.trimmed().isEmpty()) return Override_Outcome::No_Frame;
   return doc_->Override_Competitor_Node(e.heat_id, e.competitor, Without_Leading_Blanks(e.elapsed),
-                                        {}, {}, e.video_file, e.video_frame);
+                                        {}, {}, e.video_file, e.video_frame)
+             ? Override_Outcome::Saved
+             : Override_Outcome::Failed;
 }
 
 Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hosts,

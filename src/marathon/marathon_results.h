@@ -79,8 +79,10 @@ class Marathon_Result_File {
   // "Set time" at the millisecond tick.
   Set_Outcome Set_Time(const Entry& entry, uint32_t tick);
   // The competitor's earlier entry in the heat takes the entry's time,
-  // file and frame, and the file is saved; false when it could not.
-  bool Override(const Entry& entry);
+  // file and frame, and the file is saved. Refused without a frame on
+  // screen; Failed ("Override failed!" told) when it could not be saved.
+  enum class Override_Outcome { Saved, No_Frame, Failed };
+  Override_Outcome Override(const Entry& entry);
 
   struct Close_Outcome {
     bool closed = false;

@@ -157,7 +157,10 @@ void Frm_kanot_2::Form_QueryUnload() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_QueryUnload"), kForm), [this] {
     Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, begin"));
     Timer_keyb_event->stop();
-    station_.File().Close_File();
+    // The heat goes with the window: loaded again ("Restart program") it
+    // shows none, and the set-time window no frame of it.
+    Close_File();
+    Picture_large->Cls();
     update();
     Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0),
                                      vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));

@@ -28,6 +28,12 @@ using namespace Frm_kanot_2_Parts;
 void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Open_File"), kForm), [&] {
     Module_dependant::Trace_Text(QStringLiteral("*Handle_Open_File, filename = ") + file_name);
+    // A named file that is not there opens nothing and closes nothing: the
+    // heat on screen stays (its results and the marathon entry shown with it).
+    if (!file_name.isEmpty() && !Module_dependant::FileExists(file_name)) {
+      kv::MsgBox(QStringLiteral("File does not exist!") + kCrLf + file_name, kv::vbOKOnly);
+      return;
+    }
     emit Play_Stop_Wanted();
     station_.Field_Mode(true);
     emit Auto_Lanes_Reset_Wanted();

@@ -33,6 +33,23 @@ pugi::xml_node Competitor(const pugi::xml_document& doc, const QString& heat, co
   return Select(doc, "//result[@id=$heat]/competitor[@nbr=$nbr]", heat, nbr);
 }
 
+// Values keep their line ends, and an element holding only blanks (an
+// "event" of one blank) keeps them; the line breaks between elements go.
+constexpr unsigned kLoadFlags = (pugi::parse_default | pugi::parse_declaration |
+                                 pugi::parse_comments | pugi::parse_ws_pcdata_single) &
+                                ~pugi::parse_eol;
+
+// The elements every entry and the closing need; a file without one of them
+// is no result file to carry on with.
+QString Missing_Part(const pugi::xml_document& doc) {
+  for (const char* part : {"heats", "results", "lastfile"}) {
+    const std::string xpath = std::string("//") + part;
+    if (!Select(doc, xpath.c_str()))
+      return QStringLiteral("it has no <%1> element").arg(QString::fromLatin1(part));
+  }
+  return {};
+}
+
 pugi::xml_node Required(pugi::xml_node node, const char* what) {
   if (!node) vb::Raise(vb::kNoObject, {}, QString::fromLatin1(what));
   return node;
@@ -91,20 +108,27 @@ bool Class_Kavelund_result_XML::Load_Existing_XML(const QString& path) {
   } else {
     const QByteArray bytes = file.readAll();
     const pugi::xml_parse_result parsed =
-        m_Doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                          pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
+        m_Doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kLoadFlags);
     if (!parsed)
       why = QStringLiteral("%1 at byte %2")
                 .arg(QString::fromUtf8(parsed.description()))
                 .arg(parsed.offset);
     else if (std::string(m_Doc.document_element().name()) != "race")
       why = QStringLiteral("it holds no race results");
+    else
+      why = Missing_Part(m_Doc);
   }
-  if (why.isEmpty()) return true;
+  if (why.isEmpty()) {
+    // Saved in UTF-8 whatever the file was: the declaration says so from now on.
+    if (pugi::xml_node decl = m_Doc.first_child(); decl.type() == pugi::node_declaration) {
+      if (pugi::xml_attribute enc = decl.attribute("encoding")) enc.set_value("utf-8");
+    }
+    return true;
+  }
   m_Doc.reset();
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (!m_Unloadable.contains(absolute)) m_Unloadable.append(absolute);
-  return Fail(QStringLiteral("%1 could not be loaded (%2); it is left as it is").arg(path, why));
+  return Fail(QStringLiteral("%1 could not be loaded: %2").arg(path, why));
 }
 
 bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
@@ -225,6 +249,10 @@ void Class_Kavelund_result_XML::xCreate_Participant_Node(
 
 int32_t Class_Kavelund_result_XML::Count_Competitor_Nodes() const {
   return static_cast<int32_t>(m_Doc.select_nodes("//competitor").size());
+}
+
+bool Class_Kavelund_result_XML::Has_Competitor(const QString& heat_id, const QString& nbr) const {
+  return static_cast<bool>(Competitor(m_Doc, heat_id, nbr));
 }
 
 void Class_Kavelund_result_XML::Read_Competitor_node(const QString& heat_id, const QString& nbr,

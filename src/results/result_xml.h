@@ -27,8 +27,10 @@ class Class_Kavelund_result_XML {
   // break, "results". The file name is not touched.
   void Initialize_DOM();
   // The document becomes the file's content; line breaks between elements
-  // are not kept. False when the file is missing or does not load (the
-  // document is then empty; Last_Error tells why).
+  // are not kept, and the declaration names UTF-8, which the saves write.
+  // False when the file is missing, does not load or lacks "heats",
+  // "results" or "lastfile" (the document is then empty; Last_Error tells
+  // why).
   bool Load_Existing_XML(const QString& path);
   void XML_Filename(const QString& path) { m_File_Name = path; }
   QString XML_Filename() const { return m_File_Name; }
@@ -63,6 +65,8 @@ class Class_Kavelund_result_XML {
                               const QString& video_frame);
   // Competitors in the whole document, all heats together.
   int32_t Count_Competitor_Nodes() const;
+  // The heat's result holds a competitor of that number.
+  bool Has_Competitor(const QString& heat_id, const QString& nbr) const;
   // The video reference of the first such competitor; the empty text and 0
   // when there is none. Raises 91 when its video children are missing and
   // 13 when the frame is not a number.

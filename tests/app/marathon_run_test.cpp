@@ -22,6 +22,7 @@
 #include "marathon/frm_kavelund_marathon_settime.h"
 #include "marathon/marathon_file.h"
 #include "program_fixture.h"
+#include "replay/replay_picture.h"
 #include "support/box_client.h"
 #include "support/capture_fakes.h"
 #include "support/replay_fixture.h"
@@ -128,6 +129,52 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
                        "</elapsed_time><video_file>" +
                        heat.toUtf8() + "</video_file><video_frame>0003</video_frame>"))
       << results.toStdString();
+}
+
+// One colour all over: no frame in it.
+bool Blank(const QImage& picture) {
+  QImage blank = picture;
+  blank.fill(picture.pixel(0, 0));
+  return picture == blank;
+}
+
+TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
+  Registration_File();
+  Heat_Spec spec;
+  spec.marathon = true;
+  spec.interlaced = false;
+  spec.first_local = 36303400 - 2 * 40;
+  const QString heat = dir.path() + QStringLiteral("/marathon1.qd3");
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  start->item_new_startup->trigger();
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
+  window.Command_Go->click();
+  Frm_kanot_2& replay = *root->Replay_Window();
+  replay.Handle_Open_File(heat);
+  replay.Show_Position(3);
+  ASSERT_EQ(Set_Time().Label_elapsed->text(), QStringLiteral(" 05:03,40"));
+  ASSERT_FALSE(replay.Label_heatID->text().isEmpty());
+  ASSERT_FALSE(Blank(replay.Picture_large->Picture()));
+
+  dialogs.messages.clear();
+  replay.item_restart->trigger();
+  ASSERT_TRUE(window.isVisible());
+  window.Command_Go->click();
+  ASSERT_TRUE(Set_Time().isVisible());
+  EXPECT_FALSE(root->Replay().File_Shown());
+  EXPECT_TRUE(replay.Label_heatID->text().isEmpty());
+  EXPECT_TRUE(replay.Label_start_time->text().isEmpty());
+  EXPECT_TRUE(Blank(replay.Picture_large->Picture())) << "the picture of the heat before stays";
+  // Both marathon windows loaded again: the result file taken over, the
+  // first heat chosen, and no frame's time left.
+  EXPECT_TRUE(
+      dialogs.Shown(QStringLiteral("Loaded existing Marathon results file\r\n0 "
+                                   "Competitor entries")));
+  EXPECT_EQ(Set_Time().Lbl_heatID->text(), QStringLiteral("X"));
+  EXPECT_TRUE(Set_Time().Label_heattime->text().isEmpty());
+  EXPECT_TRUE(Set_Time().Label_elapsed->text().isEmpty());
 }
 
 TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {

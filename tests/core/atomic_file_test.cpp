@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,6 +103,37 @@ TEST_F(AtomicFile, MissingFolderIsReported) {
   QString error;
   EXPECT_FALSE(kv::AtomicWriteFile(Path("no/such/x.ini"), "new", &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(AtomicFile, EmptyFilesOfAKilledSaveGoAtTheNextSaveOnceStale) {
+  Put(Path("marathon.xml"), "old", 0644);
+  const QDateTime two_minutes_ago = QDateTime::currentDateTime().addSecs(-120);
+  struct Beside {
+    const char* name;
+    QByteArray bytes;
+    bool old;
+    bool stays;
+  } beside[] = {
+      {"marathon.xml.tmp1x9z", {}, true, false},          // a save killed before it wrote
+      {"marathon.xml.bak.tmpa0", {}, true, true},         // another file's: its own save clears it
+      {"marathon.xml.tmpq2w3e4", {}, false, true},        // perhaps a save running now
+      {"marathon.xml.tmpk8", "half a file", true, true},  // holds something: left to a person
+      {"marathon.xml.tmpTOOLONG12", {}, true, true},      // not a name of ours
+      {"marathon.xml.tmp", {}, true, true},
+  };
+  for (const Beside& b : beside) {
+    Put(Path(b.name), b.bytes, 0600);
+    if (b.old) {
+      QFile f(Path(b.name));
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(two_minutes_ago, QFileDevice::FileModificationTime));
+    }
+  }
+  ASSERT_TRUE(kv::AtomicWriteFile(Path("marathon.xml"), "new"));
+  EXPECT_EQ(Get(Path("marathon.xml")), "new");
+  for (const Beside& b : beside) EXPECT_EQ(QFile::exists(Path(b.name)), b.stays) << b.name;
+  ASSERT_TRUE(kv::AtomicWriteKeepingBackup(Path("marathon.xml"), "newer"));
+  EXPECT_FALSE(QFile::exists(Path("marathon.xml.bak.tmpa0")));
 }
 
 }  // namespace

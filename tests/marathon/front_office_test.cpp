@@ -71,6 +71,81 @@ TEST_F(FrontOffice, ACopyReplacesTheLocalFileAfterAskingAndKeepsItsBackup) {
   EXPECT_EQ(File_Bytes(Data("marathon.xml.bak")), local);
 }
 
+TEST_F(FrontOffice, AfterACopyTheSetTimeWindowTimesAgainstTheHeatAsTheNewFileHasIt) {
+  Office_File(QStringLiteral("Women K1"));
+  form->show();
+  form->item_copy_xml->trigger();
+  std::vector<kvmar::Chosen_Heat> chosen;
+  QObject::connect(form.get(), &Form_Kavelund_marathon::Heat_Chosen,
+                   [&](const kvmar::Chosen_Heat& h) { chosen.push_back(h); });
+  Click(form->Text_heat[1]);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen.back().name, QStringLiteral("Women K1"));
+
+  Office_File(QStringLiteral("Men C1"));
+  dialogs.answers = {kv::vbYes};
+  form->item_copy_xml->trigger();
+  ASSERT_EQ(chosen.size(), 2u);
+  EXPECT_EQ(chosen.back().number, 1);
+  EXPECT_EQ(chosen.back().id, QStringLiteral("FO1"));
+  EXPECT_EQ(chosen.back().name, QStringLiteral("Men C1"));
+
+  // The heat chosen is no heat of the new file: none is timed against.
+  kvmar::Marathon_File empty;
+  empty.Create(QStringLiteral("Front office race"), clock.now);
+  ASSERT_TRUE(empty.Save(Share() + QStringLiteral("/marathon.xml"), nullptr));
+  dialogs.answers = {kv::vbYes};
+  form->item_copy_xml->trigger();
+  ASSERT_EQ(chosen.size(), 3u);
+  EXPECT_TRUE(chosen.back().id.isEmpty());
+}
+
+TEST_F(FrontOffice, AFileDeclaredUtf8KeepsItsLettersThroughTheCopyAndEverySave) {
+  form->show();
+  const QByteArray office_bytes =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kavelund_marathon_file>"
+      "<event_name>Ma\xC3\xB0ur \xC4\x8C"
+      "esk\xC3\xBD</event_name>" +
+      [] {
+        QByteArray heats;
+        for (int n = 1; n <= 60; ++n)
+          heats += "<heat id=\"" + QByteArray::number(n) +
+                   "\"><heat_num/><heat_name/><heat_highcompetitor/><heat_start/></heat>";
+        return heats;
+      }() +
+      "</Kavelund_marathon_file>\r\n";
+  QByteArray named = office_bytes;
+  named.replace("<heat id=\"1\"><heat_num/><heat_name/>",
+                "<heat id=\"1\"><heat_num>\xC5\xBD"
+                "1</heat_num><heat_name>\xC5\xA0tafeta "
+                "\xC4\x8Cr\xC3\xA9</heat_name>");
+  Write_File(Share() + QStringLiteral("/marathon.xml"), named);
+  form->item_copy_xml->trigger();
+  ASSERT_TRUE(form->Registration().Has_File()) << dialogs.Last().toStdString();
+  const QString name = QStringLiteral("\u0160tafeta \u010Cr\u00E9");
+  EXPECT_EQ(form->Text_heat_name[1]->text(), name);
+  EXPECT_EQ(form->Text_racename->text(), QStringLiteral("Ma\u00F0ur \u010Cesk\u00FD"));
+  Type(form->Text_heat_name[2], QStringLiteral("Men K1"));
+  const QByteArray saved = File_Bytes(Data("marathon.xml"));
+  EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_TRUE(saved.contains("<heat_name>\xC5\xA0tafeta \xC4\x8Cr\xC3\xA9</heat_name>"));
+  kvmar::Marathon_File again;
+  QString why;
+  ASSERT_TRUE(again.Load(Data("marathon.xml"), &why)) << why.toStdString();
+  EXPECT_EQ(again.Value(1, Heat_Field::Name), name);
+  EXPECT_EQ(again.Value(1, Heat_Field::Num), QStringLiteral("\u017D1"));
+  EXPECT_EQ(again.Value(2, Heat_Field::Name), QStringLiteral("Men K1"));
+  // The letters the file brought stay editable; a typed one outside the
+  // page is refused.
+  form->Text_heat_name[1]->end(false);
+  form->Text_heat_name[1]->insert(QStringLiteral(" \u010C"));
+  EXPECT_EQ(form->Text_heat_name[1]->text(), name + QStringLiteral(" \u010C"));
+  form->Text_heat[1]->end(false);
+  form->Text_heat[1]->insert(QStringLiteral("\u0106"));
+  EXPECT_EQ(form->Text_heat[1]->text(), QStringLiteral("\u017D1"));
+  QCoreApplication::processEvents();
+}
+
 TEST_F(FrontOffice, ABadIncomingFileIsRefusedAndTheLocalFileUnchanged) {
   Office_File(QStringLiteral("Women K1"));
   form->show();

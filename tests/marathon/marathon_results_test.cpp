@@ -146,6 +146,19 @@ TEST_F(MarathonResults, AnEarlierEntryWithoutVideoIsADuplicateToo) {
   EXPECT_TRUE(again.previous_file.isEmpty());
 }
 
+TEST_F(MarathonResults, AnEarlierEntryWithAnEmptyVideoReferenceIsADuplicateToo) {
+  // As an override without a frame on screen used to leave it.
+  QFile::copy(
+      QStringLiteral(KV_TEST_SOURCE_DIR "/marathon/fixtures/KavelundMarathon_Temp_empty_video.xml"),
+      Temp());
+  Marathon_Result_File file(Folder());
+  ASSERT_EQ(file.Open(Hosts(), clock_.now).kind, Marathon_Result_File::Open_Outcome::Loaded);
+  const Set again = file.Set_Time(Entry("17"), 5000);
+  EXPECT_EQ(again.kind, Set::Duplicate);
+  EXPECT_TRUE(again.previous_file.isEmpty());
+  EXPECT_EQ(file.Entries(), 1);
+}
+
 TEST_F(MarathonResults, OverrideWritesTheTimeAsStoredAndSaves) {
   Marathon_Result_File file(Folder());
   file.Open(Hosts(), clock_.now);
@@ -153,12 +166,20 @@ TEST_F(MarathonResults, OverrideWritesTheTimeAsStoredAndSaves) {
   Marathon_Result_File::Entry now = Entry();
   now.elapsed = QStringLiteral("-00:05,00");
   now.video_frame = QStringLiteral("0007");
-  EXPECT_TRUE(file.Override(now));
+  using Override = Marathon_Result_File::Override_Outcome;
+  // Like a new entry, an override needs a frame on screen: nothing of the
+  // earlier entry is emptied without one.
+  Marathon_Result_File::Entry no_frame = now;
+  no_frame.frame_shown = false;
+  no_frame.video_file.clear();
+  EXPECT_EQ(file.Override(no_frame), Override::No_Frame);
+  EXPECT_TRUE(Temp_Bytes().contains("<video_file>/data/marathon1.qd3</video_file>"));
+  EXPECT_EQ(file.Override(now), Override::Saved);
   EXPECT_TRUE(
       Temp_Bytes().contains("<elapsed_time>-00:05,00</elapsed_time><video_file>"
                             "/data/marathon1.qd3</video_file><video_frame>0007"));
   Marathon_Result_File::Entry nobody = Entry("99");
-  EXPECT_FALSE(file.Override(nobody));
+  EXPECT_EQ(file.Override(nobody), Override::Failed);
   EXPECT_TRUE(dialogs_.Shown(QStringLiteral("Override failed!")));
 }
 
@@ -185,6 +206,34 @@ TEST_F(MarathonResults, ThePreviousRunsFileIsTakenOverAndAnUnreadableOneSetAside
   EXPECT_EQ(third.Entries(), 0);
   EXPECT_EQ(third.Set_Time(Entry("17"), 90000).kind, Set::Added);
   EXPECT_TRUE(Temp_Bytes().contains("nbr=\"17\""));
+}
+
+TEST_F(MarathonResults, AFileWithoutItsPartsIsSetAsideLikeOneThatDoesNotParse) {
+  const QByteArray without_heats = kvtest::File_Bytes(QStringLiteral(
+      KV_TEST_SOURCE_DIR "/marathon/fixtures/KavelundMarathon_Temp_without_heats.xml"));
+  ASSERT_FALSE(without_heats.isEmpty());
+  const struct {
+    QByteArray bytes;
+    const char* missing;
+  } cases[] = {
+      {without_heats, "<heats>"},
+      {"<race><raceinfo><lastfile>false</lastfile></raceinfo><heats/></race>", "<results>"},
+      {"<race><raceinfo/><heats/><results/></race>", "<lastfile>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(Folder());
+    kvtest::Write_File(Temp(), c.bytes);
+    Marathon_Result_File file(Folder());
+    const auto out = file.Open(Hosts(), clock_.now);
+    EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Set_Aside);
+    EXPECT_TRUE(out.why.contains(QString::fromLatin1(c.missing))) << out.why.toStdString();
+    EXPECT_EQ(kvtest::File_Bytes(out.set_aside), c.bytes);
+    // The timing goes on in a new file, and it closes.
+    EXPECT_EQ(file.Set_Time(Entry("17"), 1000).kind, Set::Added);
+    EXPECT_TRUE(file.Close(Hosts(), clock_.now).closed);
+  }
 }
 
 TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {

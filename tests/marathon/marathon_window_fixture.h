@@ -30,10 +30,12 @@ class FakeReplay : public kvmar::Marathon_Replay {
   QString Event_Name() override { return QStringLiteral("NM Maraton"); }
   void Focus_Slider() override { ++focused; }
   void Show_Again() override { ++shown_again; }
-  void Show_Frame(const QString& f, int32_t n) override {
+  bool Show_Frame(const QString& f, int32_t n) override {
+    if (missing.contains(f)) return false;
     file = f;
     frame = n;
     shows.push_back({f, n});
+    return true;
   }
 
   QString file;
@@ -41,6 +43,7 @@ class FakeReplay : public kvmar::Marathon_Replay {
   int focused = 0;
   int shown_again = 0;
   std::vector<std::pair<QString, int32_t>> shows;
+  QStringList missing;  // recordings that cannot be opened
 };
 
 class MarathonWindows : public ::testing::Test {
@@ -61,11 +64,13 @@ class MarathonWindows : public ::testing::Test {
   }
   QString Data(const char* name) const { return data.File(QString::fromLatin1(name)); }
 
-  // Typing into a box: focus, the text, and the focus leaving it.
+  // Typing into a box: focus, the text (an edit of the operator's), and the
+  // focus leaving it.
   static void Type(QLineEdit* box, const QString& text) {
     QFocusEvent in(QEvent::FocusIn);
     QApplication::sendEvent(box, &in);
     box->setText(text);
+    box->setModified(true);
     Leave(box);
   }
   static void Leave(QLineEdit* box) {

@@ -66,9 +66,12 @@ TEST_F(RegistrationWindow, WithoutAFileTheRowsKeepTheirDesignAndNothingIsWritten
   QApplication::sendEvent(form->Text_heat_name[1], &key);
   EXPECT_EQ(beeps, 1);
   EXPECT_TRUE(form->Text_heat_name[1]->text().isEmpty());
+  // Leaving a box that took no edit says nothing (the Form menu, with
+  // "Create marathon file", opens while a box has the focus).
   dialogs.messages.clear();
   Leave(form->Text_heat_name[1]);
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("No Marathon file! (smf)"));
+  Leave(form->Text_start[1]);
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   Type(form->Text_start[1], QStringLiteral("9:5"));
   EXPECT_EQ(dialogs.Last(), QStringLiteral("No Marathon file! (smf)"));
   EXPECT_FALSE(QFile::exists(Data("marathon.xml")));
@@ -105,6 +108,7 @@ TEST_F(RegistrationWindow, TypingIntoARowWritesTheHeatItShows) {
   QFocusEvent in(QEvent::FocusIn);
   QApplication::sendEvent(form->Text_heat[5], &in);
   form->Text_heat[5]->setText(QStringLiteral("X"));
+  form->Text_heat[5]->setModified(true);
   EXPECT_EQ(form->Registration().Value(15, Heat_Field::Num), QStringLiteral("X"));
   EXPECT_EQ(Stored(15, Heat_Field::Num), QString());  // on disk when the box is left
   Leave(form->Text_heat[5]);
@@ -141,9 +145,9 @@ TEST_F(RegistrationWindow, StartTimesAreKeptAsHoursMinutesSecondsInMarathonMode)
   QApplication::sendEvent(form->Text_start[4], &in);
   form->Text_start[4]->setText(QStringLiteral("abc"));
   EXPECT_EQ(form->Text_start[4]->palette().color(QPalette::Text), QColor(255, 0, 0));
-  Leave(form->Text_start[4]);
-  EXPECT_EQ(form->Text_start[4]->text(), QString());
-  EXPECT_EQ(Stored(4, Heat_Field::Start), QString());
+  // Emptied by the operator, the start is taken away.
+  Type(form->Text_start[3], QString());
+  EXPECT_EQ(Stored(3, Heat_Field::Start), QString());
 
   // Ctrl+click stamps the time; the file gets it when the box is left.
   keys.down.insert(0x11);
@@ -160,6 +164,100 @@ TEST_F(RegistrationWindow, StartTimesAreKeptAsHoursMinutesSecondsInMarathonMode)
   Type(form->Text_start[6], QStringLiteral("9:5"));
   EXPECT_EQ(form->Text_start[6]->text(), QStringLiteral("9:5"));
   EXPECT_EQ(Stored(6, Heat_Field::Start), QString());
+}
+
+TEST_F(RegistrationWindow, AMistypedStartTimeIsRefusedAndTheOldStartKept) {
+  Show_With_File();
+  Type(form->Text_start[2], QStringLiteral("10:00"));
+  ASSERT_EQ(Stored(2, Heat_Field::Start), QStringLiteral("10:00:00"));
+  for (const char* typed : {"25:99", "10.05", "abc", "10:60", "1:2:3:4"}) {
+    SCOPED_TRACE(typed);
+    dialogs.messages.clear();
+    Type(form->Text_start[2], QString::fromLatin1(typed));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.Last(), QStringLiteral("\"") + QString::fromLatin1(typed) +
+                                  QStringLiteral("\" is no start time! Type hours and minutes, "
+                                                 "with or without seconds, as 9:05 or "
+                                                 "09:05:07.\r\nHeat 2 keeps its start 10:00:00."));
+    EXPECT_EQ(form->Text_start[2]->text(), QStringLiteral("10:00:00"));
+    EXPECT_EQ(form->Text_start[2]->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(form->Registration().Value(2, Heat_Field::Start), QStringLiteral("10:00:00"));
+    EXPECT_EQ(Stored(2, Heat_Field::Start), QStringLiteral("10:00:00"));
+  }
+  Type(form->Text_start[4], QStringLiteral("abc"));
+  EXPECT_TRUE(dialogs.Last().endsWith(QStringLiteral("Heat 4 still has no start time.")));
+  EXPECT_EQ(form->Text_start[4]->text(), QString());
+}
+
+TEST_F(RegistrationWindow, CharactersOutsideWindows1252AreRefusedWhereTyped) {
+  Show_With_File();
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const struct {
+    QLineEdit* box;
+    const char* what;
+  } boxes[] = {{form->Text_heat[1], "the heat ID"},
+               {form->Text_heat_name[1], "the heat name"},
+               {form->Text_start[1], "the start time"},
+               {form->Text_competitor[1], "the highest competitor number"},
+               {form->Text_racename, "the race name"}};
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.what);
+    b.box->setText(QStringLiteral("K"));
+    dialogs.messages.clear();
+    for (const QString& c : {QStringLiteral("\u010C"), emoji}) {
+      b.box->end(false);
+      b.box->insert(c);
+      EXPECT_EQ(b.box->text(), QStringLiteral("K"));
+      QCoreApplication::processEvents();
+      ASSERT_FALSE(dialogs.messages.empty());
+      EXPECT_TRUE(
+          dialogs.Last().startsWith(QStringLiteral("The character \"") + c + QStringLiteral("\"")));
+      EXPECT_TRUE(dialogs.Last().contains(QString::fromLatin1(b.what)));
+    }
+  }
+  // What the page holds is typed as it is, and no two IDs become "?".
+  Type(form->Text_heat[1], QStringLiteral("\u017D1"));
+  Type(form->Text_heat[2], QStringLiteral("\u01521"));
+  EXPECT_EQ(Stored(1, Heat_Field::Num), QStringLiteral("\u017D1"));
+  EXPECT_EQ(Stored(2, Heat_Field::Num), QStringLiteral("\u01521"));
+  EXPECT_FALSE(dialogs.Last().startsWith(QStringLiteral("Duplicate Heat ID")));
+}
+
+TEST_F(RegistrationWindow, AReadOnlyFileIsToldOnceForEachChangeAndNeverForLeavingABox) {
+  Show_With_File();
+  Type(form->Text_heat_name[1], QStringLiteral("Men K1"));
+  ASSERT_TRUE(QFile::setPermissions(Data("marathon.xml"), QFileDevice::ReadOwner));
+  const QByteArray kept = File_Bytes(Data("marathon.xml"));
+  // Focus going round the boxes, nothing changed: no save, no message.
+  for (QLineEdit* box : {form->Text_heat[1], form->Text_heat_name[1], form->Text_start[1],
+                         form->Text_competitor[1], form->Text_heat[1]}) {
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(box, &in);
+    Leave(box);
+  }
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+
+  Type(form->Text_heat_name[1], QStringLiteral("Men K1 veteran"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("The marathon file was not saved")));
+  Leave(form->Text_heat_name[1]);
+  Leave(form->Text_start[1]);
+  // The race name saves at each key: one message for the name typed.
+  form->Text_racename->setText(QStringLiteral("Vansj"));
+  form->Text_racename->setText(QStringLiteral("Vansjø"));
+  EXPECT_EQ(dialogs.messages.size(), 2u);
+  Type(form->Text_start[1], QStringLiteral("10:00"));
+  EXPECT_EQ(dialogs.messages.size(), 3u);
+  EXPECT_EQ(File_Bytes(Data("marathon.xml")), kept);
+
+  // Writable again: the next change saves them all.
+  ASSERT_TRUE(QFile::setPermissions(Data("marathon.xml"),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  Type(form->Text_heat[1], QStringLiteral("M1"));
+  EXPECT_EQ(dialogs.messages.size(), 3u);
+  EXPECT_EQ(Stored(1, Heat_Field::Name), QStringLiteral("Men K1 veteran"));
+  EXPECT_EQ(Stored(1, Heat_Field::Start), QStringLiteral("10:00:00"));
+  EXPECT_EQ(form->Registration().File().Event_Name(), QStringLiteral("Vansjø"));
 }
 
 TEST_F(RegistrationWindow, ADuplicateHeatIdOnAnotherPageIsReported) {

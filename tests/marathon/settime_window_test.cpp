@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/error_handler.h"
 #include "marathon/frm_dualentry.h"
 #include "marathon/frm_kavelund_marathon_settime.h"
 #include "marathon_window_fixture.h"
@@ -134,6 +135,38 @@ TEST_F(SetTimeWindow, TheDuplicateDialogShowsEarlierAndCurrentAndOverridesOrDoes
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
 }
 
+TEST_F(SetTimeWindow, AMovedRecordingLeavesTheEarlierEntryAsItWas) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  clock.Advance(2000);
+  frm_dualentry& dual = window->Dual_Entry();
+  Set_Time("17");
+  ASSERT_TRUE(dual.isVisible());
+  // The dialog opens on the choice that changes nothing.
+  EXPECT_EQ(dual.focusWidget(), dual.CancelButton);
+  const QByteArray stored = Temp();
+
+  // The earlier recording was moved: the replay stays where it was, and so
+  // do the dialog's buttons.
+  replay.missing << QStringLiteral("/heats/marathon1.qd3");
+  dual.Command_show_old->click();
+  EXPECT_TRUE(replay.shows.empty());
+  EXPECT_TRUE(dual.Command_show_old->isEnabled());
+  EXPECT_FALSE(dual.Command_show_current->isEnabled());
+  EXPECT_EQ(replay.file, QStringLiteral("/heats/marathon1.qd3"));
+
+  // No frame on screen any more: the override is refused, as Set time is.
+  window->Frame_Gone();
+  dialogs.messages.clear();
+  dual.Override->click();
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No video frame shown!")));
+  EXPECT_FALSE(dialogs.Shown(QStringLiteral("New result saved")));
+  EXPECT_EQ(Temp(), stored);
+  EXPECT_TRUE(dual.isVisible());
+  dual.CancelButton->click();
+}
+
 TEST_F(SetTimeWindow, AnOverrideThatFailsSaysSoAndNothingElse) {
   Open();
   Heat_X_At_5_03_40();
@@ -204,6 +237,78 @@ TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
       File_Bytes(data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"))),
       QByteArray("<race><heats>"));
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+}
+
+TEST_F(SetTimeWindow, AResultFileWithoutItsPartsIsSetAsideAndTheDaysTimingGoesOn) {
+  QFile::copy(QStringLiteral(KV_TEST_SOURCE_DIR
+                             "/marathon/fixtures/KavelundMarathon_Temp_without_heats.xml"),
+              data.File(QStringLiteral("KavelundMarathon_Temp.xml")));
+  Open();
+  const QString said = dialogs.Last();
+  EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("<heats>"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(
+      QStringLiteral("It was moved to ") +
+      data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"))));
+  // Moved, so not "left as it is".
+  EXPECT_FALSE(said.contains(QStringLiteral("left as it is"))) << said.toStdString();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  window->Command_close->click();
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
+}
+
+TEST_F(SetTimeWindow, AnErrorInAButtonReachesTheErrorReportAndTheWindowGoesOn) {
+  Open();
+  Heat_X_At_5_03_40();
+  // A document that lost its parts under the window's feet.
+  Write_File(data.File(QStringLiteral("broken.xml")), "<inventory/>");
+  window->Results().Document().Load_Existing_XML(data.File(QStringLiteral("broken.xml")));
+  QDX_error_form::Clear_Text_Array();
+  window->Command_close->click();
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
+      QStringLiteral("Command_close_Click of Form Frm_Kavelund_Marathon_settime")))
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
+  QDX_error_form::Clear_Text_Array();
+  Set_Time("17");
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(u'\n').contains(
+      QStringLiteral("Command_XML_Click of Form Frm_Kavelund_Marathon_settime")));
+  QDX_error_form::Clear_Text_Array();
+}
+
+TEST_F(SetTimeWindow, AHiddenWindowSaysItsWordOnlyWhenItShows) {
+  window = std::make_unique<Frm_Kavelund_Marathon_settime>(data.Folder(), replay);
+  // The first heat click of the day loads it while the operator types in
+  // the registration window.
+  window->Take_Heat(
+      {1, QStringLiteral("H1"), QStringLiteral("Men K1"), QStringLiteral("10:00:00")});
+  EXPECT_TRUE(window->Loaded_Full());
+  EXPECT_TRUE(QFile::exists(data.File(QStringLiteral("KavelundMarathon_Temp.xml"))));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  window->show();
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Created a new Marathon result file"));
+  window->hide();
+  window->show();
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(SetTimeWindow, UnloadedAndShownAgainItLoadsAfresh) {
+  Open();
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  // "Restart program": every window unloaded, then shown again.
+  ASSERT_TRUE(Non_dependant::Unload_Form(window.get()));
+  window->show();
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entries"));
+  for (QLabel* l :
+       {window->Lbl_heatID, window->Label_starttime, window->Label_heattime, window->Label_elapsed})
+    EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+  dialogs.messages.clear();
+  Set_Time("18");
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));
 }
 
 TEST_F(SetTimeWindow, FindHeatAsksTheRegistration) {

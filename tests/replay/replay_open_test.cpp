@@ -148,21 +148,30 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
   struct Case {
     QString path;
     QString message;
+    bool closes;  // the heat shown before is closed
   };
-  for (const Case& c : {Case{missing, "File does not exist!\r\n" + missing},
-                        Case{foreign, "Not a valid kaveLund file!"},
-                        Case{header_only, header_only + "\r\nNo video frames in this file!"},
-                        Case{cut, cut + "\r\nNo video frames in this file!"}}) {
+  // A file that is not there opens nothing and leaves the heat shown.
+  for (const Case& c : {Case{missing, "File does not exist!\r\n" + missing, false},
+                        Case{foreign, "Not a valid kaveLund file!", true},
+                        Case{header_only, header_only + "\r\nNo video frames in this file!", true},
+                        Case{cut, cut + "\r\nNo video frames in this file!", true}}) {
     SCOPED_TRACE(c.path.toStdString());
     Frm_kanot_2& w = Shown_Window();
-    w.Handle_Open_File(Heat("before.qd3"));
+    const QString before = Heat("before.qd3");
+    w.Handle_Open_File(before);
     ASSERT_TRUE(station.File().File_open());
+    const QString title = w.windowTitle();
     dialogs.messages.clear();
     w.Handle_Open_File(c.path);
     ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.Last().toStdString();
     EXPECT_EQ(dialogs.Last(), c.message);
-    EXPECT_FALSE(station.File().File_open());
-    EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
+    EXPECT_EQ(station.File().File_open(), !c.closes);
+    if (c.closes) {
+      EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
+    } else {
+      EXPECT_EQ(station.File().File_name(), before);
+      EXPECT_EQ(w.windowTitle(), title);
+    }
     QFile::remove(dir.path() + "/before.qd3");
     TearDown();
     SetUp();
