@@ -1,7 +1,8 @@
 // Writes the starting inputs of the fuzz targets into FOLDER/<target>:
 // small heats made by the writing path, their header documents, JPEGs of a
-// few shapes, a settings file, and a file of each older kind (DV frames by
-// libavcodec's encoder) behind the byte that picks its suffix.
+// few shapes, a settings file, a file of each older kind (DV frames by
+// libavcodec's encoder) behind the byte that picks its suffix, and marathon
+// registration and result files.
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "fuzz_support.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
+#include "marathon/marathon_file.h"
+#include "marathon/marathon_results.h"
 #include "riff_files.h"
 #include "videofile/dv_decoder.h"
 #include "videofile/older_formats.h"
@@ -135,6 +138,52 @@ void Save_Older_Files() {
   Save_Older("opendml.avi", 5, riff::Odml_Avi(40).Whole());
 }
 
+// Registration files as this program makes them and as a front office may
+// send them, and a result file with entries and an override.
+void Save_Marathon_Files() {
+  const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));
+  kvmar::Marathon_File reg;
+  reg.Create(QStringLiteral("Vansj\u00f8 Rundt"), at);
+  reg.Set_Value(1, kvmar::Heat_Field::Num, QStringLiteral("K1"));
+  reg.Set_Value(1, kvmar::Heat_Field::Name, QStringLiteral("Kajakk \u00e5pen"));
+  reg.Set_Value(1, kvmar::Heat_Field::High_Competitor, QStringLiteral("150"));
+  reg.Set_Value(1, kvmar::Heat_Field::Start, QStringLiteral("10:00:00"));
+  reg.Set_Value(2, kvmar::Heat_Field::Name, QStringLiteral("\u017Dene \u20AC"));
+  const QByteArray latin1 = reg.Bytes();
+  Save(QStringLiteral("marathon_xml"), QStringLiteral("new.xml"), latin1);
+  QByteArray utf8 = QString::fromLatin1(latin1).toUtf8();
+  utf8.replace("iso-8859-1", "UTF-8");
+  Save(QStringLiteral("marathon_xml"), QStringLiteral("front_office_utf8.xml"), utf8);
+  QByteArray cp1252 = latin1;
+  cp1252.replace("iso-8859-1", "windows-1252")
+      .replace("&#x17D;", "\x8E")
+      .replace("&#x20AC;", "\x80");
+  Save(QStringLiteral("marathon_xml"), QStringLiteral("front_office_1252.xml"), cp1252);
+
+  const QString folder = kvfuzz::Scratch_File(QStringLiteral("seed_results"));
+  QDir().mkpath(folder);
+  kvmar::Marathon_Result_File results(folder);
+  results.Open({QStringLiteral("FINISHCAM"), QStringLiteral("BACKOFFICE"), QStringLiteral("NM")},
+               at);
+  kvmar::Marathon_Result_File::Entry e;
+  e.heat_id = QStringLiteral("K1");
+  e.heat_name = QStringLiteral("Kajakk \u00e5pen");
+  e.start = QStringLiteral("10:00:00");
+  e.elapsed = QStringLiteral(" 1:05:03,40");
+  e.video_file = QStringLiteral("/heats/marathon1.qd3");
+  e.video_frame = QStringLiteral("0123");
+  e.frame_shown = true;
+  for (const char* competitor : {"17", "18", "O'Neil"}) {
+    e.competitor = QString::fromLatin1(competitor);
+    results.Set_Time(e, 10000 * static_cast<uint32_t>(e.competitor.size() + 1));
+  }
+  e.elapsed = QStringLiteral("-00:05,00");
+  results.Override(e);
+  QFile temp(results.Temp_Path());
+  if (!temp.open(QIODevice::ReadOnly)) std::exit(1);
+  Save(QStringLiteral("marathon_results"), QStringLiteral("three_entries.xml"), temp.readAll());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,5 +210,6 @@ int main(int argc, char** argv) {
                   "[windowpos]\r\nFrm_kanot_2=120,90,800,600\r\n[settings]\r\n"
                   "lastformpos=15,15,12000,9000\r\nquality=80\r\n"));
   Save_Older_Files();
+  Save_Marathon_Files();
   return 0;
 }

@@ -219,3 +219,38 @@ TEST_F(ResultXmlTest, WritesNeedTheirElementsAndReadsTheirNumbers) {
     EXPECT_EQ(e.number, vb::kTypeMismatch);
   }
 }
+
+// Found by the marathon_results fuzz target: the blank of "event" and the
+// line ends inside values were lost on loading, so a file taken over after a
+// restart saved other values than it held.
+TEST_F(ResultXmlTest, ASavedFileLoadsAgainWithEveryValueAsItWas) {
+  const QString path = Saved_Marathon("values.xml");
+  doc_.Create_Competitor_Node("M1", "102", "a\rb\r\nc", "", "", "m\r\n2.qd3", "7");
+  ASSERT_TRUE(doc_.Serialize());
+  Class_Kavelund_result_XML again;
+  ASSERT_TRUE(again.Load_Existing_XML(path)) << again.Last_Error().toStdString();
+  const QString text = again.XML();
+  EXPECT_TRUE(text.contains(QStringLiteral("<event> </event><racetype> </racetype>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<elapsed_time>a\rb\r\nc</elapsed_time>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<video_file>m\r\n2.qd3</video_file>")));
+}
+
+// A result file declared in another encoding is saved in UTF-8: the
+// declaration then says so, and its letters stay.
+TEST_F(ResultXmlTest, AFileDeclaredLatin1IsSavedAsUtf8UnderAUtf8Declaration) {
+  const QString path = Path("latin1.xml");
+  kvtest::Write_File(
+      path,
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><race><raceinfo><lastfile>"
+      "false</lastfile><event>Vik \xe5s</event></raceinfo><heats/><results/></race>");
+  Class_Kavelund_result_XML doc;
+  ASSERT_TRUE(doc.Load_Existing_XML(path)) << doc.Last_Error().toStdString();
+  doc.XML_Filename(path);
+  ASSERT_TRUE(doc.Serialize());
+  const QByteArray saved = kvtest::File_Bytes(path);
+  EXPECT_TRUE(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  EXPECT_TRUE(saved.contains("<event>Vik \xc3\xa5s</event>"));
+  Class_Kavelund_result_XML again;
+  ASSERT_TRUE(again.Load_Existing_XML(path));
+  EXPECT_TRUE(again.XML().contains(QStringLiteral("<event>Vik \u00e5s</event>")));
+}
