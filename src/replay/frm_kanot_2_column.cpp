@@ -34,6 +34,12 @@ constexpr double kMarathonElapsedPoints = 12;
 void Frm_kanot_2::Build_Column(QWidget* surface) {
   Frame_Controls = Named(new QWidget(surface), "Frame_Controls");
   Frame_Controls->setFont(Column_Font(kCaptionPoints));
+  // The frames' captions sit on their top edge, where the design's places
+  // of the controls inside them leave room for them.
+  Frame_Controls->setStyleSheet(QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 7px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+      " left: 6px; padding: 0px 2px; }"));
 
   Label_Program_version = Named(new QLabel(Frame_Controls), "Label_Program_version");
 
@@ -92,6 +98,10 @@ void Frm_kanot_2::Build_Column(QWidget* surface) {
 
   Command_resume_capture = Named(new QPushButton(QStringLiteral("Video Capture"), Frame_Controls),
                                  "Command_resume_capture");
+  // Each its own font: under the frames' style sheet the column's font no
+  // longer reaches them.
+  for (QWidget* w : Frame_Controls->findChildren<QWidget*>())
+    if (!w->testAttribute(Qt::WA_SetFont)) w->setFont(Frame_Controls->font());
 }
 
 void Frm_kanot_2::Place_Column() {
@@ -127,7 +137,14 @@ void Frm_kanot_2::Place_Column() {
   for (const auto& [control, widget] : placed) {
     const C::Twips_Rect& r = column_[control];
     const int left = C::Px(r.left), top = C::Px(r.top);
-    widget->setGeometry(left, top, C::Px(r.Right()) - left, C::Px(r.Bottom()) - top);
+    QRect place(left, top, C::Px(r.Right()) - left, C::Px(r.Bottom()) - top);
+    // A desktop button needs more room for its caption than the design
+    // gives; it grows about its centre.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      const int more = button->sizeHint().width() - place.width();
+      if (more > 0) place.adjust(-(more / 2), 0, more - more / 2, 0);
+    }
+    widget->setGeometry(place);
   }
   Frame_Controls->resize(C::Px(C::kDesignedWidth), int(std::lround(column_.Height_Px())));
 }
