@@ -37,6 +37,8 @@ namespace {
 constexpr int kControlsGap = 10;
 constexpr int kRightMargin = 20;
 constexpr int kLogoGap = 5;
+// A tool window placed over the picture stands this far in from its corner.
+constexpr int kToolInset = 10;
 
 }  // namespace
 
@@ -224,4 +226,30 @@ void Frm_kanot_2::Update_Form_Caption() {
 void Frm_kanot_2::Set_Captions() {
   kv::Trap(kv::OfForm(QStringLiteral("Set_Captions"), kForm),
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
+}
+
+void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
+  const QRect work = Work_Area(this);
+  const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
+  // What the tool covers once the desktop has given it its title bar.
+  const QSize outer(tool->frameGeometry().width(), tool->height() + kv::Decoration_Height(tool));
+  auto fits = [&](const QPoint& at) {
+    const QRect covered(at, outer);
+    return work.contains(covered) && !(isVisible() && covered.intersects(menus));
+  };
+  // A place of its own (stored, or where the operator moved it) that fits stays.
+  if (fits(tool->pos())) return;
+  // Else over the picture just below the menus, or beside this window
+  // where the picture leaves too little height.
+  const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
+  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + kToolInset);
+  at.setY(std::min(at.y(), work.bottom() + 1 - outer.height()));
+  if (!fits(at)) {
+    const QRect frame = frameGeometry();
+    const bool right = work.right() + 1 - (frame.right() + 1) >= outer.width();
+    at = QPoint(right ? frame.right() + 1 : frame.left() - outer.width(), work.top());
+  }
+  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - outer.width())));
+  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - outer.height())));
+  tool->move(at);
 }
