@@ -231,25 +231,29 @@ void Frm_kanot_2::Set_Captions() {
 void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
   const QRect work = Work_Area(this);
   const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
-  // What the tool covers once the desktop has given it its title bar.
-  const QSize outer(tool->frameGeometry().width(), tool->height() + kv::Decoration_Height(tool));
+  // Desktops put the title bar of a window moved before it was shown above
+  // or below the point given, so room is kept for it on both sides.
+  const int title = kv::Decoration_Height(tool);
+  const int width = tool->frameGeometry().width();
+  auto covered = [&](const QPoint& at) {
+    return QRect(at.x(), at.y() - title, width, tool->height() + 2 * title);
+  };
   auto fits = [&](const QPoint& at) {
-    const QRect covered(at, outer);
-    return work.contains(covered) && !(isVisible() && covered.intersects(menus));
+    return work.contains(covered(at).adjusted(0, title, 0, 0)) &&
+           !(isVisible() && covered(at).intersects(menus));
   };
   // A place of its own (stored, or where the operator moved it) that fits stays.
   if (fits(tool->pos())) return;
   // Else over the picture just below the menus, or beside this window
   // where the picture leaves too little height.
   const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
-  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + kToolInset);
-  at.setY(std::min(at.y(), work.bottom() + 1 - outer.height()));
+  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
   if (!fits(at)) {
     const QRect frame = frameGeometry();
-    const bool right = work.right() + 1 - (frame.right() + 1) >= outer.width();
-    at = QPoint(right ? frame.right() + 1 : frame.left() - outer.width(), work.top());
+    const bool right = work.right() + 1 - (frame.right() + 1) >= width;
+    at = QPoint(right ? frame.right() + 1 : frame.left() - width, work.top());
   }
-  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - outer.width())));
-  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - outer.height())));
+  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
+  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
   tool->move(at);
 }

@@ -50,10 +50,10 @@ class WindowReach : public ProgramRun {
     SCOPED_TRACE(tool->objectName().toStdString());
     EXPECT_TRUE(tool->isVisible());
     EXPECT_EQ(Out_Of_Reach(tool).join(u'\n').toStdString(), "");
-    // With the title bar a desktop gives it.
-    const QRect covered(
-        tool->frameGeometry().topLeft(),
-        QSize(tool->frameGeometry().width(), tool->height() + kv::Decoration_Height(tool)));
+    // With the title bar a desktop gives it, above or below its place.
+    const int title = kv::Decoration_Height(tool);
+    const QRect frame = tool->frameGeometry();
+    const QRect covered(frame.x(), frame.y() - title, frame.width(), tool->height() + 2 * title);
     EXPECT_FALSE(covered.intersects(Menus()))
         << "over the menus: " << covered.y() << " to " << covered.bottom();
   }
