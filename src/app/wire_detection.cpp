@@ -184,6 +184,7 @@ void Composition_Root::Show_Detection_Window(bool visible) {
   }
   Form_Auto_detect& form = Loaded_Detection_Window();
   form.show();
+  replay_window_->Place_Tool_Window(&form);
   form.raise();
   form.activateWindow();
 }

@@ -62,14 +62,16 @@ void Composition_Root::Wire_Replay_Tools() {
   frame_export.Heat = [this] {
     return Module_Kavelund::Heat_number_from_Filename(replay_.File().File_name());
   };
-  connect(&window, &Frm_kanot_2::Export_Window_Wanted, &frame_export, [&frame_export](bool shown) {
-    if (!shown) {
-      frame_export.hide();
-      return;
-    }
-    frame_export.show();
-    frame_export.raise();
-  });
+  connect(&window, &Frm_kanot_2::Export_Window_Wanted, &frame_export,
+          [&window, &frame_export](bool shown) {
+            if (!shown) {
+              frame_export.hide();
+              return;
+            }
+            frame_export.show();
+            window.Place_Tool_Window(&frame_export);
+            frame_export.raise();
+          });
   // The keys go back to the replay window's slider, as a click there would.
   connect(&frame_export, &Frm_export::Focus_Wanted, &window, [&window] {
     window.activateWindow();
@@ -80,8 +82,9 @@ void Composition_Root::Wire_Replay_Tools() {
   connect(&replay_, &Replay_Station::File_Closed, &frame_export, &Frm_export::Stop_Export);
 
   Form_calibrate& calibrate = tools->calibrate;
-  connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, &calibrate, [&calibrate] {
+  connect(&window, &Frm_kanot_2::Calibrate_Window_Wanted, &calibrate, [&window, &calibrate] {
     calibrate.show();
+    window.Place_Tool_Window(&calibrate);
     calibrate.raise();
   });
 }

@@ -284,7 +284,7 @@ void Frm_fullscreen::item_full_preview_Click() {
 int Frm_fullscreen::Screen_Inner_Height() const {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const int work = s ? s->availableGeometry().height() : 768;
-  return work - (frameGeometry().height() - height());
+  return work - kv::Decoration_Height(this);
 }
 
 void Frm_fullscreen::Set_Inner_Height(int h) {

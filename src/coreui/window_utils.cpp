@@ -36,10 +36,14 @@ void kv::Keep_In_Work_Area(QWidget* window) {
 }
 
 int kv::Decoration_Height(const QWidget* window) {
-  if (window->isVisible() && window->frameGeometry().height() > window->geometry().height())
-    return window->frameGeometry().height() - window->geometry().height();
-  return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
-         2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+  // Never less than a title bar and borders take: some desktops draw none,
+  // or have not drawn them yet, and the window must still fit once they do.
+  const int estimate =
+      window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
+      2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
+  const int drawn =
+      window->isVisible() ? window->frameGeometry().height() - window->geometry().height() : 0;
+  return std::max(drawn, estimate);
 }
 
 namespace Non_dependant {

@@ -23,7 +23,8 @@ struct Font_Handle {
 // the window is on.
 QRect Work_Area(const QWidget* window);
 // The height the window's title bar and borders add: as the desktop has
-// drawn them once the window is shown, else the style's estimate.
+// drawn them once the window is shown, and at least the style's estimate of
+// a title bar and borders.
 int Decoration_Height(const QWidget* window);
 // A window that stands (partly) off its screen's work area is moved onto it.
 void Keep_In_Work_Area(QWidget* window);

@@ -87,9 +87,10 @@ Form_Auto_detect::Form_Auto_detect(Finish_Detection& detection, QWidget* parent)
     : QMainWindow(parent), detection_(detection) {
   setObjectName(kForm);
   setWindowTitle(QStringLiteral("Boat AutoDetect"));
-  // No maximise or minimise button.
+  // No maximise or minimise button; the close box needs the system menu
+  // on some desktops.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   Build_Controls();
   Build_Menus();
   Show_Levels();
@@ -252,6 +253,9 @@ void Form_Auto_detect::Build_Menus() {
       kv::Add_Named_Item(menu_form, QStringLiteral("Show debug info"), "item_show_debug_info", this,
                          [this] { item_show_debug_info_Click(); });
   item_show_debug_info->setCheckable(true);
+  // Closing from the window itself, whatever the desktop's title bar offers.
+  item_close = kv::Add_Named_Item(menu_form, QStringLiteral("Close"), "item_close", this,
+                                  [this] { close(); });
   connect(menu_form, &QMenu::aboutToShow, this, [this] { menu_form_click(); });
   menu_debug = kv::Add_Named_Menu(bar, QStringLiteral("Debug"), "menu_debug");
   ITEM_HSL90 = kv::Add_Named_Item(menu_debug, QStringLiteral("hsl90"), "ITEM_HSL90", this,

@@ -173,6 +173,7 @@ class Form_Auto_detect : public QMainWindow {
 
   QMenu* menu_form = nullptr;
   QAction* item_show_debug_info = nullptr;
+  QAction* item_close = nullptr;
   QMenu* menu_debug = nullptr;
   QAction* ITEM_HSL90 = nullptr;
   QAction* item_hsl240 = nullptr;

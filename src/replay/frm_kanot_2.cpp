@@ -20,6 +20,7 @@
 #include "imaging/overlay.h"
 #include "platform/dialog_provider.h"
 #include "platform/key_state.h"
+#include "replay/control_column.h"
 #include "replay/frm_kanot_2_private.h"
 #include "replay/replay_picture.h"
 #include "replay/replay_rules.h"
@@ -44,6 +45,7 @@ Frm_kanot_2::Frm_kanot_2(Replay_Station& station) : station_(station) {
   Build_Command_Controls();
   Build_Menus();
   Build_Play_Controls();
+  Place_Column();
   Wire_Controls();
   Install_Picture_Pointer();
 }
@@ -99,69 +101,10 @@ void Frm_kanot_2::Build_Controls() {
   Pict_heat_time->setFont(stamp);
   Pict_heat_time->hide();
 
-  Frame_Controls = Named(new QWidget(central), "Frame_Controls");
-  Frame_Controls->setGeometry(414, 0, 260, 640);
-
-  Frm_play = Named(new QGroupBox(QStringLiteral("Video Scroll"), Frame_Controls), "Frm_play");
-  Frm_play->setGeometry(0, 0, 260, 150);
-  Slider_play = Named(new QSlider(Qt::Horizontal, Frm_play), "Slider_play");
-  Slider_play->setGeometry(10, 24, 240, 24);
-  Slider_play->setMinimum(0);
-  Slider_play->setMaximum(10);
-  Slider_play->installEventFilter(this);
-  Label_video_field =
-      Named(new QLabel(QStringLiteral("Video field"), Frm_play), "Label_video_field");
-  Label_video_field->setGeometry(10, 54, 100, 20);
-  Lbl_frameno = Named(new QLabel(Frm_play), "Lbl_frameno");
-  Lbl_frameno->setGeometry(120, 54, 120, 20);
-  Lbl_elapsed_time = Named(new QLabel(Frm_play), "Lbl_elapsed_time");
-  Lbl_elapsed_time->setGeometry(10, 80, 240, 28);
-  Lbl_delta_time = Named(new QLabel(Frm_play), "Lbl_delta_time");
-  Lbl_delta_time->setGeometry(10, 112, 240, 28);
-  Lbl_delta_time->installEventFilter(this);
-
-  frm_File_data =
-      Named(new QGroupBox(QStringLiteral("File data"), Frame_Controls), "frm_File_data");
-  frm_File_data->setGeometry(0, 160, 260, 150);
-  frm_File_data->setMouseTracking(true);
-  frm_File_data->installEventFilter(this);
-  Label_heatID = Named(new QLabel(frm_File_data), "Label_heatID");
-  Label_heatID->setGeometry(10, 24, 240, 20);
-  Label_start_time = Named(new QLabel(frm_File_data), "Label_start_time");
-  Label_start_time->setGeometry(10, 48, 240, 20);
-  Lbl_Frame_size = Named(new QLabel(frm_File_data), "Lbl_Frame_size");
-  Lbl_Frame_size->setGeometry(10, 72, 240, 20);
-  Lbl_filesize = Named(new QLabel(frm_File_data), "Lbl_filesize");
-  Lbl_filesize->setGeometry(10, 96, 240, 20);
-  Label_Program_version = Named(new QLabel(frm_File_data), "Label_Program_version");
-  Label_Program_version->setGeometry(10, 120, 200, 20);
-  Shape_circle = Named(new QLabel(frm_File_data), "Shape_circle");
-  Shape_circle->setGeometry(232, 124, 12, 12);
-  Shape_circle->setStyleSheet(QStringLiteral("background: red; border-radius: 6px;"));
-
-  Frm_options = Named(new QGroupBox(QStringLiteral("Options"), Frame_Controls), "Frm_options");
-  Frm_options->setGeometry(0, 320, 260, 170);
-  Frm_options->setMouseTracking(true);
-  Frm_options->installEventFilter(this);
-  auto box = [this](const QString& caption, const char* name, int y, bool checked) {
-    auto* b = Named(new QCheckBox(caption, Frm_options), name);
-    b->setGeometry(10, y, 240, 36);
-    b->setChecked(checked);
-    b->installEventFilter(this);
-    return b;
-  };
-  Chk_Show_lanemarks = box(QStringLiteral("Show lane markers"), "Chk_Show_lanemarks", 20, true);
-  Chk_Flip_Lanemarks = box(QStringLiteral("Flip lane markers"), "Chk_Flip_Lanemarks", 56, false);
-  Chk_Show_Goalline = box(QStringLiteral("Show goalline"), "Chk_Show_Goalline", 88, true);
-  Chk_invert_goalline = box(QStringLiteral("Invert goalline"), "Chk_invert_goalline", 120, false);
-  Chk_reverse_lanes = box(QStringLiteral("Reverse lanes"), "Chk_reverse_lanes", 140, false);
-  Chk_reverse_lanes->hide();
-
-  Command_resume_capture = Named(new QPushButton(QStringLiteral("Video Capture"), Frame_Controls),
-                                 "Command_resume_capture");
-  Command_resume_capture->setGeometry(10, 500, 140, 30);
-  Picture_logo = Named(new QLabel(Frame_Controls), "Picture_logo");
-  Picture_logo->setGeometry(0, 540, 260, 100);
+  Build_Column(central);
+  // A window control, placed below the column by the layout.
+  Picture_logo = Named(new QLabel(central), "Picture_logo");
+  Picture_logo->resize(Control_Column::Px(1815), Control_Column::Px(750));
 
   Timer_keyb_event = Named(new QTimer(this), "Timer_keyb_event");
   Timer_keyb_event->setInterval(60000);

@@ -12,6 +12,7 @@
 
 #include "core/station_settings.h"
 #include "imaging/overlay.h"
+#include "replay/control_column.h"
 #include "replay/event_logo.h"
 #include "replay/play_loop.h"
 #include "videofile/file_timing_histogram.h"
@@ -92,10 +93,16 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void item_play_from_current_Click();
   // Inner size of the window below its menu bar, in pixels.
   int Inner_Height() const;
+  // The window's height as high as the screen's work area lets it be.
+  int Screen_High() const;
   int Inner_Width() const;
   // The widest the picture may be for the window, controls included, to fit
   // the screen's work area.
   int Max_Picture_Width() const;
+  // The bottom of the column (and of the logo below it, when shown), and of
+  // all the window shows, in the window's inner pixels.
+  int Controls_Bottom() const;
+  int Content_Bottom() const;
 
   // ---- Overlay options ----
   void New_Graphics();
@@ -170,7 +177,13 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QSlider* Slider_play = nullptr;
   QLabel* Lbl_frameno = nullptr;
   QLabel* Label_video_field = nullptr;
+  QGroupBox* Frm_time = nullptr;
+  QLabel* Lbl_heatID = nullptr;
+  QLabel* lbl_starttime = nullptr;
+  QLabel* Label_elapsed_time = nullptr;
+  // The race time (the clock time in the marathon layout).
   QLabel* Lbl_elapsed_time = nullptr;
+  QLabel* Label_Delta_time = nullptr;
   QLabel* Lbl_delta_time = nullptr;
   QGroupBox* frm_File_data = nullptr;
   QLabel* Lbl_Frame_size = nullptr;
@@ -394,6 +407,10 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
     draw_hsl_ = draw_hsl;
     check_all_ = check_all;
   }
+  // A tool window of the replay (auto-detect, export, calibrate) where it
+  // leaves the menus free: at its own place if that is in the work area,
+  // else over the picture below the menus, else beside this window.
+  void Place_Tool_Window(QWidget* tool) const;
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
 
@@ -507,6 +524,10 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
 
  private:
   void Build_Controls();
+  void Build_Column(QWidget* surface);
+  // The column's controls where `column_` has them.
+  void Place_Column();
+  void Fit_Slider();
   void Build_Menus();
   void Wire_Controls();
   void Form_Load_Steps();
@@ -522,6 +543,7 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   QWidget* Results_Window() const { return results_window_.data(); }
 
   Replay_Station& station_;
+  Control_Column column_;
   QPointer<QWidget> results_window_;
   QPointer<QWidget> detection_window_;
   bool draw_hsl_ = false;

@@ -179,8 +179,7 @@ void Frm_kanot_2::Take_Stored_Place() {
   if (!place) return;
   move(place->left / 15, place->top / 15);
   // A place stored on a taller screen must not run past this one's bottom.
-  const int fits = kv::Work_Area(this).height() - kv::Decoration_Height(this);
-  resize(width(), std::min(place->height / 15, fits));
+  resize(width(), std::min(place->height / 15, Screen_High()));
   kv::Keep_In_Work_Area(this);
 }
 

@@ -36,12 +36,20 @@ namespace {
 // ends this far right of the controls frame.
 constexpr int kControlsGap = 10;
 constexpr int kRightMargin = 20;
+constexpr int kLogoGap = 5;
+// A tool window placed over the picture stands this far in from its corner.
+constexpr int kToolInset = 10;
 
 }  // namespace
 
 int Frm_kanot_2::Inner_Height() const {
   // Not the central widget's height: a hidden window lays that out late.
   return height() - menuBar()->sizeHint().height();
+}
+
+int Frm_kanot_2::Screen_High() const {
+  // The title bar stays on the screen too.
+  return Work_Area(this).height() - kv::Decoration_Height(this);
 }
 
 int Frm_kanot_2::Inner_Width() const {
@@ -132,24 +140,26 @@ void Frm_kanot_2::Set_Picture_Size() {
     g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
   const bool tall = g_Current_File.Video_Height > g_Current_File.Max_Picture_Height;
-  if (tall) resize(width(), Work_Area(this).height());
+  if (tall) resize(width(), Screen_High());
   const Picture_Fit::Fitted_Picture fit =
       Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
                        g_Current_File.Max_Picture_Height, Inner_Height(), Max_Picture_Width());
   Picture_large->resize(fit.width, fit.height);
   Picture_Scale = fit.scale;
-  if (!tall) {
-    const int bottom =
-        std::max(Picture_large->geometry().bottom(), Frame_Controls->geometry().bottom()) + 1;
-    Set_Inner_Height(bottom);
-  }
+  if (!tall) Set_Inner_Height(Content_Bottom());
   Skip_Next_Resize = true;
   Arrange_Frames();
 }
 
 void Frm_kanot_2::Arrange_Frames() {
   kv::Trap(kv::OfForm(QStringLiteral("Arrange_Frames"), kForm), [this] {
+    mTrace::Trace_Items({QStringLiteral("*Arrange_Frames, begin")});
     Frame_Controls->move(Picture_large->geometry().right() + 1 + kControlsGap, Frame_Controls->y());
+    // Below the column, level with its frames.
+    Picture_logo->move(Frame_Controls->x() + frm_File_data->x(),
+                       Frame_Controls->geometry().bottom() + 1 + kLogoGap);
+    // The column and the logo are never cut: the picture gives way.
+    centralWidget()->setMinimumHeight(Controls_Bottom());
     Skip_Next_Resize = true;
     resize(Frame_Controls->geometry().right() + 1 + kRightMargin, height());
     // A window placed far right would still push the controls off the screen.
@@ -158,8 +168,18 @@ void Frm_kanot_2::Arrange_Frames() {
     if (frame.right() > area.right())
       move(std::max(area.left(), area.right() + 1 - frame.width()), y());
     Dock_Results();
-    Picture_logo->move(Frm_options->x(), Frm_options->geometry().bottom() + 1 + 50);
+    mTrace::Trace_Items({QStringLiteral("*Arrange_Frames, end")});
   });
+}
+
+int Frm_kanot_2::Controls_Bottom() const {
+  int bottom = Frame_Controls->geometry().bottom() + 1;
+  if (!Picture_logo->isHidden()) bottom = std::max(bottom, Picture_logo->geometry().bottom() + 1);
+  return bottom;
+}
+
+int Frm_kanot_2::Content_Bottom() const {
+  return std::max(Picture_large->geometry().bottom() + 1, Controls_Bottom());
 }
 
 void Frm_kanot_2::Arrange_Layout(bool) {
@@ -208,12 +228,32 @@ void Frm_kanot_2::Set_Captions() {
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
-void Frm_kanot_2::Marathon_Options() {
-  kv::Trap(kv::OfForm(QStringLiteral("Marathon_Options"), kForm), [this] {
-    for (QWidget* w : std::initializer_list<QWidget*>{Chk_Show_lanemarks, Chk_Flip_Lanemarks,
-                                                      Label_start_time, Lbl_delta_time, Cmd_play})
-      w->hide();
-    frm_File_data->setTitle(QStringLiteral("Marathon file"));
-    Label_video_field->setText(QStringLiteral("Video frame"));
-  });
+void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
+  const QRect work = Work_Area(this);
+  const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
+  // Desktops put the title bar of a window moved before it was shown above
+  // or below the point given, so room is kept for it on both sides.
+  const int title = kv::Decoration_Height(tool);
+  const int width = tool->frameGeometry().width();
+  auto covered = [&](const QPoint& at) {
+    return QRect(at.x(), at.y() - title, width, tool->height() + 2 * title);
+  };
+  auto fits = [&](const QPoint& at) {
+    return work.contains(covered(at).adjusted(0, title, 0, 0)) &&
+           !(isVisible() && covered(at).intersects(menus));
+  };
+  // A place of its own (stored, or where the operator moved it) that fits stays.
+  if (fits(tool->pos())) return;
+  // Else over the picture just below the menus, or beside this window
+  // where the picture leaves too little height.
+  const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
+  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
+  if (!fits(at)) {
+    const QRect frame = frameGeometry();
+    const bool right = work.right() + 1 - (frame.right() + 1) >= width;
+    at = QPoint(right ? frame.right() + 1 : frame.left() - width, work.top());
+  }
+  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
+  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
+  tool->move(at);
 }

@@ -117,7 +117,7 @@ void Frm_kanot_2::Form_Load_Steps() {
   g_Capture.Last_Captured_File = Non_dependant::Read_Ini_String(
       QStringLiteral("Canoe"), QStringLiteral("last_captured_file"), path, QString());
   Slider_play->setTickInterval(3);
-  Slider_play->setGeometry(1, Slider_play->y(), Frm_play->width() - 4, 20);
+  Fit_Slider();
   Chk_Show_lanemarks->setText(QStringLiteral("Show lane\nmarkers"));
   Lbl_Frame_size->clear();
   Label_heatID->clear();
@@ -141,7 +141,7 @@ void Frm_kanot_2::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_calculation->setVisible(Non_dependant::In_IDE());
     if (!station_.Settings().Marathon_Mode && g_Current_File.Max_Picture_Height == 0) {
-      resize(width(), Work_Area(this).height());
+      resize(width(), Screen_High());
       g_Current_File.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).

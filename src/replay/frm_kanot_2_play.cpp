@@ -86,8 +86,7 @@ class Play_Keys final : public QObject {
 
 void Frm_kanot_2::Build_Play_Controls() {
   Cmd_play = Named(new QPushButton(QStringLiteral("Play"), Frm_play), "Cmd_play");
-  Lbl_delta_time->resize(150, Lbl_delta_time->height());
-  Cmd_play->setGeometry(170, Lbl_delta_time->y(), 80, Lbl_delta_time->height());
+  Cmd_play->setFont(Frame_Controls->font());
   connect(Cmd_play, &QPushButton::clicked, this, [this] { Cmd_play_Click(); });
   play_keys_ = new Play_Keys(*this);
 }

@@ -152,9 +152,15 @@ void Frm_kanot_2::Test_Pixel(float x, float y) {
 // ---- Window height ----
 
 void Frm_kanot_2::Set_Marathon_Start_Size() {
-  const int bottom =
-      std::max(Picture_large->geometry().bottom(), Frame_Controls->geometry().bottom()) + 1;
+  const int menu = menuBar()->sizeHint().height();
+  // A picture too tall for the screen is shown smaller rather than cut.
+  if (Content_Bottom() + menu > Screen_High()) {
+    resize(width(), Screen_High());
+    Skip_Next_Resize = false;
+    Form_Resize();
+  }
   Skip_Next_Resize = true;
-  resize(width(), bottom + menuBar()->sizeHint().height());
+  resize(width(), Content_Bottom() + menu);
+  kv::Keep_In_Work_Area(this);
   repaint();
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <cmath>
 
 #include "capture/frm_fullscreen.h"
 #include "capture/preview_picture.h"
@@ -82,10 +83,11 @@ class LivePreview : public kvtest::CaptureObjectTest {
     Pointer(w, QEvent::MouseMove, x1, y1, Qt::NoButton, Qt::LeftButton);
     Pointer(w, QEvent::MouseButtonRelease, x1, y1, Qt::LeftButton, Qt::NoButton);
   }
-  // The shown pixel over picture pixel (x, y).
+  // The shown pixel over picture pixel (x, y), as the overlay's scaled
+  // lines are drawn: to the nearest shown pixel.
   static QColor Shown_At(Frm_fullscreen& w, int x, int y) {
-    return w.Picture_preview->Shown().pixelColor(int(x * w.Display_Scale()),
-                                                 int(y * w.Display_Scale()));
+    return w.Picture_preview->Shown().pixelColor(int(std::lround(x * w.Display_Scale())),
+                                                 int(std::lround(y * w.Display_Scale())));
   }
 
   kvtest::TempDataFolder data;
