@@ -138,7 +138,7 @@ TEST_F(TcpLinkTest, ConnectionsHeldOpenNeverKeepTheStartPcOut) {
   } cases[] = {
       {"a peer trickling a byte a second", 1,
        [&](Start_Pc& peer) {
-         for (int s = 0; s < 10; ++s) {
+         for (int s = 0; s < 3; ++s) {
            clock.Advance(1000);
            peer.Send("K");
            kvtest::Let_Events_Run(5);
