@@ -3,7 +3,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
-#include <memory>
 
 #include "core/event_log.h"
 #include "platform/sim_control_box.h"
@@ -19,35 +18,94 @@ std::optional<bool> Level(const QString& word) {
 
 }  // namespace
 
+// One client of the socket. A command can let events run (a start's message
+// box waits for the operator), and the client may go or write more meanwhile:
+// its lines wait their turn, and nothing of it is deleted while a command
+// of it runs.
+class Control_Box_Remote::Client : public QObject {
+ public:
+  Client(Control_Box_Remote& remote, QLocalSocket* socket)
+      : QObject(&remote), remote_(remote), socket_(socket) {
+    socket->setParent(this);
+    // What waits unread stays with the client, not in this program.
+    socket->setReadBufferSize(4 * (kMaxCommandLine + 1));
+    connect(socket, &QLocalSocket::readyRead, this, &Client::Run_Lines);
+    connect(socket, &QLocalSocket::disconnected, this, &Client::Gone);
+  }
+
+ private:
+  void Run_Lines() {
+    if (running_) return;  // the outer call takes the new lines in turn
+    running_ = true;
+    while (!dropped_) {
+      // Taken off the socket first: an answer to a client that has closed
+      // closes the socket, and the lines it sent before must still run.
+      if (unread_.isEmpty() && socket_->bytesAvailable() > 0) unread_ = socket_->readAll();
+      if (unread_.isEmpty()) break;
+      const qsizetype end = unread_.indexOf('\n');
+      Add_To_Line(QByteArrayView(unread_).first(end < 0 ? unread_.size() : end));
+      unread_.remove(0, end < 0 ? unread_.size() : end + 1);
+      if (end < 0) continue;
+      QString answer;
+      if (too_long_)
+        answer = remote_.Refuse_Long_Line();
+      else if (const QString text = QString::fromUtf8(line_).trimmed(); !text.isEmpty())
+        answer = remote_.Run_Command(text);
+      line_.clear();
+      too_long_ = false;
+      if (!answer.isEmpty()) Answer(answer);
+    }
+    running_ = false;
+    if (gone_ || dropped_) deleteLater();
+  }
+
+  void Add_To_Line(QByteArrayView part) {
+    const qsizetype room = kMaxCommandLine - line_.size();
+    if (part.size() > room) {
+      too_long_ = true;
+      part = part.first(room);
+    }
+    line_.append(part);
+  }
+
+  void Answer(const QString& line) {
+    // The client went while its command ran.
+    if (gone_ || socket_->state() != QLocalSocket::ConnectedState) return;
+    socket_->write((line + u'\n').toUtf8());
+    socket_->flush();
+    if (socket_->bytesToWrite() > kMaxUnreadAnswers)
+      Drop(QStringLiteral("more than %1 bytes of answers unread").arg(kMaxUnreadAnswers));
+  }
+
+  // The lines it sent before it went still run.
+  void Gone() {
+    gone_ = true;
+    if (!running_) Run_Lines();
+  }
+
+  void Drop(const QString& why) {
+    Module_eventlog::Log_Event(QStringLiteral(" Simulated control box remote: client dropped, ") +
+                               why);
+    dropped_ = true;
+    gone_ = true;
+    socket_->disconnect(this);
+    socket_->abort();
+  }
+
+  Control_Box_Remote& remote_;
+  QLocalSocket* socket_;
+  QByteArray unread_;  // taken off the socket, not run yet
+  QByteArray line_;    // of the line being read; an over-long line is skipped to its end
+  bool too_long_ = false;
+  bool running_ = false;
+  bool gone_ = false;
+  bool dropped_ = false;
+};
+
 Control_Box_Remote::Control_Box_Remote(SimControlBox& box, QObject* parent)
     : QObject(parent), box_(box) {
   connect(&server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      // The part of a line read so far; an over-long line is skipped to its
-      // end and answered once, so its tail never runs as a command.
-      auto line = std::make_shared<QByteArray>();
-      auto too_long = std::make_shared<bool>(false);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket, line, too_long] {
-        for (const char c : socket->readAll()) {
-          if (c != '\n') {
-            if (line->size() < kMaxCommandLine)
-              line->append(c);
-            else
-              *too_long = true;
-            continue;
-          }
-          QString answer;
-          if (*too_long)
-            answer = Refuse_Long_Line();
-          else if (const QString text = QString::fromUtf8(*line).trimmed(); !text.isEmpty())
-            answer = Run_Command(text);
-          line->clear();
-          *too_long = false;
-          if (!answer.isEmpty()) socket->write((answer + u'\n').toUtf8());
-        }
-      });
-    }
+    while (QLocalSocket* socket = server_.nextPendingConnection()) new Client(*this, socket);
   });
 }
 

@@ -9,6 +9,9 @@
 //   state                     "attached 1 inputs 01000000 outputs 10000000"
 // Each command is answered with one line: "ok", the state, or "error: ...".
 // A line longer than kMaxCommandLine bytes is refused whole and logged.
+// A client's lines run one at a time, in order; the answer to a client that
+// has gone meanwhile is dropped, and a client that leaves more than
+// kMaxUnreadAnswers bytes of answers unread is dropped (logged).
 // Any client of a Unix stream socket will do; arming, then a start pulse:
 //   printf 'plug\ninput 1 on\npulse 0\n' |
 //     socat - UNIX-CONNECT:$XDG_RUNTIME_DIR/kavelund-control-box
@@ -23,6 +26,7 @@ class SimControlBox;
 
 inline constexpr char kControlBoxSocketName[] = "kavelund-control-box";
 inline constexpr int kMaxCommandLine = 255;
+inline constexpr qint64 kMaxUnreadAnswers = 1 << 20;
 
 class Control_Box_Remote : public QObject {
   Q_OBJECT
@@ -35,6 +39,7 @@ class Control_Box_Remote : public QObject {
   QString Run_Command(const QString& line);
 
  private:
+  class Client;
   QString Refuse_Long_Line();
   SimControlBox& box_;
   QLocalServer server_;

@@ -5,7 +5,9 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
@@ -41,6 +43,46 @@ constexpr char kPingKeyword[] = "Kavelund Ping";
 const QString& Ring_Message() {
   static const QString ring = FromCp1252(QByteArray(1, kRing));
   return ring;
+}
+
+enum class Keyword { Start, Abort, Ping };
+
+// The keywords of a received text in the order they stand. A start or an
+// abort acts wherever it stands, so an abort and the start after it are both
+// kept; one repeated right after itself adds nothing. A ping is answered once
+// per text.
+std::vector<Keyword> Keywords_In(const QString& text) {
+  std::vector<std::pair<qsizetype, Keyword>> found;
+  for (const auto& [word, keyword] :
+       {std::pair{kStartKeyword, Keyword::Start}, std::pair{kAbortKeyword, Keyword::Abort}}) {
+    const QLatin1String needle(word);
+    for (qsizetype at = text.indexOf(needle); at >= 0;
+         at = text.indexOf(needle, at + needle.size()))
+      found.emplace_back(at, keyword);
+  }
+  if (const qsizetype at = text.indexOf(QLatin1String(kPingKeyword)); at >= 0)
+    found.emplace_back(at, Keyword::Ping);
+  std::sort(found.begin(), found.end());
+  std::vector<Keyword> out;
+  std::optional<Keyword> last_command;
+  for (const auto& [at, keyword] : found) {
+    if (keyword != Keyword::Ping) {
+      if (last_command == keyword) continue;
+      last_command = keyword;
+    }
+    out.push_back(keyword);
+  }
+  return out;
+}
+
+// A received text as its log line: control characters (line ends) as blanks,
+// white space around it gone, and no longer than one text may be.
+QString Log_Line(QString text) {
+  for (QChar& c : text)
+    if (c.unicode() < 0x20) c = u' ';
+  text = text.trimmed();
+  if (text.size() > kMaxTcpMessage) text = text.left(kMaxTcpMessage) + QStringLiteral("...");
+  return text;
 }
 
 // Read when first played: most runs never ring.
@@ -152,7 +194,8 @@ void Tcp_Link::Stop_Winsock_listen() {
   relisten_.stop();
   queue_retry_.stop();
   queue_.clear();
-  buffer_.clear();
+  pending_.clear();
+  skipping_ = false;
   server_.close();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
@@ -172,29 +215,71 @@ QString Tcp_Link::Local_IP() const {
 void Tcp_Link::On_Ready_Read() {
   if (!client_ || sender() != client_) return;
   const QByteArray data = client_->readAll();
+  QByteArray text;  // this arrival up to its last "%", "%" removed
   for (char c : data) {
     if (c == kRing) {
-      Queue_Message(Ring_Message());
+      if (Take_Token())
+        queue_.push_back({Message::Ring, {}, {}});
+      else
+        ++dropped_.rings;
     } else if (c == kTerminator) {
-      if (!buffer_.isEmpty()) {
-        last_message_tick_ = SystemClock().TickMs();
-        Queue_Message(FromCp1252(buffer_));
-      }
-      buffer_.clear();
-    } else {
-      buffer_.append(c);
-      if (buffer_.size() > kMaxTcpMessage) {
-        const QString why = QStringLiteral("message longer than ") +
-                            QString::number(kMaxTcpMessage) + QStringLiteral(" bytes");
-        emit Notice(QStringLiteral("Start PC link dropped: ") + why);
-        Drop_Client(why);
-        break;
+      if (!skipping_) text += pending_;
+      pending_.clear();
+      skipping_ = false;
+    } else if (!skipping_) {
+      pending_.append(c);
+      if (pending_.size() > kMaxTcpMessage) {
+        // Refused on its own: what came before it is a text of its own, and
+        // what follows its "%" is read as usual.
+        if (!text.isEmpty()) Take_Text(text);
+        text.clear();
+        pending_.clear();
+        skipping_ = true;
+        ++dropped_.too_long;
       }
     }
   }
+  if (!text.isEmpty()) Take_Text(text);
   Report_Dropped(false);
   Run_Queue();
   emit State_Changed();
+}
+
+void Tcp_Link::Take_Text(const QByteArray& bytes) {
+  const QString text = FromCp1252(bytes);
+  const QString line = Log_Line(text);
+  if (line.isEmpty()) return;  // white space between messages
+  const std::vector<Keyword> keywords = Keywords_In(text);
+  const bool command =
+      std::any_of(keywords.begin(), keywords.end(), [](Keyword k) { return k != Keyword::Ping; });
+  // A start or abort is what the link is for: never lost to the limit.
+  if (!command && !Take_Token()) {
+    if (keywords.empty())
+      ++dropped_.other;
+    else
+      ++dropped_.pings;
+    return;
+  }
+  queue_.push_back({keywords.empty() ? Message::Unknown_Text : Message::Text, line, {}});
+  for (const Keyword keyword : keywords) {
+    switch (keyword) {
+      case Keyword::Start:
+        queue_.push_back({Message::Start, {}, station_.Stamp_Start(Start_Source::Remote)});
+        break;
+      case Keyword::Abort:
+        queue_.push_back({Message::Abort, {}, {}});
+        break;
+      case Keyword::Ping:
+        queue_.push_back({Message::Ping, {}, {}});
+        break;
+    }
+  }
+}
+
+void Tcp_Link::Take_Unfinished_Text() {
+  if (!skipping_ && !pending_.isEmpty()) Take_Text(pending_);
+  pending_.clear();
+  skipping_ = false;
 }
 
 bool Tcp_Link::Take_Token() {
@@ -209,27 +294,6 @@ bool Tcp_Link::Take_Token() {
   return true;
 }
 
-void Tcp_Link::Queue_Message(const QString& text) {
-  const bool start = text == QLatin1String(kStartKeyword);
-  // A start or abort is what the link is for: never lost to the limit.
-  if (!start && text != QLatin1String(kAbortKeyword) && !Take_Token()) {
-    Count_Dropped(text);
-    return;
-  }
-  Message message{text, {}};
-  if (start) message.start = station_.Stamp_Start(Start_Source::Remote);
-  queue_.push_back(std::move(message));
-}
-
-void Tcp_Link::Count_Dropped(const QString& text) {
-  if (text == QLatin1String(kPingKeyword))
-    ++dropped_.pings;
-  else if (text == Ring_Message())
-    ++dropped_.rings;
-  else
-    ++dropped_.other;
-}
-
 // A flood is logged as counts, not line by line: at once when the last
 // report is a while back, else when the report timer runs out.
 void Tcp_Link::Report_Dropped(bool now) {
@@ -240,19 +304,27 @@ void Tcp_Link::Report_Dropped(bool now) {
     return;
   }
   drop_report_.stop();
-  QStringList kinds;
-  auto kind = [&kinds](int count, const char* name) {
-    if (count > 0) kinds << QString::number(count) + u' ' + QLatin1String(name);
+  auto texts = [](int count) {
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" text") : QStringLiteral(" texts"));
   };
-  kind(dropped_.pings, kPingKeyword);
-  kind(dropped_.rings, "ring");
-  kind(dropped_.other, "other text");
-  const int total = dropped_.Total();
-  const QString text = QStringLiteral("Start PC %1 sends too fast: %2 %3 dropped (%4)")
-                           .arg(client_peer_)
-                           .arg(total)
-                           .arg(total == 1 ? QStringLiteral("message") : QStringLiteral("messages"))
-                           .arg(kinds.join(QStringLiteral(", ")));
+  QStringList parts;
+  if (dropped_.Too_Fast() > 0) {
+    QStringList kinds;
+    auto kind = [&kinds](int count, const char* name) {
+      if (count > 0) kinds << QString::number(count) + u' ' + QLatin1String(name);
+    };
+    kind(dropped_.pings, kPingKeyword);
+    kind(dropped_.rings, "ring");
+    kind(dropped_.other, "other text");
+    parts << texts(dropped_.Too_Fast()) + QStringLiteral(" dropped, sent too fast (") +
+                 kinds.join(QStringLiteral(", ")) + u')';
+  }
+  if (dropped_.too_long > 0)
+    parts << texts(dropped_.too_long) +
+                 QStringLiteral(" longer than %1 bytes refused").arg(kMaxTcpMessage);
+  const QString text = QStringLiteral("Start PC ") + client_peer_ + QStringLiteral(": ") +
+                       parts.join(QStringLiteral("; "));
   dropped_ = {};
   last_drop_report_ = tick;
   Log_Link(text);
@@ -265,7 +337,7 @@ void Tcp_Link::Run_Queue() {
   if (running_queue_) return;
   running_queue_ = true;
   while (!queue_.empty()) {
-    if (queue_.front().text == QLatin1String(kAbortKeyword) && station_.Abort_Question_Open()) {
+    if (queue_.front().kind == Message::Abort && station_.Abort_Question_Open()) {
       queue_retry_.start();
       break;
     }
@@ -277,21 +349,32 @@ void Tcp_Link::Run_Queue() {
 }
 
 void Tcp_Link::Handle_Message(const Message& message) {
-  if (from_start_) {
-    from_start_->Add_Line(message.text);
-    emit From_Start_Changed();
-  }
-  const QString& text = message.text;
-  if (message.start) {
-    const int heat = station_.Start_Heat();
-    Answer_Refusal(heat, message.start(heat));
-  } else if (text == QLatin1String(kAbortKeyword)) {
-    const int heat = station_.Start_Heat();
-    Answer_Refusal(heat, station_.Abort_Heat_From(heat));
-  } else if (text == QLatin1String(kPingKeyword)) {
-    if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
-  } else if (text == Ring_Message()) {
-    Do_Ring();
+  switch (message.kind) {
+    case Message::Text:
+      Log_From_Start(message.text);
+      break;
+    case Message::Unknown_Text:
+      Log_From_Start(message.text);
+      Log_Link(QStringLiteral("Start PC ") + client_peer_ +
+               QStringLiteral(" sent a text without a keyword: ") + message.text);
+      break;
+    case Message::Start: {
+      const int heat = station_.Start_Heat();
+      Answer_Refusal(heat, message.start(heat));
+      break;
+    }
+    case Message::Abort: {
+      const int heat = station_.Start_Heat();
+      Answer_Refusal(heat, station_.Abort_Heat_From(heat));
+      break;
+    }
+    case Message::Ping:
+      if (Connected()) Winsock_Send(Non_dependant::Time_Text() + QStringLiteral(" Ping ACK"));
+      break;
+    case Message::Ring:
+      Log_From_Start(Ring_Message());
+      Do_Ring();
+      break;
   }
 }
 
@@ -310,6 +393,12 @@ void Tcp_Link::Winsock_Send(const QString& text) {
   if (!Connected()) return;
   client_->write(ToCp1252(text + QLatin1Char(kTerminator)));
   client_->flush();
+}
+
+void Tcp_Link::Log_From_Start(const QString& line) {
+  if (!from_start_) return;
+  from_start_->Add_Line(line);
+  emit From_Start_Changed();
 }
 
 void Tcp_Link::Log_To_Start(const QString& line) {

@@ -1,12 +1,15 @@
 #pragma once
 // The TCP link to the start PC. The capture station is the server (port 6002);
-// it serves one start PC at a time and keeps listening while connected, so a
-// dead or stale connection never locks the start PC out.
+// it serves one start PC at a time and keeps listening while connected: the
+// newest connection from an allowed start PC replaces the current one, so a
+// start PC that reconnects always gets in.
 //
 // Wire format: single-byte Windows-1252 text; every message ends with "%".
-// Received text is buffered and cut at each "%"; a message acts only when it
-// is exactly one of the keywords, in the order the messages arrived. The ring
-// character (0xA4) rings as soon as it arrives.
+// What arrives up to its last "%" is one received text: every "%" is removed
+// and the rest is searched for each keyword, so white space, line ends or
+// other words around a keyword never hide it. Bytes after the last "%" wait
+// for the next arrival (a keyword split over two reads still counts) or for
+// the connection's end. The ring character (0xA4) rings as soon as it arrives.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -27,22 +30,16 @@ class QTcpSocket;
 namespace kv {
 
 inline constexpr quint16 kStartPcPort = 6002;
-// Longest message (without its "%") the start PC can send; a longer one is a
-// broken or hostile peer and ends the connection.
+// Longest text between two "%" the start PC can send; a longer one is refused
+// on its own (logged) and the texts after it are read as usual.
 inline constexpr int kMaxTcpMessage = 256;
-// Messages handled at once, and per second after that; the rest are dropped
-// and logged by kind. Starts and aborts are never dropped: the limit falls on
-// pings, rings and other text only.
+// Received texts handled at once, and per second after that; the rest are
+// dropped and logged by kind. A text with a start or an abort is never
+// dropped: the limit falls on pings, rings and other text only.
 inline constexpr int kTcpBurstMessages = 20;
 inline constexpr int kTcpMessagesPerSecond = 10;
-// Dropped messages are logged at most this often, as counts by kind.
+// Dropped texts are logged at most this often, as counts by kind.
 inline constexpr int kTcpDropReportMs = 1000;
-// One start PC is served at a time. A new connection from an allowed start PC
-// replaces the current one when that one has closed (its close not handled
-// yet), comes from the same address (the start PC coming back), or has sent
-// no complete message for this long (a dead or trickling peer); otherwise the
-// new connection is refused.
-inline constexpr int kTcpQuietMs = 5000;
 // Pause before listening again after the listener failed.
 inline constexpr int kTcpRelistenMs = 2000;
 // The setting that lists the start PC addresses allowed to connect (blank or
@@ -118,33 +115,40 @@ class Tcp_Link : public QObject, public Start_PC_Link {
  private:
   void On_New_Connection();
   void Take_Connection(QTcpSocket* socket);
-  QString Replacement_Reason(const QHostAddress& peer) const;
   void Read_What_Is_Left();
   void Adopt(QTcpSocket* socket);
   void Drop_Client(const QString& why);
   void On_Ready_Read();
+  // One received text ("%" removed): its keywords queued in the order they
+  // stand, or the whole text dropped by the rate limit.
+  void Take_Text(const QByteArray& bytes);
+  // The client's text after its last "%", taken as a text when the client
+  // goes: its end completes it.
+  void Take_Unfinished_Text();
   void On_Client_Gone();
   void Client_Closed();
   // Forgets the client (aborting its socket or not); `how` ends the log line.
   void Release_Client(bool abort, const QString& how);
   bool Take_Token();
-  // Counts of messages the rate limit dropped since the last report.
+  // Counts of texts dropped since the last report.
   struct Dropped {
     int pings = 0;
     int rings = 0;
     int other = 0;
-    int Total() const { return pings + rings + other; }
+    int too_long = 0;
+    int Too_Fast() const { return pings + rings + other; }
+    int Total() const { return Too_Fast() + too_long; }
   };
-  void Count_Dropped(const QString& text);
   void Report_Dropped(bool now);
   struct Message {
-    QString text;
-    Remote_Station::Start_Call start;  // stamped as it arrived
+    enum Kind { Text, Unknown_Text, Start, Abort, Ping, Ring } kind;
+    QString text;                      // Text, Unknown_Text: the line for the log
+    Remote_Station::Start_Call start;  // Start: stamped as it arrived
   };
-  void Queue_Message(const QString& text);
   void Run_Queue();
   void Handle_Message(const Message& message);
   void Answer_Refusal(int panel, const Heat_Answer& answer);
+  void Log_From_Start(const QString& line);
   void Log_To_Start(const QString& line);
   void Log_Link(const QString& text);
   bool Peer_Allowed(const QHostAddress& peer) const;
@@ -158,14 +162,14 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool any_peer_ = true;
   bool activated_ = false;
   bool listen_wanted_ = false;
-  QByteArray buffer_;
+  QByteArray pending_;     // received after the last "%"
+  bool skipping_ = false;  // the text being received is too long: skipped to its "%"
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;
   QTimer relisten_;
   QTimer drop_report_;
   bool taking_connections_ = false;
-  uint32_t last_message_tick_ = 0;  // the client's last complete message, or its connect
   double tokens_ = kTcpBurstMessages;
   uint32_t token_tick_ = 0;
   Dropped dropped_;

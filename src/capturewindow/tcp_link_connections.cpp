@@ -6,7 +6,6 @@
 #include <QTcpSocket>
 
 #include "capturewindow/tcp_link.h"
-#include "platform/clock.h"
 
 namespace kv {
 namespace {
@@ -71,16 +70,10 @@ void Tcp_Link::Take_Connection(QTcpSocket* socket) {
     if (!listen_wanted_) {
       refusal = QStringLiteral("the link was switched off");  // while a start ran
     } else if (client_) {
-      const QString reason = Replacement_Reason(address);
-      if (reason.isEmpty())
-        refusal = QStringLiteral(
-                      "another start PC (%1) is connected; it gives way after %2 s "
-                      "without a complete message")
-                      .arg(client_peer_)
-                      .arg(kTcpQuietMs / 1000);
-      else
-        Drop_Client(QStringLiteral("replaced by a new connection from ") + peer +
-                    QStringLiteral(" (") + reason + u')');
+      // The newest connection is the start PC's: one that reconnects always
+      // gets in, and a peer holding a connection open keeps nobody out.
+      Take_Unfinished_Text();
+      Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
     }
   }
   if (!refusal.isEmpty()) {
@@ -91,6 +84,7 @@ void Tcp_Link::Take_Connection(QTcpSocket* socket) {
     return;
   }
   Adopt(socket);
+  Run_Queue();  // what the replaced client left unfinished
 }
 
 void Tcp_Link::Read_What_Is_Left() {
@@ -104,20 +98,12 @@ void Tcp_Link::Read_What_Is_Left() {
   }
 }
 
-QString Tcp_Link::Replacement_Reason(const QHostAddress& peer) const {
-  if (client_->peerAddress().isEqual(peer, QHostAddress::TolerantConversion))
-    return QStringLiteral("the same start PC");
-  const int32_t quiet = TickDiff(SystemClock().TickMs(), last_message_tick_);
-  if (quiet >= kTcpQuietMs) return QStringLiteral("no complete message for %1 s").arg(quiet / 1000);
-  return {};
-}
-
 void Tcp_Link::Adopt(QTcpSocket* socket) {
   client_ = socket;
   client_peer_ = Peer_Text(socket->peerAddress());
   socket->setParent(this);
-  buffer_.clear();
-  last_message_tick_ = SystemClock().TickMs();
+  pending_.clear();
+  skipping_ = false;
   Set_Keepalive(socket);
   connect(socket, &QTcpSocket::readyRead, this, &Tcp_Link::On_Ready_Read);
   connect(socket, &QTcpSocket::disconnected, this, &Tcp_Link::On_Client_Gone);
@@ -145,7 +131,9 @@ void Tcp_Link::On_Client_Gone() {
 }
 
 void Tcp_Link::Client_Closed() {
+  Take_Unfinished_Text();
   Release_Client(false, QStringLiteral(" closed by the start PC"));
+  Run_Queue();
   if (listen_wanted_ && !server_.isListening()) relisten_.start();
 }
 
@@ -153,7 +141,8 @@ void Tcp_Link::Release_Client(bool abort, const QString& how) {
   QTcpSocket* socket = client_;
   if (!socket) return;
   client_ = nullptr;
-  buffer_.clear();
+  pending_.clear();
+  skipping_ = false;
   Report_Dropped(true);
   socket->disconnect(this);
   if (abort) socket->abort();

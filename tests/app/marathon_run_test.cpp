@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/composition_root.h"
@@ -209,6 +211,68 @@ TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {
   ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }));
   EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("Overwrite its start")));
   EXPECT_EQ(Stored_Start(5), first);
+  capture.Form_QueryUnload();
+  g_Capture.Control_Box_Attached = false;
+}
+
+// The message box a box command opens runs an event loop of its own; the
+// client that sent the command goes while it is open.
+TEST_F(MarathonRun, ABoxClientThatGoesWhileItsStartAsksLeavesTheProgramUp) {
+  Registration_File();
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  start->item_marathon_register->trigger();
+  ASSERT_TRUE(Registration().Registration().Has_File());
+  Form_capture_multi_file& capture = root->Capture_Window();
+  capture.Form_Load();
+  capture.show();
+  emit capture.Marathon_Forms_Wanted(true);
+  ASSERT_EQ(Box("plug\n"), "ok\n");
+  ASSERT_TRUE(WaitUntil([] { return g_Capture.Control_Box_Attached; }));
+  clock.Advance(kv::kBoxHoldOffMs);
+
+  struct Case {
+    const char* name;
+    int heat;    // chosen before the press; 0: none
+    int answer;  // to the message
+    const char* message;
+    bool stamped;  // the press's time stored
+  } cases[] = {
+      {"no heat chosen", 0, kv::vbOK, "No heat selected!", false},
+      {"first start", 5, kv::vbOK, nullptr, true},
+      {"overwrite refused", 5, kv::vbNo, "Overwrite its start", false},
+      {"overwrite taken", 5, kv::vbYes, "Overwrite its start", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.heat)
+      Registration().Text_heat_Click(c.heat);
+    else
+      Registration().Deselect_all_Heats();
+    clock.Advance(3000);
+    const QString before = Stored_Start(5);
+    const QString now = clock.now.toString(QStringLiteral("HH:mm:ss"));
+    dialogs.messages.clear();
+    dialogs.answers = {c.answer};
+    Box_Client client;
+    ASSERT_EQ(client.Send("input 2 off\n"), "ok\n");
+    dialogs.while_open = [&](const ShownMessage&) {
+      client.Close();
+      QEventLoop open;  // as the message box's own loop
+      QTimer::singleShot(100, &open, &QEventLoop::quit);
+      open.exec();
+    };
+    client.Write("input 2 on\n");
+    if (c.message) {
+      ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.empty(); }));
+      EXPECT_TRUE(dialogs.Last().contains(QLatin1String(c.message)))
+          << dialogs.Last().toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Stored_Start(5) == (c.stamped ? now : before); }));
+    dialogs.while_open = nullptr;
+    // Still served.
+    EXPECT_EQ(Box("state\n").left(9), "attached ");
+  }
   capture.Form_QueryUnload();
   g_Capture.Control_Box_Attached = false;
 }

@@ -301,4 +301,38 @@ TEST_F(BoxRemoteTest, AnOverLongCommandLineIsOneBadLine) {
                             "255 bytes\r\n"));
 }
 
+// As `printf 'plug\npulse 0\n' | socat ...` does: the lines run, their
+// answers go nowhere.
+TEST_F(BoxRemoteTest, LinesSentJustBeforeTheClientGoesStillRun) {
+  client.write("input 1 on\ninput 3 on\n");
+  client.flush();
+  client.abort();
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return box.InputState(3).value_or(false); }));
+  EXPECT_TRUE(box.InputState(kArmInput).value_or(false));
+}
+
+TEST_F(BoxRemoteTest, AClientThatNeverReadsItsAnswersIsDroppedPastTheCap) {
+  QLocalSocket lazy;
+  lazy.setReadBufferSize(64);  // takes next to nothing off its socket
+  lazy.connectToServer(remote.Server_Path());
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return lazy.state() == QLocalSocket::ConnectedState; }));
+  const QString log_line = QStringLiteral(
+      " Simulated control box remote: client dropped, more than 1048576 bytes of answers "
+      "unread\r\n");
+  auto dropped = [&] { return kv::FromCp1252(data.Read(kv::kEventLogName)).contains(log_line); };
+  QByteArray lines;
+  for (int i = 0; i < 1000; ++i) lines += "state\n";
+  // About 45 bytes of answer for each line; what the socket holds comes on top.
+  for (int i = 0; i < 100 && !dropped(); ++i) {
+    lazy.write(lines);
+    kvtest::WaitUntil([&] { return lazy.bytesToWrite() == 0 || dropped(); });
+  }
+  EXPECT_TRUE(dropped());
+  // The others are served as before.
+  client.write("state\n");
+  client.flush();
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.endsWith('\n'); }));
+  EXPECT_EQ(answers, "attached 1 inputs 00000000 outputs 00000000\n");
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/event_log.h"
 #include "core/settings_store.h"
@@ -60,7 +62,7 @@ class TcpLinkTest : public ::testing::Test {
   kv::Tcp_Link link{station};
 };
 
-TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
+TEST_F(TcpLinkTest, OneStartPcAtATimeTheNewestConnectionServed) {
   ASSERT_TRUE(link.Start_Winsock_Listen());
   const quint16 port = link.Listening_Port();
   link.Stop_Winsock_listen();
@@ -73,38 +75,22 @@ TEST_F(TcpLinkTest, OneStartPcAtATimeWhileTheLinkIsActivated) {
   ASSERT_TRUE(first.Connect(port));
   ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
   EXPECT_EQ(Non_dependant::Winsock_State_Text(link.State()), "Connected");
-  first.Send("Kavelund Ping%");
-  EXPECT_EQ(first.Replies(1), "15:38:49 Ping ACK%");
+  EXPECT_EQ(first.Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
 
-  // Another PC while the start PC is sending: refused.
-  clock.Advance(kv::kTcpQuietMs - 1);
+  // Another PC connects: it takes the place of the first.
   Start_Pc second;
-  second.Connect(port, kOtherPc);
-  EXPECT_TRUE(second.Dropped());
-  EXPECT_TRUE(link.Connected());
-  first.received.clear();
-  first.Send("Kavelund Ping%");
-  EXPECT_EQ(first.Replies(1), "15:38:53 Ping ACK%") << "the first start PC is still served";
-  EXPECT_TRUE(Event_Log().contains(
-      "TCP connection from 127.0.0.2 refused: another start PC (127.0.0.1) is connected; it "
-      "gives way after 5 s without a complete message"));
-
-  // The start PC itself coming back takes the place of its old connection.
-  Start_Pc again;
-  ASSERT_TRUE(again.Connect(port));
+  ASSERT_TRUE(second.Connect(port, kOtherPc));
   EXPECT_TRUE(first.Dropped());
-  again.Send("Kavelund Ping%");
-  EXPECT_EQ(again.Replies(1), "15:38:53 Ping ACK%");
+  EXPECT_EQ(second.Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
   EXPECT_TRUE(Event_Log().contains(
-      "TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.1 (the "
-      "same start PC)"));
+      " TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.2\r\n"));
 
-  again.socket.disconnectFromHost();
+  second.socket.disconnectFromHost();
   ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }, 2000));
+  EXPECT_TRUE(Event_Log().contains(" TCP connection from 127.0.0.2 closed by the start PC\r\n"));
   Start_Pc third;
-  EXPECT_TRUE(third.Connect(port, kOtherPc));
+  EXPECT_TRUE(third.Connect(port));
   EXPECT_TRUE(WaitUntil([&] { return link.Connected(); }, 2000));
-  EXPECT_TRUE(Event_Log().contains(" TCP connection from 127.0.0.1 closed by the start PC\r\n"));
 }
 
 TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
@@ -140,72 +126,168 @@ TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
   EXPECT_FALSE(log.contains(unnamed)) << log.toStdString();
 }
 
-TEST_F(TcpLinkTest, APeerThatNeverFinishesAMessageCannotKeepTheStartPcOut) {
+// Peers that hold a connection open without a start keep nobody out: the
+// start PC connecting after them is served at once.
+TEST_F(TcpLinkTest, ConnectionsHeldOpenNeverKeepTheStartPcOut) {
+  link.Set_Allowed_Peers({QHostAddress(QHostAddress::LocalHost), kOtherPc});
   const quint16 port = Activate();
-  Start_Pc trickler;
-  ASSERT_TRUE(trickler.Connect(port, kOtherPc));
-  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
-  auto trickle = [&](int seconds) {
-    for (int s = 0; s < seconds; ++s) {
-      clock.Advance(1000);
-      trickler.Send("K");
-      kvtest::Let_Events_Run(5);
-    }
+  struct Case {
+    const char* name;
+    int connections;
+    std::function<void(Start_Pc&)> occupy;  // what each does before the start PC comes
+  } cases[] = {
+      {"a peer trickling a byte a second", 1,
+       [&](Start_Pc& peer) {
+         for (int s = 0; s < 3; ++s) {
+           clock.Advance(1000);
+           peer.Send("K");
+           kvtest::Let_Events_Run(5);
+         }
+       }},
+      {"a peer pinging every 4 s", 1,
+       [&](Start_Pc& peer) {
+         for (int s = 0; s < 3; ++s) {
+           clock.Advance(4000);
+           EXPECT_TRUE(peer.Ask("Kavelund Ping%").endsWith(" Ping ACK%"));
+         }
+       }},
+      {"200 idle connections", 200, [](Start_Pc&) {}},
   };
-  trickle(kv::kTcpQuietMs / 1000 - 1);
-  Start_Pc early;
-  early.Connect(port);
-  EXPECT_TRUE(early.Dropped()) << "a new connection waits its few seconds";
-
-  trickle(1);
-  Start_Pc start_pc;
-  ASSERT_TRUE(start_pc.Connect(port));
-  EXPECT_TRUE(trickler.Dropped());
-  start_pc.Send("Kavelund Start%");
-  EXPECT_EQ(start_pc.Replies(1), "15:38:54 Heat /12 /Started!%");
-  EXPECT_TRUE(Event_Log().contains(
-      "TCP connection from 127.0.0.2 closed: replaced by a new connection from 127.0.0.1 (no "
-      "complete message for 5 s)"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.panels[0].started = false;
+    std::vector<std::unique_ptr<Start_Pc>> peers;
+    for (int i = 0; i < c.connections; ++i) {
+      peers.push_back(std::make_unique<Start_Pc>());
+      ASSERT_TRUE(peers.back()->Connect(port, kOtherPc));
+      c.occupy(*peers.back());
+    }
+    Start_Pc start_pc;
+    ASSERT_TRUE(start_pc.Connect(port));
+    EXPECT_TRUE(start_pc.Ask("Kavelund Start%").endsWith(" Heat /12 /Started!%"));
+    EXPECT_TRUE(station.panels[0].started);
+    for (auto& peer : peers) EXPECT_TRUE(peer->Dropped(100));
+    start_pc.socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  }
+  EXPECT_FALSE(Event_Log().contains("refused")) << Event_Log().toStdString();
 }
 
-TEST_F(TcpLinkTest, PingsAreAnsweredOnePerMessageAndOnlyForTheExactKeyword) {
-  auto pc = Connected();
-  pc->Send("Kavelund Ping%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Ping ACK%");
-  pc->received.clear();
-  pc->Send("Kavelund Ping%Kavelund Ping%");
-  EXPECT_EQ(pc->Replies(2), "15:38:49 Ping ACK%15:38:49 Ping ACK%");
-  pc->received.clear();
-  pc->Send("kavelund ping%XKavelund Ping%Kavelund Pin");
-  ASSERT_TRUE(WaitUntil([&] { return From_Start().size() == 5; }));
-  kvtest::Let_Events_Run(100);
-  EXPECT_TRUE(pc->received.isEmpty()) << pc->received.constData();
-  EXPECT_EQ(From_Start().mid(3), (QStringList{"kavelund ping", "XKavelund Ping"}));
-}
-
-TEST_F(TcpLinkTest, RemoteStartAndAbortOfTheStartHeat) {
-  auto pc = Connected();
-  pc->Send("Kavelund Start%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Started!%");
-  EXPECT_TRUE(station.panels[0].started);
-
-  pc->received.clear();
-  pc->Send("Kavelund Start%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat A already started! (m1)#%");
-
-  pc->received.clear();
-  pc->Send("Kavelund Abort%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Aborted!%");
-  EXPECT_FALSE(station.panels[0].started);
-
-  pc->received.clear();
-  pc->Send("Kavelund St");
-  kvtest::Let_Events_Run(50);
-  pc->Send("art%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Started!%") << "a keyword split over two reads";
+// What the start PC writes, in arrivals of its own, and what the station does
+// with it. Each case runs on a new connection with heat A (ID 12) initiated
+// and not started.
+TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
+  const QByteArray started = "15:38:49 Heat /12 /Started!%";
+  const QByteArray aborted = "15:38:49 Heat /12 /Aborted!%";
+  const QByteArray ack = "15:38:49 Ping ACK%";
+  struct Step {
+    QByteArray send;
+    QByteArray reply;  // what comes back for it; empty: nothing
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    QStringList calls;            // of the station
+    QStringList lines;            // added to the From Start log
+    const char* event = nullptr;  // a line of the event log
+    bool close = false;           // the start PC closes after its steps
+    bool rings = false;
+  } cases[] = {
+      {"start", {{"Kavelund Start%", started}}, {"start 0 remote"}, {"Kavelund Start"}},
+      {"a % inside the keyword",
+       {{"Kav%elund Start%", started}},
+       {"start 0 remote"},
+       {"Kavelund Start"}},
+      {"a blank before the %",
+       {{"Kavelund Start %", started}},
+       {"start 0 remote"},
+       {"Kavelund Start"}},
+      {"lower case",
+       {{"kavelund start%", ""}},
+       {},
+       {"kavelund start"},
+       " Start PC 127.0.0.1 sent a text without a keyword: kavelund start\r\n"},
+      {"a keyword split over two arrivals",
+       {{"Kavelund St", ""}, {"art%", started}},
+       {"start 0 remote"},
+       {"Kavelund Start"}},
+      {"line ends after each message",
+       {{"Kavelund Ping%\r\n", ack},
+        {"Kavelund Start%\r\n", started},
+        {"Kavelund Start%\r\n", "15:38:49 Heat A already started! (m1)#%"}},
+       {"start 0 remote", "start 0 remote"},
+       {"Kavelund Ping", "Kavelund Start", "Kavelund Start"}},
+      {"two pings in one arrival",
+       {{"Kavelund Ping%Kavelund Ping%", ack}},
+       {},
+       {"Kavelund PingKavelund Ping"}},
+      {"a ping with more words", {{"Kavelund Ping please%", ack}}, {}, {"Kavelund Ping please"}},
+      {"a % inside the ping", {{"Kav%elund Ping%", ack}}, {}, {"Kavelund Ping"}},
+      {"a text of 256 bytes",
+       {{QByteArray(243, ' ') + "Kavelund Ping%", ack}},
+       {},
+       {"Kavelund Ping"}},
+      {"a start after an over-long text in the same write",
+       {{QByteArray(300, 'x') + "%Kavelund Start%", started}},
+       {"start 0 remote"},
+       {"Kavelund Start"},
+       " Start PC 127.0.0.1: 1 text longer than 256 bytes refused\r\n"},
+      {"start and abort in one arrival",
+       {{"Kavelund Start%Kavelund Abort%", started + aborted}},
+       {"start 0 remote", "abort 0"},
+       {"Kavelund StartKavelund Abort"}},
+      {"a start after the abort is kept",
+       {{"Kavelund Start%Kavelund Abort%Kavelund Start%", started + aborted + started}},
+       {"start 0 remote", "abort 0", "start 0 remote"},
+       {"Kavelund StartKavelund AbortKavelund Start"}},
+      {"a start repeated at once counts once",
+       {{"Kavelund Start%Kavelund Start%", started}},
+       {"start 0 remote"},
+       {"Kavelund StartKavelund Start"}},
+      {"an unfinished start when the start PC closes",
+       {{"Kavelund Start", ""}},
+       {"start 0 remote"},
+       {"Kavelund Start"},
+       nullptr,
+       true},
+      {"the ring alone", {{"\xA4", ""}}, {}, {QString(QChar(0xA4))}, nullptr, false, true},
+  };
+  QStringList lines;
+  QObject::connect(&link, &kv::Tcp_Link::From_Start_Changed, [&] {
+    const Class_rolling_text* ring = link.Lines_From_Start();
+    if (ring && ring->Num_Used_Lines() > 0) lines << ring->Text_line(ring->Num_Used_Lines());
+  });
+  Activate();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.panels[0].started = false;
+    station.calls.clear();
+    lines.clear();
+    sounds.played.clear();
+    clock.tick += 10000;  // the rate limit full again; the time of day stays
+    auto pc = Connected();
+    QByteArray replies;
+    for (const Step& step : c.steps) {
+      pc->Send(step.send);
+      replies += step.reply;
+      if (step.reply.isEmpty())
+        kvtest::Let_Events_Run(30);  // read before the next step
+      else
+        EXPECT_TRUE(WaitUntil([&] { return pc->received.size() >= replies.size(); }));
+    }
+    if (c.close) pc->socket.disconnectFromHost();
+    WaitUntil(
+        [&] { return lines.size() >= c.lines.size() && station.calls.size() >= c.calls.size(); });
+    kvtest::Let_Events_Run(30);
+    EXPECT_EQ(pc->received, replies);
+    EXPECT_EQ(station.calls, c.calls);
+    EXPECT_EQ(lines, c.lines);
+    if (c.event) EXPECT_TRUE(Event_Log().contains(c.event)) << Event_Log().toStdString();
+    EXPECT_EQ(sounds.played.size(), c.rings ? 1u : 0u);
+    pc->socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  }
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(station.calls,
-            (QStringList{"start 0 remote", "start 0 remote", "abort 0", "start 0 remote"}));
 }
 
 TEST_F(TcpLinkTest, ARefusedRemoteCommandIsAnsweredLoggedAndNeverModal) {
@@ -236,7 +318,7 @@ TEST_F(TcpLinkTest, ARemoteAbortWaitsForTheOperatorsOwnAbortQuestion) {
   EXPECT_EQ(station.stamps, std::vector<uint32_t>{arrived}) << "the start counts from its arrival";
 }
 
-TEST_F(TcpLinkTest, HostilePeersAreShutOutAndTheLinkRunsOn) {
+TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
   Non_dependant::Write_Ini_String(kv::kStartPcSection, kv::kStartPcKey, "10.1.2.3, 10.1.2.4",
                                   g_Program.Ini_File_Path);
   const quint16 port = Activate();
@@ -247,73 +329,64 @@ TEST_F(TcpLinkTest, HostilePeersAreShutOutAndTheLinkRunsOn) {
   EXPECT_TRUE(
       Event_Log().contains("TCP connection from 127.0.0.1 refused: not an allowed start PC"));
 
+  // Text without an end is refused on its own; the start PC stays connected.
   link.Set_Allowed_Peers({QHostAddress(QHostAddress::LocalHost)});
   int notices = 0;
   QObject::connect(&link, &kv::Tcp_Link::Notice, [&] { ++notices; });
   auto flood = Connected();
-  flood->Send(QByteArray(10000, 'x'));
-  EXPECT_TRUE(flood->Dropped());
+  flood->Send(QByteArray(100000, 'x'));
+  kvtest::Let_Events_Run(50);
+  EXPECT_TRUE(link.Connected());
   EXPECT_EQ(notices, 1);
   EXPECT_TRUE(From_Start().isEmpty());
-  EXPECT_EQ(link.State(), kv::kSockListening);
-  auto next = Connected();
-  next->Send(QByteArray(kv::kMaxTcpMessage - 13, ' ') + "Kavelund Ping%Kavelund Ping%");
-  EXPECT_EQ(next->Replies(1), "15:38:49 Ping ACK%") << "a 256-byte message is still taken";
+  flood->Send("yKavelund Start%");
+  kvtest::Let_Events_Run(50);
+  EXPECT_TRUE(flood->received.isEmpty()) << "the end of the over-long text is no start";
+  EXPECT_EQ(flood->Ask("Kavelund Start%"), "15:38:49 Heat /12 /Started!%");
+  EXPECT_EQ(From_Start(), QStringList{"Kavelund Start"});
 }
 
-TEST_F(TcpLinkTest, AFloodOfMessagesIsCutToTheRateLimit) {
+// Each text its own arrival: written, and read by the station before the next.
+TEST_F(TcpLinkTest, PingsAreRateLimitedStartsAndAbortsNeverAndDropsAreLoggedByKind) {
   auto pc = Connected();
-  QByteArray pings;
-  for (int i = 0; i < 30; ++i) pings += "Kavelund Ping%";
-  pc->Send(pings);
-  pc->Replies(kv::kTcpBurstMessages);
-  kvtest::Let_Events_Run(100);
-  EXPECT_EQ(pc->received.count('%'), kv::kTcpBurstMessages);
-  clock.Advance(1000);  // ten more a second
-  pc->received.clear();
-  pc->Send(pings);
-  pc->Replies(kv::kTcpMessagesPerSecond);
-  kvtest::Let_Events_Run(100);
-  EXPECT_EQ(pc->received.count('%'), kv::kTcpMessagesPerSecond);
-}
-
-TEST_F(TcpLinkTest, StartAndAbortAreNeverDroppedAndEveryDropIsLoggedByKind) {
-  auto pc = Connected();
-  QByteArray flood;
-  for (int i = 0; i < 30; ++i) flood += "Kavelund Ping%";
-  pc->Send(flood + "Kavelund Start%");
-  QByteArray expected;
-  for (int i = 0; i < kv::kTcpBurstMessages; ++i) expected += "15:38:49 Ping ACK%";
-  EXPECT_EQ(pc->Replies(kv::kTcpBurstMessages + 1), expected + "15:38:49 Heat /12 /Started!%");
-  EXPECT_TRUE(station.panels[0].started);
+  auto send_alone = [&](const QByteArray& text) {
+    pc->Send(text);
+    kvtest::Let_Events_Run(20);
+  };
+  for (int i = 0; i < kv::kTcpBurstMessages; ++i)
+    ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%") << i;
+  send_alone("Kavelund Ping%");
   const QString stamp = Non_dependant::General_Date_Text(clock.now);
   EXPECT_TRUE(Event_Log().contains(
-      stamp + " Start PC 127.0.0.1 sends too fast: 10 messages dropped (10 Kavelund Ping)\r\n"))
+      stamp + " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n"))
       << Event_Log().toStdString();
+  EXPECT_EQ(pc->Ask("Kavelund Start%"), "15:38:49 Heat /12 /Started!%");
 
-  // Within the second: counted, and logged with the rest when the start PC goes.
-  pc->received.clear();
-  pc->Send("Kavelund Ping%\xA4hello%Kavelund Abort%");
-  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Aborted!%");
+  // Within the second: counted, and logged as counts once it is over.
+  send_alone("Kavelund Ping%");
+  send_alone("\xA4");
+  send_alone("hello%");
+  EXPECT_EQ(pc->Ask("Kavelund Abort%"), "15:38:49 Heat /12 /Aborted!%");
   EXPECT_FALSE(station.panels[0].started);
-  EXPECT_EQ(Event_Log().count("sends too fast"), 1);
-  clock.Advance(50);
+  EXPECT_EQ(Event_Log().count("sent too fast"), 1);
+
+  // Ten more a second.
+  clock.Advance(1000);
+  for (int i = 0; i < kv::kTcpMessagesPerSecond; ++i)
+    ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:50 Ping ACK%") << i;
+  EXPECT_TRUE(Event_Log().contains(
+      " Start PC 127.0.0.1: 3 texts dropped, sent too fast (1 Kavelund Ping, 1 ring, 1 other "
+      "text)\r\n"))
+      << Event_Log().toStdString();
+  // The last drop is logged when the start PC goes.
+  send_alone("Kavelund Ping%");
   pc->socket.disconnectFromHost();
   ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
-  EXPECT_TRUE(Event_Log().contains(
-      " Start PC 127.0.0.1 sends too fast: 3 messages dropped (1 Kavelund Ping, 1 ring, 1 other "
-      "text)\r\n"));
+  EXPECT_EQ(
+      Event_Log().count(" Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n"),
+      2);
   EXPECT_TRUE(sounds.played.empty());
   EXPECT_EQ(station.calls, (QStringList{"start 0 remote", "abort 0"}));
-}
-
-TEST_F(TcpLinkTest, TheRingCharacterRingsAndIsLogged) {
-  auto pc = Connected();
-  pc->Send("\xA4");
-  ASSERT_TRUE(WaitUntil([&] { return !sounds.played.empty(); }));
-  EXPECT_FALSE(sounds.played[0].first.isEmpty());
-  EXPECT_FALSE(sounds.played[0].second) << "the ring never holds the station up";
-  EXPECT_EQ(From_Start(), QStringList{QString(QChar(0xA4))});
 }
 
 TEST_F(TcpLinkTest, ActiveHeatStatusAndOperatorText) {

@@ -16,6 +16,13 @@ namespace kvtest {
 class Box_Client {
  public:
   QByteArray Send(const QByteArray& line) {
+    Write(line);
+    // The box's remote answers from this thread's event loop.
+    EXPECT_TRUE(WaitUntil([this] { return socket_->canReadLine(); }));
+    return socket_->readLine();
+  }
+  // The line sent, its answer not waited for.
+  void Write(const QByteArray& line) {
     if (!socket_) {
       socket_ = std::make_unique<QLocalSocket>();
       socket_->connectToServer(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + u'/' +
@@ -24,9 +31,6 @@ class Box_Client {
     }
     socket_->write(line);
     socket_->flush();
-    // The box's remote answers from this thread's event loop.
-    EXPECT_TRUE(WaitUntil([this] { return socket_->canReadLine(); }));
-    return socket_->readLine();
   }
   void Close() { socket_.reset(); }
 

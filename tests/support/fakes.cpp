@@ -6,6 +6,7 @@ namespace kvtest {
 
 int FakeDialogs::MsgBox(const QString& text, int style, const QString& title) {
   messages.push_back({text, style, title});
+  if (while_open) while_open({text, style, title});
   if (!answers.empty()) {
     int a = answers.front();
     answers.pop_front();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -43,6 +44,8 @@ class FakeDialogs : public kv::DialogProvider {
   QStringList file_dirs;  // the folder each file dialog started in
   std::vector<ShownMessage> messages;
   QStringList prompts;
+  // Runs while each message box is open, before it is answered.
+  std::function<void(const ShownMessage&)> while_open;
 
   bool Shown(const QString& fragment) const;
   QString Last() const { return messages.empty() ? QString() : messages.back().text; }
