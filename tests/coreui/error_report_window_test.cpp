@@ -280,7 +280,7 @@ TEST_F(ErrorWindowTest, PrintWithoutPrinterOnlyTellsSo) {
 
 TEST_F(ErrorWindowTest, PrintReportToPdf) {
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is needed to read the printed page";
+  ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is needed to read the printed page";
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
   QDX_error_form::Set_Printer_Factory([pdf] {

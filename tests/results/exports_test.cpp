@@ -133,7 +133,7 @@ TEST_F(ExportTest, CsvNameIsCleanedButNeverItsFolder) {
 }
 
 // Python's csv module reads the file back as a spreadsheet would: its rows as
-// JSON, or nothing when python3 is missing.
+// JSON, or nothing when python3 cannot read it.
 QJsonArray Python_Csv_Rows(const QString& path) {
   QProcess python;
   python.start(QStringLiteral("python3"),
@@ -171,8 +171,7 @@ TEST_F(ExportTest, CsvTextNeverBecomesAFormulaAndEveryRowKeepsItsFields) {
     const Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
     ASSERT_TRUE(out.exported) << out.message.toStdString();
     const QJsonArray rows = Python_Csv_Rows(out.path);
-    if (rows.isEmpty()) GTEST_SKIP() << "python3 is not there to read the file";
-    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(rows.size(), 6) << "python3 read no rows";
     const QJsonArray head = rows[0].toArray();
     ASSERT_EQ(head.size(), 6);
     EXPECT_EQ(head[0].toString(), c.read_back);
