@@ -12,6 +12,7 @@ uint32_t SourceClock::Taken(uint32_t arrival, std::optional<int64_t> source_time
     // Nothing to map: the frame is taken as it arrives, and the next timed
     // frame starts the mapping again.
     started_ = false;
+    window_.clear();
     taken_ = arrival;
     return arrival;
   }
@@ -25,13 +26,18 @@ uint32_t SourceClock::Taken(uint32_t arrival, std::optional<int64_t> source_time
     arrival64_ += TickDiff(arrival, arrival_);
     if (!fresh) {
       const int64_t candidate = arrival64_ * kUnitsPerMs - source;
-      offset_ = std::min(candidate, offset_ + advanced / kRiseDivisor);
+      while (!window_.empty() && window_.back().second >= candidate) window_.pop_back();
+      window_.emplace_back(source, candidate);
+      while (window_.front().first < source - kWindowMs * kUnitsPerMs) window_.pop_front();
+      const int64_t lowest = window_.front().second;
+      offset_ = lowest <= offset_ ? lowest : std::min(lowest, offset_ + advanced / kRiseDivisor);
     }
   }
   const bool first = !started_;
   if (fresh) {
     arrival64_ = arrival;
     offset_ = arrival64_ * kUnitsPerMs - source;
+    window_.assign(1, {source, offset_});
   }
   started_ = true;
   arrival_ = arrival;

@@ -2,15 +2,19 @@
 // When a camera took each frame, on the station's millisecond tick clock.
 //
 // A frame never arrives before the camera took it, and on a busy machine it
-// may arrive much later; so the smallest (arrival tick - source time) seen so
-// far is the offset between the camera's clock and the tick clock, and a
+// may arrive much later; so the smallest (arrival tick - source time) seen
+// lately is the offset between the camera's clock and the tick clock, and a
 // frame was taken at its source time plus that offset. The scheduling delay
 // of the machine leaves the stamps; the tick clock, on which starts are
-// stamped too, stays their clock. The offset may rise slowly, so two clocks
-// that run apart never leave the stamps behind, and starts afresh when the
-// source starts again or its times jump.
+// stamped too, stays their clock. The offset follows a quicker frame at
+// once; it rises only to the smallest of the last seconds, and slowly, so
+// two clocks that run apart never leave the stamps behind while a busy spell
+// does not lift them. It starts afresh when the source starts again or its
+// times jump.
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -18,8 +22,10 @@ class SourceClock {
  public:
   // Source times are in 100 ns units.
   static constexpr int64_t kUnitsPerMs = 10000;
-  // How fast the offset may rise: 0.5 ms a second, well above the drift of
-  // any two clocks, well below a busy machine's delays.
+  // The offset rises to the smallest of this last stretch of source time,
+  // at most 0.5 ms a second: well above the drift of any two clocks, well
+  // below a busy machine's delays.
+  static constexpr int64_t kWindowMs = 10000;
   static constexpr int64_t kRiseDivisor = 2000;
   // A change in delay larger than this is no delay: the source's times
   // jumped (or it started again), and the offset starts afresh.
@@ -40,6 +46,9 @@ class SourceClock {
   int64_t source_ = 0;     // the last frame's source time
   int64_t offset_ = 0;     // arrival (in source units) less source time, lower envelope
   uint32_t taken_ = 0;     // the last frame's result
+  // (source time, arrival less source time) of the window's frames, their
+  // second values rising: the front holds the window's smallest.
+  std::deque<std::pair<int64_t, int64_t>> window_;
 };
 
 }  // namespace kv

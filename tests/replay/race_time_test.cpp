@@ -77,10 +77,12 @@ TEST(RaceTime, StampTimesRiseOnePicturePeriodWhateverTheCaptureDid) {
          // The first frame taken after the late one came in.
          p.lost.insert(kLate + 1 + int(std::floor(52 / p.period)));
        }},
+      // Its new frames fall between the old grid's places, after the
+      // second and a half it took to start.
       {"the camera started again mid-heat",
        [](kvtest::Stamp_Plan& p) {
          p.restart_at = 60;
-         p.restart_gap = 30;
+         p.restart_gap = int(std::ceil(1500 / p.period));
          p.restart_shift = 13.4;
        }},
   };
@@ -272,6 +274,11 @@ TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelay) {
   EXPECT_EQ(t.Elapsed_Text(), QStringLiteral(" 10:46:33,02"));
   EXPECT_EQ(t.m_Capture_Local, 38793020);
   EXPECT_EQ(t.m_Frame_Time, 1020);  // no delay in marathon mode
+  // A late stamp's time of day moves onto the grid with it.
+  s.grid_offset = -13;
+  t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("abc"), true);
+  EXPECT_EQ(t.m_Capture_Local, 38793007);
+  EXPECT_EQ(t.m_Frame_Time, 1007);
 }
 
 TEST(RaceTime, StoredTimingTextSelectsTheMethodExactly) {
