@@ -39,7 +39,7 @@ class Frame_Timebase {
   // Records on either side of a span whose stamps can move its frames on
   // the grid (Grid_Offsets): a reader that wants the places of a span reads
   // this many more on each side.
-  static constexpr int kGrid_Reach = 512;
+  static constexpr int kGrid_Reach = 384;
 
   // Ms between two camera frames; may hold a fraction (33.3 at 30 fps).
   double Frame_Mill() const { return m_Frame_Mill; }

@@ -8,7 +8,7 @@ namespace {
 
 // Kept at most; a longer heat stepped end to end starts again.
 constexpr size_t kMost_Chunks = 1024;
-constexpr size_t kMost_Blocks = 256;
+constexpr size_t kMost_Blocks = 512;
 
 }  // namespace
 

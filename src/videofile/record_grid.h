@@ -22,8 +22,8 @@ class Record_Grid {
   using Stamp_Reader = std::function<std::optional<int32_t>(int32_t)>;
 
   // Records placed in one go, and records whose stamps are read in one go.
-  static constexpr int32_t kBlock = 1024;
-  static constexpr int32_t kChunk = 256;
+  static constexpr int32_t kBlock = 256;
+  static constexpr int32_t kChunk = 128;
 
   // A file opened or closed: nothing is known.
   void Clear();

@@ -216,7 +216,7 @@ TEST(FrameTimebase, SpansReadFromDifferentPlacesAgree) {
 // whole heat gives it, so consecutive frames always step forward, also
 // where two blocks meet.
 TEST_F(TimebaseTest, AHeatReadInBlocksStepsAsOne) {
-  const int frames = 2 * kvvf::Record_Grid::kBlock + 300;
+  const int frames = 6 * kvvf::Record_Grid::kBlock + 100;
   const kvtest::Stamped_Heat busy = kvtest::Stamp(kvtest::Busy_Plan(40, frames + 40, 3));
   kvheat::Heat h = Read_Heat();
   h.width = 16;
@@ -238,7 +238,8 @@ TEST_F(TimebaseTest, AHeatReadInBlocksStepsAsOne) {
     return o.value_or(999);
   };
   // Jumps first, from the end back, so no block is known before.
-  for (int32_t n : {frames, 1, kvvf::Record_Grid::kBlock + 1, kvvf::Record_Grid::kBlock, 1500})
+  constexpr int32_t kBlock = kvvf::Record_Grid::kBlock;
+  for (int32_t n : {frames, 1, 3 * kBlock + 1, 3 * kBlock, frames / 2})
     EXPECT_NEAR(offset_of(n), whole[size_t(n - 1)], 1e-6) << n;
   double previous = 0;
   for (int32_t n = 1; n <= frames; ++n) {
