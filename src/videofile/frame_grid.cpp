@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/clock.h"
 #include "videofile/frame_timebase.h"
@@ -34,9 +35,9 @@ constexpr int64_t kFit_Margin = 48;
 // on a 30 fps grid drift 0.1 %), far below a lateness, so a run of late
 // stamps barely lifts the grid.
 constexpr double kDrift_Share = 1.0 / 256;
-// A gap between two records that a capture held up can leave; a longer
-// one, and one of more lost frames than the capture may lose, is a pause
-// between segments.
+// A gap between two records that a capture held up can leave. A gap longer
+// than this and than the frames a capture may lose is a pause between
+// segments: the grid starts afresh after it.
 constexpr double kStall_Ms = 1000;
 // A stamp this close to a place is on it, not a rounding error before it.
 constexpr double kOn_Place = 1e-9;
