@@ -129,6 +129,33 @@ BENCHMARK(BM_RandomFrame)
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 
+// The race time's share of a jump to a random frame: the record's stamps
+// read (no picture) and the frame put on the grid of its run. "fresh" opens
+// the heat anew each time, so nothing of an earlier jump is known.
+void BM_RandomTime(benchmark::State& state) {
+  const bool fresh = state.range(0) != 0;
+  cls_VideoFile_handler v;
+  v.File_name(g_Large);
+  v.Open_RGB_File();
+  std::mt19937 rng(5);
+  const int frames = v.num_Frames();
+  double sum = 0;
+  for (auto _ : state) {
+    if (fresh) {
+      state.PauseTiming();
+      v.Close_File();
+      v.Open_RGB_File();
+      state.ResumeTiming();
+    }
+    v.Read_RGB_sample(1 + static_cast<int>(rng() % static_cast<unsigned>(frames)), false);
+    if (g_Current_File.RGB_Read_Error) state.SkipWithError("read failed");
+    sum += v.QD3_Grid_Offset().value_or(0);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomTime)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The road: 1000 random frames, timed as a whole.
 void Report_Thousand_Frames() {
   const auto t0 = std::chrono::steady_clock::now();

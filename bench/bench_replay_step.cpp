@@ -86,6 +86,7 @@ class Stepper {
     s.capture_local = file_.QD3_Capture_local();
     s.capture_events = file_.RGB_Read_UDT().HDMI_Events;
     s.field_to_show = file_.Field_To_Show();
+    s.grid_offset = file_.QD3_Grid_Offset();
     time_.Update(s, Replay_Timing::Timing_Method::Frametimestamp, delay_, false);
     benchmark::DoNotOptimize(time_.m_Current_Time);
   }

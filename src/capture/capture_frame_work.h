@@ -45,8 +45,8 @@ struct Frame_Work_Setup {
 
 // A frame's stamps and counts, as the capture object reports them.
 struct Frame_Stamps {
-  uint32_t mill = 0;   // arrival tick
-  int32_t local = 0;   // ms since local midnight at arrival
+  uint32_t mill = 0;   // tick when the camera took the frame
+  int32_t local = 0;   // ms since local midnight when it was taken
   int32_t delta = 0;   // ms since the object's previous frame; 0 for its first
   int32_t events = 0;  // frames taken since the run started
   float arm = 0;       // heartbeat arm position, 1 .. 100

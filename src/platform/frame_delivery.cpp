@@ -187,6 +187,7 @@ void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   height_ = height;
   layout_ = layout;
   limit_started_ = false;
+  source_clock_.Restart();
   dropped_ = 0;
   delivered_ = 0;
   arrived_ = 0;
@@ -233,11 +234,16 @@ bool FrameDelivery::Admit(int64_t source_time) {
   return true;
 }
 
-FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
+FrameDelivery::Slot* FrameDelivery::Begin(std::optional<int64_t> source_time) {
   Clock& clock = SystemClock();
-  const uint32_t tick = clock.TickMs();
+  const uint32_t arrival = clock.TickMs();
   std::unique_lock lock(mutex_);
-  if (!open_ || !Admit(source_time)) return nullptr;
+  if (!open_) return nullptr;
+  // Every frame that arrives tells the mapping something, also one held
+  // back or dropped below.
+  const uint32_t tick = source_clock_.Taken(arrival, source_time);
+  if (!Admit(source_time.value_or(static_cast<int64_t>(arrival) * SourceClock::kUnitsPerMs)))
+    return nullptr;
   const uint32_t sequence = ++arrived_;
   Buffer* free = nullptr;
   if (in_flight_ < (sink_works_ ? kPoolSize : 1)) {
@@ -262,9 +268,14 @@ FrameDelivery::Slot* FrameDelivery::Begin(int64_t source_time) {
   // The buffer is the producer's until Publish: the local time and a first
   // allocation are no reason to hold up the UI thread.
   free->tick = tick;
-  free->local_ms = clock.Now().time().msecsSinceStartOfDay();
+  free->arrival = arrival;
+  // The local time moves back with the tick: both tell when it was taken.
+  constexpr int32_t kDayMs = 86400000;
+  int32_t local = clock.Now().time().msecsSinceStartOfDay() - TickDiff(arrival, tick);
+  if (local < 0) local += kDayMs;
+  free->local_ms = local;
   free->sequence = sequence;
-  free->source_time = source_time;
+  free->source_time = source_time.value_or(0);
   const FramePlanes planes = PlanesOf(layout, width, height);
   if (free->data.size() != planes.size) free->data.resize(planes.size);
   uint8_t* base = free->data.data();
@@ -328,6 +339,7 @@ CaptureFrame FrameDelivery::FrameOf(const Buffer& b) const {
     frame.plane_strides[i] = b.slot.plane_strides[i];
   }
   frame.tick = b.tick;
+  frame.arrival = b.arrival;
   frame.local_ms = b.local_ms;
   frame.sequence = b.sequence;
   frame.source_time = b.source_time;

@@ -1,13 +1,13 @@
 #pragma once
 // Hands camera frames from the thread they arrive on to the UI thread.
 //
-// A frame is stamped with the millisecond tick and the local time at arrival,
-// copied into one of a few pool buffers (nothing is allocated per frame once
-// they are made) and passed on with a queued call, so the sink always runs on
-// the UI thread, frames reach it in order and it is never entered a second
-// time. A sink without work of its own takes one frame at a time: while it
-// has not finished the previous frame, a new one is dropped and counted, so
-// it never builds up a backlog of stale pictures. A sink that works on its
+// A frame is stamped with the millisecond tick and the local time at which
+// the camera took it (its own time mapped onto the tick clock, SourceClock;
+// the arrival where it has none), copied into one of a few pool buffers (nothing is allocated per
+// frame once they are made) and passed on with a queued call, so the sink always runs on the UI
+// thread, frames reach it in order and it is never entered a second time. A sink without work of
+// its own takes one frame at a time: while it has not finished the previous frame, a new one is
+// dropped and counted, so it never builds up a backlog of stale pictures. A sink that works on its
 // frames (FrameSink::Works) does that work on the delivery's worker thread,
 // one frame after the other, and its frames wait in the pool rather than be
 // dropped: a frame is dropped only when every buffer is still on its way.
@@ -19,8 +19,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "platform/source_clock.h"
 
 namespace kv {
 
@@ -54,8 +57,9 @@ struct CaptureFrame {
   int height = 0;
   int stride = 0;           // bytes from one row to the next (plane 0)
   int length = 0;           // bytes of the whole frame, all planes
-  uint32_t tick = 0;        // clock tick (ms) when the frame arrived
-  int32_t local_ms = -1;    // ms since local midnight when it arrived; -1: not stamped
+  uint32_t tick = 0;        // clock tick (ms) when the camera took the frame
+  uint32_t arrival = 0;     // clock tick (ms) when it arrived here; tick where 0
+  int32_t local_ms = -1;    // ms since local midnight when it was taken; -1: not stamped
   uint32_t sequence = 0;    // frames arrived since Run, counted from 1, dropped ones included
   int64_t source_time = 0;  // the source's own time stamp, 100 ns units since its start
   PixelLayout layout = PixelLayout::kBgr24;
@@ -142,10 +146,12 @@ class FrameDelivery {
     uint8_t* planes[3];
     int plane_strides[3];
   };
-  // A frame arrives: the tick is taken here. Returns the buffer to fill, or
-  // nullptr when the frame is held back by the rate limit or dropped because
-  // the sink is busy (or no run is open).
-  Slot* Begin(int64_t source_time);
+  // A frame arrives: the tick is taken here, and the moment the source took
+  // it worked out from its own time (100 ns units; nullopt for a source
+  // without one, whose frames are taken as they arrive). Returns the buffer
+  // to fill, or nullptr when the frame is held back by the rate limit or
+  // dropped because the sink is busy (or no run is open).
+  Slot* Begin(std::optional<int64_t> source_time);
   // Hands the filled buffer on: to the worker for a sink that works, else to
   // the UI thread.
   void Publish(Slot* slot);
@@ -165,6 +171,7 @@ class FrameDelivery {
     int index = 0;
     bool in_use = false;
     uint32_t tick = 0;
+    uint32_t arrival = 0;
     int32_t local_ms = -1;
     uint32_t sequence = 0;
     int64_t source_time = 0;
@@ -195,6 +202,7 @@ class FrameDelivery {
   bool open_ = false;
   int in_flight_ = 0;  // buffers of this run being filled, worked on, waiting or in the sink
   uint64_t run_ = 0;
+  SourceClock source_clock_;  // of this run
   // The worker, started for the first sink that works.
   std::thread worker_;
   std::condition_variable work_ready_;

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
-#include "platform/clock.h"
+#include "platform/frame_delivery.h"
 
 namespace kv {
 
@@ -410,9 +411,11 @@ GstFlowReturn GstCamera::OnNewSample(GstAppSink* sink, gpointer self) {
 GstFlowReturn GstCamera::HandleSample(GstSample* sample) {
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   if (!buffer) return GST_FLOW_OK;
-  const int64_t source_time = GST_BUFFER_PTS_IS_VALID(buffer)
-                                  ? static_cast<int64_t>(GST_BUFFER_PTS(buffer) / 100)
-                                  : static_cast<int64_t>(SystemClock().TickMs()) * 10000;
+  // The buffer's time is when the source took the frame; a buffer without
+  // one is taken as it arrives.
+  std::optional<int64_t> source_time;
+  if (GST_BUFFER_PTS_IS_VALID(buffer))
+    source_time = static_cast<int64_t>(GST_BUFFER_PTS(buffer) / 100);
   FrameDelivery::Slot* slot = Delivery().Begin(source_time);
   if (!slot) return GST_FLOW_OK;
   GstVideoInfo info;

@@ -244,6 +244,7 @@ bool SyntheticCamera::Run() {
   frame_counter_ = 0;
   produced_ok_ = 0;
   steps_ = 0;
+  stepped_late_ = 0;
   waiting_for_sink_ = false;
   continue_queued_ = false;
   ++generation_;
@@ -316,7 +317,12 @@ void SyntheticCamera::ContinueSteps() {
   const int interval_ms = static_cast<int>(run_fmt_.frame_interval / 10000);
   while (steps_ > 0 && running_) {
     --steps_;
-    SystemClock().SleepMs(interval_ms + JitterMs());
+    // The camera keeps its pace: a frame's jitter delays that frame, not
+    // the ones after it, and none comes before the one before.
+    const int late = JitterMs();
+    const int wait = std::max(0, interval_ms + late - stepped_late_);
+    stepped_late_ += wait - interval_ms;
+    SystemClock().SleepMs(wait);
     const int64_t n = frame_counter_++;
     if (Produce(n)) {
       waiting_for_sink_ = true;

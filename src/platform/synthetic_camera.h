@@ -82,7 +82,8 @@ class SyntheticCamera final : public CaptureComponent {
   void Step(int frames);
   int PendingSteps() const { return steps_; }
 
-  // Faults. Jitter: each frame comes up to max_ms late. Lost frames: every
+  // Faults. Jitter: each frame comes up to max_ms late; the camera takes
+  // its frames at its own pace all the same. Lost frames: every
   // n-th frame never arrives (0: none). Stop after: the source falls silent
   // after that many delivered frames while still running (0: never).
   void SetJitter(int max_ms) { jitter_ms_ = max_ms; }
@@ -118,6 +119,7 @@ class SyntheticCamera final : public CaptureComponent {
 
   // Stepped mode.
   int steps_ = 0;
+  int stepped_late_ = 0;  // ms the last frame came after its time
   bool waiting_for_sink_ = false;
   bool continue_queued_ = false;
   uint64_t generation_ = 0;

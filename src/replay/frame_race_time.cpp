@@ -45,7 +45,14 @@ void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   m_Events_Mill = Whole(m_Elapsed_Events * m_Mill_Per_Event);
   m_Start_Mill = s.start_mill;
   m_Capture_Mill = s.capture_mill;
+  // The time of day moves onto the grid with the stamp: both were taken
+  // at the same moment.
   m_Capture_Local = s.capture_local;
+  if (s.grid_offset) {
+    constexpr int32_t kDayMs = 86400000;
+    m_Capture_Local = Whole(s.capture_local + *s.grid_offset);
+    if (m_Capture_Local < 0 && s.capture_local >= 0) m_Capture_Local += kDayMs;
+  }
   // Millisecond stamps are timer ticks: a heat may span the 32-bit wrap.
   m_Elapsed_Mill =
       kv::TickDiff(static_cast<uint32_t>(m_Capture_Mill), static_cast<uint32_t>(m_Start_Mill));

@@ -1,14 +1,10 @@
 #include "videofile/frame_timebase.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <limits>
-#include <numbers>
 #include <optional>
 
 #include "core/vb.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -24,9 +20,6 @@ constexpr double kAssumed_Mill = 40;
 constexpr double kWhole_Rate = 0.01;
 // A header rate the records bear out lies this close to their period.
 constexpr double kAgreement = 0.015;
-// Frames the capture may lose between two records of one run; a longer gap
-// is a pause between segments.
-constexpr int kMax_Skip = 8;
 
 // The camera's period from the deltas: the mean of those near their median,
 // so one stall or one late frame does not move it while the whole-ms steps
@@ -62,7 +55,7 @@ Span Spanned(const std::vector<int32_t>& deltas, double period) {
   for (int32_t v : deltas) {
     if (v <= 0) continue;
     const double k = std::round(v / period);
-    if (k < 1 || k > kMax_Skip) continue;
+    if (k < 1 || k > Frame_Timebase::kMax_Skip) continue;
     s.sum += v;
     s.periods += static_cast<int64_t>(k);
   }
@@ -86,12 +79,6 @@ bool Borne_Out(const std::vector<int32_t>& deltas, double period) {
 
 bool Camera_Period(double period) {
   return period >= 1000.0 / kMax_Fps && period <= 1000.0 / kMin_Fps;
-}
-
-double Median(std::vector<double> v) {
-  auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), middle, v.end());
-  return *middle;
 }
 
 double Whole_Rate_Period(double period) {
@@ -161,92 +148,4 @@ int16_t Frame_Timebase::Rate() const {
 
 double Frame_Timebase::On_Frame_Grid(int32_t elapsed_mill) const {
   return m_Frame_Mill * vb::RoundHalfEven(elapsed_mill / m_Frame_Mill);
-}
-
-double Frame_Timebase::Grid_Offset(const std::vector<std::optional<int32_t>>& stamps,
-                                   size_t index) const {
-  if (index >= stamps.size() || !stamps[index]) return 0;
-  const double period = m_Frame_Mill;
-  const auto tick = [&](size_t i) { return static_cast<uint32_t>(*stamps[i]); };
-  const auto same_run = [&](size_t a, size_t b) {
-    if (!stamps[a] || !stamps[b]) return false;
-    const int32_t gap = kv::TickDiff(tick(b), tick(a));
-    return gap > 0 && gap <= (kMax_Skip + 0.5) * period;
-  };
-  size_t first = index, last = index;
-  while (first > 0 && index - first < kGrid_Neighbours && same_run(first - 1, first)) --first;
-  while (last + 1 < stamps.size() && last - index < kGrid_Neighbours && same_run(last, last + 1))
-    ++last;
-  if (first == last) return 0;
-  // Positions relative to the frame's own stamp.
-  std::vector<double> t;
-  for (size_t i = first; i <= last; ++i) t.push_back(kv::TickDiff(tick(i), tick(index)));
-  const size_t own = index - first;
-
-  // The grid's phase: where the stamps fall within a period, on the circle,
-  // then the median of what is left, so a late stamp does not pull it.
-  const double turn = 2 * std::numbers::pi / period;
-  double x = 0, y = 0;
-  for (double v : t) {
-    x += std::cos(v * turn);
-    y += std::sin(v * turn);
-  }
-  double phase = std::atan2(y, x) / turn;
-  std::vector<double> rest;
-  for (double v : t) {
-    const double r = v - phase;
-    rest.push_back(r - period * std::round(r / period));
-  }
-  phase += Median(rest);
-
-  // Each frame takes one of the three grid places nearest its stamp, later
-  // frames later places, with the least distance in all.
-  constexpr double kNone = std::numeric_limits<double>::infinity();
-  const size_t n = t.size();
-  std::vector<int64_t> base(n);
-  std::vector<std::array<double, 3>> cost(n);
-  std::vector<std::array<int, 3>> from(n);
-  for (size_t i = 0; i < n; ++i) {
-    base[i] = static_cast<int64_t>(std::llround((t[i] - phase) / period));
-    for (int j = 0; j < 3; ++j) {
-      const double distance =
-          std::abs(t[i] - phase - static_cast<double>(base[i] + j - 1) * period);
-      if (i == 0) {
-        cost[i][j] = distance;
-        continue;
-      }
-      cost[i][j] = kNone;
-      for (int p = 0; p < 3; ++p) {
-        if (base[i - 1] + p >= base[i] + j || cost[i - 1][p] == kNone) continue;
-        if (cost[i - 1][p] + distance < cost[i][j]) {
-          cost[i][j] = cost[i - 1][p] + distance;
-          from[i][j] = p;
-        }
-      }
-    }
-  }
-  int j = static_cast<int>(std::min_element(cost[n - 1].begin(), cost[n - 1].end()) -
-                           cost[n - 1].begin());
-  if (cost[n - 1][static_cast<size_t>(j)] == kNone) return 0;
-  std::vector<int64_t> place(n);
-  for (size_t i = n; i-- > 0;) {
-    place[i] = base[i] + j - 1;
-    if (i > 0) j = from[i][static_cast<size_t>(j)];
-  }
-  // The phase once more, from the places taken: the mean of the distances
-  // near their median, so neighbouring frames, whose records are nearly
-  // the same, get nearly the same phase, and a late stamp does not count.
-  rest.clear();
-  for (size_t i = 0; i < n; ++i)
-    rest.push_back(t[i] - phase - static_cast<double>(place[i]) * period);
-  const double middle = Median(rest);
-  double sum = 0;
-  int near = 0;
-  for (double r : rest)
-    if (std::abs(r - middle) <= period / 4) {
-      sum += r;
-      ++near;
-    }
-  phase += sum / near;
-  return phase + static_cast<double>(place[own]) * period;
 }

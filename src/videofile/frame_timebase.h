@@ -33,9 +33,13 @@ class Frame_Timebase {
   static Frame_Timebase Derive(const QString& header_fps, bool interlaced,
                                const std::vector<int32_t>& capture_deltas = {});
 
-  // Records on either side of a frame whose stamps place it on the frame
-  // grid (see Grid_Offset).
-  static constexpr int kGrid_Neighbours = 8;
+  // Frames the capture may lose between two records of one run; a longer
+  // gap is a pause between segments.
+  static constexpr int kMax_Skip = 8;
+  // Records on either side of a span whose stamps can move its frames on
+  // the grid (Grid_Offsets): a reader that wants the places of a span reads
+  // this many more on each side.
+  static constexpr int kGrid_Reach = 384;
 
   // Ms between two camera frames; may hold a fraction (33.3 at 30 fps).
   double Frame_Mill() const { return m_Frame_Mill; }
@@ -60,14 +64,18 @@ class Frame_Timebase {
   // stamp is known, before any rounding to whole ms.
   double On_Frame_Grid(int32_t elapsed_mill) const;
 
-  // Where frame `index` of `stamps` (capture ticks of consecutive records,
-  // nullopt for one that does not read) lies on the grid of its run: the
-  // ms to add to its own stamp. A stamp is late by however long the camera
-  // thread waited; the records around it tell where the camera's frames
-  // really fall, so consecutive frames lie whole periods apart and a frame
-  // near a rounding tie never shares a time with its neighbour. A run ends
-  // at a record that does not read or a gap of no or many periods (the
-  // capture stopped between two segments).
+  // Where each of `stamps` (capture ticks of consecutive records, nullopt
+  // for one that does not read) lies on the frame grid: the ms to add to its
+  // stamp, never above 0. A stamp is late by however long the capture was
+  // held up, never early: the grid lies along the lower envelope of the
+  // stamps. Consecutive records lie on later places of the grid, one period
+  // on, or k where the camera lost k - 1 frames between them. A run ends at
+  // a record that does not read or at a pause between segments. `first` is
+  // the record number of stamps[0]: spans read from different places of a
+  // heat agree on the records they share, away from their ends.
+  std::vector<double> Grid_Offsets(const std::vector<std::optional<int32_t>>& stamps,
+                                   int64_t first = 0) const;
+  // One record of them.
   double Grid_Offset(const std::vector<std::optional<int32_t>>& stamps, size_t index) const;
 
  private:

@@ -280,6 +280,7 @@ void cls_VideoFile_handler::Reset_Older_State() {
   m_Calculated_Frames = 0;
   m_Fields_Gross = 0;
   m_Clip_Length = 0;
+  m_Frame_Mill = m_Field_Mill = 0;
   m_Has_Model = false;
   m_Multi = {};
   m_Last_Drawn_Frame = {};

@@ -141,7 +141,7 @@ void cls_VideoFile_handler::Reset_Reader_State() {
   m_Read_Buffer.clear();
   m_Timebase = Frame_Timebase();
   m_Timebase_Known = false;
-  m_Stamps_Read.clear();
+  m_Grid.Clear();
   // The held record's times belong to the file they were read from.
   Forget_Read_Record(0);
 }

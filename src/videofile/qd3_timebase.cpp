@@ -55,46 +55,36 @@ Frame_Timebase cls_VideoFile_handler::Timebase() {
 }
 
 std::optional<int32_t> cls_VideoFile_handler::Record_Stamp(int32_t frame) {
-  if (const auto known = m_Stamps_Read.find(frame); known != m_Stamps_Read.end())
-    return known->second;
-  // A long heat stepped through end to end keeps no more than this.
-  constexpr size_t kMost_Kept = 4096;
-  if (m_Stamps_Read.size() >= kMost_Kept) m_Stamps_Read.clear();
-  std::optional<int32_t> stamp;
   uint8_t fixed[10];
   const int64_t at = RGB_video_adress(frame) - 1;
   if (at >= kv::qd3::kHeaderSize && m_File.Read_At(at, fixed, sizeof fixed) == sizeof fixed &&
       kv::qd3::IsMark(fixed, "RGBS"))
-    stamp = kv::qd3::GetI32(fixed + 6);
-  m_Stamps_Read.emplace(frame, stamp);
-  return stamp;
+    return kv::qd3::GetI32(fixed + 6);
+  return std::nullopt;
 }
 
 std::optional<double> cls_VideoFile_handler::QD3_Grid_Offset() {
   if (!m_Read_Has_Times || !m_Timebase_Known || m_File_Num == 0) return std::nullopt;
-  const int32_t frame = m_Current_Frame;
-  constexpr int32_t k = Frame_Timebase::kGrid_Neighbours;
-  const int32_t from = std::max(1, frame - k);
-  const int32_t to = std::max(frame, std::min(m_Num_RGB_Frames, frame + k));
-  std::vector<std::optional<int32_t>> stamps;
   try {
-    for (int32_t f = from; f <= to; ++f)
-      stamps.push_back(f == frame ? std::optional(m_RGB_Read_UDT.Capture_Mill) : Record_Stamp(f));
+    return m_Grid.Offset(m_Timebase, m_Current_Frame, m_Num_RGB_Frames,
+                         [this](int32_t f) { return Record_Stamp(f); });
   } catch (const vb::Error&) {
-    // Neighbours that do not read leave the frame its own stamp.
+    // Records around that do not read leave the frame its own stamp.
     return std::nullopt;
   }
-  return m_Timebase.Grid_Offset(stamps, static_cast<size_t>(frame - from));
 }
 
-// The play loop's pace: one whole frame of the file's time base.
+// The play loop's pace: one whole frame of the file's time base; for the
+// kinds without one (raw DV) the frame duration their opening set, 40 ms
+// for 625 lines and 33 for 525.
 int16_t cls_VideoFile_handler::mill_per_Frame() {
   const QString& k = m_file_suffix;
   const bool rated = k == QLatin1String("sdv") || k == QLatin1String("qd1") ||
                      k == QLatin1String("qd2") || k == QLatin1String("qd3");
   if (k == QLatin1String("qd4")) return 20;
-  if (!rated && !m_Timebase_Known) return 0;
-  const int16_t duration = vb::CInt(vb::RoundHalfEven(Timebase().Frame_Mill()));
+  const int16_t duration = rated || m_Timebase_Known
+                               ? vb::CInt(vb::RoundHalfEven(Timebase().Frame_Mill()))
+                               : Narrow(m_Frame_Mill);
   if (k == QLatin1String("avi") || k == QLatin1String("AVI"))
     return static_cast<int16_t>(vb::RoundHalfEven(duration / 2.0));
   return duration;

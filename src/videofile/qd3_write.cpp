@@ -718,7 +718,7 @@ void cls_VideoFile_handler::Close_File_Now() {
   m_Frame_Rate = 0;
   m_Timebase = Frame_Timebase();
   m_Timebase_Known = false;
-  m_Stamps_Read.clear();
+  m_Grid.Clear();
   m_Player_Time = m_Base_Time = 0;
   m_Is_Deinterlaced = false;
   m_RGB_Sample_Length = 0;

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "videofile/avi_container.h"
@@ -25,6 +24,7 @@
 #include "videofile/older_drawing.h"
 #include "videofile/older_formats.h"
 #include "videofile/qd3_format.h"
+#include "videofile/record_grid.h"
 #include "videofile/riff_io.h"
 #include "videoheader/cls_xml_header.h"
 
@@ -368,8 +368,8 @@ class cls_VideoFile_handler : public QObject {
   // False when the record held is no frame record ("RGBS" missing).
   bool QD3_Has_Time_Stamps() const { return m_Read_Has_Times; }
   // Ms that put the held record's capture stamp on the frame grid of the
-  // records around it (Frame_Timebase::Grid_Offset); none without a record
-  // with stamps or a heat read.
+  // records around it (Frame_Timebase::Grid_Offsets); none without a record
+  // with stamps or a heat read, or when the records around do not read.
   std::optional<double> QD3_Grid_Offset();
   int16_t QD3_Displayed_Field() const { return static_cast<int16_t>(m_Field_To_Show); }
   int32_t QD3_Displayed_Frame() const { return m_Displayed_Frame; }
@@ -771,8 +771,7 @@ class cls_VideoFile_handler : public QObject {
   // file); a record that does not read is left out.
   std::vector<int32_t> Record_Capture_Deltas(int32_t count);
   // The capture stamp of a record, read from its fixed block; none when it
-  // is no record. Kept for the open file, since stepping asks for the same
-  // neighbours again and again.
+  // is no record.
   std::optional<int32_t> Record_Stamp(int32_t frame);
   // The frame picture becomes the corrupted-frame picture of a damaged record.
   void Show_Damaged_Frame();
@@ -925,7 +924,7 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_Frame_Mill = 0;
   int32_t m_Field_Mill = 0;
   bool m_Timebase_Known = false;
-  std::unordered_map<int32_t, std::optional<int32_t>> m_Stamps_Read;
+  kvvf::Record_Grid m_Grid;  // the open heat's records on its grid, as far as asked
   QD3SampleRecord m_RGB_Read_UDT;
   std::vector<uint8_t> m_Read_Buffer;
   bool m_Read_Has_Times = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <set>
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
@@ -61,6 +62,51 @@ TEST_F(RecordingTest, TwoSegmentsAppendTheirFramesAndTheHeaderCountsThem) {
   EXPECT_EQ(f.events, Event_Runs({{first, 9}, {second, 6}}));
   EXPECT_EQ(station->Panel(0).size_text.left(2), QStringLiteral("2/"));
   EXPECT_EQ(g_Capture.Captured_Segments_Count >= 2, true);
+}
+
+// A busy capture PC: the camera's frames reach the frame path late by a
+// random number of ms (in order, now and then in the same ms as the one
+// before), while the camera takes them at its steady pace. The records
+// carry when each picture was taken: their stamps step by the camera's
+// period, none later than its frame's arrival.
+TEST_F(RecordingTest, StampsWrittenAreTheCamerasEvenWhenFramesArriveLate) {
+  const QString path = Started_Heat(0, QStringLiteral("7"));
+  // The test clock jumped for the new file, which the mapping takes for a
+  // new start of the camera; a few prompt frames set it again.
+  Frames(5);
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running());
+  std::vector<uint32_t> arrivals;
+  QObject::connect(station->Capture(), &cls_Capture_HDMI::HDMIreceived,
+                   [&] { arrivals.push_back(clock.tick); });
+  camera->SetJitter(60);
+  constexpr int kFrames = 60;
+  Frames(kFrames);
+  camera->SetJitter(0);
+  station->Handle_Capture_End(0);
+  ASSERT_EQ(arrivals.size(), size_t(kFrames));
+  std::set<int32_t> arrival_steps;
+  for (size_t i = 1; i < arrivals.size(); ++i)
+    arrival_steps.insert(kv::TickDiff(arrivals[i], arrivals[i - 1]));
+  EXPECT_GT(arrival_steps.size(), 10u);  // the arrivals were irregular
+
+  const int32_t period = int32_t(camera->CurrentFormat()->frame_interval / 10000);
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  ASSERT_EQ(file.num_Frames(), kFrames);
+  int32_t previous = 0;
+  for (int32_t r = 1; r <= kFrames; ++r) {
+    file.Read_RGB_sample(r, false);
+    const int32_t mill = file.QD3_Capture_mill();
+    EXPECT_LE(kv::TickDiff(uint32_t(mill), arrivals[size_t(r - 1)]), 0) << r;
+    if (r > 1) {
+      EXPECT_EQ(mill - previous, period) << r;
+      EXPECT_EQ(file.QD3_Capture_Delta(), period) << r;
+    }
+    previous = mill;
+  }
+  file.Close_File();
 }
 
 TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "support/capture_fakes.h"
@@ -56,6 +57,35 @@ TEST_F(DeliveryFixture, FrameArrivesOnUiThreadWithTickOfArrival) {
   EXPECT_EQ(f.stride, 16);  // 5 * 3 padded to 4
   EXPECT_EQ(f.length, 32);
   EXPECT_EQ(f.pixels[0], 7);
+}
+
+// A frame is stamped when the camera took it: its own time laid on the
+// tick clock by the soonest arrival so far, the local time moved back with
+// it; the arrival is kept beside. A source without times of its own has its
+// frames taken as they arrive.
+TEST_F(DeliveryFixture, FrameIsStampedWhenTheCameraTookIt) {
+  struct Offered {
+    uint32_t arrival;
+    std::optional<int64_t> source;
+    uint32_t taken;
+  };
+  const Offered offered[] = {
+      {5000, 0, 5000}, {5090, 400000, 5040}, {5100, 800000, 5080}, {5150, std::nullopt, 5150}};
+  const int32_t local = clock.now.time().msecsSinceStartOfDay();
+  for (const Offered& o : offered) {
+    clock.tick = o.arrival;
+    kv::FrameDelivery::Slot* slot = delivery.Begin(o.source);
+    ASSERT_NE(slot, nullptr);
+    delivery.Publish(slot);
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+  }
+  ASSERT_EQ(sink.frames.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sink.frames[i].tick, offered[i].taken);
+    EXPECT_EQ(sink.frames[i].arrival, offered[i].arrival);
+    EXPECT_EQ(sink.frames[i].local_ms, local - int32_t(offered[i].arrival - offered[i].taken));
+  }
 }
 
 TEST_F(DeliveryFixture, FrameWhileSinkBusyIsDroppedAndCounted) {

@@ -160,19 +160,32 @@ TEST_F(SteppedCamera, FaultsLoseFramesAndFallSilent) {
   EXPECT_TRUE(cap->Component().IsRunning());
 }
 
-TEST_F(SteppedCamera, JitterDelaysButKeepsOrder) {
+TEST_F(SteppedCamera, JitterDelaysEachFrameButNotThePaceAndKeepsOrder) {
   Start(0);
   camera->SetJitter(15);
   StepAll(20);
   ASSERT_EQ(sink.frames.size(), 20u);
+  // Each frame's lateness against the camera's own pace (40 ms, its source
+  // times) lies within the jitter: it does not add up from frame to frame.
+  // The frames are stamped when they were taken, 40 ms apart.
+  int64_t earliest = INT64_MAX, latest = INT64_MIN;
   bool some_late = false;
-  for (size_t i = 1; i < sink.frames.size(); ++i) {
-    const uint32_t gap = sink.frames[i].tick - sink.frames[i - 1].tick;
-    EXPECT_GE(gap, 40u);
-    EXPECT_LE(gap, 55u);
-    some_late = some_late || gap > 40;
-    EXPECT_EQ(sink.frames[i].number, static_cast<int64_t>(i));
+  for (size_t i = 0; i < sink.frames.size(); ++i) {
+    const kvtest::SeenFrame& f = sink.frames[i];
+    EXPECT_EQ(f.number, static_cast<int64_t>(i));
+    EXPECT_EQ(f.source_time, static_cast<int64_t>(i) * 400000);
+    EXPECT_LE(static_cast<int32_t>(f.tick - f.arrival), 0);
+    const int64_t lateness = int64_t(f.arrival - sink.frames[0].arrival) - int64_t(i) * 40;
+    earliest = std::min(earliest, lateness);
+    latest = std::max(latest, lateness);
+    if (i > 0) {
+      const kvtest::SeenFrame& before = sink.frames[i - 1];
+      EXPECT_GE(static_cast<int32_t>(f.arrival - before.arrival), 0);
+      some_late = some_late || f.arrival - before.arrival != 40;
+      EXPECT_EQ(f.tick - before.tick, 40u);
+    }
   }
+  EXPECT_LE(latest - earliest, 15);
   EXPECT_TRUE(some_late);
 }
 

@@ -2,9 +2,11 @@
 // field in the replay window: every position's race time by both methods,
 // after the video delay. By time stamp each frame lies on the grid its
 // records make, so every field is later than the one before, one field
-// (20 ms) on, or a frame more where the camera dropped one, and within half
-// a field of its stamp; only the very late frame keeps its place on the
-// grid rather than its stamp.
+// (20 ms) on, or a frame more where the camera dropped one. A stamp is never
+// earlier than its picture was taken, so the grid lies along the earliest
+// stamps (frame 8, 9 ms before the grid of the others) and no field is
+// shown later than its own stamp; the very late frame keeps its place on
+// the grid rather than its stamp.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -46,8 +48,8 @@ class InterlacedHeatTimes : public kvtest::ReplayWindow {
 
 TEST_F(InterlacedHeatTimes, EveryFieldKeepsItsRaceTimeByBothMethods) {
   // Race times in ms after the 200 ms video delay, field 1 to 24.
-  const int by_stamp[] = {-211, -191, -171, -151, -132, -112, -92, -72, -52, -32, -12, 8,
-                          28,   48,   68,   88,   108,  128,  188, 208, 227, 247, 269, 289};
+  const int by_stamp[] = {-221, -201, -181, -161, -141, -121, -101, -81, -62, -42, -22, -2,
+                          18,   38,   58,   78,   98,   118,  178,  198, 218, 238, 259, 279};
   const int by_count[] = {-200, -180, -160, -140, -120, -100, -80, -60, -40, -20, 0,   20,
                           40,   60,   80,   100,  120,  140,  200, 220, 240, 260, 280, 300};
   Frm_kanot_2& w = Open();

@@ -168,10 +168,13 @@ TEST_F(PlayLoop, AStopKeyEndsAtOnceAndShowsThePositionHeldKeysDoNot) {
 }
 
 TEST_F(PlayLoop, CheckTimingStopsWithABeepWhereTheRaceTimeStands) {
+  // By time stamp consecutive records never share a time, even where two
+  // were stamped in the same ms; a capture counter that stood still does.
   kvtest::Step_Heat spec;
   spec.interlaced = false;
-  spec.mills = {5040, 5080, 5080, 5120, 5160};
-  settings.Set_Timing(kv::Timing_Method::Frametimestamp);
+  spec.mills = {5040, 5080, 5120, 5160, 5200};
+  spec.events = {101, 102, 102, 103, 104};
+  settings.Set_Timing(kv::Timing_Method::Framecount);
   Open(spec);
   target.check_timing = true;
   ASSERT_TRUE(loop.Play(false));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/vb.h"
 #include "replay/frame_race_time.h"
+#include "support/stamp_scenarios.h"
 
 using Replay_Timing::Timing_Method;
 
@@ -41,51 +43,103 @@ TEST(RaceTime, TimeStampMethodRoundsToWholeFrameStepsHalvesToEven) {
   }
 }
 
-// Pictures of a heat whose start lies on a rounding tie between two frames,
-// with stamps that arrive up to 3 ms late or early: no two pictures share a
-// time, consecutive ones lie one picture period apart (to the whole ms), and
-// each lies within half a picture period of the moment its stamp gives.
-TEST(RaceTime, StampTimesStepOnePicturePeriodWhereverTheStartFell) {
-  struct Case {
+// Heats at every rate a finish camera has, with their start on a rounding
+// tie between two pictures, stamped as a busy capture PC stamps them: every
+// picture is later than the one before, one picture period on (to the whole
+// ms) except where the camera lost frames, no picture's time is later than
+// its own stamp (no frame is taken after it arrived), and each lies where
+// the camera took it (the lower envelope of jittered stamps: their earliest).
+TEST(RaceTime, StampTimesRiseOnePicturePeriodWhateverTheCaptureDid) {
+  struct Rate {
     const char* fps;
     bool interlaced;
-    double tie;  // the start lies this far before a frame, on a tie point
   };
-  const std::vector<Case> cases = {
-      {"25", true, 1010}, {"25", true, 1020},   {"25", true, 30},   {"30", false, 1016.5},
-      {"30", false, 50},  {"50", false, 1010},  {"50", false, 30},  {"60", false, 1008.5},
-      {"60", false, 25},  {"25", true, 1000.5}, {"50", false, 0.5},
+  struct Scenario {
+    const char* name;
+    std::function<void(kvtest::Stamp_Plan&)> make;
   };
-  const int jitter[] = {0, 3, -3, 2, -1, 3, -2, -3, 1, 3, 0, -2, 2};
-  constexpr int kFrames = 60;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.fps) + (c.interlaced ? "i" : "p") + " start " +
-                 std::to_string(c.tie) + " ms before frame 1");
-    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(c.fps), c.interlaced);
-    const double period = tb.Frame_Mill();
+  static constexpr int kLate = 40;  // the camera frame a fault falls on
+  const std::vector<Scenario> scenarios = {
+      {"clean", [](kvtest::Stamp_Plan&) {}},
+      {"jitter of 3 ms either way", [](kvtest::Stamp_Plan& p) { p.jitter = 3; }},
+      {"one frame 52 ms late, delivered with the next",
+       [](kvtest::Stamp_Plan& p) { p.late[kLate] = 52; }},
+      {"a burst of three late frames",
+       [](kvtest::Stamp_Plan& p) {
+         p.late[kLate] = 45;
+         p.late[kLate + 1] = 38;
+         p.late[kLate + 2] = 31;
+       }},
+      {"frames lost beside a late one",
+       [](kvtest::Stamp_Plan& p) {
+         p.late[kLate] = 52;
+         p.lost.insert(kLate - 1);
+         // The first frame taken after the late one came in.
+         p.lost.insert(kLate + 1 + int(std::floor(52 / p.period)));
+       }},
+      // Its new frames fall between the old grid's places, after the
+      // second and a half it took to start.
+      {"the camera started again mid-heat",
+       [](kvtest::Stamp_Plan& p) {
+         p.restart_at = 60;
+         p.restart_gap = int(std::ceil(1500 / p.period));
+         p.restart_shift = 13.4;
+       }},
+  };
+  for (const Rate& r :
+       {Rate{"25", true}, Rate{"30", false}, Rate{"50", false}, Rate{"60", false}}) {
+    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(r.fps), r.interlaced);
     const double picture = tb.Picture_Mill();
-    // Frame n taken exactly n periods after tick 5000000, stamped with jitter.
-    const double start = 5000000 - c.tie;
-    std::vector<std::optional<int32_t>> stamps;
-    for (int n = 0; n < kFrames; ++n)
-      stamps.push_back(5000000 + int32_t(std::lround(n * period)) + jitter[n % 13]);
-    int previous = INT32_MIN;
-    for (int n = 0; n < kFrames; ++n) {
-      for (int field : c.interlaced ? std::vector{1, 2} : std::vector{99}) {
-        Sample_Stamps s;
-        s.timebase = tb;
-        s.start_mill = int32_t(std::floor(start));
-        s.capture_mill = *stamps[size_t(n)];
-        s.field_to_show = field;
-        s.grid_offset = tb.Grid_Offset(stamps, size_t(n));
-        Frame_Race_Time t;
-        t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("0"), false);
-        const double stamped = *stamps[size_t(n)] + (field == 2 ? picture : 0) - s.start_mill;
-        SCOPED_TRACE("frame " + std::to_string(n) + " field " + std::to_string(field) + ": " +
-                     std::to_string(t.m_Frame_Time) + " ms");
-        EXPECT_LE(std::abs(t.m_Frame_Time - stamped), picture / 2);
-        if (previous != INT32_MIN) EXPECT_LE(std::abs(t.m_Frame_Time - previous - picture), 1.0);
-        previous = t.m_Frame_Time;
+    for (const Scenario& scenario : scenarios) {
+      kvtest::Stamp_Plan plan;
+      plan.period = tb.Frame_Mill();
+      plan.base = 5000000;
+      scenario.make(plan);
+      const kvtest::Stamped_Heat heat = kvtest::Stamp(plan);
+      const std::vector<double> offsets = tb.Grid_Offsets(heat.stamps);
+      const double tolerance = plan.jitter + 1;
+      // The start half a picture before the first one, either side of the
+      // half ms, or on it.
+      for (int before : {int(std::floor(picture / 2)), int(std::ceil(picture / 2)), 0}) {
+        SCOPED_TRACE(std::string(r.fps) + (r.interlaced ? "i, " : "p, ") + scenario.name +
+                     ", start " + std::to_string(before) + " ms before the first picture");
+        const int32_t start = int32_t(plan.base) - before;
+        int previous = 0;
+        for (size_t n = 0; n < heat.stamps.size(); ++n) {
+          for (int field : r.interlaced ? std::vector{1, 2} : std::vector{99}) {
+            Sample_Stamps s;
+            s.timebase = tb;
+            s.start_mill = start;
+            s.capture_mill = *heat.stamps[n];
+            s.field_to_show = field;
+            s.grid_offset = offsets[n];
+            Frame_Race_Time t;
+            t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("0"), false);
+            const int time = t.m_Frame_Time;
+            SCOPED_TRACE("record " + std::to_string(n) + " field " + std::to_string(field) + ": " +
+                         std::to_string(time) + " ms, stamp " +
+                         std::to_string(*heat.stamps[n] - start));
+            if (field != 2) {
+              EXPECT_LE(time, *heat.stamps[n] - start);
+              EXPECT_NEAR(time, heat.taken[n] - start, tolerance);
+            }
+            if (n == 0 && field != 2) {
+              previous = time;
+              continue;
+            }
+            const int step = time - previous;
+            previous = time;
+            ASSERT_GT(step, 0);
+            if (field == 2 || !heat.restarted[n]) {
+              // Pictures: one field on, or from the last field of one frame
+              // to the first of the next as many frames on as were taken.
+              const int pictures = field == 2     ? 1
+                                   : r.interlaced ? 2 * heat.periods[n] - 1
+                                                  : heat.periods[n];
+              EXPECT_NEAR(step, pictures * picture, 1.0);
+            }
+          }
+        }
       }
     }
   }
@@ -220,6 +274,11 @@ TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelay) {
   EXPECT_EQ(t.Elapsed_Text(), QStringLiteral(" 10:46:33,02"));
   EXPECT_EQ(t.m_Capture_Local, 38793020);
   EXPECT_EQ(t.m_Frame_Time, 1020);  // no delay in marathon mode
+  // A late stamp's time of day moves onto the grid with it.
+  s.grid_offset = -13;
+  t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("abc"), true);
+  EXPECT_EQ(t.m_Capture_Local, 38793007);
+  EXPECT_EQ(t.m_Frame_Time, 1007);
 }
 
 TEST(RaceTime, StoredTimingTextSelectsTheMethodExactly) {

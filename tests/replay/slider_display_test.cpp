@@ -71,7 +71,7 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
 
 TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   Step_Heat spec;
-  spec.mills = {5000, 5050, 5100};  // time stamps 0, 50, 100
+  spec.mills = {5000, 5040, 5080};  // time stamps 0, 40, 80
   spec.events = {110, 111, 112};    // frame count 400, 440, 480
   Frm_kanot_2& w = Open(spec, QStringLiteral("0"));
   Step(w, 3);
@@ -85,8 +85,8 @@ TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
   EXPECT_FALSE(w.item_timing_framecount->isChecked());
   EXPECT_TRUE(w.item_timing_frametimestamp->isChecked());
   EXPECT_EQ(Timing_Setting(), QStringLiteral("frametimestamp"));
-  EXPECT_EQ(station.Current_Time(), 50);
-  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,05"));
+  EXPECT_EQ(station.Current_Time(), 40);
+  EXPECT_EQ(w.Lbl_elapsed_time->text(), QStringLiteral(" 00:00,04"));
   // The menu lives under Settings > "Timing calculation method".
   EXPECT_EQ(w.item_timing_calculation->menu(), w.menu_timing);
 }

@@ -90,9 +90,12 @@ TEST_F(TimingAnalysis, MethodPassStopsAtTheFirstPositionWhereCountAndStampDisagr
   EXPECT_EQ(pass.steps, 5);
   EXPECT_EQ(pass.last_position, 9);
 
-  Step_Heat late = agree;
-  late.mills[2] = 5160;  // frame 3 (fields 5 and 6) stamped a frame late
-  Open(late);
+  // A stamp a frame late no longer disagrees (the time base puts it where
+  // it was taken); a counter that skipped a frame at frame 3 (fields 5 and
+  // 6) does.
+  Step_Heat skipped = agree;
+  skipped.events = {101, 102, 104, 105, 106};
+  Open(skipped);
   pass = Timing_Analysis::Method_Pass(station, *box.hDC(), 1, 10);
   EXPECT_EQ(pass.errors, 1);
   EXPECT_EQ(pass.first_error, 5);

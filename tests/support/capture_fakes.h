@@ -55,6 +55,8 @@ struct SeenFrame {
   int stride = 0;
   int length = 0;
   uint32_t tick = 0;
+  uint32_t arrival = 0;
+  int32_t local_ms = -1;
   uint32_t sequence = 0;
   int64_t source_time = 0;
   int64_t number = -1;  // synthetic frame number read from the pixels
@@ -82,6 +84,8 @@ class RecordingSink : public kv::FrameSink, public kv::IVideoCapEvent {
     s.stride = f.stride;
     s.length = f.length;
     s.tick = f.tick;
+    s.arrival = f.arrival;
+    s.local_ms = f.local_ms;
     s.sequence = f.sequence;
     s.source_time = f.source_time;
     s.on_ui_thread = QThread::currentThread() == QCoreApplication::instance()->thread();

@@ -91,6 +91,8 @@ TEST_F(OpenFileTest, DvGeometryFollowsTheFramesOwnSystem) {
     EXPECT_EQ(v.num_Frames(), 3);
     EXPECT_EQ(v.Num_fields(), 6);
     EXPECT_EQ(v.Clip_length(), 3 * v.Frame_mill());
+    // The play loop paces a raw DV clip by its frame duration.
+    EXPECT_EQ(v.mill_per_Frame(), lines525 ? 33 : 40);
     const qsizetype bytes = lines525 ? 120000 : 144000;
     const QByteArray file = Read(path);
     // Frame numbers outside the file read its first or last frame.
@@ -105,6 +107,7 @@ TEST_F(OpenFileTest, DvGeometryFollowsTheFramesOwnSystem) {
     EXPECT_TRUE(lines[2].startsWith("Timecode: "));
     EXPECT_TRUE(lines[9].startsWith("Zoom = "));
     v.Close_File();
+    EXPECT_EQ(v.mill_per_Frame(), 0);  // no file, no pace
   }
 }
 

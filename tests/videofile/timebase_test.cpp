@@ -5,7 +5,9 @@
 
 #include "core/vb.h"
 #include "support/qd3_read_fixture.h"
+#include "support/stamp_scenarios.h"
 #include "videofile/frame_timebase.h"
+#include "videofile/record_grid.h"
 
 using namespace qd3read;
 
@@ -105,40 +107,148 @@ TEST(FrameTimebase, RecordsThatDisagreeWithTheHeaderRateWin) {
   }
 }
 
-// Stamps put on the grid of their run: a frame's place comes from the
-// records around it, so its own lateness does not move it.
-TEST(FrameTimebase, GridOffsetPlacesAFrameByTheRecordsAroundIt) {
+// Stamps put on the grid of their run: a stamp is late by however long the
+// capture was held up, never early, so the grid lies along the lower
+// envelope of the stamps and a frame's own lateness does not move it.
+TEST(FrameTimebase, GridOffsetPlacesAFrameOnTheLowerEnvelopeOfItsRun) {
   using Stamps = std::vector<std::optional<int32_t>>;
-  const auto run = [](std::vector<int> jitter, int period = 20) {
+  const auto run = [](std::vector<int> lateness, int period = 20) {
     Stamps s;
-    for (size_t i = 0; i < jitter.size(); ++i) s.push_back(1000 + int(i) * period + jitter[i]);
+    for (size_t i = 0; i < lateness.size(); ++i) s.push_back(1000 + int(i) * period + lateness[i]);
     return s;
   };
   struct Case {
     const char* what;
     Stamps stamps;
     size_t index;
-    double offset;  // to its own stamp, within 0.1 ms
+    double offset;  // to its own stamp, within 0.3 ms
   };
   const Case cases[] = {
       {"exact", run({0, 0, 0, 0, 0}), 2, 0},
-      // Its own stamp counts among the five: 3 - 3 / 5.
-      {"late by 3", run({0, 0, 3, 0, 0}), 2, -2.4},
+      {"late by 3", run({0, 0, 3, 0, 0}), 2, -3},
       {"late by 14, past half a period", run({0, 0, 0, 14, 0, 0, 0}), 3, -14},
-      {"early by 12", run({0, 0, 0, -12, 0, 0, 0}), 3, 12},
+      // Stamps that drop by 12 from a frame on (a frame that came sooner
+      // than any before): the ones before were late by 12.
+      {"before a drop", run({0, 0, 0, -12, -12, -12, -12}), 1, -12},
+      {"after a drop", run({0, 0, 0, -12, -12, -12, -12}), 5, 0},
       {"all late alike", run({5, 5, 5, 5}), 1, 0},
       {"alone", Stamps{1000}, 0, 0},
-      {"a lost frame between", Stamps{1000, 1020, 1060, 1081, 1100}, 3, -0.8},
+      {"a lost frame between", Stamps{1000, 1020, 1060, 1081, 1100}, 3, -1},
+      // Two frames in the same ms are two pictures, one period apart.
+      {"stamped together, first", run({0, 0, 0, 25, 5, 0, 0}), 3, -25},
+      {"stamped together, second", run({0, 0, 0, 25, 5, 0, 0}), 4, -5},
       // A pause between segments and a record that does not read end a run.
       {"after a pause", Stamps{1000, 1020, 1040, 9013, 9033, 9053}, 3, 0},
-      {"next to a damaged record", Stamps{1000, 1023, std::nullopt, 1060, 1080}, 1, -1.5},
+      {"next to a damaged record", Stamps{1000, 1023, std::nullopt, 1060, 1080}, 1, -3},
       {"across the tick wrap", Stamps{INT32_MAX - 19, INT32_MIN, INT32_MIN + 23, INT32_MIN + 40}, 2,
-       -2.25},
+       -3},
   };
   const Frame_Timebase tb = Frame_Timebase::Derive(QStringLiteral("50"), false);
   for (const Case& c : cases)
-    EXPECT_NEAR(tb.Grid_Offset(c.stamps, c.index), c.offset, 0.1) << c.what;
+    EXPECT_NEAR(tb.Grid_Offset(c.stamps, c.index), c.offset, 0.3) << c.what;
   EXPECT_EQ(tb.Grid_Offset({std::nullopt, 1000}, 0), 0);
+}
+
+// A clean 25 fps run with one frame held up 52 ms and delivered with the
+// next: the two take the places they were taken at, not one place together.
+TEST(FrameTimebase, AFrameDeliveredWithTheNextKeepsItsOwnPlace) {
+  std::vector<std::optional<int32_t>> stamps;
+  for (int t = 0; t <= 280; t += 40) stamps.push_back(t);
+  for (int t : {372, 372, 400, 440, 480, 520}) stamps.push_back(t);
+  const Frame_Timebase tb = Frame_Timebase::Derive(QStringLiteral("25"), true);
+  const std::vector<double> offsets = tb.Grid_Offsets(stamps);
+  std::vector<double> times;
+  for (size_t i = 0; i < stamps.size(); ++i) times.push_back(*stamps[i] + offsets[i]);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], 40.0 * i, 0.3) << i;
+}
+
+// Heats recorded on a busy capture PC with arrival stamps: most frames a
+// ms or two late, many a few ms, some held up for tens of ms and delivered
+// with those behind them, now and then one lost. Every frame still lies
+// after the one before by whole periods, as many in all as the camera
+// took, and none later than its stamp.
+TEST(FrameTimebase, BusyHeatsStepForwardByWholePeriods) {
+  for (const char* fps : {"25", "30", "50", "60"}) {
+    const Frame_Timebase tb = Frame_Timebase::Derive(QString::fromLatin1(fps), false);
+    const double period = tb.Frame_Mill();
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::string(fps) + " fps, heat " + std::to_string(seed));
+      const kvtest::Stamped_Heat heat = kvtest::Stamp(kvtest::Busy_Plan(period, 3000, seed));
+      const std::vector<double> offsets = tb.Grid_Offsets(heat.stamps);
+      // The last few may have been held up with nothing after them to
+      // tell by how much: they lie no later than their stamps, that is all.
+      const size_t told = offsets.size() - 16;
+      int64_t periods = 0, taken = 0;
+      for (size_t i = 0; i < offsets.size(); ++i) {
+        ASSERT_LE(offsets[i], 0) << i;
+        if (i == 0) continue;
+        const double step = *heat.stamps[i] + offsets[i] - (*heat.stamps[i - 1] + offsets[i - 1]);
+        const double k = std::round(step / period);
+        ASSERT_GE(k, 1) << i;
+        ASSERT_NEAR(step, k * period, 0.5) << i;
+        if (i >= told) continue;
+        periods += int64_t(k);
+        taken += heat.periods[i];
+      }
+      EXPECT_EQ(periods, taken);
+    }
+  }
+}
+
+// Spans of a long heat read from different places give the records they
+// share the same places, so a heat read a block at a time steps as one.
+TEST(FrameTimebase, SpansReadFromDifferentPlacesAgree) {
+  const Frame_Timebase tb = Frame_Timebase::Derive(QStringLiteral("60"), false);
+  const kvtest::Stamped_Heat heat = kvtest::Stamp(kvtest::Busy_Plan(tb.Frame_Mill(), 4000, 7));
+  const std::vector<double> whole = tb.Grid_Offsets(heat.stamps);
+  for (int64_t from : {0, 700, 1500, 2222}) {
+    const auto begin = heat.stamps.begin() + from;
+    const std::vector<std::optional<int32_t>> span(begin, begin + 1600);
+    const std::vector<double> part = tb.Grid_Offsets(span, from);
+    // Away from the span's ends.
+    for (int64_t i = Frame_Timebase::kGrid_Reach; i < 1600 - Frame_Timebase::kGrid_Reach; ++i)
+      ASSERT_NEAR(part[size_t(i)], whole[size_t(from + i)], 1e-6) << from << " + " << i;
+  }
+}
+
+// A long heat recorded on a busy PC, read a block of records at a time:
+// stepped end to end, or jumped about in, every frame gets the place the
+// whole heat gives it, so consecutive frames always step forward, also
+// where two blocks meet.
+TEST_F(TimebaseTest, AHeatReadInBlocksStepsAsOne) {
+  const int frames = 6 * kvvf::Record_Grid::kBlock + 100;
+  const kvtest::Stamped_Heat busy = kvtest::Stamp(kvtest::Busy_Plan(40, frames + 40, 3));
+  kvheat::Heat h = Read_Heat();
+  h.width = 16;
+  h.height = 16;
+  h.paint = kvheat::Flat(0x404040);
+  for (int i = 0; i < frames; ++i) h.mills.push_back(*busy.stamps[size_t(i)]);
+  const QString path = Write_Heat(QStringLiteral("busy.qd3"), h);
+  const std::vector<std::optional<int32_t>> stamps(busy.stamps.begin(),
+                                                   busy.stamps.begin() + frames);
+  cls_VideoFile_handler v;
+  v.File_name(path);
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  const std::vector<double> whole = v.Timebase().Grid_Offsets(stamps);
+  const auto offset_of = [&](int32_t n) {
+    v.Read_RGB_sample(n, false);
+    const std::optional<double> o = v.QD3_Grid_Offset();
+    EXPECT_TRUE(o.has_value()) << n;
+    return o.value_or(999);
+  };
+  // Jumps first, from the end back, so no block is known before.
+  constexpr int32_t kBlock = kvvf::Record_Grid::kBlock;
+  for (int32_t n : {frames, 1, 3 * kBlock + 1, 3 * kBlock, frames / 2})
+    EXPECT_NEAR(offset_of(n), whole[size_t(n - 1)], 1e-6) << n;
+  double previous = 0;
+  for (int32_t n = 1; n <= frames; ++n) {
+    const double offset = offset_of(n);
+    ASSERT_NEAR(offset, whole[size_t(n - 1)], 1e-6) << n;
+    const double time = *stamps[size_t(n - 1)] + offset;
+    if (n > 1) ASSERT_GE(time - previous, 40 - 0.2) << n;
+    previous = time;
+  }
 }
 
 TEST(FrameTimebase, WithoutAUsableHeaderRateTheRecordsTell) {
