@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QWindow>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -120,17 +121,23 @@ void Frm_kanot_2::Dock_Results() {
   if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
   QWidget* results = Results_Window();
   if (!results) return;
-  if (!isMinimized() && !isMaximized()) {
-    results->show();
-    if (item_dock_results->isChecked()) {
-      // Against the window's right edge; the sizing borders leave a gap of
-      // less than a pixel.
-      const QRect frame = frameGeometry();
-      results->move(frame.x() + frame.width(), frame.y());
-    }
-    Check_Screen_Height();
+  // Shown only beside this window shown: a window shown and hidden again
+  // before the desktop has mapped it may stay unmapped at its next showing.
+  if (!isVisible()) {
+    results->hide();
+    return;
   }
-  if (!isVisible()) results->hide();
+  if (isMinimized() || isMaximized()) return;
+  if (item_dock_results->isChecked()) {
+    // Against the window's right edge; the sizing borders leave a gap of
+    // less than a pixel. The frame as the desktop has drawn it: the widget
+    // learns it only at the desktop's next move.
+    const QRect frame = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
+    results->move(frame.x() + frame.width(), frame.y());
+  }
+  results->show();
+  kv::Keep_In_Work_Area(results);
+  Check_Screen_Height();
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
