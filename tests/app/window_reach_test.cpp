@@ -109,11 +109,11 @@ class WindowReach : public ProgramRun {
     return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   }
   // The tool window stands in reach and leaves the replay window's menus free.
-  void Tool_In_Reach(QWidget* tool) {
+  void Tool_In_Reach(QWidget* tool, QScrollArea* scroller = nullptr) {
     ASSERT_NE(tool, nullptr);
     SCOPED_TRACE(tool->objectName().toStdString());
     EXPECT_TRUE(tool->isVisible());
-    EXPECT_EQ(Out_Of_Reach(tool).join(u'\n').toStdString(), "");
+    EXPECT_EQ(Out_Of_Reach(tool, scroller).join(u'\n').toStdString(), "");
     // With the title bar a desktop gives it, above or below its place.
     const int title = kv::Decoration_Height(tool);
     const QRect frame = tool->frameGeometry();
@@ -139,6 +139,10 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
   ASSERT_TRUE(replay.isVisible());
   EXPECT_EQ(Out_Of_Reach(&replay).join(u'\n').toStdString(), "");
   EXPECT_EQ(replay.Frm_time->title(), "Video file");
+  // The marathon windows beside or over the picture, with no place stored.
+  Tool_In_Reach(root->Marathon_Registration(),
+                root->Marathon_Registration()->findChild<QScrollArea*>());
+  Tool_In_Reach(root->Marathon_Set_Time());
 }
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
