@@ -65,6 +65,14 @@ void kv::Keep_In_Work_Area(QWidget* window) {
 
 namespace {
 
+// The program's window shown in `window` (a window made again with other
+// flags keeps its widget but is no longer found by its id).
+QWidget* Widget_Of(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
 // Keeps each window in the work area once the desktop has framed it after
 // a showing: a window placed before its frame was known may have its title
 // bar off the screen.
@@ -90,7 +98,7 @@ class Work_Area_Keeper : public QObject {
       // The desktop shows the window: its frame is drawn.
       auto* window = qobject_cast<QWindow*>(watched);
       if (!window || !window->isExposed()) return false;
-      QWidget* w = QWidget::find(window->winId());
+      QWidget* w = Widget_Of(window);
       if (!w || !w->property("kv_keep_in_work_area").toBool()) return false;
       w->setProperty("kv_keep_in_work_area", false);
       kv::Keep_In_Work_Area(w);

@@ -235,7 +235,7 @@ void Frm_kanot_2::Set_Captions() {
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
-void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
+void Frm_kanot_2::Place_Tool_Window(QWidget* tool, const QWidget* other) const {
   const QRect work = Work_Area(this);
   const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
   // Desktops put the title bar of a window moved before it was shown above
@@ -249,13 +249,18 @@ void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
     return work.contains(covered(at).adjusted(0, title, 0, 0)) &&
            !(isVisible() && covered(at).intersects(menus));
   };
+  const QRect beside = other && other->isVisible() ? other->frameGeometry() : QRect();
+  auto clear = [&](const QPoint& at) { return fits(at) && !covered(at).intersects(beside); };
   // A place of its own (stored, or where the operator moved it) that fits stays.
   if (fits(tool->pos())) return;
-  // Else over the picture just below the menus, or beside this window
-  // where the picture leaves too little height.
+  // Else beside the other tool window where it leaves room, over the
+  // picture just below the menus, or beside this window where the picture
+  // leaves too little height.
   const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
-  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
-  if (!fits(at)) {
+  QPoint at(beside.right() + 1, work.top());
+  if (beside.isNull() || !clear(at))
+    at = QPoint(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
+  if (!clear(at)) {
     const QRect frame = frameGeometry();
     const bool right = work.right() + 1 - (frame.right() + 1) >= width;
     at = QPoint(right ? frame.right() + 1 : frame.left() - width, work.top());
@@ -263,4 +268,6 @@ void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
   at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
   at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
   tool->move(at);
+  // Its title bar on the screen, also before the desktop has framed it.
+  kv::Keep_In_Work_Area(tool);
 }

@@ -116,6 +116,7 @@ void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages, const QStrin
   activateWindow();
   setFocus();
   Picture_page->update();
+  emit Shown();
 }
 
 void Form_LCS_preview::Cmd_print_Click() {

@@ -143,6 +143,9 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
   Tool_In_Reach(root->Marathon_Registration(),
                 root->Marathon_Registration()->findChild<QScrollArea*>());
   Tool_In_Reach(root->Marathon_Set_Time());
+  EXPECT_FALSE(root->Marathon_Set_Time()->frameGeometry().intersects(
+      root->Marathon_Registration()->frameGeometry()))
+      << "the set-time window covers the heats";
 }
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
@@ -325,7 +328,10 @@ TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
          results.item_print_results->trigger();
          return static_cast<QWidget*>(root->Print_Preview());
        },
-       [](QWidget* w) { w->close(); }},
+       [&](QWidget* preview) {
+         Tool_In_Reach(preview);
+         preview->close();
+       }},
       {"results undocked",
        [&] {
          w.item_dock_results->trigger();
