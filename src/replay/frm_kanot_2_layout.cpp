@@ -253,18 +253,24 @@ void Frm_kanot_2::Place_Tool_Window(QWidget* tool, const QWidget* other) const {
   auto clear = [&](const QPoint& at) { return fits(at) && !covered(at).intersects(beside); };
   // A place of its own (stored, or where the operator moved it) that fits stays.
   if (fits(tool->pos())) return;
-  // Else beside the other tool window where it leaves room, over the
-  // picture just below the menus, or beside this window where the picture
-  // leaves too little height.
+  // Else beside the other tool window where it leaves room; over the
+  // picture just below the menus where it stays within this window; beside
+  // this window; over the picture after all where neither side has room.
+  const QRect frame = frameGeometry();
+  const QRect below_menus(frame.left(), menus.bottom() + 1, frame.width(),
+                          frame.bottom() - menus.bottom());
   const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
-  QPoint at(beside.right() + 1, work.top());
-  if (beside.isNull() || !clear(at))
-    at = QPoint(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
-  if (!clear(at)) {
-    const QRect frame = frameGeometry();
-    const bool right = work.right() + 1 - (frame.right() + 1) >= width;
-    at = QPoint(right ? frame.right() + 1 : frame.left() - width, work.top());
-  }
+  const QPoint over(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
+  const bool right = work.right() + 1 - (frame.right() + 1) >= width;
+  const QPoint side(right ? frame.right() + 1 : frame.left() - width, work.top());
+  QPoint at = over;
+  if (!beside.isNull() && clear(QPoint(beside.right() + 1, work.top())))
+    at = QPoint(beside.right() + 1, work.top());
+  else if (clear(over) &&
+           below_menus.contains(QRect(over.x(), over.y() - title, width, tool->height() + title)))
+    at = over;
+  else if (clear(side))
+    at = side;
   at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
   at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
   tool->move(at);
