@@ -26,6 +26,7 @@
 #include "coreui/qt_dialogs.h"
 #include "coreui/settings_window.h"
 #include "coreui/startup_window.h"
+#include "coreui/window_utils.h"
 #include "imaging/dib_section.h"
 #include "imaging/jpeg_codec.h"
 #include "marathon/form_hdmi_marathon_startup.h"
@@ -92,6 +93,7 @@ Composition_Root::Composition_Root()
   replaced_dialogs_ = kv::Install_Desktop_Dialogs();
   QDX_error_form::Install_Report_Window();
   kv::InstallKeyFilter();
+  kv::Keep_Shown_Windows_In_Work_Area();
   Module_Kavelund::Set_Component_Check(component_check_.get());
   // A settings read before the initialisation has run runs it first.
   Module_Kavelund::Install_Initialization_Hook();

@@ -138,6 +138,9 @@ void Composition_Root::Show_Marathon_Forms(bool visible) {
   settime_window_->winId();
   settime_window_->windowHandle()->setTransientParent(replay_window_->windowHandle());
   settime_window_->show();
+  // Beside or over the picture, never over the replay window's menus.
+  replay_window_->Place_Tool_Window(registration_window_.get());
+  replay_window_->Place_Tool_Window(settime_window_.get(), registration_window_.get());
 }
 
 void Composition_Root::Show_Marathon_Start() {

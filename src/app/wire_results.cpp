@@ -70,6 +70,9 @@ void Composition_Root::Wire_Printing() {
     kvprint::Handle_Preview();
   });
   connect(&window, &Frm_kanot_2::Print_Preview_Wanted, print_preview_.get(), &QWidget::hide);
+  // The preview beside the picture, never over the replay window's menus.
+  connect(print_preview_.get(), &Form_LCS_preview::Shown, &window,
+          [this, &window] { window.Place_Tool_Window(print_preview_.get()); });
   connect(&window, &Frm_kanot_2::Print_Footer_Wanted, this,
           [] { kvprint::Make_Print_Footer(g_Program.Version_Text); });
   // The results window's Form menu.

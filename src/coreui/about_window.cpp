@@ -55,10 +55,12 @@ void Set_Fitted(QLabel* label, const QString& text) {
   if (!label->property("kv_design_font").isValid())
     label->setProperty("kv_design_font", label->font());
   QFont font = label->property("kv_design_font").value<QFont>();
-  const int room = label->contentsRect().width() - 2;
-  while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room)
-    font.setPointSizeF(font.pointSizeF() - 0.5);
   label->setFont(font);
+  // The label's own measure: the text's extent with the frame and margins.
+  while (font.pointSizeF() > 6.0 && label->sizeHint().width() > label->width()) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+  }
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, bool border) {

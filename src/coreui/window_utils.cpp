@@ -27,23 +27,106 @@ QRect kv::Work_Area(const QWidget* window) {
   return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+namespace {
+
+// The title bar and borders the desktop has drawn around the window; none
+// while it is not shown. Asked of the desktop's window itself: the widget
+// learns them only when the desktop next moves or sizes it.
+QMargins Drawn_Frame(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+}
+
+}  // namespace
+
 void kv::Keep_In_Work_Area(QWidget* window) {
+  if (window->isMaximized() || window->isFullScreen()) return;
   const QRect work = Work_Area(window);
-  const QRect frame = window->frameGeometry();
-  const int x = std::max(work.left(), std::min(frame.x(), work.right() + 1 - frame.width()));
-  const int y = std::max(work.top(), std::min(frame.y(), work.bottom() + 1 - frame.height()));
-  if (x != frame.x() || y != frame.y()) window->move(x, y);
+  const QRect client = window->geometry();
+  const QMargins drawn = Drawn_Frame(window);
+  const int decoration =
+      window->windowFlags().testFlag(Qt::FramelessWindowHint) ? 0 : Decoration_Height(window);
+  // What the window covers with its title bar and borders.
+  QRect outer;
+  if (!window->testAttribute(Qt::WA_WState_Created)) {
+    outer = QRect(window->pos(), QSize(client.width(), client.height() + decoration));
+  } else {
+    const int below = drawn.bottom();
+    outer = QRect(client.left() - drawn.left(), client.top() - std::max(0, decoration - below),
+                  client.width() + drawn.left() + drawn.right(),
+                  client.height() + std::max(decoration, below));
+  }
+  // Too high for the work area: the title bar stays on it.
+  const int x = std::max(work.left(), std::min(outer.x(), work.right() + 1 - outer.width()));
+  const int y = std::max(work.top(), std::min(outer.y(), work.bottom() + 1 - outer.height()));
+  if (x != outer.x() || y != outer.y())
+    window->move(window->pos() + QPoint(x - outer.x(), y - outer.y()));
+}
+
+namespace {
+
+// The program's window shown in `window` (a window made again with other
+// flags keeps its widget but is no longer found by its id).
+QWidget* Widget_Of(const QWindow* window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowHandle() == window) return w;
+  return nullptr;
+}
+
+// Keeps each window in the work area once the desktop has framed it after
+// a showing: a window placed before its frame was known may have its title
+// bar off the screen.
+class Work_Area_Keeper : public QObject {
+ public:
+  static void Install() {
+    static Work_Area_Keeper keeper;
+    if (!keeper.installed_ && QCoreApplication::instance()) {
+      QCoreApplication::instance()->installEventFilter(&keeper);
+      keeper.installed_ = true;
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      const Qt::WindowType kind = w->windowType();
+      if (w->isWindow() && kind != Qt::Popup && kind != Qt::ToolTip && kind != Qt::Desktop &&
+          kind != Qt::SplashScreen)
+        w->setProperty("kv_keep_in_work_area", true);
+    } else if (event->type() == QEvent::Expose) {
+      // The desktop shows the window: its frame is drawn.
+      auto* window = qobject_cast<QWindow*>(watched);
+      if (!window || !window->isExposed()) return false;
+      QWidget* w = Widget_Of(window);
+      if (!w || !w->property("kv_keep_in_work_area").toBool()) return false;
+      w->setProperty("kv_keep_in_work_area", false);
+      kv::Keep_In_Work_Area(w);
+    }
+    return false;
+  }
+
+ private:
+  bool installed_ = false;
+};
+
+}  // namespace
+
+void kv::Keep_Shown_Windows_In_Work_Area() {
+  Work_Area_Keeper::Install();
 }
 
 int kv::Decoration_Height(const QWidget* window) {
-  // Never less than a title bar and borders take: some desktops draw none,
-  // or have not drawn them yet, and the window must still fit once they do.
+  // A title bar the desktop has drawn (above, higher than the borders) is
+  // what it is. Else never less than the style's estimate of a title bar and
+  // borders: some desktops draw none, or have not drawn them yet, and the
+  // window must still fit once they do.
+  const QMargins drawn = Drawn_Frame(window);
+  if (drawn.top() > drawn.bottom()) return drawn.top() + drawn.bottom();
   const int estimate =
       window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) +
       2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window);
-  const int drawn =
-      window->isVisible() ? window->frameGeometry().height() - window->geometry().height() : 0;
-  return std::max(drawn, estimate);
+  return std::max(drawn.top() + drawn.bottom(), estimate);
 }
 
 namespace Non_dependant {

@@ -23,11 +23,19 @@ struct Font_Handle {
 // the window is on.
 QRect Work_Area(const QWidget* window);
 // The height the window's title bar and borders add: as the desktop has
-// drawn them once the window is shown, and at least the style's estimate of
-// a title bar and borders.
+// drawn them once the window is shown with a title bar; else (not shown, or
+// borders only) at least the style's estimate of a title bar and borders.
 int Decoration_Height(const QWidget* window);
-// A window that stands (partly) off its screen's work area is moved onto it.
+// A window that stands (partly) off its screen's work area, or too close to
+// its top for the title bar, is moved onto it with room for its title bar.
+// Until the desktop has framed it the title bar's height is the style's
+// estimate: above a window on the desktop, below the point a window not yet
+// on it is moved to (where its frame will stand).
 void Keep_In_Work_Area(QWidget* window);
+// From now on each window of the program is kept in the work area
+// (Keep_In_Work_Area) once the desktop has shown it, framed, after each
+// showing; the operator may move it anywhere afterwards.
+void Keep_Shown_Windows_In_Work_Area();
 }  // namespace kv
 
 namespace Non_dependant {

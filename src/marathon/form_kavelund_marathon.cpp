@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -121,6 +120,9 @@ void Form_Kavelund_marathon::Build() {
   rows_ = new QWidget(scroll);
   Build_Rows(rows_);
   scroll->setWidget(rows_);
+  // The rows scroll up and down only: as wide as they are beside the bar.
+  scroll->setMinimumWidth(rows_->sizeHint().width() +
+                          scroll->verticalScrollBar()->sizeHint().width());
   rows_scroll_ = scroll;
   classes->addWidget(scroll, 1);
   UpDown1 = Named(new QScrollBar(Qt::Vertical, Frame_classes), "UpDown1");
@@ -221,9 +223,8 @@ void Form_Kavelund_marathon::Form_Load() {
     loaded_ = true;
     Non_dependant::Mark_Loaded(this);
     Shape_circle->setVisible(!g_Program.Compiled);
-    // As high as the rows need, within the screen.
-    const QScreen* s = screen();
-    const int room = s ? s->availableGeometry().height() - 40 : 760;
+    // As high as the rows need, within the work area with its title bar.
+    const int room = kv::Work_Area(this).height() - kv::Decoration_Height(this);
     const int wanted =
         sizeHint().height() - rows_scroll_->sizeHint().height() + rows_->sizeHint().height() + 4;
     resize(std::max(sizeHint().width(), 470), std::min(wanted, room));

@@ -54,6 +54,9 @@ Frm_Kavelund_Marathon_settime::Frm_Kavelund_Marathon_settime(const QString& data
   setObjectName(kSetTimeForm);
   setWindowTitle(QStringLiteral("Kavelund Marathon Set Time"));
   Build();
+  // Its own size from the start: made on the desktop before it is first
+  // shown, it would take the desktop's default size.
+  resize(sizeHint());
   dual_ = std::make_unique<frm_dualentry>(*this, this);
 }
 

@@ -407,10 +407,12 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
     draw_hsl_ = draw_hsl;
     check_all_ = check_all;
   }
-  // A tool window of the replay (auto-detect, export, calibrate) where it
-  // leaves the menus free: at its own place if that is in the work area,
-  // else over the picture below the menus, else beside this window.
-  void Place_Tool_Window(QWidget* tool) const;
+  // A tool window of the replay (auto-detect, export, calibrate, the
+  // marathon windows) where it leaves the menus free: at its own place if
+  // that is in the work area, else beside `other` (a tool window placed
+  // before it) where there is room, else over the picture below the menus,
+  // else beside this window; clear of `other` where it can be.
+  void Place_Tool_Window(QWidget* tool, const QWidget* other = nullptr) const;
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QWindow>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -120,17 +121,23 @@ void Frm_kanot_2::Dock_Results() {
   if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
   QWidget* results = Results_Window();
   if (!results) return;
-  if (!isMinimized() && !isMaximized()) {
-    results->show();
-    if (item_dock_results->isChecked()) {
-      // Against the window's right edge; the sizing borders leave a gap of
-      // less than a pixel.
-      const QRect frame = frameGeometry();
-      results->move(frame.x() + frame.width(), frame.y());
-    }
-    Check_Screen_Height();
+  // Shown only beside this window shown: a window shown and hidden again
+  // before the desktop has mapped it may stay unmapped at its next showing.
+  if (!isVisible()) {
+    results->hide();
+    return;
   }
-  if (!isVisible()) results->hide();
+  if (isMinimized() || isMaximized()) return;
+  if (item_dock_results->isChecked()) {
+    // Against the window's right edge; the sizing borders leave a gap of
+    // less than a pixel. The frame as the desktop has drawn it: the widget
+    // learns it only at the desktop's next move.
+    const QRect frame = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
+    results->move(frame.x() + frame.width(), frame.y());
+  }
+  results->show();
+  kv::Keep_In_Work_Area(results);
+  Check_Screen_Height();
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
@@ -228,7 +235,7 @@ void Frm_kanot_2::Set_Captions() {
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
-void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
+void Frm_kanot_2::Place_Tool_Window(QWidget* tool, const QWidget* other) const {
   const QRect work = Work_Area(this);
   const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
   // Desktops put the title bar of a window moved before it was shown above
@@ -242,18 +249,31 @@ void Frm_kanot_2::Place_Tool_Window(QWidget* tool) const {
     return work.contains(covered(at).adjusted(0, title, 0, 0)) &&
            !(isVisible() && covered(at).intersects(menus));
   };
+  const QRect beside = other && other->isVisible() ? other->frameGeometry() : QRect();
+  auto clear = [&](const QPoint& at) { return fits(at) && !covered(at).intersects(beside); };
   // A place of its own (stored, or where the operator moved it) that fits stays.
   if (fits(tool->pos())) return;
-  // Else over the picture just below the menus, or beside this window
-  // where the picture leaves too little height.
+  // Else beside the other tool window where it leaves room; over the
+  // picture just below the menus where it stays within this window; beside
+  // this window; over the picture after all where neither side has room.
+  const QRect frame = frameGeometry();
+  const QRect below_menus(frame.left(), menus.bottom() + 1, frame.width(),
+                          frame.bottom() - menus.bottom());
   const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
-  QPoint at(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
-  if (!fits(at)) {
-    const QRect frame = frameGeometry();
-    const bool right = work.right() + 1 - (frame.right() + 1) >= width;
-    at = QPoint(right ? frame.right() + 1 : frame.left() - width, work.top());
-  }
+  const QPoint over(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
+  const bool right = work.right() + 1 - (frame.right() + 1) >= width;
+  const QPoint side(right ? frame.right() + 1 : frame.left() - width, work.top());
+  QPoint at = over;
+  if (!beside.isNull() && clear(QPoint(beside.right() + 1, work.top())))
+    at = QPoint(beside.right() + 1, work.top());
+  else if (clear(over) &&
+           below_menus.contains(QRect(over.x(), over.y() - title, width, tool->height() + title)))
+    at = over;
+  else if (clear(side))
+    at = side;
   at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
   at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
   tool->move(at);
+  // Its title bar on the screen, also before the desktop has framed it.
+  kv::Keep_In_Work_Area(tool);
 }

@@ -1,14 +1,13 @@
 #include "results/print_preview.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "coreui/printers.h"
+#include "coreui/window_utils.h"
 #include "results/print_page.h"
 
 namespace {
@@ -86,14 +85,14 @@ QSize Form_LCS_preview::Window_Size(int page_width_twips, int page_height_twips,
 }
 
 void Form_LCS_preview::Size_To_Pages(int pages) {
-  QRect work(0, 0, 1920, 1080);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) work = screen->availableGeometry();
-  // The buttons stand below the pages, inside the work area too.
+  // The buttons below the pages and the title bar above them stand inside
+  // the work area too.
+  const QRect work = kv::Work_Area(this);
   const int bar = layout()->spacing() + layout()->contentsMargins().bottom() +
                   std::max(Cmd_print->sizeHint().height(), Cmd_close->sizeHint().height());
-  work.setBottom(work.bottom() - bar);
+  const QRect room(0, 0, work.width(), work.height() - bar - kv::Decoration_Height(this));
   const QSize page =
-      Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, work);
+      Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, room);
   Picture_page->setFixedSize(page);
   setFixedSize(page.width(), page.height() + bar);
   const int printers = kv::SystemPrinters().Count();
@@ -111,11 +110,13 @@ void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages, const QStrin
   pages_ = pages;
   job_title_ = job_title;
   Size_To_Pages(int(pages_.size()));
+  kv::Keep_In_Work_Area(this);
   show();
   raise();
   activateWindow();
   setFocus();
   Picture_page->update();
+  emit Shown();
 }
 
 void Form_LCS_preview::Cmd_print_Click() {

@@ -32,6 +32,12 @@ class Form_LCS_preview : public QWidget {
   void Cmd_print_Click();
   void Cmd_close_Click();
 
+ signals:
+  // The pages are on the screen (Show_Pages); where the window stands among
+  // the others is for its owner to say.
+  void Shown();
+
+ public:
   QWidget* Picture_page = nullptr;
   QPushButton* Cmd_print = nullptr;
   QPushButton* Cmd_close = nullptr;

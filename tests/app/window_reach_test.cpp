@@ -1,26 +1,45 @@
-// The windows of the replay and capture stations on a 1366 x 768 screen, as
-// the program opens them: the replay window after the marathon start
-// window's Go! and after Ctrl+Finish, the live preview, and the auto-detect,
-// export and calibrate windows over the replay window. Every control of each
-// lies in the work area with room for a title bar, and no tool window covers
-// the replay window's menus.
+// The windows of the program on a 1366 x 768 screen, as the program opens
+// them: the replay window after the marathon start window's Go! and after
+// Ctrl+Finish, the live preview, the auto-detect, export and calibrate
+// windows over the replay window, and a table of every other window (start-up
+// and its dialogs, marathon, results and print preview, capture and its
+// diagnostics). Every control of each lies in the work area with room for a
+// title bar above the window, and no tool window covers the replay window's
+// menus. A heat named on the command line shows the results window beside the
+// replay window, never before the replay window is shown.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <functional>
+#include <vector>
 
 #include "app/composition_root.h"
+#include "capture/cls_capture_hdmi.h"
+#include "capture/form_autotest.h"
+#include "capture/form_hdmi_performance.h"
+#include "capture/form_kavelund_hdmi_debug.h"
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
 #include "capturewindow/capture_station.h"
+#include "capturewindow/control_box_panel.h"
 #include "capturewindow/form_capture_multi_file.h"
+#include "core/error_handler.h"
+#include "coreui/error_form.h"
 #include "coreui/window_utils.h"
 #include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon/frm_dualentry.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
 #include "program_fixture.h"
 #include "replay/frm_kanot_2.h"
+#include "results/frm_results.h"
+#include "results/print_preview.h"
 #include "support/capture_fakes.h"
+#include "support/pdf_printers.h"
 #include "support/screen_size.h"
 
 namespace kvtest {
@@ -29,15 +48,60 @@ namespace {
 class WindowReach : public ProgramRun {
  protected:
   // What keeps `w` from being used on this screen, one line each.
-  static QStringList Out_Of_Reach(QWidget* w) {
-    QStringList out = Controls_Out_Of_Reach(w);
+  static QStringList Out_Of_Reach(QWidget* w, QScrollArea* scroller = nullptr) {
+    QStringList out = Controls_Out_Of_Reach(w, scroller);
     const QRect work = w->screen()->availableGeometry();
-    if (w->height() + kv::Decoration_Height(w) > work.height())
+    const int title = kv::Decoration_Height(w);
+    if (w->height() + title > work.height())
       out << QStringLiteral("%1 %2 high leaves no room for its title bar in %3")
                  .arg(w->objectName())
                  .arg(w->height())
                  .arg(work.height());
+    // The title bar stands above the window: as high as the desktop draws
+    // it, or as the style estimates it.
+    const int below = w->frameGeometry().bottom() - w->geometry().bottom();
+    if (w->geometry().top() - work.top() < title - below)
+      out << QStringLiteral("%1 at %2 leaves no room for its title bar above it")
+                 .arg(w->objectName())
+                 .arg(w->geometry().top());
     return out;
+  }
+  // A window of the program as a table row: how it is opened (null when it
+  // is not there) and closed.
+  struct Window_Row {
+    const char* name;
+    std::function<QWidget*()> open;
+    std::function<void(QWidget*)> close;
+  };
+  // Each window in turn opened, in reach (its scrolled rows scrolled into
+  // sight), and closed again.
+  void Each_In_Reach(const std::vector<Window_Row>& rows) {
+    for (const Window_Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      QWidget* w = row.open();
+      QCoreApplication::processEvents();
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(Out_Of_Reach(w, w->findChild<QScrollArea*>()).join(u'\n').toStdString(), "");
+      if (row.close) row.close(w);
+      QCoreApplication::processEvents();
+    }
+  }
+  // The capture window shown from the replay window, its camera running on
+  // small pictures.
+  Form_capture_multi_file& Capture_Shown() {
+    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+    Preset("Canoe", "save_folder1", dir.path());
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+    EXPECT_NE(start, nullptr);
+    View_Recordings(start);
+    kv::Station().Crop_X = 120;
+    kv::Station().Crop_Y = 200;
+    root->Replay_Window()->item_video_capture->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return root->Capture_Window();
   }
   // The replay window's menu bar on the screen.
   QRect Menus() {
@@ -45,11 +109,11 @@ class WindowReach : public ProgramRun {
     return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   }
   // The tool window stands in reach and leaves the replay window's menus free.
-  void Tool_In_Reach(QWidget* tool) {
+  void Tool_In_Reach(QWidget* tool, QScrollArea* scroller = nullptr) {
     ASSERT_NE(tool, nullptr);
     SCOPED_TRACE(tool->objectName().toStdString());
     EXPECT_TRUE(tool->isVisible());
-    EXPECT_EQ(Out_Of_Reach(tool).join(u'\n').toStdString(), "");
+    EXPECT_EQ(Out_Of_Reach(tool, scroller).join(u'\n').toStdString(), "");
     // With the title bar a desktop gives it, above or below its place.
     const int title = kv::Decoration_Height(tool);
     const QRect frame = tool->frameGeometry();
@@ -75,6 +139,13 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
   ASSERT_TRUE(replay.isVisible());
   EXPECT_EQ(Out_Of_Reach(&replay).join(u'\n').toStdString(), "");
   EXPECT_EQ(replay.Frm_time->title(), "Video file");
+  // The marathon windows beside or over the picture, with no place stored.
+  Tool_In_Reach(root->Marathon_Registration(),
+                root->Marathon_Registration()->findChild<QScrollArea*>());
+  Tool_In_Reach(root->Marathon_Set_Time());
+  EXPECT_FALSE(root->Marathon_Set_Time()->frameGeometry().intersects(
+      root->Marathon_Registration()->frameGeometry()))
+      << "the set-time window covers the heats";
 }
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
@@ -159,6 +230,207 @@ TEST_F(WindowReach, TheToolWindowsOverTheReplayWindow) {
   w.item_calibrate->trigger();
   QCoreApplication::processEvents();
   Tool_In_Reach(Window_Named(QStringLiteral("Form_calibrate")));
+}
+
+// Stored at the screen's bottom edge (twips), where a larger screen left it.
+const QString kLowPlace = QStringLiteral("9000,11000,0,0");
+
+TEST_F(WindowReach, TheStartUpWindowAndItsDialogs) {
+  if (!On_Screen(1366, 768)) return;
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  auto hide = [](QWidget* w) { w->hide(); };
+  auto close = [](QWidget* w) { w->close(); };
+  Each_In_Reach({
+      {"start-up", [&] { return static_cast<QWidget*>(start); }, nullptr},
+      {"settings",
+       [&] {
+         start->item_new_settings->trigger();
+         return static_cast<QWidget*>(root->Settings_Window());
+       },
+       close},
+      {"about",
+       [&] {
+         start->item_about->trigger();
+         return static_cast<QWidget*>(root->About_Box());
+       },
+       close},
+      {"source selection",
+       [&] {
+         start->item_select_source->trigger();
+         return static_cast<QWidget*>(root->Source_Selection());
+       },
+       hide},
+      {"error report",
+       [] {
+         QDX_error_form::QDX_Error_Handler(QStringLiteral("Overflow"), 6, 0,
+                                           QStringLiteral("reach of Form test"), {});
+         return static_cast<QWidget*>(QDX_error_form::Loaded_Form());
+       },
+       hide},
+  });
+}
+
+TEST_F(WindowReach, TheMarathonWindowsAtTheirStoredPlaces) {
+  if (!On_Screen(1366, 768)) return;
+  Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"), QStringLiteral("Marathon"));
+  for (const char* name :
+       {"Form_HDMI_marathon_Startup", "Form_Kavelund_marathon", "Frm_Kavelund_Marathon_settime"})
+    Preset(QStringLiteral("windowpos"), QString::fromLatin1(name), kLowPlace);
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  Form_HDMI_marathon_Startup& window = *root->Marathon_Start_Window();
+  Each_In_Reach({
+      {"marathon start",
+       [&] {
+         start->item_new_startup->trigger();
+         window.Display_Settings();
+         return static_cast<QWidget*>(&window);
+       },
+       nullptr},
+      {"registration",
+       [&] {
+         window.Command_Go->click();
+         return static_cast<QWidget*>(root->Marathon_Registration());
+       },
+       nullptr},
+      {"set time", [&] { return static_cast<QWidget*>(root->Marathon_Set_Time()); }, nullptr},
+      {"duplicate entry",
+       [&] {
+         frm_dualentry& dual = root->Marathon_Set_Time()->Dual_Entry();
+         dual.Show_Dialog();
+         return static_cast<QWidget*>(&dual);
+       },
+       [](QWidget* w) { static_cast<frm_dualentry*>(w)->CancelButton->click(); }},
+  });
+}
+
+TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
+  if (!On_Screen(1366, 768)) return;
+  Pdf_Printers printers(dir.filePath(QStringLiteral("page.pdf")));
+  const QString heat = dir.filePath(QStringLiteral("Heat5_x.qd3"));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  Each_In_Reach({
+      {"replay", [&] { return static_cast<QWidget*>(&w); }, nullptr},
+      {"results docked",
+       [&] {
+         w.Handle_Open_File(heat);
+         return static_cast<QWidget*>(&results);
+       },
+       nullptr},
+      {"print preview",
+       [&] {
+         results.item_print_results->trigger();
+         return static_cast<QWidget*>(root->Print_Preview());
+       },
+       [&](QWidget* preview) {
+         Tool_In_Reach(preview);
+         preview->close();
+       }},
+      {"results undocked",
+       [&] {
+         w.item_dock_results->trigger();
+         EXPECT_FALSE(w.item_dock_results->isChecked());
+         w.Handle_Open_File(heat);
+         return static_cast<QWidget*>(&results);
+       },
+       nullptr},
+  });
+}
+
+TEST_F(WindowReach, TheCaptureWindowAndItsDiagnostics) {
+  if (!On_Screen(1366, 768)) return;
+  Form_capture_multi_file& capture = Capture_Shown();
+  ASSERT_TRUE(capture.isVisible());
+  ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running());
+  cls_Capture_HDMI& camera = *root->Capture().Capture();
+  // The performance window opens from the 31st frame on; the camera is
+  // limited to 25 a second, so every second of its frames is dropped.
+  const int32_t frames = camera.HDMI_events() + 40;
+  cameras.camera->Step(80);
+  ASSERT_TRUE(WaitUntil([&] { return camera.HDMI_events() >= frames; }, 60000));
+  // The item of the capture window's menus, chosen.
+  auto choose = [](QAction* item) { item->trigger(); };
+  Each_In_Reach({
+      {"capture", [&] { return static_cast<QWidget*>(&capture); }, nullptr},
+      {"HDMI performance",
+       [&] {
+         choose(capture.item_HDMI_performance);
+         return static_cast<QWidget*>(&root->Performance_Window());
+       },
+       [&](QWidget*) { choose(capture.item_HDMI_performance); }},
+      {"Debug_form",
+       [&] {
+         choose(capture.item_debug_form);
+         return static_cast<QWidget*>(&root->Jpeg_Window());
+       },
+       [](QWidget* w) { w->close(); }},
+      {"Auto test",
+       [&] {
+         choose(capture.item_autotest);
+         return static_cast<QWidget*>(&root->Autotest_Window());
+       },
+       [](QWidget* w) { w->hide(); }},
+      {"control box validation",
+       [&] {
+         choose(capture.item_test_control_box);
+         return static_cast<QWidget*>(capture.Frame_Control_box);
+       },
+       [&](QWidget*) { choose(capture.item_test_control_box); }},
+  });
+  capture.Form_QueryUnload();
+}
+
+// Counts the showings of a window, and those while another is hidden.
+class Show_Counter : public QObject {
+ public:
+  Show_Counter(QWidget* watched, const QWidget* beside) : beside_(beside) {
+    watched->installEventFilter(this);
+  }
+  int shown = 0;
+  int shown_alone = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      ++shown;
+      if (!beside_->isVisible()) ++shown_alone;
+    }
+    return false;
+  }
+
+ private:
+  const QWidget* beside_;
+};
+
+TEST_F(WindowReach, AHeatOnTheCommandLineShowsTheResultsWindowBesideTheReplayWindow) {
+  if (!On_Screen(1366, 768)) return;
+  const QString heat = dir.filePath(QStringLiteral("Heat6_x.qd3"));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  // Loaded with the heat while the replay window is hidden: a window the
+  // desktop is asked to show and hide again before it has mapped it may stay
+  // unmapped at its next showing.
+  EXPECT_FALSE(results.isVisible());
+  Show_Counter counter(&results, &w);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_EQ(root->Replay().Current_File(), heat);
+  EXPECT_TRUE(results.isVisible());
+  EXPECT_EQ(counter.shown, 1);
+  EXPECT_EQ(counter.shown_alone, 0);
+  EXPECT_EQ(results.x(), w.frameGeometry().right() + 1);
+  EXPECT_EQ(Out_Of_Reach(&w).join(u'\n').toStdString(), "");
+  EXPECT_EQ(Out_Of_Reach(&results).join(u'\n').toStdString(), "");
 }
 
 }  // namespace

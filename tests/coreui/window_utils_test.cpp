@@ -112,6 +112,66 @@ TEST(WindowUtils, TopmostKeepsGeometry) {
   EXPECT_EQ(w.size(), QSize(200, 100));
 }
 
+// Room for the title bar above the window on the desktop: as high as the
+// desktop draws it (with the borders), or as the style estimates it.
+bool Title_Room(const QWidget& w) {
+  const QRect work = kv::Work_Area(&w);
+  const int below = w.frameGeometry().bottom() - w.geometry().bottom();
+  return w.geometry().top() - work.top() >= kv::Decoration_Height(&w) - below &&
+         w.frameGeometry().bottom() <= work.bottom();
+}
+
+TEST(WindowUtils, WindowsAreKeptInTheWorkAreaWithRoomForTheirTitleBar) {
+  const QRect work = kv::Work_Area(nullptr);
+  // Not yet on the desktop: the frame will stand at the point, the title
+  // bar inside it, so the window keeps that much room at the bottom.
+  QWidget unshown;
+  unshown.resize(200, 100);
+  unshown.move(30, work.bottom() - 110);
+  kv::Keep_In_Work_Area(&unshown);
+  EXPECT_EQ(unshown.y() + kv::Decoration_Height(&unshown) + 100, work.bottom() + 1);
+  EXPECT_EQ(unshown.x(), 30);
+
+  // On the desktop: its title bar above it stays on the screen.
+  QWidget shown;
+  shown.setGeometry(30, 0, 200, 100);
+  shown.show();
+  kv::Keep_In_Work_Area(&shown);
+  EXPECT_TRUE(Title_Room(shown)) << shown.geometry().top();
+  // Higher than the work area: the title bar stays reachable.
+  shown.resize(200, work.height() + 50);
+  kv::Keep_In_Work_Area(&shown);
+  const int below = shown.frameGeometry().bottom() - shown.geometry().bottom();
+  EXPECT_EQ(shown.geometry().top() - (kv::Decoration_Height(&shown) - below), work.top());
+
+  // Without a title bar nothing is kept for one.
+  QWidget frameless(nullptr, Qt::FramelessWindowHint);
+  frameless.setGeometry(0, 0, 200, 100);
+  frameless.show();
+  kv::Keep_In_Work_Area(&frameless);
+  EXPECT_EQ(frameless.geometry().topLeft(), work.topLeft());
+}
+
+TEST(WindowUtils, AShownWindowIsKeptInTheWorkAreaAlsoWhenMadeAgainWithOtherFlags) {
+  kv::Keep_Shown_Windows_In_Work_Area();
+  QWidget plain;
+  plain.setGeometry(30, 0, 200, 100);
+  plain.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Title_Room(plain)) << plain.geometry().top();
+  // On top of the others: the window is made again, where it stood before.
+  QWidget on_top;
+  on_top.show();
+  on_top.setGeometry(30, 0, 200, 100);
+  Non_dependant::Set_Topmost(&on_top);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Title_Room(on_top)) << on_top.geometry().top();
+  // The operator may put it anywhere afterwards.
+  on_top.move(30, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(on_top.pos(), QPoint(30, 0));
+}
+
 TEST(WindowUtils, TaskbarThroughDesktopShell) {
   kvtest::FakeDesktopShell desktop;
   g_Program.Taskbar_Hidden = false;

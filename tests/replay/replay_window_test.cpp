@@ -20,6 +20,7 @@
 #include "core/settings_store.h"
 #include "core/station_settings.h"
 #include "coreui/mouse_wheel.h"
+#include "coreui/window_utils.h"
 #include "imaging/overlay.h"
 #include "replay/replay_picture.h"
 #include "support/replay_fixture.h"
@@ -239,16 +240,26 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
 
 TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   QWidget results;
+  results.resize(120, 80);
   Frm_kanot_2& w = Window();
   w.Set_Results_Window(&results);
   w.Form_Load();
   // Loaded but not shown: the results window stays hidden.
   EXPECT_FALSE(results.isVisible());
+  // Low enough for the results window's title bar above it.
+  w.move(0, 100);
   w.Show_Window();
   w.Form_Resize();
   EXPECT_TRUE(results.isVisible());
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
   EXPECT_EQ(results.pos().y(), w.frameGeometry().top());
+  // Against the top of the screen it leaves its title bar room there.
+  w.move(0, 0);
+  w.Form_Resize();
+  EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
+  const int border_below = results.frameGeometry().bottom() - results.geometry().bottom();
+  EXPECT_EQ(results.geometry().top(),
+            kv::Work_Area(&results).top() + kv::Decoration_Height(&results) - border_below);
   QWidget capture;
   capture.setObjectName("frmCapture");
   QObject::connect(&w, &Frm_kanot_2::Capture_Window_Wanted, &capture,

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/time_utils.h"
+#include "coreui/window_utils.h"
 #include "imaging/lane_settings.h"
 #include "platform/disk.h"
 #include "results/judging_fixture.h"
@@ -104,8 +105,15 @@ TEST_F(ResultsWindow, LoadPlacesItBesideTheReplayAndUnloadStoresOnlyItsPlace) {
   Frm_kanot_2& w = Open();
   EXPECT_EQ(results->windowTitle(), QStringLiteral("Kavelund Results"));
   EXPECT_FALSE(results->menu_debug->menuAction()->isVisible()) << "a release run";
-  EXPECT_EQ(results->y(), 0);
-  EXPECT_EQ(results->x(), w.frameGeometry().right() + 1);
+  // At the replay window's right edge and top, as far as the work area
+  // leaves room for it and its title bar.
+  const QRect work = kv::Work_Area(results.get());
+  EXPECT_EQ(results->x(), std::min(w.frameGeometry().right() + 1,
+                                   work.right() + 1 - results->frameGeometry().width()));
+  EXPECT_EQ(results->geometry().top(),
+            work.top() + kv::Decoration_Height(results.get()) -
+                (results->frameGeometry().bottom() - results->geometry().bottom()));
+  EXPECT_TRUE(work.contains(results->frameGeometry()));
   keys.down = {17};
   Frm_results loaded_with_ctrl(*judge);
   loaded_with_ctrl.Form_Load(&w);

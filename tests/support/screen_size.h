@@ -84,7 +84,13 @@ inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller 
     // A scrolled surface is larger than its view by design; its controls count.
     if (scroller && w == scroller->widget()) continue;
     const bool scrolled = scroller && scroller->widget()->isAncestorOf(w);
-    if (scrolled) scroller->ensureWidgetVisible(w, 0, 0);
+    // The whole control, not only its text cursor as ensureWidgetVisible
+    // takes it for a text box.
+    if (scrolled) {
+      const QRect on_surface(w->mapTo(scroller->widget(), QPoint(0, 0)), w->size());
+      scroller->ensureVisible(on_surface.center().x(), on_surface.center().y(),
+                              (w->width() + 1) / 2, (w->height() + 1) / 2);
+    }
     const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
     if (!work.contains(global))
       out << QStringLiteral("%1 at %2 outside the work area").arg(name(w), text(global));
