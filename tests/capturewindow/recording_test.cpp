@@ -7,6 +7,7 @@
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
+#include "core/error_handler.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "platform/synthetic_camera.h"
@@ -369,6 +370,14 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     EXPECT_FALSE(station->Panel(0).file_initiated);
     EXPECT_EQ(Read_Ini("active_heats", "Heat0"), path + QStringLiteral(" finished"));
   }
+  // The capture window shown again (after "Restart program", say) sizes the
+  // finished heat's file, not a file named like its caption.
+  QDX_error_form::Clear_Text_Array();
+  station->Arrange_Frames();
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).isEmpty())
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
+  EXPECT_EQ(station->Panel(0).size_text.section(u'/', 1),
+            Capture_Station::Size_Text(0, QFileInfo(path).size()).section(u'/', 1));
 
   // Ctrl opens the file itself, Alt empties the panel.
   QString wanted;
