@@ -14,6 +14,7 @@
 #include "coreui/printers.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
+#include "replay/event_logo.h"
 #include "results/print_preview.h"
 
 namespace kvprint {
@@ -49,8 +50,10 @@ double Fitted_Size(Print_Surface& box, const QString& text) {
 // The event block: the event logo, or the event name fitted into `width`.
 QImage Event_Block(const Head_Facts& facts, double width, double logo_height, QSizeF* size) {
   if (!facts.event_logo_file.isEmpty()) {
-    const QImage logo(facts.event_logo_file);
-    if (logo.isNull()) vb::Raise(481, QStringLiteral("Invalid picture"));
+    // Read as the replay window reads it: its size checked before decoding.
+    const Event_Logo loaded = Event_Logo::Load(facts.event_logo_file);
+    if (!loaded.Loaded()) vb::Raise(481, QStringLiteral("Invalid picture"));
+    const QImage& logo = loaded.Picture();
     *size = QSizeF(logo.width() * kTwipsPerPixel, logo.height() * kTwipsPerPixel);
     return logo;
   }
