@@ -278,7 +278,8 @@ Form_LCS_preview* Preview_Window() {
 void Printer_End() {
   if (g_Print.Print_Preview) {
     if (!g_preview_window) vb::Raise(91);
-    g_preview_window->Show_Pages(Page_Picture().Pages(), g_Print.Print_Job_Title);
+    g_preview_window->Show_Pages(Page_Picture().Pages(), Page_Picture().Drawings(),
+                                 g_Print.Print_Job_Title);
     Page_Picture().Empty();
     return;
   }
@@ -287,16 +288,15 @@ void Printer_End() {
   Restore_Title();
 }
 
-void Print_Pages(const std::vector<QImage>& pages, const QString& job_title) {
+void Print_Pages(const std::vector<Page_Drawings>& pages, const QString& job_title) {
   if (pages.empty()) return;
   Printer_Surface& printer = Printer();
   printer.Job_Name(job_title);
   g_Print.Application_Title = job_title;
   try {
-    const QRectF sheet(QPointF(0, 0), printer.Size());
     for (size_t i = 0; i < pages.size(); ++i) {
       if (i > 0 && !printer.New_Page()) throw Printer_Error{};
-      printer.Picture(pages[i], sheet);
+      Draw_Again(pages[i], printer);
     }
     if (!printer.End()) throw Printer_Error{};
     Restore_Title();

@@ -95,10 +95,11 @@ bool Print_Static_Content(const Head_Facts& facts);
 // to take it.
 void Printer_End();
 
-// The preview's pages sent to the default printer as they are shown, each
-// filling its sheet, as the job `job_title`. A printer that fails says
-// "Printer error" and keeps nothing of the job.
-void Print_Pages(const std::vector<QImage>& pages, const QString& job_title);
+// The preview's pages sent to the default printer as the job `job_title`,
+// each drawn again from what it was drawn from, so the sheet carries what
+// printing directly puts there. A printer that fails says "Printer error"
+// and keeps nothing of the job.
+void Print_Pages(const std::vector<Page_Drawings>& pages, const QString& job_title);
 
 // One job: the title set (and the name printer jobs list), then the head,
 // the body and the end. A printer failure anywhere ends the job cleanly and
