@@ -50,7 +50,7 @@ struct Print_Globals {
 // The open file's facts the page head shows.
 struct Head_Facts {
   QString file_path;
-  QString date_created;  // the system's short date and time
+  QString date_created;  // the locale's short date and time
   QString date_modified;
   QString event_name;  // as stored in the file
   QString heat_id;     // heat 1; a single blank reads as empty

@@ -17,7 +17,7 @@ namespace kv {
 void Raise_File_Error(int err, const QString& path) {
   const int number = vb::File_Error_Number(err);
   const QString cause = QString::fromLocal8Bit(std::strerror(err));
-  // The catch-all number names no cause: the system's own words come first
+  // The catch-all number names no cause: the operating system's own words come first
   // ("File name too long"), not after a path that may fill the message.
   if (number == vb::kDeviceIO)
     vb::Raise(number,
