@@ -35,7 +35,7 @@ uint32_t Now() {
   return kv::SystemClock().TickMs();
 }
 
-// A text label in the system's highlight colour under a bold caption.
+// A text label in the desktop's highlight colour under a bold caption.
 QLabel* Info_Label(QWidget* parent, const char* name) {
   auto* label = kv::Named(new QLabel(parent), name);
   label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -62,8 +62,10 @@ JpegSizeControl::Outcome JpegSizeControl::Compress(int16_t start_quality,
       q = lower;
       n = encode(q);
     }
-    m_Last_Quality = q;
   }
+  // The record of this frame carries the quality its JPEG was made with,
+  // locked or not (a heat reloaded after a stop records unlocked).
+  m_Last_Quality = q;
   m_Last_Size = n;
   Count(m_Compressed_Num);
   m_Size_Sum += static_cast<float>(n);

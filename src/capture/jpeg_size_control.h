@@ -41,6 +41,7 @@ class JpegSizeControl {
   int32_t Max_Seen() const { return m_Max_Seen; }
   int32_t Min_Seen() const { return m_Min_Seen; }
   int32_t Last_Size() const { return m_Last_Size; }
+  // The quality of the last JPEG made; 0 before the first.
   int16_t Last_Quality() const { return m_Last_Quality; }
   int32_t Compressed_Num() const { return m_Compressed_Num; }
   int32_t Reduced_Num() const { return m_Reduced_Num; }

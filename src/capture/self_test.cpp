@@ -101,6 +101,7 @@ bool Self_Test::Begin(const Run_Options& options, bool without_end) {
   emit Log_Cleared();
   m_Index = 0;
   m_Pass_Processed = 0;
+  m_Pass_Refused = 0;
   After(0, State::Next_File);
   return true;
 }
@@ -145,13 +146,17 @@ void Self_Test::Next_File() {
     // Another pass would find nothing either.
     m_Forever = false;
     End_Run();
-    MsgBox(QStringLiteral("No QD3 recording longer than 1 MB to play in %1").arg(m_Options.folder),
+    MsgBox(m_Pass_Refused > 0
+               ? QStringLiteral("No recording in %1 could be played").arg(m_Options.folder)
+               : QStringLiteral("No QD3 recording longer than 1 MB to play in %1")
+                     .arg(m_Options.folder),
            vbExclamation);
     return;
   }
   if (m_Options.loop) {
     m_Index = 0;
     m_Pass_Processed = 0;
+    m_Pass_Refused = 0;
     After(0, State::Next_File);
     return;
   }
@@ -163,6 +168,21 @@ void Self_Test::Play_Ended(const QString& opened) {
   if (m_State != State::Playing) return;
   emit Log_Line(Non_dependant::Time_Text() + QStringLiteral(" Played: ") + opened);
   After(m_Second_Ms, State::After_Play);
+}
+
+void Self_Test::Play_Refused(const QString& path, const QString& why, bool ends_run) {
+  if (m_State != State::Playing) return;
+  emit Log_Line(Non_dependant::Time_Text() + QStringLiteral(" Not played: ") + path +
+                QStringLiteral(" (") + why + u')');
+  if (ends_run) {
+    m_Forever = false;
+    End_Run();
+    MsgBox(QStringLiteral("The self-test stopped: ") + why + u'.', vbExclamation);
+    return;
+  }
+  ++m_Pass_Refused;
+  ++m_Index;
+  After(0, State::Next_File);
 }
 
 void Self_Test::File_Done() {

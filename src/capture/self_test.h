@@ -75,6 +75,11 @@ class Self_Test : public QObject {
   // The replay window has played the file asked for; `opened` is the file
   // it had open (empty when it opened none).
   void Play_Ended(const QString& opened);
+  // The replay window did not play the file, for the reason given: the
+  // file is logged as not played and not counted. With `ends_run` (a reason
+  // that holds for every file) the run ends there and says why; otherwise
+  // it goes on with the next file.
+  void Play_Refused(const QString& path, const QString& why, bool ends_run);
 
  signals:
   // The counters moved (played this run, in total, QD3 files).
@@ -109,8 +114,10 @@ class Self_Test : public QObject {
   int32_t m_Played_Run = 0;
   int32_t m_Played_Total = 0;
   int32_t m_QD3_Files = 0;
-  // Files processed in the current pass (played, reported or skipped).
+  // Files processed in the current pass (played, reported or skipped), and
+  // those the replay window would not play.
   int32_t m_Pass_Processed = 0;
+  int32_t m_Pass_Refused = 0;
   QTimer m_Timer;
   QTimer m_Capture_Timer;
   int m_Capture_Step = -1;

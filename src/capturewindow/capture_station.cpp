@@ -88,7 +88,7 @@ void Capture_Station::Update_File_Size(int index) {
     } else {
       // A missing file raises here and the label keeps its text.
       p.size_text = Size_Text(m_Capture_File->Current_Segments_num(),
-                              Non_dependant::File_Size(p.file_caption));
+                              Non_dependant::File_Size(p.File_Path()));
     }
     Changed(index);
   });

@@ -407,6 +407,8 @@ void Form_capture_multi_file::Show_Selections() {
 int Form_capture_multi_file::Panel_Of(QObject* control) const {
   for (int i = 0; i < kPanels; ++i) {
     const Heat_Panel_Controls& c = Panels[static_cast<size_t>(i)];
+    // Controls built before the panels send events too.
+    if (!c.Frame_capture) continue;
     if (control == c.Frame_capture ||
         c.Frame_capture->isAncestorOf(qobject_cast<QWidget*>(control)))
       return i;

@@ -32,6 +32,13 @@ struct Heat_Panel {
   // JPEG room of a frame record fixed at the heat's start; 0 before.
   int32_t jpeg_room = 0;
 
+  // The heat file's path: the caption without the " finished" of a
+  // finished heat.
+  QString File_Path() const {
+    static const QString finished = QStringLiteral(" finished");
+    return file_caption.endsWith(finished) ? file_caption.chopped(finished.size()) : file_caption;
+  }
+
   // Nothing of a start remains (abort, finish).
   void Clear_Start() {
     started = false;

@@ -20,12 +20,6 @@ namespace {
 
 const QString kFinished = QStringLiteral(" finished");
 
-// The heat file's path: the caption without the " finished" it may end in.
-QString Path_Of(const QString& caption) {
-  const qsizetype at = caption.indexOf(kFinished);
-  return at < 0 ? caption : caption.left(at);
-}
-
 }  // namespace
 
 void Capture_Station::Esc_Pressed() {
@@ -121,7 +115,7 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
     Clear_Heat(index);
     kv::Heat_Panel& p = Edit(index);
     if (!p.file_caption.contains(QStringLiteral("finished"))) return;
-    if (ctrl) emit Replay_File_Wanted(Path_Of(p.file_caption));
+    if (ctrl) emit Replay_File_Wanted(p.File_Path());
     if (alt) {
       p.file_caption.clear();
       p.heat_id.clear();
@@ -136,7 +130,7 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
 void Capture_Station::Clear_Heat(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm), [&] {
     kv::Heat_Panel& p = Edit(index);
-    const QString path = Path_Of(p.file_caption);
+    const QString path = p.File_Path();
     // A missing file raises here: the panel keeps its state.
     if (!path.isEmpty() && Non_dependant::File_Size(path) > 1048576) {
       g_Capture.Last_Captured_File = path;

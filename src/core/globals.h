@@ -1,8 +1,9 @@
 #pragma once
 // Program-wide state read across subsystems, grouped by the part of the
-// program that owns it; the rest only read it. Each member is the system's
-// global of the same name less its "g_" prefix (g_Program.Product_Name is
-// g_Product_Name). Assigning a group from {} resets it.
+// program that owns it; the rest only read it. A group takes the place of
+// the "g_" prefix: g_Program.Product_Name is the program-wide product name
+// that traces and reports call g_Product_Name. Assigning a group from {}
+// resets it.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

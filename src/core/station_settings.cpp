@@ -61,7 +61,7 @@ void Station_Settings::Load() {
     if (Saved_Mode == QLatin1String(caption)) Choose_Mode(Saved_Mode);
 
   QString delay = Read("settings", "videodelay", "200");
-  if (!vb::IsNumeric(delay)) {
+  if (!Valid_Video_Delay(delay)) {
     Log_Bad_Setting("videodelay", delay, QStringLiteral("200"));
     delay = QStringLiteral("200");
   }
@@ -146,8 +146,16 @@ void Station_Settings::Choose_Quality(const QString& caption) {
   Load_JPEG_Quality();
 }
 
-bool Station_Settings::Set_Video_Delay(const QString& text) {
+bool Station_Settings::Valid_Video_Delay(const QString& text) {
   if (!vb::IsNumeric(text)) return false;
+  // A camera's delay is milliseconds, not minutes; in this range no race
+  // time overflows when it is taken off.
+  const double ms = vb::RoundHalfEven(vb::CDbl(text));
+  return ms >= INT16_MIN && ms <= INT16_MAX;
+}
+
+bool Station_Settings::Set_Video_Delay(const QString& text) {
+  if (!Valid_Video_Delay(text)) return false;
   Write("videodelay", text);
   Video_Delay = text;
   emit Changed();

@@ -53,7 +53,7 @@ struct Station_Values {
   bool Marathon_Mode = false;
   // Milliseconds taken off every sprint race time: the camera's picture
   // reaches the program this much later than the finish happened. Always a
-  // number when set through Set_Video_Delay.
+  // number from -32768 to 32767 when set through Load or Set_Video_Delay.
   QString Video_Delay = QStringLiteral("200");
   Timing_Method Timing = Timing_Method::Frametimestamp;
   QString Event_Name;
@@ -106,8 +106,10 @@ class Station_Settings : public QObject, public Station_Values {
   void Choose_Mode(const QString& caption);
   // Stores the quality caption, then loads it back as the start does.
   void Choose_Quality(const QString& caption);
-  // Stores a numeric delay text; false (nothing changes) for any other text.
+  // Stores a delay text that is a number from -32768 to 32767 (a fraction
+  // rounds half to even); false (nothing changes) for any other text.
   bool Set_Video_Delay(const QString& text);
+  static bool Valid_Video_Delay(const QString& text);
   void Set_Timing(Timing_Method method);
   // Takes a number text from -32768 to 32767 (a fraction rounds half to
   // even) as the lane line length and writes [setting] Lanelinelength;

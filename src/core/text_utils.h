@@ -14,8 +14,9 @@ struct HslColor {
 
 namespace Non_dependant {
 
-// Part 16: the folder with its trailing separator (without it when no_slash);
-// part 0: the file name; any other part: the path. Splits at the last "/" or "\".
+// `part` 16 gives the folder with its trailing separator (without it when
+// no_slash), 0 the file name, any other value the path. Splits at the last
+// "/" or "\".
 QString ParsePath(const QString& path, int16_t part, bool no_slash = false);
 // The text after the last "." of the file name; empty when it has none.
 QString File_Suffix(const QString& path);

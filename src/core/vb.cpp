@@ -35,7 +35,7 @@ QString Describe(int number) {
       return QStringLiteral("File not found");
     case 55:
       return QStringLiteral("File already open");
-    case 57:
+    case kDeviceIO:
       return QStringLiteral("Device I/O error");
     case 58:
       return QStringLiteral("File already exists");
@@ -81,7 +81,7 @@ int File_Error_Number(int err) {
     case EBADF:
       return kBadFileName;
     default:
-      return 57;  // device I/O error
+      return kDeviceIO;
   }
 }
 

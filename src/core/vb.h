@@ -16,6 +16,7 @@ enum ErrorNumber : int {
   kDivisionByZero = 11,
   kTypeMismatch = 13,
   kFileNotFound = 53,
+  kDeviceIO = 57,
   kFileAccess = 75,
   kBadFileName = 52,
   kPathNotFound = 76,

@@ -69,7 +69,7 @@ void Show_Report_Text();
 // How "Exit program" ends the process (tests record instead of exiting).
 void Set_Exit_Function(std::function<void()> exit);
 // Supplies the printer for "Print report"; nullptr from it means no printer.
-// Without a factory the system's default printer is used.
+// Without a factory the computer's default printer is used.
 void Set_Printer_Factory(std::function<std::unique_ptr<QPrinter>()> factory);
 
 }  // namespace QDX_error_form

@@ -1,5 +1,5 @@
 #pragma once
-// The system's printers: how many are installed, the default one's name, and
+// The computer's printers: how many are installed, the default one's name, and
 // a printer object for a job on it. Tests install their own (a PDF file).
 #include <QString>
 #include <memory>

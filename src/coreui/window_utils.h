@@ -129,7 +129,7 @@ int16_t Enable_Close_Button(QWidget* window, bool enable);
 
 namespace Non_dependant {
 // The window's menu shortcuts win over the editing keys of its text boxes
-// (Ctrl+V opens what the menu says, also while the operator types a name),
-// as the menus of the original stations behaved.
+// (Ctrl+V opens what the menu says, also while the operator types a name):
+// operators keep their hands on the shortcuts while they type.
 void Menu_Shortcuts_Before_Text_Boxes(QWidget* window);
 }  // namespace Non_dependant

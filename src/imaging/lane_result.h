@@ -28,8 +28,8 @@ inline constexpr int32_t kDidNotFinish = 100000003;
 inline constexpr int32_t kFirstCode = kDisqualified;
 }  // namespace Lane_Result_Code
 
-// The results of the heat shown; the judging code owns them. Each member is
-// the system's global of the same name less its "g_" prefix.
+// The results of the heat shown; the judging code owns them. The group
+// takes the place of the "g_" prefix of each member's name.
 struct Results_Globals {
   // The 16 results of heat 1 by lane 0 to 15; empty until a file's results
   // are loaded.

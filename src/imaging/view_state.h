@@ -4,8 +4,8 @@
 // handlers. Each window that shows pictures has one, held by its owner: the
 // replay station's for the file shown, the live preview's for the camera
 // (loaded from and saved to the settings, and copied into each new heat).
-// The overlay drawing and printing take it by reference. Members keep the
-// system's global names less their "g_" prefix.
+// The overlay drawing and printing take it by reference. Members are named
+// like the program-wide values they hold, without a "g_" prefix.
 #include <QObject>
 #include <cstdint>
 #include <vector>

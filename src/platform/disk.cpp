@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -17,6 +19,8 @@ class RealDisk final : public Disk {
 };
 
 std::atomic<Disk*> g_disk{nullptr};
+std::mutex g_writers_mutex;
+std::function<void()> g_writers_wait;
 
 }  // namespace
 
@@ -38,6 +42,18 @@ Disk& SystemDisk() {
 
 void SetDisk(Disk* disk) {
   g_disk = disk;
+  if (disk) return;
+  std::function<void()> wait;
+  {
+    std::lock_guard lock(g_writers_mutex);
+    wait = g_writers_wait;
+  }
+  if (wait) wait();
+}
+
+void SetDiskWritersWait(std::function<void()> wait) {
+  std::lock_guard lock(g_writers_mutex);
+  g_writers_wait = std::move(wait);
 }
 
 }  // namespace kv

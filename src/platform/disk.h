@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -26,6 +27,11 @@ class Disk {
 // Safe from any thread; a disk installed while files are written from
 // another thread takes their next call.
 Disk& SystemDisk();
-void SetDisk(Disk* disk);  // nullptr restores the real disk
+// nullptr restores the real disk, and returns only once what was handed to
+// a writer thread before is done: the disk it replaces is called no more
+// and may go.
+void SetDisk(Disk* disk);
+// What SetDisk(nullptr) waits for: the writer thread's queue. Empty: nothing.
+void SetDiskWritersWait(std::function<void()> wait);
 
 }  // namespace kv

@@ -11,8 +11,14 @@ Event_Logo Event_Logo::Load(const QString& path) {
   logo.file_ = path;
   if (path.isEmpty() || path == QLatin1String("N/A") || !QFileInfo(path).isFile()) return logo;
   QImageReader reader(path);
-  // A picture of absurd size in a damaged header is no reason to run out of memory.
-  reader.setAllocationLimit(256);
+  // The size the header gives is checked before anything is decoded: a
+  // small file may claim a huge picture.
+  logo.size_ = reader.size();
+  if (logo.size_.width() > kLargest || logo.size_.height() > kLargest) {
+    logo.state_ = State::Too_Large;
+    return logo;
+  }
+  reader.setAllocationLimit(128);
   logo.picture_ = reader.read();
   logo.state_ = logo.picture_.isNull() ? State::Unreadable : State::Loaded;
   return logo;
@@ -24,6 +30,14 @@ Event_Logo Event_Logo::From_Settings() {
 }
 
 QString Event_Logo::Unreadable_Text() const {
+  if (state_ == State::Too_Large)
+    return QStringLiteral(
+               "The event logo is %1 x %2 pixels; a logo may have at most %3 pixels "
+               "either way. Choose a smaller picture:\r\n")
+               .arg(size_.width())
+               .arg(size_.height())
+               .arg(kLargest) +
+           file_;
   return QStringLiteral("The event logo could not be read as a picture:\r\n") + file_;
 }
 

@@ -34,7 +34,8 @@ void Frm_kanot_2::Load_logo() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
     Picture_logo->clear();
     logo_ = Event_Logo::From_Settings();
-    if (logo_.Status() == Event_Logo::State::Unreadable)
+    if (logo_.Status() == Event_Logo::State::Unreadable ||
+        logo_.Status() == Event_Logo::State::Too_Large)
       kv::MsgBox(logo_.Unreadable_Text(), kv::vbExclamation);
     if (!logo_.Loaded()) {
       Picture_logo->hide();

@@ -21,7 +21,7 @@ QString Scale_Text(double scale);
 // "W*H", with "R" appended for a turned file.
 QString Frame_Size_Text(int32_t width, int32_t height, bool rotated);
 // "segments/size MB": size in MB to one decimal (half to even), in the
-// system's decimal separator.
+// locale's decimal separator.
 QString File_Size_Text(int16_t segments, int64_t size_bytes);
 
 struct Slider_Range {

@@ -14,6 +14,7 @@
 #include "coreui/printers.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
+#include "replay/event_logo.h"
 #include "results/print_preview.h"
 
 namespace kvprint {
@@ -49,8 +50,10 @@ double Fitted_Size(Print_Surface& box, const QString& text) {
 // The event block: the event logo, or the event name fitted into `width`.
 QImage Event_Block(const Head_Facts& facts, double width, double logo_height, QSizeF* size) {
   if (!facts.event_logo_file.isEmpty()) {
-    const QImage logo(facts.event_logo_file);
-    if (logo.isNull()) vb::Raise(481, QStringLiteral("Invalid picture"));
+    // Read as the replay window reads it: its size checked before decoding.
+    const Event_Logo loaded = Event_Logo::Load(facts.event_logo_file);
+    if (!loaded.Loaded()) vb::Raise(481, QStringLiteral("Invalid picture"));
+    const QImage& logo = loaded.Picture();
     *size = QSizeF(logo.width() * kTwipsPerPixel, logo.height() * kTwipsPerPixel);
     return logo;
   }
@@ -275,7 +278,8 @@ Form_LCS_preview* Preview_Window() {
 void Printer_End() {
   if (g_Print.Print_Preview) {
     if (!g_preview_window) vb::Raise(91);
-    g_preview_window->Show_Pages(Page_Picture().Pages(), g_Print.Print_Job_Title);
+    g_preview_window->Show_Pages(Page_Picture().Pages(), Page_Picture().Drawings(),
+                                 g_Print.Print_Job_Title);
     Page_Picture().Empty();
     return;
   }
@@ -284,16 +288,15 @@ void Printer_End() {
   Restore_Title();
 }
 
-void Print_Pages(const std::vector<QImage>& pages, const QString& job_title) {
+void Print_Pages(const std::vector<Page_Drawings>& pages, const QString& job_title) {
   if (pages.empty()) return;
   Printer_Surface& printer = Printer();
   printer.Job_Name(job_title);
   g_Print.Application_Title = job_title;
   try {
-    const QRectF sheet(QPointF(0, 0), printer.Size());
     for (size_t i = 0; i < pages.size(); ++i) {
       if (i > 0 && !printer.New_Page()) throw Printer_Error{};
-      printer.Picture(pages[i], sheet);
+      Draw_Again(pages[i], printer);
     }
     if (!printer.End()) throw Printer_Error{};
     Restore_Title();

@@ -50,7 +50,7 @@ struct Print_Globals {
 // The open file's facts the page head shows.
 struct Head_Facts {
   QString file_path;
-  QString date_created;  // the system's short date and time
+  QString date_created;  // the locale's short date and time
   QString date_modified;
   QString event_name;  // as stored in the file
   QString heat_id;     // heat 1; a single blank reads as empty
@@ -95,10 +95,11 @@ bool Print_Static_Content(const Head_Facts& facts);
 // to take it.
 void Printer_End();
 
-// The preview's pages sent to the default printer as they are shown, each
-// filling its sheet, as the job `job_title`. A printer that fails says
-// "Printer error" and keeps nothing of the job.
-void Print_Pages(const std::vector<QImage>& pages, const QString& job_title);
+// The preview's pages sent to the default printer as the job `job_title`,
+// each drawn again from what it was drawn from, so the sheet carries what
+// printing directly puts there. A printer that fails says "Printer error"
+// and keeps nothing of the job.
+void Print_Pages(const std::vector<Page_Drawings>& pages, const QString& job_title);
 
 // One job: the title set (and the name printer jobs list), then the head,
 // the body and the end. A printer failure anywhere ends the job cleanly and

@@ -103,11 +103,15 @@ void Form_LCS_preview::Size_To_Pages(int pages) {
 
 void Form_LCS_preview::Clear_Pages() {
   pages_.clear();
+  drawings_.clear();
   Picture_page->update();
 }
 
-void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages, const QString& job_title) {
+void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages,
+                                  const std::vector<kvprint::Page_Drawings>& drawings,
+                                  const QString& job_title) {
   pages_ = pages;
+  drawings_ = drawings;
   job_title_ = job_title;
   Size_To_Pages(int(pages_.size()));
   kv::Keep_In_Work_Area(this);
@@ -120,7 +124,7 @@ void Form_LCS_preview::Show_Pages(const std::vector<QImage>& pages, const QStrin
 }
 
 void Form_LCS_preview::Cmd_print_Click() {
-  kvprint::Print_Pages(pages_, job_title_);
+  kvprint::Print_Pages(drawings_, job_title_);
 }
 
 void Form_LCS_preview::Cmd_close_Click() {

@@ -2,12 +2,15 @@
 // Form_LCS_preview, the print preview: shows the page image of the last
 // preview job at the page's real size, shrunk to the screen's work area.
 // Pages that follow the first stand beside it. Below them, "Print" sends the
-// pages shown to the default printer and "Close" closes the window, also on
-// a desktop without a window manager.
+// pages shown to the default printer, drawn again as they were drawn (texts
+// stay texts), and "Close" closes the window, also on a desktop without a
+// window manager.
 #include <QImage>
 #include <QString>
 #include <QWidget>
 #include <vector>
+
+#include "results/print_surface.h"
 
 class QPushButton;
 
@@ -20,8 +23,10 @@ class Form_LCS_preview : public QWidget {
   // Empties the window.
   void Clear_Pages();
   // Shows the pages of the job named `job_title`, makes the window visible
-  // and gives it the focus.
-  void Show_Pages(const std::vector<QImage>& pages, const QString& job_title = {});
+  // and gives it the focus. `drawings` are what each page was drawn from.
+  void Show_Pages(const std::vector<QImage>& pages,
+                  const std::vector<kvprint::Page_Drawings>& drawings,
+                  const QString& job_title = {});
   const std::vector<QImage>& Pages() const { return pages_; }
   // Page area size in pixels for `pages` pages side by side: the page's size
   // in twips, shrunk by the work area's bottom (and width) when larger.
@@ -45,5 +50,6 @@ class Form_LCS_preview : public QWidget {
  private:
   void Size_To_Pages(int pages);
   std::vector<QImage> pages_;
+  std::vector<kvprint::Page_Drawings> drawings_;
   QString job_title_;
 };

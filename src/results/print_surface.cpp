@@ -36,6 +36,22 @@ void Print_Surface::PaintPicture(const QImage& picture, double x, double y, doub
   Picture(picture, QRectF(x, y, width, height));
 }
 
+void Draw_Again(const Page_Drawings& page, Print_Surface& target) {
+  for (const Drawing& d : page) {
+    switch (d.kind) {
+      case Drawing::kText:
+        target.Text_Out(d.where.left(), d.where.top(), d.text, d.font, d.colour);
+        break;
+      case Drawing::kBox:
+        target.Box(d.where, d.line_width, d.colour);
+        break;
+      case Drawing::kPicture:
+        target.Picture(d.picture, d.where);
+        break;
+    }
+  }
+}
+
 // ---- Painter_Surface ----
 
 QFont Qt_Font(const Print_Font& font) {
@@ -88,6 +104,38 @@ void Painter_Surface::Picture(const QImage& picture, const QRectF& where) {
 Image_Surface::Image_Surface(QSizeF size_twips, double twips_per_pixel, QColor background)
     : size_(size_twips), twips_per_pixel_(twips_per_pixel), background_(background) {
   pages_.push_back(Blank());
+  drawings_.emplace_back();
+}
+
+void Image_Surface::Text_Out(double x, double y, const QString& line, const Print_Font& font,
+                             const QColor& colour) {
+  Drawing d;
+  d.kind = Drawing::kText;
+  d.where = QRectF(x, y, 0, 0);
+  d.text = line;
+  d.font = font;
+  d.colour = colour;
+  drawings_.back().push_back(std::move(d));
+  Painter_Surface::Text_Out(x, y, line, font, colour);
+}
+
+void Image_Surface::Box(const QRectF& box, int line_width, const QColor& colour) {
+  Drawing d;
+  d.kind = Drawing::kBox;
+  d.where = box;
+  d.line_width = line_width;
+  d.colour = colour;
+  drawings_.back().push_back(std::move(d));
+  Painter_Surface::Box(box, line_width, colour);
+}
+
+void Image_Surface::Picture(const QImage& picture, const QRectF& where) {
+  Drawing d;
+  d.kind = Drawing::kPicture;
+  d.where = where;
+  d.picture = picture;
+  drawings_.back().push_back(std::move(d));
+  Painter_Surface::Picture(picture, where);
 }
 
 Image_Surface::~Image_Surface() {
@@ -123,29 +171,34 @@ void Image_Surface::Resize(QSizeF size_twips) {
   Finish_Painting();
   size_ = size_twips;
   pages_.assign(1, Blank());
+  drawings_.assign(1, {});
 }
 
 void Image_Surface::Clear() {
   Finish_Painting();
   pages_.back() = Blank();
+  drawings_.back().clear();
 }
 
 bool Image_Surface::New_Page() {
   Finish_Painting();
   pages_.push_back(Blank());
+  drawings_.emplace_back();
   return true;
 }
 
 void Image_Surface::Empty() {
   Finish_Painting();
   pages_.assign(1, Blank());
+  drawings_.assign(1, {});
 }
 
 void Image_Surface::Load(const QImage& picture) {
   Finish_Painting();
   size_ = QSizeF(picture.width() * kTwipsPerPixel, picture.height() * kTwipsPerPixel);
   pages_.assign(1, Blank());
-  Painter()->drawImage(QRectF(QPointF(0, 0), QSizeF(pages_.back().size())), picture);
+  drawings_.assign(1, {});
+  Picture(picture, QRectF(QPointF(0, 0), size_));
 }
 
 const std::vector<QImage>& Image_Surface::Pages() {

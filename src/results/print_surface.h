@@ -81,6 +81,23 @@ class Print_Surface {
   double ScaleHeight() { return Size().height(); }
 };
 
+// One drawing as a surface was given it, kept to be drawn again on another:
+// the page shown in the preview goes to the printer as the same texts,
+// boxes and pictures, not as a picture of itself.
+struct Drawing {
+  enum Kind : uint8_t { kText, kBox, kPicture } kind = kText;
+  QRectF where;  // a text starts at its top-left corner
+  QString text;
+  Print_Font font;
+  QColor colour;
+  int line_width = 0;
+  QImage picture;
+};
+using Page_Drawings = std::vector<Drawing>;
+
+// Draws a page's drawings on the surface in their order.
+void Draw_Again(const Page_Drawings& page, Print_Surface& target);
+
 // A surface painted through QPainter on a device of a given resolution.
 class Painter_Surface : public Print_Surface {
  public:
@@ -101,12 +118,18 @@ class Painter_Surface : public Print_Surface {
 };
 
 // Pages held as pictures: the preview's page picture and the scratch picture
-// the page head composes its blocks in. Keeps what is drawn on it.
+// the page head composes its blocks in. Keeps what is drawn on it, as
+// pictures and as drawings.
 class Image_Surface final : public Painter_Surface {
  public:
   // `twips_per_pixel` sets the picture's resolution.
   Image_Surface(QSizeF size_twips, double twips_per_pixel, QColor background = Qt::white);
   ~Image_Surface() override;
+
+  void Text_Out(double x, double y, const QString& line, const Print_Font& font,
+                const QColor& colour) override;
+  void Box(const QRectF& box, int line_width, const QColor& colour) override;
+  void Picture(const QImage& picture, const QRectF& where) override;
 
   // A new size empties the picture.
   void Resize(QSizeF size_twips);
@@ -114,6 +137,8 @@ class Image_Surface final : public Painter_Surface {
   bool New_Page() override;
   // The pages drawn so far (the last one is the one being drawn).
   const std::vector<QImage>& Pages();
+  // What was drawn on each of them, a page emptied by Clear holding nothing.
+  const std::vector<Page_Drawings>& Drawings() const { return drawings_; }
   // The picture as it stands (the page being drawn).
   QImage Image();
   // Back to one blank page.
@@ -134,6 +159,7 @@ class Image_Surface final : public Painter_Surface {
   double twips_per_pixel_;
   QColor background_;
   std::vector<QImage> pages_;
+  std::vector<Page_Drawings> drawings_;
   std::unique_ptr<QPainter> painter_;
 };
 

@@ -16,8 +16,14 @@ namespace kv {
 
 void Raise_File_Error(int err, const QString& path) {
   const int number = vb::File_Error_Number(err);
+  const QString cause = QString::fromLocal8Bit(std::strerror(err));
+  // The catch-all number names no cause: the operating system's own words come first
+  // ("File name too long"), not after a path that may fill the message.
+  if (number == vb::kDeviceIO)
+    vb::Raise(number,
+              cause + QStringLiteral(" (") + vb::Describe(number) + QStringLiteral("): ") + path);
   vb::Raise(number, vb::Describe(number) + QStringLiteral(": ") + path + QStringLiteral(" (") +
-                        QString::fromLocal8Bit(std::strerror(err)) + u')');
+                        cause + u')');
 }
 
 BinaryFile::~BinaryFile() {

@@ -315,7 +315,13 @@ void cls_VideoFile_handler::Read_QD3_Headers() {
         vb::kInvalidCall,
         QStringLiteral("%1 is not a QD3 file: it is shorter than its header").arg(m_File_Name));
   const qd3::FileHeaderView view = qd3::Parse_File_Header(bytes.data(), got);
-  // The marks are not checked: a file is judged by its document.
+  // Every heat file this program writes has both marks; a file without them
+  // is something else, whatever its name says.
+  if (!view.marks_ok)
+    vb::Raise(vb::kInvalidCall,
+              QStringLiteral("%1 is not a QD3 file: its header lacks the marks \"QDX3\" and "
+                             "\"QDXX\"")
+                  .arg(m_File_Name));
   auto header = std::make_unique<Cls_XML_header>();
   if (view.document_length <= 0 || view.document_length > qd3::kDocumentRoom)
     vb::Raise(vb::kInvalidCall, QStringLiteral("The header of %1 holds no document (length %2)")

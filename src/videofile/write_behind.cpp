@@ -30,9 +30,12 @@ Write_Behind& Write_Behind::Instance() {
 Write_Behind::Write_Behind() {
   // The disk outlives the writer, which may still write while the process ends.
   SystemDisk();
+  // A disk taken away (a test's) is called no more once what is queued is done.
+  SetDiskWritersWait([this] { Wait_All(); });
 }
 
 Write_Behind::~Write_Behind() {
+  SetDiskWritersWait({});
   {
     std::lock_guard lock(mutex_);
     stop_ = true;

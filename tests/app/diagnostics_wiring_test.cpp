@@ -121,5 +121,32 @@ TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichPlaysItsFilesInTheReplayW
                                                            dir.filePath("Heat7.qd3")));
 }
 
+// The self-test from the capture window while its camera runs: the play
+// loop plays nothing then, and nothing is logged or counted as played.
+TEST_F(DiagnosticsWiring, TheSelfTestPlaysNothingWhileTheCameraRunsAndSaysSo) {
+  Form_capture_multi_file& capture = Capture_Shown();
+  ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running());
+  Heat_Spec spec;
+  spec.frames = 20;
+  spec.room = 110000;
+  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
+  Form_Autotest& autotest = root->Autotest_Window();
+  capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
+  autotest.Label_read_folder->setText(dir.path());
+  dialogs.messages.clear();
+  autotest.Command_Play_all->click();
+  ASSERT_TRUE(WaitUntil([&] { return !root->Self_Test().Running(); }));
+  EXPECT_EQ(root->Self_Test().Played_Run(), 0);
+  const QString log = autotest.Text_result->toPlainText();
+  EXPECT_FALSE(log.contains(QStringLiteral(" Played: "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral(" Not played: ") + dir.filePath("Heat7.qd3")))
+      << log.toStdString();
+  EXPECT_TRUE(
+      dialogs.Last().startsWith(QStringLiteral("The self-test stopped: no recording "
+                                               "plays while the camera runs")))
+      << dialogs.Last().toStdString();
+  capture.Form_QueryUnload();
+}
+
 }  // namespace
 }  // namespace kvtest

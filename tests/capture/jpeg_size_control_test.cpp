@@ -88,7 +88,7 @@ TEST_F(Locked, AFrameTooLargeAtTheLowestQualityIsDroppedNotLoopedOn) {
   EXPECT_EQ(control.Min_Seen(), 50000);
 }
 
-TEST(JpegSizeControl, UnlockedFramesAreMeasuredAndKeepTheLastLockedQuality) {
+TEST(JpegSizeControl, UnlockedFramesAreMeasuredAndCarryTheQualityTheyWereMadeWith) {
   JpegSizeControl c;
   c.Reset();
   for (int32_t size : {30000, 45000, 20000}) {
@@ -100,7 +100,7 @@ TEST(JpegSizeControl, UnlockedFramesAreMeasuredAndKeepTheLastLockedQuality) {
   EXPECT_EQ(c.Compressed_Num(), 3);
   EXPECT_EQ(c.Size_Sum(), 95000.0f);
   EXPECT_EQ(c.Last_Size(), 20000);
-  EXPECT_EQ(c.Last_Quality(), 0);
+  EXPECT_EQ(c.Last_Quality(), 85);
   EXPECT_EQ(c.Reduced_Num(), 0);
 }
 

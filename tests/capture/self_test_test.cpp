@@ -25,6 +25,15 @@ class SelfTest : public ::testing::Test {
   void SetUp() override {
     // The replay window's part: the file plays a moment, then the play ends.
     QObject::connect(&test, &kv::Self_Test::Play_Wanted, &test, [this](const QString& path) {
+      if (unplayable.contains(QFileInfo(path).fileName()) || camera_running) {
+        QTimer::singleShot(2, &test, [this, path] {
+          test.Play_Refused(path,
+                            camera_running ? QStringLiteral("the camera runs")
+                                           : QStringLiteral("it could not be opened"),
+                            camera_running);
+        });
+        return;
+      }
       played << QFileInfo(path).fileName();
       QTimer::singleShot(2, &test, [this, path] {
         if (on_play) on_play();
@@ -71,6 +80,9 @@ class SelfTest : public ::testing::Test {
   QTemporaryDir dir;
   kv::Self_Test test{nullptr, 1};
   QStringList played;
+  // The replay window does not play these files, or none while the camera runs.
+  QStringList unplayable;
+  bool camera_running = false;
   QStringList log;
   std::function<void()> on_play;
 };
@@ -95,6 +107,44 @@ TEST_F(SelfTest, RunOncePlaysTheRecordingsAboveOneMegabyteInFolderOrder) {
   ASSERT_TRUE(Idle());
   EXPECT_EQ(test.Played_Run(), 3);
   EXPECT_EQ(test.Played_Total(), 6);
+}
+
+TEST_F(SelfTest, AFileThatDoesNotPlayIsLoggedAsNotPlayedAndNeverCounted) {
+  Regatta_Folder();
+  unplayable = {QStringLiteral("Heat2.QD3")};
+  ASSERT_TRUE(test.Start_Run(Options()));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(played, QStringList({"Heat1.qd3", "Heat3.qd3"}));
+  EXPECT_EQ(test.Played_Run(), 2);
+  ASSERT_EQ(log.size(), 3);
+  EXPECT_TRUE(log[1].endsWith(QStringLiteral(" Not played: ") + dir.filePath("Heat2.QD3") +
+                              QStringLiteral(" (it could not be opened)")))
+      << log[1].toStdString();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+
+  // A loop over files none of which plays ends after its first pass.
+  unplayable = {QStringLiteral("Heat1.qd3"), QStringLiteral("Heat2.QD3"),
+                QStringLiteral("Heat3.qd3")};
+  ASSERT_TRUE(test.Start_Run(Options(QStringLiteral("0"), true)));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(test.Played_Run(), 0);
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("No recording in ") + dir.path() + QStringLiteral(" could be played"));
+}
+
+TEST_F(SelfTest, ARefusalThatHoldsForEveryFileEndsTheRunAndSaysWhy) {
+  Regatta_Folder();
+  camera_running = true;
+  ASSERT_TRUE(test.Play_Forever(Options()));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(played.isEmpty());
+  EXPECT_EQ(test.Played_Run(), 0);
+  EXPECT_EQ(test.Played_Total(), 0);
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].endsWith(QStringLiteral(" Not played: ") + dir.filePath("Heat1.qd3") +
+                              QStringLiteral(" (the camera runs)")));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("The self-test stopped: the camera runs."));
 }
 
 TEST_F(SelfTest, TheSkipCountHoldsForTheFirstPassOfALoopOnly) {

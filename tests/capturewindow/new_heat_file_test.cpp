@@ -184,5 +184,14 @@ TEST_F(StationTest, AFailedCreateLeavesNoPathBehindAndNeverOverwrites) {
   EXPECT_EQ(other.readAll(), QByteArray("results of another heat"));
 }
 
+TEST_F(StationTest, AHeatIdTooLongForAFileNameSaysSoFirst) {
+  Measured_Camera();
+  New_File(0, QString(300, u'7'));
+  EXPECT_FALSE(station->Panel(0).file_initiated);
+  EXPECT_TRUE(dialogs.Last().startsWith(
+      QStringLiteral("File error! Check capture folder! \n57 File name too long")))
+      << dialogs.Last().toStdString();
+}
+
 }  // namespace
 }  // namespace kvtest

@@ -8,6 +8,7 @@
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
+#include "core/error_handler.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "platform/synthetic_camera.h"
@@ -330,6 +331,33 @@ TEST_F(RecordingTest, AHeatLeftByAKillCountsTheRecordsItsFileHolds) {
   }
 }
 
+// The program that reloads a heat after a stop never started one, so its
+// JPEG size limit is not locked: its records still carry the quality their
+// JPEGs were made with.
+TEST_F(RecordingTest, AHeatReloadedByTheNextRunRecordsTheQualityOfItsJpegs) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(3);
+  station->Handle_Capture_End(0);
+  // The program stops; the next one offers the started heat back.
+  station.reset();
+  station = std::make_unique<Capture_Station>(heat_view);
+  station->Set_Neighbours(&neighbours);
+  station->Load_capture_folder();
+  station->Load_Event_name();
+  Measured_Camera();
+  ASSERT_TRUE(station->Started_Heats_Left());
+  station->Reload_Started_Heats();
+  ASSERT_EQ(station->Panel(0).file_caption, path);
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  Frames(4);
+  station->Handle_Capture_End(0);
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 7);
+  EXPECT_EQ(f.qualities, std::vector<int32_t>(7, 80));
+}
+
 TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
   const QString a = Started_Heat(0, QStringLiteral("A1"));
   const QString b = Started_Heat(1, QStringLiteral("B1"));
@@ -388,6 +416,14 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     EXPECT_FALSE(station->Panel(0).file_initiated);
     EXPECT_EQ(Read_Ini("active_heats", "Heat0"), path + QStringLiteral(" finished"));
   }
+  // The capture window shown again (after "Restart program", say) sizes the
+  // finished heat's file, not a file named like its caption.
+  QDX_error_form::Clear_Text_Array();
+  station->Arrange_Frames();
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).isEmpty())
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
+  EXPECT_EQ(station->Panel(0).size_text.section(u'/', 1),
+            Capture_Station::Size_Text(0, QFileInfo(path).size()).section(u'/', 1));
 
   // Ctrl opens the file itself, Alt empties the panel.
   QString wanted;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/event_log.h"
 #include "core/settings_store.h"
 #include "core/vb.h"
 #include "support/fakes.h"
@@ -114,6 +115,31 @@ TEST_F(StationSettings, LaneLineLengthTakesA16BitNumberIntoItsOwnSection) {
     EXPECT_EQ(Stored("setting", "Lanelinelength"), QString::number(c.length));
   }
   EXPECT_EQ(Stored("settings", "Lanelinelength"), "N/A");
+}
+
+// A delay that would overflow the race time it is taken off is refused
+// where it is typed and replaced (and logged) where the file holds it.
+TEST_F(StationSettings, VideoDelayTakesA16BitNumberOfMilliseconds) {
+  const struct {
+    const char* text;
+    bool taken;
+  } cases[] = {{"350", true},          {"-40.5", true},  {"32767", true},       {"-32768", true},
+               {"32767.5", false},     {"32768", false}, {"2147483648", false}, {"1e10", false},
+               {"-4294967296", false}, {"35O", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromLatin1(c.text);
+    ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("120")));
+    EXPECT_EQ(settings.Set_Video_Delay(text), c.taken);
+    EXPECT_EQ(settings.Video_Delay, c.taken ? text : QStringLiteral("120"));
+    EXPECT_EQ(Stored("settings", "videodelay"), c.taken ? text : QStringLiteral("120"));
+
+    Preset("settings", "videodelay", c.text);
+    settings.Load();
+    EXPECT_EQ(settings.Video_Delay, c.taken ? text : QStringLiteral("200"));
+    EXPECT_EQ(data.Read(kv::kEventLogName).contains("videodelay = \"" + QByteArray(c.text) + '"'),
+              !c.taken);
+  }
 }
 
 }  // namespace

@@ -17,9 +17,10 @@ namespace {
 
 // Feeds frames from the test itself (the UI thread) so every step is in order.
 struct DeliveryFixture : ::testing::Test {
+  // The clock and the sink outlive the delivery and its worker.
   kvtest::FakeClock clock;
-  kv::FrameDelivery delivery;
   kvtest::RecordingSink sink;
+  kv::FrameDelivery delivery;
   DeliveryFixture() {
     sink.read_numbers = false;
     sink.keep_pixels = true;
@@ -215,6 +216,9 @@ struct WorkingDeliveryFixture : DeliveryFixture {
     delivery.SetSink(&working);
     delivery.Open(5, 2);
   }
+  // The delivery lives on in the base: its worker leaves this sink's Work
+  // before the sink goes.
+  ~WorkingDeliveryFixture() override { delivery.SetSink(&sink); }
 };
 
 TEST_F(WorkingDeliveryFixture, FramesWaitForABusyUiThreadInOrderUntilThePoolIsFull) {

@@ -264,6 +264,39 @@ TEST(EventLogo, LoadedOnlyWhenThePictureReads) {
   for (const QString none : {QString(), QString("N/A"), dir.path() + "/missing.png", dir.path()})
     EXPECT_EQ(Event_Logo::Load(none).Status(), Event_Logo::State::None) << none.toStdString();
 
+  // A picture's size is checked before it is decoded: a tiny file whose
+  // header claims 8000 x 7800 pixels costs nothing.
+  QByteArray bmp(54, '\0');
+  const auto put32 = [&](int at, int32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = char((v >> (8 * i)) & 0xff);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, 54);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 8000);
+  put32(22, 7800);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  const QString huge = dir.path() + "/huge.bmp";
+  ASSERT_TRUE(Write(huge, bmp));
+  struct Case {
+    QString file;
+    Event_Logo::State state;
+  } sizes[] = {{huge, Event_Logo::State::Too_Large},
+               {dir.path() + "/wide.png", Event_Logo::State::Loaded},
+               {dir.path() + "/wider.png", Event_Logo::State::Too_Large}};
+  ASSERT_TRUE(QImage(4096, 4, QImage::Format_RGB32).save(sizes[1].file));
+  ASSERT_TRUE(QImage(4097, 4, QImage::Format_RGB32).save(sizes[2].file));
+  for (const Case& c : sizes) {
+    const Event_Logo logo = Event_Logo::Load(c.file);
+    EXPECT_EQ(logo.Status(), c.state) << c.file.toStdString();
+    EXPECT_EQ(logo.Loaded(), c.state == Event_Logo::State::Loaded);
+  }
+  EXPECT_TRUE(Event_Logo::Load(huge).Unreadable_Text().startsWith(
+      "The event logo is 8000 x 7800 pixels; a logo may have at most 4096 pixels either way."));
+
   // The whole logo in the box, proportions kept, the box's width or height filled.
   EXPECT_EQ(Event_Logo::Fitted({242, 50}, {121, 50}), QSize(121, 25));
   EXPECT_EQ(Event_Logo::Fitted({50, 100}, {121, 50}), QSize(25, 50));

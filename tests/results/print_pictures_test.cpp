@@ -2,6 +2,7 @@
 // single picture and the place number on the replay picture.
 #include "results/print_pictures.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
@@ -133,6 +134,57 @@ TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {
   const QString text = Run(QStringLiteral("pdftotext"), {Pdf(), "-"});
   EXPECT_EQ(text.count(QStringLiteral("Printed by ")), 2);
   EXPECT_EQ(text.count(QStringLiteral("Results for Heat: 12")), 1);
+}
+
+// Print in the preview sends the sheets printing directly sends: the same
+// texts as texts, the same pictures, the same pages.
+TEST_F(PrintTest, PrintFromThePreviewSendsThePagesThatPrintingDirectlySends) {
+  Pdf_Printers pdf(Pdf());
+  Fake_Source source;
+  source.picture = Fake_Source::Portrait(4);
+  std::vector<int32_t> times;
+  for (int i = 0; i < 16; ++i) {
+    times.push_back(60000 + 100 * i);
+    source.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
+  }
+  Set_Places(times);
+  struct Sheets {
+    QString info, text, images;
+  };
+  // Page, kind, width and height of each picture of the list.
+  const auto Pictures = [](const QString& list) {
+    QStringList rows;
+    for (const QString& line : list.split(u'\n', Qt::SkipEmptyParts).mid(2))
+      rows << line.simplified().section(u' ', 0, 4);
+    return rows.join(u'|');
+  };
+  const auto sheets = [&] {
+    const QString info = Run(QStringLiteral("pdfinfo"), {Pdf()});
+    return Sheets{info.mid(info.indexOf(QStringLiteral("Pages:"))).section(u'\n', 0, 0),
+                  Run(QStringLiteral("pdftotext"), {Pdf(), QStringLiteral("-")}).simplified(),
+                  Pictures(Run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Pdf()}))};
+  };
+  Load(pdf, false);
+  kvprint::Handle_Print_Series(source);
+  ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+  const Sheets direct = sheets();
+  ASSERT_TRUE(QFile::remove(Pdf()));
+
+  Load(pdf, true);
+  kvprint::Handle_Print_Series(source);
+  Form_LCS_preview* preview = kvprint::Preview_Window();
+  ASSERT_TRUE(preview && preview->isVisible());
+  ASSERT_EQ(preview->Pages().size(), 2u);
+  preview->Cmd_print->click();
+  ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+  const Sheets printed = sheets();
+
+  EXPECT_EQ(printed.info.toStdString(), direct.info.toStdString());
+  EXPECT_TRUE(direct.text.contains(QStringLiteral("Results for Heat: 12")));
+  EXPECT_EQ(printed.text.toStdString(), direct.text.toStdString());
+  // The same pictures at the same sizes, in the same order.
+  EXPECT_EQ(printed.images.count(u'|'), direct.images.count(u'|'));
+  EXPECT_EQ(printed.images.toStdString(), direct.images.toStdString());
 }
 
 // Timers and repaints go on between the pictures of a series.

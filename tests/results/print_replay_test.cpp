@@ -7,6 +7,7 @@
 #include "results/print_preview.h"
 #include "results/print_recording.h"
 #include "results/print_replay_source.h"
+#include "support/pdf_printers.h"
 #include "support/replay_fixture.h"
 
 namespace kvtest {
@@ -45,6 +46,9 @@ class PrintReplayTest : public ReplayWindow {
     ReplayWindow::TearDown();
   }
   kvprint::Print_Source& Source() { return *source_; }
+  // A computer without printers, whatever this one has: the page is the
+  // default one and the preview the target.
+  Pdf_Printers no_printers{QString(), 0};
   Form_LCS_preview preview;
   std::unique_ptr<kvprint::Replay_Print_Source> source_;
 };

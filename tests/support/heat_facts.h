@@ -1,6 +1,7 @@
 #pragma once
 // What a heat file holds as a reader opens it: the header's counts, heat 1's
-// start, and the capture event counter of every record it shows.
+// start, and the capture event counter and JPEG quality of every record it
+// shows.
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -16,7 +17,8 @@ struct File_Facts {
   int32_t header_frames = 0, calculated_frames = 0;
   int16_t segments = 0;
   int32_t start_local = 0, start_mill = 0;
-  std::vector<int32_t> events;  // capture event counter of each record
+  std::vector<int32_t> events;     // capture event counter of each record
+  std::vector<int32_t> qualities;  // JPEG quality of each record
 };
 
 inline File_Facts Read_File(const QString& path) {
@@ -34,6 +36,7 @@ inline File_Facts Read_File(const QString& path) {
   for (int32_t n = 1; n <= file.num_Frames(); ++n) {
     file.Read_RGB_sample(n, false);
     f.events.push_back(file.RGB_Read_UDT().HDMI_Events);
+    f.qualities.push_back(file.RGB_Read_UDT().Quality);
   }
   file.Close_File();
   return f;

@@ -26,9 +26,10 @@ class SlowDisk : public kv::Disk {
   };
 
   SlowDisk() { kv::SetDisk(this); }
+  // The writer finishes what it holds on this disk before it goes.
   ~SlowDisk() override {
-    kv::SetDisk(nullptr);
     Let_Go();
+    kv::SetDisk(nullptr);
   }
   SlowDisk(const SlowDisk&) = delete;
   SlowDisk& operator=(const SlowDisk&) = delete;

@@ -87,11 +87,11 @@ TEST_F(QD3DamageTest, OneFlippedByteNeverCrashesNorShiftsFrames) {
     int damaged;  // the frame whose record was hit, 0 for none
     bool opens;
   } cases[] = {
-      {"file mark", 0, 0x01, 0, true},
+      {"file mark", 0, 0x01, 0, false},  // no heat file of ours
       {"document length", 10, 0x01, 0, false},
       {"document tag", good.indexOf("<num_frames>") + 1, 0x20, 0, false},
       {"document value", good.indexOf("<RGB_fps>") + 9, 0x01, 0, true},
-      {"header end mark", 32012, 0x01, 0, true},
+      {"header end mark", 32012, 0x01, 0, false},
       {"record 1 mark", in_record(1, 0), 0x01, 1, true},
       {"record 1 times", in_record(1, 7), 0x40, 1, true},
       {"record 1 JPEG size", in_record(1, 31), 0x40, 1, true},

@@ -304,7 +304,21 @@ TEST_F(QD3ReadTest, AFailedOpenLeavesNothingOfTheFileBefore) {
   } cases[] = {
       {"missing.qd3", [](const QString&) {}, "File not found"},
       {"short.qd3", [&](const QString& p) { Write(p, "QDX3"); }, "shorter than its header"},
-      {"garbage.qd3", [&](const QString& p) { Write(p, garbage); }, "holds no document"},
+      {"garbage.qd3", [&](const QString& p) { Write(p, garbage); }, "lacks the marks"},
+      {"start mark.qd3",
+       [&](const QString& p) {
+         QByteArray b = Read(good);
+         b.replace(0, 4, "QDX4");
+         Write(p, b);
+       },
+       "is not a QD3 file"},
+      {"end mark.qd3",
+       [&](const QString& p) {
+         QByteArray b = Read(good);
+         b.replace(32012, 4, "XXXX");
+         Write(p, b);
+       },
+       "is not a QD3 file"},
       {"long.qd3",
        [&](const QString& p) {
          QByteArray b = Read(good);

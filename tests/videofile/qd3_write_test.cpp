@@ -71,6 +71,13 @@ TEST_F(Qd3Write, CreatingNeverOverwritesAnExistingFile) {
   EXPECT_FALSE(v.Create_File());
   EXPECT_EQ(v.File_num(), 0);
   EXPECT_TRUE(dialogs_.Shown("File error! Check capture folder! \n53"));
+
+  // A name longer than the file system takes says so before the long path.
+  v.File_name(Path(QString(300, u'x') + QStringLiteral(".qd3")));
+  EXPECT_FALSE(v.Create_File());
+  EXPECT_TRUE(dialogs_.Last().startsWith(
+      "File error! Check capture folder! \n57 File name too long (Device I/O error): /"))
+      << dialogs_.Last().toStdString();
 }
 
 TEST_F(Qd3Write, DirectSegmentsAreCountedInTheHeader) {

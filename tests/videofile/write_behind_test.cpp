@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/trace.h"
@@ -97,6 +99,43 @@ TEST_F(WriteBehind, TheCallerGoesOnWhileTheDiskStallsAndAReaderWaitsForWhatIsQue
   later.join();
   EXPECT_EQ(b.header_frames, 12);
   EXPECT_EQ(b.events, Event_Runs({{1, 12}}));
+}
+
+// A test's disk taken away while the writer is inside one of its calls: it
+// goes only once the writer has returned from it; later calls reach the
+// real disk.
+TEST_F(WriteBehind, ADiskTakenAwayWaitsForTheCallTheWriterIsIn) {
+  struct Slow_Disk final : kv::Disk {
+    Slow_Disk(std::atomic<int>& entered, std::atomic<int>& returned)
+        : entered_(entered), returned_(returned) {
+      kv::SetDisk(this);
+    }
+    ~Slow_Disk() override { kv::SetDisk(nullptr); }
+    ssize_t Pwrite(int fd, const void* data, size_t size, int64_t offset) override {
+      ++entered_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+      ++returned_;
+      return n;
+    }
+    ssize_t Write(int fd, const void* data, size_t size) override {
+      return ::write(fd, data, size);
+    }
+    std::atomic<int>& entered_;
+    std::atomic<int>& returned_;
+  };
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  std::atomic<int> entered{0}, returned{0};
+  {
+    Slow_Disk disk(entered, returned);
+    for (int f = 1; f <= 3; ++f) EXPECT_TRUE(Append(v, f));
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return entered.load() > 0; }));
+  }
+  EXPECT_EQ(returned.load(), entered.load());
+  v.Close_File();
+  kv::Write_Behind::Instance().Wait_All();
+  EXPECT_EQ(Read_File(Path("heat.qd3")).header_frames, 3);
 }
 
 TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
