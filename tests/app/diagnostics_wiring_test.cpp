@@ -29,21 +29,6 @@ namespace {
 
 class DiagnosticsWiring : public ProgramRun {
  protected:
-  // The capture window shown from the replay window, its camera running.
-  Form_capture_multi_file& Capture_Shown() {
-    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
-    Preset("Canoe", "save_folder1", dir.path());
-    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-    EXPECT_NE(start, nullptr);
-    View_Recordings(start);
-    kv::Station().Crop_X = 120;
-    kv::Station().Crop_Y = 200;
-    root->Replay_Window()->item_video_capture->trigger();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return root->Capture_Window();
-  }
   // n frames reach the station: the camera is limited to 25 a second, so
   // every second of its frames is dropped.
   void Frames(int n) {

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "app/composition_root.h"
+#include "capturewindow/form_capture_multi_file.h"
 #include "coreui/startup_window.h"
+#include "replay/frm_kanot_2.h"
 #include "replay/single_instance.h"
 #include "support/overlay_scene.h"
 #include "support/replay_fixture.h"
@@ -40,6 +42,27 @@ class ProgramRun : public StartupRun {
   static void View_Recordings(Form_Kavelund_Full_Startup* start) {
     start->Option_capture_type[2]->click();
     start->Command_go->click();
+  }
+  // The synthetic camera saved as the capture source, heats going to the
+  // test's folder.
+  void Preset_Synthetic_Camera() {
+    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
+    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
+    Preset("Canoe", "save_folder1", dir.path());
+  }
+  // The capture window shown from the replay window, its camera running on
+  // small pictures.
+  Form_capture_multi_file& Capture_Shown() {
+    Preset_Synthetic_Camera();
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+    EXPECT_NE(start, nullptr);
+    View_Recordings(start);
+    kv::Station().Crop_X = 120;
+    kv::Station().Crop_Y = 200;
+    root->Replay_Window()->item_video_capture->trigger();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return root->Capture_Window();
   }
 
   QTemporaryDir dir;

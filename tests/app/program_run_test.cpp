@@ -366,9 +366,7 @@ TEST_F(ProgramRun, RestartProgramRunsOnInTheMarathonStartWindow) {
 TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   SteppedCameraFactory cameras;
   kv::SyntheticCamera*& camera = cameras.camera;
-  Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-  Preset("capturesettings", "videoproperty", QStringLiteral("2"));
-  Preset("Canoe", "save_folder1", dir.path());
+  Preset_Synthetic_Camera();
   // The last run ended with heat C started.
   const QString left = dir.path() + "/left.qd3";
   ASSERT_TRUE(Write_Heat(left, Heat_Spec{}));

@@ -87,22 +87,6 @@ class WindowReach : public ProgramRun {
       QCoreApplication::processEvents();
     }
   }
-  // The capture window shown from the replay window, its camera running on
-  // small pictures.
-  Form_capture_multi_file& Capture_Shown() {
-    Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-    Preset("capturesettings", "videoproperty", QStringLiteral("2"));
-    Preset("Canoe", "save_folder1", dir.path());
-    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-    EXPECT_NE(start, nullptr);
-    View_Recordings(start);
-    kv::Station().Crop_X = 120;
-    kv::Station().Crop_Y = 200;
-    root->Replay_Window()->item_video_capture->trigger();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return root->Capture_Window();
-  }
   // The replay window's menu bar on the screen.
   QRect Menus() {
     QMenuBar* bar = root->Replay_Window()->menuBar();
@@ -150,9 +134,7 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
   if (!On_Screen(1366, 768)) return;
-  Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-  Preset("capturesettings", "videoproperty", QStringLiteral("2"));
-  Preset("Canoe", "save_folder1", dir.path());
+  Preset_Synthetic_Camera();
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   start->Option_capture_type[1]->click();
@@ -172,9 +154,7 @@ TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
 
 TEST_F(WindowReach, TheLivePreview) {
   if (!On_Screen(1366, 768)) return;
-  Preset("capturesettings", "friendlyname", QStringLiteral("Kavelund synthetic camera"));
-  Preset("capturesettings", "videoproperty", QStringLiteral("2"));
-  Preset("Canoe", "save_folder1", dir.path());
+  Preset_Synthetic_Camera();
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   start->Option_capture_type[1]->click();

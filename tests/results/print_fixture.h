@@ -103,6 +103,18 @@ class PrintTest : public ::testing::Test {
           LaneResult{int16_t(i - 1), Lane_Result_Code::kNoTime, 0, 0};
   }
 
+  // Sixteen finishers a tenth apart, each with a row and a portrait picture
+  // of the source: more than one page of the series holds.
+  static void Sixteen_Finishers(Fake_Source& source) {
+    std::vector<int32_t> times;
+    for (int i = 0; i < 16; ++i) {
+      times.push_back(60000 + 100 * i);
+      source.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
+    }
+    Set_Places(times);
+    source.picture = Fake_Source::Portrait(4);
+  }
+
   QString Pdf() const { return dir_.filePath(QStringLiteral("page.pdf")); }
   static QString Run(const QString& program, const QStringList& args) {
     QProcess p;

@@ -86,12 +86,7 @@ TEST_F(PrintPicturesTest, SeriesPrintsEveryFinisherBelowTheList) {
 }
 
 TEST_F(PrintPicturesTest, FinishersTheGridCannotHoldGoOnToASecondPage) {
-  std::vector<int32_t> times;
-  for (int i = 0; i < 16; ++i) times.push_back(60000 + 100 * i);
-  Set_Places(times);
-  source_.picture = Fake_Source::Portrait(4);
-  for (int i = 0; i < 16; ++i)
-    source_.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
+  Sixteen_Finishers(source_);
   kvprint::Handle_Print_Series(source_);
 
   ASSERT_EQ(source_.shown.size(), 16u);
@@ -121,13 +116,7 @@ TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {
   Pdf_Printers pdf(Pdf());
   Load(pdf, false);
   Fake_Source source;
-  source.picture = Fake_Source::Portrait(4);
-  std::vector<int32_t> times;
-  for (int i = 0; i < 16; ++i) {
-    times.push_back(60000 + 100 * i);
-    source.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
-  }
-  Set_Places(times);
+  Sixteen_Finishers(source);
   kvprint::Handle_Print_Series(source);
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
   EXPECT_TRUE(Run(QStringLiteral("pdfinfo"), {Pdf()}).contains(QRegularExpression("Pages: +2")));
@@ -141,13 +130,7 @@ TEST_F(PrintTest, ASeriesOfTwoPagesReachesThePrinterAsOneJob) {
 TEST_F(PrintTest, PrintFromThePreviewSendsThePagesThatPrintingDirectlySends) {
   Pdf_Printers pdf(Pdf());
   Fake_Source source;
-  source.picture = Fake_Source::Portrait(4);
-  std::vector<int32_t> times;
-  for (int i = 0; i < 16; ++i) {
-    times.push_back(60000 + 100 * i);
-    source.rows.push_back({QString::number(i + 1), QString::number(i), " 01:00,00", "+0,00"});
-  }
-  Set_Places(times);
+  Sixteen_Finishers(source);
   struct Sheets {
     QString info, text, images;
   };
