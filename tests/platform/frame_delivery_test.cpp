@@ -259,9 +259,9 @@ TEST_F(WorkingDeliveryFixture, CloseAndAnotherSinkDiscardWorkedFramesOnTheirWay)
 
   delivery.Open(5, 2);
   ASSERT_TRUE(Offer(0, 3));
-  // Set before the UI thread takes the frame: the frame worked for the
-  // first sink reaches no other.
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return working.Work_Order().size() == worked + 1; }));
+  // Set before the UI thread takes the frame (no events run while waiting):
+  // the frame worked for the first sink reaches no other.
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return working.Work_Order().size() == worked + 1; }));
   delivery.SetSink(&sink);
   QCoreApplication::processEvents();
   EXPECT_TRUE(working.seen.empty());

@@ -17,16 +17,28 @@
 
 namespace kvtest {
 
-// Runs the event loop until cond() holds or timeout_ms pass; returns cond().
-inline bool WaitUntil(const std::function<bool()>& cond, int timeout_ms = 5000) {
+namespace detail {
+inline bool Wait(const std::function<bool()>& cond, int timeout_ms, bool run_events) {
   QElapsedTimer timer;
   timer.start();
   while (!cond()) {
     if (timer.elapsed() > timeout_ms) return cond();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (run_events) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+}  // namespace detail
+
+// Runs the event loop until cond() holds or timeout_ms pass; returns cond().
+inline bool WaitUntil(const std::function<bool()>& cond, int timeout_ms = 5000) {
+  return detail::Wait(cond, timeout_ms, true);
+}
+
+// Waits for cond() on another thread's work without running the event loop,
+// so nothing that thread posts reaches its receiver meanwhile.
+inline bool WaitWithoutEvents(const std::function<bool()>& cond, int timeout_ms = 5000) {
+  return detail::Wait(cond, timeout_ms, false);
 }
 
 // While it lives, every capture object the program makes gets a stepped
