@@ -66,6 +66,18 @@ class WindowReach : public ProgramRun {
                  .arg(w->geometry().top());
     return out;
   }
+  // The capture station chosen at start-up, its camera the synthetic one.
+  Form_capture_multi_file& Capture_Station_Started() {
+    Preset_Synthetic_Camera();
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+    EXPECT_NE(start, nullptr);
+    if (start != nullptr) {
+      start->Option_capture_type[1]->click();
+      start->Command_go->click();
+    }
+    QCoreApplication::processEvents();
+    return root->Capture_Window();
+  }
   // A window of the program as a table row: how it is opened (null when it
   // is not there) and closed.
   struct Window_Row {
@@ -134,13 +146,7 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
   if (!On_Screen(1366, 768)) return;
-  Preset_Synthetic_Camera();
-  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-  ASSERT_NE(start, nullptr);
-  start->Option_capture_type[1]->click();
-  start->Command_go->click();
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(root->Capture_Window().isVisible());
+  ASSERT_TRUE(Capture_Station_Started().isVisible());
   const QString heat = dir.filePath(QStringLiteral("Heat3_x.qd3"));
   ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
   emit root->Capture().Replay_File_Wanted(heat);
@@ -154,13 +160,7 @@ TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
 
 TEST_F(WindowReach, TheLivePreview) {
   if (!On_Screen(1366, 768)) return;
-  Preset_Synthetic_Camera();
-  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-  ASSERT_NE(start, nullptr);
-  start->Option_capture_type[1]->click();
-  start->Command_go->click();
-  QCoreApplication::processEvents();
-  Form_capture_multi_file& capture = root->Capture_Window();
+  Form_capture_multi_file& capture = Capture_Station_Started();
   capture.item_preview->trigger();
   QCoreApplication::processEvents();
   QWidget* preview = root->Preview().Window();
