@@ -125,6 +125,22 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   EXPECT_TRUE(white);
 }
 
+// The program's first settings read (a window's place, before the start-up
+// window is made) runs the initialisation: the start-up window still shows
+// the saved quality, the one the camera's JPEGs are made with.
+TEST_F(ProgramRun, TheStartUpWindowShowsTheSavedJpegQuality) {
+  Preset("settings", "initial_q", "85");
+  // As the program starts: the settings file is found by the first read.
+  const QString ini = g_Program.Ini_File_Path;
+  g_Program.Ini_File_Path.clear();
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  EXPECT_EQ(g_Program.Ini_File_Path, ini);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 85);
+  EXPECT_TRUE(start->Option_quality[2]->isChecked());
+  EXPECT_FALSE(start->Option_quality[1]->isChecked());
+}
+
 TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPlace) {
   g_Results = {};
   kvres::Reset_Results_State();
