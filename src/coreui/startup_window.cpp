@@ -74,7 +74,9 @@ Form_Kavelund_Full_Startup::Form_Kavelund_Full_Startup()
   Build();
   // 10455 x 7305 twips, fixed single border.
   setFixedSize(697, 487);
-  // The saved quality, read back at the start, is shown here.
+  // The saved quality, read back at the start, is shown here; the start may
+  // have read it before this window was made (a window's place read first).
+  Select_Quality(QString::number(kv::Station().JPEG_Quality));
   connect(&kv::Station(), &kv::Station_Settings::Quality_Loaded, this,
           [this](const QString& caption) { Select_Quality(caption); });
 }

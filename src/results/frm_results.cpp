@@ -421,6 +421,10 @@ void Frm_results::Form_QueryUnload() {
 
 void Frm_results::closeEvent(QCloseEvent* event) {
   Form_QueryUnload();
+  // Unloaded ("Restart program"), the window keeps no heat of before: shown
+  // again it lists no places, heat or start until a heat is opened.
+  Clear_Results();
+  Clear_Heat_Data();
   loaded_ = false;
   event->accept();
 }

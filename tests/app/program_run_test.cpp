@@ -49,6 +49,7 @@
 #include "results/export_panel.h"
 #include "results/frm_results.h"
 #include "results/results_state.h"
+#include "results/start_correction_panel.h"
 #include "support/capture_fakes.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
@@ -123,6 +124,22 @@ TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
     white = white || (c.red() > 200 && c.green() > 200 && c.blue() > 200);
   }
   EXPECT_TRUE(white);
+}
+
+// The program's first settings read (a window's place, before the start-up
+// window is made) runs the initialisation: the start-up window still shows
+// the saved quality, the one the camera's JPEGs are made with.
+TEST_F(ProgramRun, TheStartUpWindowShowsTheSavedJpegQuality) {
+  Preset("settings", "initial_q", "85");
+  // As the program starts: the settings file is found by the first read.
+  const QString ini = g_Program.Ini_File_Path;
+  g_Program.Ini_File_Path.clear();
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  EXPECT_EQ(g_Program.Ini_File_Path, ini);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(kv::Station().JPEG_Quality, 85);
+  EXPECT_TRUE(start->Option_quality[2]->isChecked());
+  EXPECT_FALSE(start->Option_quality[1]->isChecked());
 }
 
 TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPlace) {
@@ -361,6 +378,57 @@ TEST_F(ProgramRun, RestartProgramRunsOnInTheMarathonStartWindow) {
   marathon.Command_Go->click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
+}
+
+// Every window goes with "Restart program": the results window loaded
+// again lists no place, heat or start of the heat shown before.
+TEST_F(ProgramRun, AfterRestartProgramTheResultsWindowShowsNoHeatOfBefore) {
+  g_Results = {};
+  kvres::Reset_Results_State();
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  const auto start_shown = [&results] {
+    QString hms;
+    for (QLabel* part : results.Frm_time_select->Lbl_hms) hms += part->text() + u' ';
+    return hms;
+  };
+  const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
+  Heat_Spec spec;
+  spec.start_local = 36000000 - 2000;  // 09:59:58,00
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  w.Handle_Open_File(heat);
+  w.Show_Position(3);
+  QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &three);
+  ASSERT_EQ(results.Lbl_result_lane[0]->text(), "3");
+  ASSERT_EQ(results.Lbl_heat->text(), "H12");
+  ASSERT_EQ(start_shown(), QStringLiteral("09 59 58 00 "));
+  Flush_Deletes();
+
+  w.item_restart->trigger();
+  QCoreApplication::processEvents();
+  Flush_Deletes();
+  root->Marathon_Start_Window()->Command_Go->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_FALSE(root->Replay().File_Shown());
+  EXPECT_TRUE(results.isVisible());
+  EXPECT_TRUE(results.Lbl_heat->text().isEmpty()) << results.Lbl_heat->text().toStdString();
+  for (QLabel* row : results.Lbl_result_lane) EXPECT_TRUE(row->text().isEmpty());
+  for (QLabel* row : results.Lbl_result_time) EXPECT_TRUE(row->text().isEmpty());
+  EXPECT_EQ(start_shown(), QStringLiteral("00 00 00 00 "));
+
+  // Loaded again with the replay window, so the next restart takes it too.
+  w.item_restart->trigger();
+  QCoreApplication::processEvents();
+  Flush_Deletes();
+  EXPECT_TRUE(root->Marathon_Start_Window()->isVisible());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(results.isVisible());
+  g_Results = {};
 }
 
 TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
