@@ -368,7 +368,9 @@ struct Planes {
   int w, h, cw, ch;
   std::vector<uint8_t> y, u, v;
   Planes(int w_, int h_) : w(w_), h(h_), cw((w_ + 1) / 2), ch((h_ + 1) / 2) {
-    y.resize(size_t(w) * h);
+    // TurboJPEG reads the luma plane in whole pairs of lines and columns: a
+    // plane of odd size needs that room.
+    y.resize(size_t(w) * 2 * ch + size_t(2 * cw - w));
     u.resize(size_t(cw) * ch);
     v.resize(u.size());
     for (int r = 0; r < h; ++r)
