@@ -1,6 +1,7 @@
 #include "results/xml_export.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 #include <pugixml.hpp>
 
@@ -22,6 +23,9 @@ namespace {
 
 // The heat an earlier XML export holds.
 std::optional<Exported_Heat> Xml_Heat_Of(const QString& path) {
+  // Something else in the way (a folder) holds no heat; reading it would ask
+  // for as much memory as the folder's size claims.
+  if (!QFileInfo(path).isFile()) return std::nullopt;
   pugi::xml_document doc;
   if (!doc.load_file(QFile::encodeName(path).constData())) return std::nullopt;
   const pugi::xml_node race = doc.child("race");
