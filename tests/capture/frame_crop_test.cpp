@@ -164,7 +164,7 @@ TEST(FrameCrop, Yuy2PlanesAreTheSamplesOfTheCrop) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     const int x0 = kv::Centred_Offset(kW, c.w), y0 = kv::Centred_Offset(kH, c.h);
     const int cw = (c.w + 1) / 2, ch = (c.h + 1) / 2;
-    std::vector<uint8_t> y(size_t(c.w) * c.h), u(size_t(cw) * ch), v(u.size());
+    std::vector<uint8_t> y(kvtest::Luma_Plane_Bytes(c.w, c.h)), u(size_t(cw) * ch), v(u.size());
     auto at = [&](int row, int byte) { return frame.data[size_t(y0 + row) * kW * 2 + byte]; };
     for (int r = 0; r < c.h; ++r)
       for (int x = 0; x < c.w; ++x) y[size_t(r) * c.w + x] = at(r, 2 * (x0 + x));

@@ -17,6 +17,7 @@
 #include "imaging/jpeg_lines.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
+#include "support/yuv_frames.h"
 
 namespace {
 
@@ -368,9 +369,7 @@ struct Planes {
   int w, h, cw, ch;
   std::vector<uint8_t> y, u, v;
   Planes(int w_, int h_) : w(w_), h(h_), cw((w_ + 1) / 2), ch((h_ + 1) / 2) {
-    // TurboJPEG reads the luma plane in whole pairs of lines and columns: a
-    // plane of odd size needs that room.
-    y.resize(size_t(w) * 2 * ch + size_t(2 * cw - w));
+    y.resize(kvtest::Luma_Plane_Bytes(w, h));
     u.resize(size_t(cw) * ch);
     v.resize(u.size());
     for (int r = 0; r < h; ++r)

@@ -22,6 +22,12 @@ struct HeldFrame {
   HeldFrame& operator=(HeldFrame&&) = default;
 };
 
+// Bytes a w x h luma plane of stride w takes in a 4:2:0 picture that
+// TurboJPEG decodes: it reads whole pairs of lines and columns.
+inline size_t Luma_Plane_Bytes(int w, int h) {
+  return static_cast<size_t>(w) * ((h + 1) / 2 * 2) + static_cast<size_t>(w % 2);
+}
+
 namespace detail {
 
 struct Ycc {
