@@ -281,18 +281,12 @@ void Frm_fullscreen::item_full_preview_Click() {
 
 // ---- Size ----
 
-int Frm_fullscreen::Screen_Inner_Height() const {
-  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-  const int work = s ? s->availableGeometry().height() : 768;
-  return work - kv::Decoration_Height(this);
-}
-
 void Frm_fullscreen::Set_Inner_Height(int h) {
   resize(width(), std::max(1, h));
 }
 
 void Frm_fullscreen::Form_MaxHeight() {
-  Set_Inner_Height(Screen_Inner_Height());
+  Set_Inner_Height(kv::Highest_In_Work_Area(this));
   // What a picture can use of it: the inner height less the picture's border.
   g_Current_File.Max_Picture_Height = vb::CInt(double(height() - kBorder));
   Form_Resize();
@@ -312,7 +306,7 @@ void Frm_fullscreen::Take_Picture_Size(const QSize& size) {
   if (g_Current_File.Max_Picture_Height == 0) Form_MaxHeight();
   Module_Kavelund::Create_Overlay(size.width(), size.height());
   if (size.height() > g_Current_File.Max_Picture_Height) {
-    Set_Inner_Height(Screen_Inner_Height());
+    Set_Inner_Height(kv::Highest_In_Work_Area(this));
   } else {
     const int picture_bottom = size.height() + kBorder;
     const int panel_bottom = Frame_form_options->geometry().bottom() + 1;

@@ -125,8 +125,6 @@ class Frm_fullscreen : public QWidget {
   void Build_Menus();
   void Form_Load();
   void Form_QueryUnload();
-  // The inner height a window as high as the work area has.
-  int Screen_Inner_Height() const;
   void Set_Inner_Height(int height);
   void Check_Changed(QCheckBox* box);
   // Overlay, editor, picture box and window for pictures of this size.

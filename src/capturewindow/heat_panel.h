@@ -32,10 +32,11 @@ struct Heat_Panel {
   // JPEG room of a frame record fixed at the heat's start; 0 before.
   int32_t jpeg_room = 0;
 
-  // The heat file's path: the caption without the " finished" of a
-  // finished heat.
+  // What the caption of a finished heat has after the path.
+  static QString Finished_Suffix() { return QStringLiteral(" finished"); }
+  // The heat file's path: the caption without the suffix of a finished heat.
   QString File_Path() const {
-    static const QString finished = QStringLiteral(" finished");
+    const QString finished = Finished_Suffix();
     return file_caption.endsWith(finished) ? file_caption.chopped(finished.size()) : file_caption;
   }
 

@@ -16,12 +16,6 @@
 using kv::capwin::kForm;
 using kv::capwin::Trace;
 
-namespace {
-
-const QString kFinished = QStringLiteral(" finished");
-
-}  // namespace
-
 void Capture_Station::Esc_Pressed() {
   Trace(QStringLiteral("*Key = 27, abort"));
   Handle_Abort(m_Active_Start_Heat, true);
@@ -141,7 +135,7 @@ void Capture_Station::Clear_Heat(int index) {
     p.file_initiated = false;
     p.name_colour = kv::Heat_Name_Colour::kGreen;
     if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
-      p.file_caption += kFinished;
+      p.file_caption += kv::Heat_Panel::Finished_Suffix();
     Changed(index);
     kv::Write_Active_Heat(index, p.file_caption);
   });

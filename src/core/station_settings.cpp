@@ -1,5 +1,7 @@
 #include "core/station_settings.h"
 
+#include <optional>
+
 #include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
@@ -17,6 +19,15 @@ void Log_Bad_Setting(const char* key, const QString& value, const QString& used)
   Module_eventlog::Log_Event(
       QStringLiteral(" Setting [settings] ") + QString::fromLatin1(key) + QStringLiteral(" = \"") +
       value + QStringLiteral("\" is not valid, \"") + used + QStringLiteral("\" used"));
+}
+
+// A number text as a 16-bit whole number, a fraction rounded half to even;
+// none for any other text or a number out of that range.
+std::optional<int16_t> Whole_16(const QString& text) {
+  if (!vb::IsNumeric(text)) return std::nullopt;
+  const double whole = vb::RoundHalfEven(vb::CDbl(text));
+  if (whole < INT16_MIN || whole > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(whole);
 }
 
 }  // namespace
@@ -147,11 +158,9 @@ void Station_Settings::Choose_Quality(const QString& caption) {
 }
 
 bool Station_Settings::Valid_Video_Delay(const QString& text) {
-  if (!vb::IsNumeric(text)) return false;
   // A camera's delay is milliseconds, not minutes; in this range no race
   // time overflows when it is taken off.
-  const double ms = vb::RoundHalfEven(vb::CDbl(text));
-  return ms >= INT16_MIN && ms <= INT16_MAX;
+  return Whole_16(text).has_value();
 }
 
 bool Station_Settings::Set_Video_Delay(const QString& text) {
@@ -163,10 +172,9 @@ bool Station_Settings::Set_Video_Delay(const QString& text) {
 }
 
 bool Station_Settings::Set_Lane_Line_Length(const QString& text) {
-  if (!vb::IsNumeric(text)) return false;
-  const double length = vb::RoundHalfEven(vb::CDbl(text));
-  if (length < INT16_MIN || length > INT16_MAX) return false;
-  Lane_Line_Length = static_cast<int16_t>(length);
+  const std::optional<int16_t> length = Whole_16(text);
+  if (!length) return false;
+  Lane_Line_Length = *length;
   Non_dependant::Write_Setting(QStringLiteral("setting"), QStringLiteral("Lanelinelength"),
                                QString::number(Lane_Line_Length));
   emit Changed();

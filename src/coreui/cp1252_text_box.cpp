@@ -12,13 +12,21 @@
 namespace kv {
 namespace {
 
+// Each character of the text that the 1252 page cannot hold, in order.
+QStringList All_Outside_Cp1252(const QString& text) {
+  QStringList found;
+  for (QString rest = text, c; !(c = First_Outside_Cp1252(rest)).isEmpty();
+       rest = rest.mid(rest.indexOf(c) + c.size()))
+    found.append(c);
+  return found;
+}
+
 class Cp1252_Validator final : public QValidator {
  public:
   Cp1252_Validator(const QString& what, QObject* parent) : QValidator(parent), what_(what) {}
 
   void Allow(const QString& text) {
-    for (QString rest = text, c; !(c = First_Outside_Cp1252(rest)).isEmpty();
-         rest = rest.mid(rest.indexOf(c) + c.size()))
+    for (const QString& c : All_Outside_Cp1252(text))
       if (!allowed_.contains(c)) allowed_.append(c);
   }
 
@@ -39,8 +47,7 @@ class Cp1252_Validator final : public QValidator {
 
  private:
   QString Refused(const QString& input) const {
-    for (QString rest = input, c; !(c = First_Outside_Cp1252(rest)).isEmpty();
-         rest = rest.mid(rest.indexOf(c) + c.size()))
+    for (const QString& c : All_Outside_Cp1252(input))
       if (!allowed_.contains(c)) return c;
     return {};
   }

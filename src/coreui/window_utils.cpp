@@ -129,6 +129,10 @@ int kv::Decoration_Height(const QWidget* window) {
   return std::max(drawn.top() + drawn.bottom(), estimate);
 }
 
+int kv::Highest_In_Work_Area(const QWidget* window) {
+  return Work_Area(window).height() - Decoration_Height(window);
+}
+
 namespace Non_dependant {
 
 namespace {

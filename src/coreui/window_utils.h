@@ -26,6 +26,9 @@ QRect Work_Area(const QWidget* window);
 // drawn them once the window is shown with a title bar; else (not shown, or
 // borders only) at least the style's estimate of a title bar and borders.
 int Decoration_Height(const QWidget* window);
+// The most height the window may have with its title bar and borders inside
+// its work area.
+int Highest_In_Work_Area(const QWidget* window);
 // A window that stands (partly) off its screen's work area, or too close to
 // its top for the title bar, is moved onto it with room for its title bar.
 // Until the desktop has framed it the title bar's height is the style's

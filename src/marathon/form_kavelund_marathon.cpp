@@ -224,7 +224,7 @@ void Form_Kavelund_marathon::Form_Load() {
     Non_dependant::Mark_Loaded(this);
     Shape_circle->setVisible(!g_Program.Compiled);
     // As high as the rows need, within the work area with its title bar.
-    const int room = kv::Work_Area(this).height() - kv::Decoration_Height(this);
+    const int room = kv::Highest_In_Work_Area(this);
     const int wanted =
         sizeHint().height() - rows_scroll_->sizeHint().height() + rows_->sizeHint().height() + 4;
     resize(std::max(sizeHint().width(), 470), std::min(wanted, room));

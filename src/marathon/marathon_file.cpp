@@ -79,6 +79,11 @@ QString Declared(const pugi::xml_document& doc) {
   return QString::fromUtf8(Declaration(doc).attribute("encoding").value());
 }
 
+// The declaration names UTF-8, in which the document is then written.
+void Declare_Utf8(pugi::xml_document& doc) {
+  Declaration(doc).attribute("encoding").set_value("utf-8");
+}
+
 QString Decode(const QByteArray& bytes, Codec codec) {
   switch (codec) {
     case Codec::Utf8:
@@ -213,14 +218,16 @@ bool Marathon_File::Load_Bytes(const QByteArray& bytes, QString* why) {
     if (why) *why = text;
     return false;
   };
+  auto not_parsed = [&](const kv::XmlParseError& err) {
+    return fail(QStringLiteral("%1 (line position %2)").arg(err.reason).arg(err.linepos));
+  };
   static const QByteArray kBom("\xEF\xBB\xBF");
   const bool bom = bytes.startsWith(kBom);
   const QByteArray body = bom ? bytes.mid(kBom.size()) : bytes;
   // Read byte for byte first, for the declaration: it names the encoding.
   pugi::xml_document loaded;
   const kv::XmlParseError err = kv::LoadXml(loaded, kv::FromLatin1(body));
-  if (err.errorCode != 0)
-    return fail(QStringLiteral("%1 (line position %2)").arg(err.reason).arg(err.linepos));
+  if (err.errorCode != 0) return not_parsed(err);
   const QString declared = Declared(loaded);
   std::optional<Codec> codec = bom ? Codec::Utf8 : Codec_Named(declared);
   bool utf8_instead = false;
@@ -239,11 +246,10 @@ bool Marathon_File::Load_Bytes(const QByteArray& bytes, QString* why) {
   }
   if (*codec != Codec::Latin1 && *codec != Codec::Ascii) {
     const kv::XmlParseError again = kv::LoadXml(loaded, Decode(body, *codec));
-    if (again.errorCode != 0)
-      return fail(QStringLiteral("%1 (line position %2)").arg(again.reason).arg(again.linepos));
+    if (again.errorCode != 0) return not_parsed(again);
   }
   if (!Check(loaded, why)) return false;
-  if (utf8_instead) Declaration(loaded).attribute("encoding").set_value("utf-8");
+  if (utf8_instead) Declare_Utf8(loaded);
   doc_.reset(loaded);
   return true;
 }
@@ -264,7 +270,7 @@ QByteArray Marathon_File::Bytes() const {
   // written in UTF-8 and its declaration says so.
   pugi::xml_document copy;
   copy.reset(doc_);
-  Declaration(copy).attribute("encoding").set_value("utf-8");
+  Declare_Utf8(copy);
   return kv::XmlText(copy).toUtf8();
 }
 

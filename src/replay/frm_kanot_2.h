@@ -93,8 +93,6 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void item_play_from_current_Click();
   // Inner size of the window below its menu bar, in pixels.
   int Inner_Height() const;
-  // The window's height as high as the screen's work area lets it be.
-  int Screen_High() const;
   int Inner_Width() const;
   // The widest the picture may be for the window, controls included, to fit
   // the screen's work area.

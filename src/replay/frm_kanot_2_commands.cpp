@@ -179,7 +179,7 @@ void Frm_kanot_2::Take_Stored_Place() {
   if (!place) return;
   move(place->left / 15, place->top / 15);
   // A place stored on a taller screen must not run past this one's bottom.
-  resize(width(), std::min(place->height / 15, Screen_High()));
+  resize(width(), std::min(place->height / 15, kv::Highest_In_Work_Area(this)));
   kv::Keep_In_Work_Area(this);
 }
 

@@ -48,11 +48,6 @@ int Frm_kanot_2::Inner_Height() const {
   return height() - menuBar()->sizeHint().height();
 }
 
-int Frm_kanot_2::Screen_High() const {
-  // The title bar stays on the screen too.
-  return Work_Area(this).height() - kv::Decoration_Height(this);
-}
-
 int Frm_kanot_2::Inner_Width() const {
   return width();
 }
@@ -147,7 +142,7 @@ void Frm_kanot_2::Set_Picture_Size() {
     g_Current_File.File_Frame_Height = int16_t(station_.Settings().Crop_Y);
   }
   const bool tall = g_Current_File.Video_Height > g_Current_File.Max_Picture_Height;
-  if (tall) resize(width(), Screen_High());
+  if (tall) resize(width(), kv::Highest_In_Work_Area(this));
   const Picture_Fit::Fitted_Picture fit =
       Picture_Fit::Fit(g_Current_File.Video_Width, g_Current_File.Video_Height,
                        g_Current_File.Max_Picture_Height, Inner_Height(), Max_Picture_Width());

@@ -141,7 +141,7 @@ void Frm_kanot_2::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     item_timing_calculation->setVisible(Non_dependant::In_IDE());
     if (!station_.Settings().Marathon_Mode && g_Current_File.Max_Picture_Height == 0) {
-      resize(width(), Screen_High());
+      resize(width(), kv::Highest_In_Work_Area(this));
       g_Current_File.Max_Picture_Height = vb::CInt(double(Inner_Height()));
       // A hidden window gets its resize events only when shown: lay out now
       // what was opened while hidden (the command-line file).

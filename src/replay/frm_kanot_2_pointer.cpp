@@ -154,8 +154,8 @@ void Frm_kanot_2::Test_Pixel(float x, float y) {
 void Frm_kanot_2::Set_Marathon_Start_Size() {
   const int menu = menuBar()->sizeHint().height();
   // A picture too tall for the screen is shown smaller rather than cut.
-  if (Content_Bottom() + menu > Screen_High()) {
-    resize(width(), Screen_High());
+  if (Content_Bottom() + menu > kv::Highest_In_Work_Area(this)) {
+    resize(width(), kv::Highest_In_Work_Area(this));
     Skip_Next_Resize = false;
     Form_Resize();
   }

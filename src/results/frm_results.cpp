@@ -183,13 +183,13 @@ void Frm_results::Arrange_Controls() {
     return QSize(right + Px(100), bottom + Px(150));
   };
   QSize content = below();
-  if (content.height() + menu + kv::Decoration_Height(this) > work.height()) content = beside();
+  if (content.height() + menu > kv::Highest_In_Work_Area(this)) content = beside();
   surface_->setFixedSize(content);
 
   // A screen lower (or narrower) than even that: the window keeps to it and
   // its surface scrolls.
   QSize window(content.width(), content.height() + menu);
-  const int room = work.height() - kv::Decoration_Height(this);
+  const int room = kv::Highest_In_Work_Area(this);
   if (window.height() > room) {
     window.setHeight(std::max(room, menu + Px(1500)));
     window.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

@@ -90,7 +90,7 @@ void Form_LCS_preview::Size_To_Pages(int pages) {
   const QRect work = kv::Work_Area(this);
   const int bar = layout()->spacing() + layout()->contentsMargins().bottom() +
                   std::max(Cmd_print->sizeHint().height(), Cmd_close->sizeHint().height());
-  const QRect room(0, 0, work.width(), work.height() - bar - kv::Decoration_Height(this));
+  const QRect room(0, 0, work.width(), kv::Highest_In_Work_Area(this) - bar);
   const QSize page =
       Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, room);
   Picture_page->setFixedSize(page);
