@@ -57,6 +57,14 @@ class MarathonRun : public ProgramRun {
     f.Set_Value(5, Heat_Field::Num, QStringLiteral("W5"));
     ASSERT_TRUE(f.Save(data.File(QStringLiteral("marathon.xml")), nullptr));
   }
+  // The program started with that file, its registration window opened.
+  bool Registration_Opened() {
+    Registration_File();
+    Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+    if (start == nullptr) return false;
+    start->item_marathon_register->trigger();
+    return Registration().Registration().Has_File();
+  }
   QString Stored_Start(int heat) {
     kvmar::Marathon_File f;
     f.Load(data.File(QStringLiteral("marathon.xml")), nullptr);
@@ -180,11 +188,7 @@ TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
 }
 
 TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {
-  Registration_File();
-  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-  ASSERT_NE(start, nullptr);
-  start->item_marathon_register->trigger();
-  ASSERT_TRUE(Registration().Registration().Has_File());
+  ASSERT_TRUE(Registration_Opened());
   Registration().Text_heat_Click(5);
   Form_capture_multi_file& capture = root->Capture_Window();
   capture.Form_Load();
@@ -218,11 +222,7 @@ TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {
 // The message box a box command opens runs an event loop of its own; the
 // client that sent the command goes while it is open.
 TEST_F(MarathonRun, ABoxClientThatGoesWhileItsStartAsksLeavesTheProgramUp) {
-  Registration_File();
-  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
-  ASSERT_NE(start, nullptr);
-  start->item_marathon_register->trigger();
-  ASSERT_TRUE(Registration().Registration().Has_File());
+  ASSERT_TRUE(Registration_Opened());
   Form_capture_multi_file& capture = root->Capture_Window();
   capture.Form_Load();
   capture.show();
