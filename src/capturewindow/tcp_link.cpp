@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "capturewindow/capture_names.h"
@@ -47,21 +48,31 @@ const QString& Ring_Message() {
 
 enum class Keyword { Start, Abort, Ping };
 
-// The keywords of a received text in the order they stand. A start or an
-// abort acts wherever it stands, so an abort and the start after it are both
-// kept; one repeated right after itself adds nothing. A ping is answered once
-// per text.
-std::vector<Keyword> Keywords_In(const QString& text) {
+constexpr std::pair<const char*, Keyword> kKeywords[] = {{kStartKeyword, Keyword::Start},
+                                                         {kAbortKeyword, Keyword::Abort},
+                                                         {kPingKeyword, Keyword::Ping}};
+constexpr qsizetype kLongestKeyword = [] {
+  qsizetype longest = 0;
+  for (const auto& [word, keyword] : kKeywords)
+    longest = std::max<qsizetype>(longest, std::char_traits<char>::length(word));
+  return longest;
+}();
+
+// The keywords of a received text in the order they stand, leaving out those
+// that lie wholly in its first `kept` bytes (read before, found then). A start
+// or an abort acts wherever it stands, so an abort and the start after it are
+// both kept; one repeated right after itself adds nothing. A ping is answered
+// once per text.
+std::vector<Keyword> Keywords_In(const QByteArray& text, qsizetype kept) {
   std::vector<std::pair<qsizetype, Keyword>> found;
-  for (const auto& [word, keyword] :
-       {std::pair{kStartKeyword, Keyword::Start}, std::pair{kAbortKeyword, Keyword::Abort}}) {
-    const QLatin1String needle(word);
-    for (qsizetype at = text.indexOf(needle); at >= 0;
-         at = text.indexOf(needle, at + needle.size()))
+  for (const auto& [word, keyword] : kKeywords) {
+    const QByteArrayView needle(word);
+    for (qsizetype at = text.indexOf(needle, std::max<qsizetype>(0, kept - needle.size() + 1));
+         at >= 0; at = text.indexOf(needle, at + needle.size())) {
       found.emplace_back(at, keyword);
+      if (keyword == Keyword::Ping) break;
+    }
   }
-  if (const qsizetype at = text.indexOf(QLatin1String(kPingKeyword)); at >= 0)
-    found.emplace_back(at, Keyword::Ping);
   std::sort(found.begin(), found.end());
   std::vector<Keyword> out;
   std::optional<Keyword> last_command;
@@ -75,13 +86,26 @@ std::vector<Keyword> Keywords_In(const QString& text) {
   return out;
 }
 
+// The longest end of the text that a keyword begins with (never a whole
+// keyword): what the next arrival may complete.
+QByteArray Keyword_Start(const QByteArray& text) {
+  for (qsizetype n = std::min(text.size(), kLongestKeyword - 1); n > 0; --n) {
+    const QByteArrayView end = QByteArrayView(text).last(n);
+    for (const auto& [word, keyword] : kKeywords) {
+      const QByteArrayView whole(word);
+      if (n < whole.size() && whole.startsWith(end)) return end.toByteArray();
+    }
+  }
+  return {};
+}
+
 // A received text as its log line: control characters (line ends) as blanks,
-// white space around it gone, and no longer than one text may be.
+// white space around it gone, and shortened when long.
 QString Log_Line(QString text) {
   for (QChar& c : text)
     if (c.unicode() < 0x20) c = u' ';
   text = text.trimmed();
-  if (text.size() > kMaxTcpMessage) text = text.left(kMaxTcpMessage) + QStringLiteral("...");
+  if (text.size() > kMaxTcpLogLine) text = text.left(kMaxTcpLogLine) + QStringLiteral("...");
   return text;
 }
 
@@ -194,8 +218,6 @@ void Tcp_Link::Stop_Winsock_listen() {
   relisten_.stop();
   queue_retry_.stop();
   queue_.clear();
-  pending_.clear();
-  skipping_ = false;
   server_.close();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
@@ -215,41 +237,34 @@ QString Tcp_Link::Local_IP() const {
 void Tcp_Link::On_Ready_Read() {
   if (!client_ || sender() != client_) return;
   const QByteArray data = client_->readAll();
-  QByteArray text;  // this arrival up to its last "%", "%" removed
+  QByteArray text;  // this arrival, "%" and rings removed
+  text.reserve(data.size());
   for (char c : data) {
     if (c == kRing) {
       if (Take_Token())
         queue_.push_back({Message::Ring, {}, {}});
       else
         ++dropped_.rings;
-    } else if (c == kTerminator) {
-      if (!skipping_) text += pending_;
-      pending_.clear();
-      skipping_ = false;
-    } else if (!skipping_) {
-      pending_.append(c);
-      if (pending_.size() > kMaxTcpMessage) {
-        // Refused on its own: what came before it is a text of its own, and
-        // what follows its "%" is read as usual.
-        if (!text.isEmpty()) Take_Text(text);
-        text.clear();
-        pending_.clear();
-        skipping_ = true;
-        ++dropped_.too_long;
-      }
+    } else if (c != kTerminator) {
+      text.append(c);
     }
   }
-  if (!text.isEmpty()) Take_Text(text);
+  Take_Text(text);
   Report_Dropped(false);
   Run_Queue();
   emit State_Changed();
 }
 
 void Tcp_Link::Take_Text(const QByteArray& bytes) {
-  const QString text = FromCp1252(bytes);
-  const QString line = Log_Line(text);
+  // Searched with the end of the texts before it that could begin a keyword,
+  // so a keyword split over two arrivals counts when its last byte arrives;
+  // whatever the rate limit does with this text, the next one is searched so.
+  const qsizetype kept = keyword_start_.size();
+  const QByteArray search = keyword_start_ + bytes;
+  const std::vector<Keyword> keywords = Keywords_In(search, kept);
+  keyword_start_ = Keyword_Start(search);
+  const QString line = Log_Line(FromCp1252(bytes));
   if (line.isEmpty()) return;  // white space between messages
-  const std::vector<Keyword> keywords = Keywords_In(text);
   const bool command =
       std::any_of(keywords.begin(), keywords.end(), [](Keyword k) { return k != Keyword::Ping; });
   // A start or abort is what the link is for: never lost to the limit.
@@ -260,7 +275,9 @@ void Tcp_Link::Take_Text(const QByteArray& bytes) {
       ++dropped_.pings;
     return;
   }
-  queue_.push_back({keywords.empty() ? Message::Unknown_Text : Message::Text, line, {}});
+  // A text that may be the beginning of a keyword is not called keyword-less.
+  const bool unknown = keywords.empty() && keyword_start_.isEmpty();
+  queue_.push_back({unknown ? Message::Unknown_Text : Message::Text, line, {}});
   for (const Keyword keyword : keywords) {
     switch (keyword) {
       case Keyword::Start:
@@ -274,12 +291,6 @@ void Tcp_Link::Take_Text(const QByteArray& bytes) {
         break;
     }
   }
-}
-
-void Tcp_Link::Take_Unfinished_Text() {
-  if (!skipping_ && !pending_.isEmpty()) Take_Text(pending_);
-  pending_.clear();
-  skipping_ = false;
 }
 
 bool Tcp_Link::Take_Token() {
@@ -304,27 +315,18 @@ void Tcp_Link::Report_Dropped(bool now) {
     return;
   }
   drop_report_.stop();
-  auto texts = [](int count) {
-    return QString::number(count) +
-           (count == 1 ? QStringLiteral(" text") : QStringLiteral(" texts"));
+  QStringList kinds;
+  auto kind = [&kinds](int count, const char* name) {
+    if (count > 0) kinds << QString::number(count) + u' ' + QLatin1String(name);
   };
-  QStringList parts;
-  if (dropped_.Too_Fast() > 0) {
-    QStringList kinds;
-    auto kind = [&kinds](int count, const char* name) {
-      if (count > 0) kinds << QString::number(count) + u' ' + QLatin1String(name);
-    };
-    kind(dropped_.pings, kPingKeyword);
-    kind(dropped_.rings, "ring");
-    kind(dropped_.other, "other text");
-    parts << texts(dropped_.Too_Fast()) + QStringLiteral(" dropped, sent too fast (") +
-                 kinds.join(QStringLiteral(", ")) + u')';
-  }
-  if (dropped_.too_long > 0)
-    parts << texts(dropped_.too_long) +
-                 QStringLiteral(" longer than %1 bytes refused").arg(kMaxTcpMessage);
-  const QString text = QStringLiteral("Start PC ") + client_peer_ + QStringLiteral(": ") +
-                       parts.join(QStringLiteral("; "));
+  kind(dropped_.pings, kPingKeyword);
+  kind(dropped_.rings, "ring");
+  kind(dropped_.other, "other text");
+  const int total = dropped_.Total();
+  const QString text =
+      QStringLiteral("Start PC ") + client_peer_ + QStringLiteral(": ") + QString::number(total) +
+      (total == 1 ? QStringLiteral(" text") : QStringLiteral(" texts")) +
+      QStringLiteral(" dropped, sent too fast (") + kinds.join(QStringLiteral(", ")) + u')';
   dropped_ = {};
   last_drop_report_ = tick;
   Log_Link(text);

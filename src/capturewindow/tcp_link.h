@@ -5,11 +5,13 @@
 // start PC that reconnects always gets in.
 //
 // Wire format: single-byte Windows-1252 text; every message ends with "%".
-// What arrives up to its last "%" is one received text: every "%" is removed
-// and the rest is searched for each keyword, so white space, line ends or
-// other words around a keyword never hide it. Bytes after the last "%" wait
-// for the next arrival (a keyword split over two reads still counts) or for
-// the connection's end. The ring character (0xA4) rings as soon as it arrives.
+// Each arrival (all the data pending when the socket is read) is one received
+// text, searched as soon as it is read, with or without a "%": every "%" is
+// removed and the rest is searched for each keyword, so white space, line ends
+// or other words around a keyword never hide it, nor does any amount of text
+// before it. The last bytes read that could begin a keyword are kept for the
+// next arrival, so a keyword split over two reads counts, once, when its last
+// byte arrives. The ring character (0xA4) rings as soon as it arrives.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -30,9 +32,8 @@ class QTcpSocket;
 namespace kv {
 
 inline constexpr quint16 kStartPcPort = 6002;
-// Longest text between two "%" the start PC can send; a longer one is refused
-// on its own (logged) and the texts after it are read as usual.
-inline constexpr int kMaxTcpMessage = 256;
+// A received text longer than this is logged shortened (with "...").
+inline constexpr int kMaxTcpLogLine = 256;
 // Received texts handled at once, and per second after that; the rest are
 // dropped and logged by kind. A text with a start or an abort is never
 // dropped: the limit falls on pings, rings and other text only.
@@ -119,12 +120,9 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Adopt(QTcpSocket* socket);
   void Drop_Client(const QString& why);
   void On_Ready_Read();
-  // One received text ("%" removed): its keywords queued in the order they
-  // stand, or the whole text dropped by the rate limit.
+  // One received text ("%" and rings removed): its keywords queued in the
+  // order they stand, or the whole text dropped by the rate limit.
   void Take_Text(const QByteArray& bytes);
-  // The client's text after its last "%", taken as a text when the client
-  // goes: its end completes it.
-  void Take_Unfinished_Text();
   void On_Client_Gone();
   void Client_Closed();
   // Forgets the client (aborting its socket or not); `how` ends the log line.
@@ -135,9 +133,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
     int pings = 0;
     int rings = 0;
     int other = 0;
-    int too_long = 0;
-    int Too_Fast() const { return pings + rings + other; }
-    int Total() const { return Too_Fast() + too_long; }
+    int Total() const { return pings + rings + other; }
   };
   void Report_Dropped(bool now);
   struct Message {
@@ -162,8 +158,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool any_peer_ = true;
   bool activated_ = false;
   bool listen_wanted_ = false;
-  QByteArray pending_;     // received after the last "%"
-  bool skipping_ = false;  // the text being received is too long: skipped to its "%"
+  QByteArray keyword_start_;  // the end of the texts read so far that could begin a keyword
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;

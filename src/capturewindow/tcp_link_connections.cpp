@@ -72,7 +72,6 @@ void Tcp_Link::Take_Connection(QTcpSocket* socket) {
     } else if (client_) {
       // The newest connection is the start PC's: one that reconnects always
       // gets in, and a peer holding a connection open keeps nobody out.
-      Take_Unfinished_Text();
       Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
     }
   }
@@ -102,8 +101,6 @@ void Tcp_Link::Adopt(QTcpSocket* socket) {
   client_ = socket;
   client_peer_ = Peer_Text(socket->peerAddress());
   socket->setParent(this);
-  pending_.clear();
-  skipping_ = false;
   Set_Keepalive(socket);
   connect(socket, &QTcpSocket::readyRead, this, &Tcp_Link::On_Ready_Read);
   connect(socket, &QTcpSocket::disconnected, this, &Tcp_Link::On_Client_Gone);
@@ -131,7 +128,6 @@ void Tcp_Link::On_Client_Gone() {
 }
 
 void Tcp_Link::Client_Closed() {
-  Take_Unfinished_Text();
   Release_Client(false, QStringLiteral(" closed by the start PC"));
   Run_Queue();
   if (listen_wanted_ && !server_.isListening()) relisten_.start();
@@ -141,8 +137,7 @@ void Tcp_Link::Release_Client(bool abort, const QString& how) {
   QTcpSocket* socket = client_;
   if (!socket) return;
   client_ = nullptr;
-  pending_.clear();
-  skipping_ = false;
+  keyword_start_.clear();
   Report_Dropped(true);
   socket->disconnect(this);
   if (abort) socket->abort();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/event_log.h"
@@ -173,84 +174,110 @@ TEST_F(TcpLinkTest, ConnectionsHeldOpenNeverKeepTheStartPcOut) {
   EXPECT_FALSE(Event_Log().contains("refused")) << Event_Log().toStdString();
 }
 
-// What the start PC writes, in arrivals of its own, and what the station does
-// with it. Each case runs on a new connection with heat A (ID 12) initiated
-// and not started.
+// 1 MB of random bytes with no "%" and no ring in it.
+QByteArray Random_Text() {
+  std::mt19937 random(7);
+  QByteArray bytes(1 << 20, Qt::Uninitialized);
+  for (char& c : bytes) {
+    c = static_cast<char>(random() & 0xFF);
+    if (c == '%' || c == '\xA4') c = 'x';
+  }
+  return bytes;
+}
+
+// What the start PC writes, each write an arrival of its own (read by the
+// station before the next), and what the station does with it. Each case runs
+// on a new connection with heat A (ID 12) initiated and not started.
 TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
   const QByteArray started = "15:38:49 Heat /12 /Started!%";
   const QByteArray aborted = "15:38:49 Heat /12 /Aborted!%";
   const QByteArray ack = "15:38:49 Ping ACK%";
+  const QString cut = QStringLiteral("...");  // ends a shortened log line
   struct Step {
     QByteArray send;
-    QByteArray reply;  // what comes back for it; empty: nothing
+    QByteArray reply;         // what comes back for it; empty: nothing
+    QStringList lines;        // what it adds to the From Start log
+    bool many_reads = false;  // so long it comes in several arrivals (lines not checked)
   };
   struct Case {
     const char* name;
     std::vector<Step> steps;
     QStringList calls;            // of the station
-    QStringList lines;            // added to the From Start log
     const char* event = nullptr;  // a line of the event log
-    bool close = false;           // the start PC closes after its steps
     bool rings = false;
   } cases[] = {
-      {"start", {{"Kavelund Start%", started}}, {"start 0 remote"}, {"Kavelund Start"}},
+      {"start", {{"Kavelund Start%", started, {"Kavelund Start"}}}, {"start 0 remote"}},
+      {"a start without %, then an abort without %",
+       {{"Kavelund Start", started, {"Kavelund Start"}},
+        {"Kavelund Abort", aborted, {"Kavelund Abort"}}},
+       {"start 0 remote", "abort 0"}},
       {"a % inside the keyword",
-       {{"Kav%elund Start%", started}},
-       {"start 0 remote"},
-       {"Kavelund Start"}},
+       {{"Kav%elund Start%", started, {"Kavelund Start"}}},
+       {"start 0 remote"}},
       {"a blank before the %",
-       {{"Kavelund Start %", started}},
-       {"start 0 remote"},
-       {"Kavelund Start"}},
+       {{"Kavelund Start %", started, {"Kavelund Start"}}},
+       {"start 0 remote"}},
       {"lower case",
-       {{"kavelund start%", ""}},
+       {{"kavelund start%", "", {"kavelund start"}}},
        {},
-       {"kavelund start"},
        " Start PC 127.0.0.1 sent a text without a keyword: kavelund start\r\n"},
       {"a keyword split over two arrivals",
-       {{"Kavelund St", ""}, {"art%", started}},
-       {"start 0 remote"},
-       {"Kavelund Start"}},
+       {{"Kavelund St", "", {"Kavelund St"}}, {"art", started, {"art"}}},
+       {"start 0 remote"}},
+      {"a keyword split at a %",
+       {{"Kav%elund St%", "", {"Kavelund St"}}, {"%a%rt%", started, {"art"}}},
+       {"start 0 remote"}},
+      {"a keyword split over three arrivals",
+       {{"Kavelund ", "", {"Kavelund"}}, {"St", "", {"St"}}, {"art%", started, {"art"}}},
+       {"start 0 remote"}},
+      {"a keyword whole in the arrival before acts once",
+       {{"Kavelund Start", started, {"Kavelund Start"}},
+        {"%Kavelund Abort%", aborted, {"Kavelund Abort"}},
+        {"Kavelund Ping", ack, {"Kavelund Ping"}},
+        {"g%", "", {"g"}}},
+       {"start 0 remote", "abort 0"}},
+      {"250 bytes, then a start in the next arrival",
+       {{QByteArray(250, 'x'), "", {QString(250, u'x')}},
+        {"Kavelund Start%", started, {"Kavelund Start"}},
+        {"Kavelund Abort%", aborted, {"Kavelund Abort"}}},
+       {"start 0 remote", "abort 0"}},
+      {"300 bytes and a start in one arrival",
+       {{QByteArray(300, 'A') + "Kavelund Start%", started, {QString(256, u'A') + cut}},
+        {"Kavelund Abort%", aborted, {"Kavelund Abort"}}},
+       {"start 0 remote", "abort 0"}},
+      {"an over-long text, its end and a start in one arrival",
+       {{QByteArray(300, 'x') + "%Kavelund Start%", started, {QString(256, u'x') + cut}}},
+       {"start 0 remote"}},
+      {"1 MB of random bytes, then a start",
+       {{Random_Text(), "", {}, true},
+        {"Kavelund Start%", started, {}},
+        {"Kavelund Abort%", aborted, {}}},
+       {"start 0 remote", "abort 0"}},
       {"line ends after each message",
-       {{"Kavelund Ping%\r\n", ack},
-        {"Kavelund Start%\r\n", started},
-        {"Kavelund Start%\r\n", "15:38:49 Heat A already started! (m1)#%"}},
-       {"start 0 remote", "start 0 remote"},
-       {"Kavelund Ping", "Kavelund Start", "Kavelund Start"}},
+       {{"Kavelund Ping%\r\n", ack, {"Kavelund Ping"}},
+        {"Kavelund Start%\r\n", started, {"Kavelund Start"}},
+        {"Kavelund Start%\r\n", "15:38:49 Heat A already started! (m1)#%", {"Kavelund Start"}}},
+       {"start 0 remote", "start 0 remote"}},
       {"two pings in one arrival",
-       {{"Kavelund Ping%Kavelund Ping%", ack}},
-       {},
-       {"Kavelund PingKavelund Ping"}},
-      {"a ping with more words", {{"Kavelund Ping please%", ack}}, {}, {"Kavelund Ping please"}},
-      {"a % inside the ping", {{"Kav%elund Ping%", ack}}, {}, {"Kavelund Ping"}},
+       {{"Kavelund Ping%Kavelund Ping%", ack, {"Kavelund PingKavelund Ping"}}},
+       {}},
+      {"a ping with more words", {{"Kavelund Ping please%", ack, {"Kavelund Ping please"}}}, {}},
+      {"a % inside the ping", {{"Kav%elund Ping%", ack, {"Kavelund Ping"}}}, {}},
       {"a text of 256 bytes",
-       {{QByteArray(243, ' ') + "Kavelund Ping%", ack}},
-       {},
-       {"Kavelund Ping"}},
-      {"a start after an over-long text in the same write",
-       {{QByteArray(300, 'x') + "%Kavelund Start%", started}},
-       {"start 0 remote"},
-       {"Kavelund Start"},
-       " Start PC 127.0.0.1: 1 text longer than 256 bytes refused\r\n"},
+       {{QByteArray(243, ' ') + "Kavelund Ping%", ack, {"Kavelund Ping"}}},
+       {}},
       {"start and abort in one arrival",
-       {{"Kavelund Start%Kavelund Abort%", started + aborted}},
-       {"start 0 remote", "abort 0"},
-       {"Kavelund StartKavelund Abort"}},
+       {{"Kavelund Start%Kavelund Abort%", started + aborted, {"Kavelund StartKavelund Abort"}}},
+       {"start 0 remote", "abort 0"}},
       {"a start after the abort is kept",
-       {{"Kavelund Start%Kavelund Abort%Kavelund Start%", started + aborted + started}},
-       {"start 0 remote", "abort 0", "start 0 remote"},
-       {"Kavelund StartKavelund AbortKavelund Start"}},
+       {{"Kavelund Start%Kavelund Abort%Kavelund Start%",
+         started + aborted + started,
+         {"Kavelund StartKavelund AbortKavelund Start"}}},
+       {"start 0 remote", "abort 0", "start 0 remote"}},
       {"a start repeated at once counts once",
-       {{"Kavelund Start%Kavelund Start%", started}},
-       {"start 0 remote"},
-       {"Kavelund StartKavelund Start"}},
-      {"an unfinished start when the start PC closes",
-       {{"Kavelund Start", ""}},
-       {"start 0 remote"},
-       {"Kavelund Start"},
-       nullptr,
-       true},
-      {"the ring alone", {{"\xA4", ""}}, {}, {QString(QChar(0xA4))}, nullptr, false, true},
+       {{"Kavelund Start%Kavelund Start%", started, {"Kavelund StartKavelund Start"}}},
+       {"start 0 remote"}},
+      {"the ring alone", {{"\xA4", "", {QString(QChar(0xA4))}}}, {}, nullptr, true},
   };
   QStringList lines;
   QObject::connect(&link, &kv::Tcp_Link::From_Start_Changed, [&] {
@@ -267,27 +294,48 @@ TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
     clock.tick += 10000;  // the rate limit full again; the time of day stays
     auto pc = Connected();
     QByteArray replies;
+    QStringList expected_lines;
+    bool check_lines = true;
     for (const Step& step : c.steps) {
       pc->Send(step.send);
       replies += step.reply;
-      if (step.reply.isEmpty())
-        kvtest::Let_Events_Run(30);  // read before the next step
-      else
-        EXPECT_TRUE(WaitUntil([&] { return pc->received.size() >= replies.size(); }));
+      expected_lines += step.lines;
+      if (step.many_reads) {
+        check_lines = false;
+        EXPECT_TRUE(WaitUntil([&] { return pc->socket.bytesToWrite() == 0; }));
+        kvtest::Let_Events_Run(30);
+        continue;
+      }
+      // Read when its reply and its log lines are there.
+      const qsizetype logged = lines.size() + step.lines.size();
+      EXPECT_TRUE(WaitUntil([&] {
+        return pc->received.size() >= replies.size() && (!check_lines || lines.size() >= logged);
+      }));
     }
-    if (c.close) pc->socket.disconnectFromHost();
-    WaitUntil(
-        [&] { return lines.size() >= c.lines.size() && station.calls.size() >= c.calls.size(); });
+    WaitUntil([&] { return station.calls.size() >= c.calls.size(); });
     kvtest::Let_Events_Run(30);
     EXPECT_EQ(pc->received, replies);
     EXPECT_EQ(station.calls, c.calls);
-    EXPECT_EQ(lines, c.lines);
+    if (check_lines) EXPECT_EQ(lines, expected_lines);
     if (c.event) EXPECT_TRUE(Event_Log().contains(c.event)) << Event_Log().toStdString();
     EXPECT_EQ(sounds.played.size(), c.rings ? 1u : 0u);
     pc->socket.disconnectFromHost();
     ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
   }
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The start counts from the moment its last byte is read, not from the text
+// that comes after it.
+TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
+  auto pc = Connected();
+  const uint32_t written = clock.tick;
+  pc->Send("Kavelund Start");
+  WaitUntil([&] { return !station.stamps.empty(); });
+  clock.Advance(5000);  // the start PC stays quiet
+  pc->Send("Kavelund Ping%");
+  EXPECT_EQ(pc->Replies(2), "15:38:49 Heat /12 /Started!%15:38:54 Ping ACK%");
+  EXPECT_EQ(station.stamps, std::vector<uint32_t>{written});
 }
 
 TEST_F(TcpLinkTest, ARefusedRemoteCommandIsAnsweredLoggedAndNeverModal) {
@@ -329,21 +377,15 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
   EXPECT_TRUE(
       Event_Log().contains("TCP connection from 127.0.0.1 refused: not an allowed start PC"));
 
-  // Text without an end is refused on its own; the start PC stays connected.
+  // Text without an end is logged shortened; the start PC stays connected and
+  // a start right after it counts.
   link.Set_Allowed_Peers({QHostAddress(QHostAddress::LocalHost)});
-  int notices = 0;
-  QObject::connect(&link, &kv::Tcp_Link::Notice, [&] { ++notices; });
   auto flood = Connected();
   flood->Send(QByteArray(100000, 'x'));
-  kvtest::Let_Events_Run(50);
+  ASSERT_TRUE(WaitUntil([&] { return !From_Start().isEmpty(); }));
+  EXPECT_EQ(From_Start().first(), QString(256, u'x') + QStringLiteral("..."));
+  EXPECT_EQ(flood->Ask("yKavelund Start%"), "15:38:49 Heat /12 /Started!%");
   EXPECT_TRUE(link.Connected());
-  EXPECT_EQ(notices, 1);
-  EXPECT_TRUE(From_Start().isEmpty());
-  flood->Send("yKavelund Start%");
-  kvtest::Let_Events_Run(50);
-  EXPECT_TRUE(flood->received.isEmpty()) << "the end of the over-long text is no start";
-  EXPECT_EQ(flood->Ask("Kavelund Start%"), "15:38:49 Heat /12 /Started!%");
-  EXPECT_EQ(From_Start(), QStringList{"Kavelund Start"});
 }
 
 // Each text its own arrival: written, and read by the station before the next.
