@@ -163,6 +163,8 @@ TEST_F(RestartProgram, TheCaptureWindowLoadedAgainShowsNoHeatOfBefore) {
     EXPECT_EQ(shown[i], initial[i]);
   }
   EXPECT_EQ(station.Active_Capture_Heat(), 0);
+  EXPECT_FALSE(capture.Remote().Remote_Frame()->isVisibleTo(&capture));
+  EXPECT_FALSE(capture.item_tcp->isChecked());
   // The finished heat is still the last one to replay.
   EXPECT_EQ(Active_Heat(0), heat + QStringLiteral(" finished"));
 }
