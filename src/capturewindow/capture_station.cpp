@@ -76,6 +76,15 @@ void Capture_Station::Set_Active_Heat_Start(int index) {
   });
 }
 
+void Capture_Station::Forget_Panels() {
+  End_Running_Segment();
+  m_Panels = {};
+  m_Active_Capture_Heat = kNoPanel;
+  m_Active_Start_Heat = 0;
+  for (int i = 0; i < kPanels; ++i) Changed(i);
+  emit Selections_Changed();
+}
+
 void Capture_Station::Set_Heat_ID(int index, const QString& id) {
   Edit(index).heat_id = id;
 }

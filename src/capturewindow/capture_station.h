@@ -71,6 +71,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   int Active_Start_Heat() const { return m_Active_Start_Heat; }
   // No panel is the active capture heat, so the next selection recolours all.
   void Clear_Selection() { m_Active_Capture_Heat = kNoPanel; }
+  // The capture window unloaded: a running segment ends (its header gets the
+  // counters), then every panel is as a new station has it, none selected.
+  // Nothing is written to the settings: a heat left started keeps its
+  // "started" value and is offered back at the window's next first
+  // activation, as after an abnormal end.
+  void Forget_Panels();
   // Makes the panel the active capture heat and the start heat; nothing
   // when it already is the active capture heat.
   void Set_Active_heat(int index);

@@ -71,6 +71,12 @@ void Fill(QWidget* w, const QColor& colour) {
   w->setAutoFillBackground(true);
 }
 
+// Back to the colours the widget takes from its panel.
+void Unfill(QWidget* w) {
+  w->setPalette(QPalette());
+  w->setAutoFillBackground(false);
+}
+
 QColor Name_Colour(kv::Heat_Name_Colour c) {
   switch (c) {
     case kv::Heat_Name_Colour::kRed:
@@ -385,7 +391,10 @@ void Form_capture_multi_file::Show_Panel(int index) {
   QFont start = c.Command_start->font();
   start.setItalic(p.start_written);
   c.Command_start->setFont(start);
-  if (p.finish_accepted) Fill(c.Command_Finish, QColor(0, 255, 0));
+  if (p.finish_accepted)
+    Fill(c.Command_Finish, QColor(0, 255, 0));
+  else if (c.Command_Finish->autoFillBackground())
+    Unfill(c.Command_Finish);
   if (c.Text_Heat_ID->text() != p.heat_id) c.Text_Heat_ID->setText(p.heat_id);
 }
 

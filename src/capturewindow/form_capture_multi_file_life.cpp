@@ -178,7 +178,13 @@ void Form_capture_multi_file::closeEvent(QCloseEvent* event) {
   // Desktop closes never get here (the close item is taken away); the
   // program's own unload always goes through.
   Form_QueryUnload();
+  // Unloaded ("Restart program"), the window keeps no heat of before: loaded
+  // again it shows empty panels, and its first activation offers a heat left
+  // started back, as after an abnormal end.
+  station_.Forget_Panels();
+  Show_Notice(QString());
   m_Loaded = false;
+  m_Activated_Once = false;
   event->accept();
 }
 

@@ -65,7 +65,10 @@ void Remote_Inputs::Bind_Indicator(QAbstractButton* command_phidget) {
 
 void Remote_Inputs::Unload() {
   timer_->Stop();
-  link_->Set_Activated(false);
+  if (frame_)
+    frame_->Deactivate();
+  else
+    link_->Set_Activated(false);
   remote_.reset();
   box_->Close();
 }

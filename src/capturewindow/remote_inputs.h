@@ -52,7 +52,7 @@ class Remote_Inputs : public QObject {
   void Bind_Status(QLabel* pc_time, QLabel* running_fps);
   // Command_phidget shows the box state in its colour and tool tip.
   void Bind_Indicator(QAbstractButton* command_phidget);
-  // Form_QueryUnload: timer off, link closed, box closed.
+  // Form_QueryUnload: timer off, link closed (its frame hidden), box closed.
   void Unload();
 
  private:

@@ -21,6 +21,9 @@ class Tcp_Remote_Frame : public QGroupBox {
 
   // "Activate tcp" (item_tcp) for the window's menu.
   QAction* Menu_Item() const { return item_tcp_; }
+  // The capture window's unload: the link closes, and the frame is hidden
+  // with its item unchecked, as the window's first load has them.
+  void Deactivate() { item_tcp_Click(false); }
   // Update_TCP_Status: the state text, while the link is activated.
   void Update_TCP_Status();
   // "From Start" and "To Start" side by side above "TCP Status" (false), or
