@@ -1,7 +1,9 @@
 // The marathon result file left by a previous run (or by a failing disk):
-// take it over, time and override competitors with texts of any script,
-// and find the saved file, loaded again, holding what the document held.
+// take it over, or set it aside byte for byte when it is no result file;
+// time and override competitors with texts of any script, and find the
+// saved file, loaded again, holding what the document held.
 #include <QDir>
+#include <QFile>
 #include <pugixml.hpp>
 #include <string>
 
@@ -62,9 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kvfuzz::Write(folder + QStringLiteral("/KavelundMarathon_Temp.xml"), data, size);
   const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 9));
   Marathon_Result_File file(folder);
-  if (file.Open(Hosts(), now).kind != Marathon_Result_File::Open_Outcome::Loaded) return 0;
-  // Entries under heat IDs and numbers made of the input's last bytes.
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const Marathon_Result_File::Open_Outcome opened = file.Open(Hosts(), now);
+  if (opened.kind == Marathon_Result_File::Open_Outcome::Failed)
+    kvfuzz::Fail("no result file could be started in a folder that takes files");
+  if (opened.kind == Marathon_Result_File::Open_Outcome::Created) {
+    QFile aside(opened.unreadable.set_aside);
+    if (!aside.open(QIODevice::ReadOnly) || aside.readAll() != bytes)
+      kvfuzz::Fail("a file that is not taken over is not kept as it was");
+  }
+  // Entries under heat IDs and numbers made of the input's last bytes.
   const QString text = QString::fromUtf8(bytes.right(16));
   Marathon_Result_File::Entry e;
   e.heat_id = text.left(4).isEmpty() ? QStringLiteral("X") : text.left(4);

@@ -182,6 +182,12 @@ void Save_Marathon_Files() {
   QFile temp(results.Temp_Path());
   if (!temp.open(QIODevice::ReadOnly)) std::exit(1);
   Save(QStringLiteral("marathon_results"), QStringLiteral("three_entries.xml"), temp.readAll());
+  // Parts out of their places: set aside, or taken over beside the placed ones.
+  Save(QStringLiteral("marathon_results"), QStringLiteral("heats_in_results.xml"),
+       "<race><raceinfo><lastfile>false</lastfile></raceinfo><results><heats/></results></race>");
+  Save(QStringLiteral("marathon_results"), QStringLiteral("stray_parts.xml"),
+       "<race><lastfile>x</lastfile><raceinfo><lastfile>false</lastfile></raceinfo>"
+       "<results><heats/><result id=\"X\"/></results><heats/><results/></race>");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/error_trap.h"
@@ -127,12 +128,17 @@ void Frm_Kavelund_Marathon_settime::showEvent(QShowEvent* event) {
   }
 }
 
-void Frm_Kavelund_Marathon_settime::Tell(const QString& text, int style) {
-  // A message of a hidden window would take the keys typed into another.
-  if (isVisible())
+void Frm_Kavelund_Marathon_settime::Tell(const QString& text, int style, bool at_once) {
+  if (isVisible()) {
     kv::MsgBox(text, style);
-  else
+  } else if (at_once) {
+    // What the operator must know now, wherever they look: from the event
+    // loop, not from inside the click or the frame that loaded the window.
+    QTimer::singleShot(0, this, [text, style] { kv::MsgBox(text, style); });
+  } else {
+    // A message of a hidden window would take the keys typed into another.
     untold_.push_back({text, style});
+  }
 }
 
 void Frm_Kavelund_Marathon_settime::Form_Load() {
@@ -151,25 +157,43 @@ void Frm_Kavelund_Marathon_settime::Load_Result_File() {
   Non_dependant::Remove_Close_Menu(this);
   const auto out = results_.Open(Hosts(), kv::SystemClock().Now());
   using Open = kvmar::Marathon_Result_File::Open_Outcome;
-  switch (out.kind) {
-    case Open::Loaded:
-      Tell(QStringLiteral("Loaded existing Marathon results file\r\n") +
-           QString::number(out.entries) + QStringLiteral(" Competitor entries"));
-      break;
-    case Open::Created:
-      Tell(QStringLiteral("Created a new Marathon result file"));
-      break;
-    case Open::Set_Aside:
-      Tell(QStringLiteral("The Marathon result file could not be read:\r\n%1.\r\nIt was moved "
-                          "to %2.\r\nCreated a new Marathon result file")
-               .arg(out.why, out.set_aside),
-           kv::vbExclamation);
-      break;
-    case Open::Failed:
-      Tell(QStringLiteral("No Marathon result file could be opened: ") + out.why, kv::vbCritical);
-      break;
+  if (out.kind == Open::Loaded) {
+    Tell(QStringLiteral("Loaded existing Marathon results file\r\n") +
+         QString::number(out.entries) + QStringLiteral(" Competitor entries"));
+  } else if (out.kind == Open::Created && out.unreadable.why.isEmpty() &&
+             out.path == results_.Temp_Path()) {
+    Tell(QStringLiteral("Created a new Marathon result file"));
+  } else {
+    QString text = Unreadable_Text(out.unreadable);
+    if (out.kind == Open::Created)
+      text += out.path == results_.Temp_Path()
+                  ? QStringLiteral("Created a new Marathon result file")
+                  : QStringLiteral("Created a new Marathon result file: ") + out.path;
+    else
+      text += QStringLiteral("No Marathon result file could be written: %1.\r\n%2")
+                  .arg(out.why, Kept_Text());
+    Tell(text, out.kind == Open::Created ? kv::vbExclamation : kv::vbCritical, true);
   }
   Update_Num_Entries();
+}
+
+QString Frm_Kavelund_Marathon_settime::Unreadable_Text(
+    const kvmar::Marathon_Result_File::Unreadable& u) {
+  if (u.why.isEmpty()) return {};
+  QString text =
+      QStringLiteral("The Marathon result file could not be read:\r\n%1.\r\n").arg(u.why);
+  if (!u.set_aside.isEmpty())
+    text += QStringLiteral("It was moved to %1.\r\n").arg(u.set_aside);
+  else if (!u.not_moved.isEmpty())
+    text += QStringLiteral("It is left as it is: %1.\r\n").arg(u.not_moved);
+  return text;
+}
+
+QString Frm_Kavelund_Marathon_settime::Kept_Text() const {
+  return QStringLiteral(
+             "Times set are kept in memory only (%1 so far), not in a file, until a result file "
+             "can be written; each Set time tries again.")
+      .arg(results_.Entries());
 }
 
 void Frm_Kavelund_Marathon_settime::Form_QueryUnload() {
@@ -285,8 +309,23 @@ void Frm_Kavelund_Marathon_settime::Set_Time() {
           QStringLiteral("The time of competitor %1 was not saved: %2").arg(e.competitor, out.why),
           kv::vbCritical);
       return;
+    case Set::Kept:
+      Update_Num_Entries();
+      kv::MsgBox(QStringLiteral("The time of competitor %1 was not saved in a file: %2.\r\n%3")
+                     .arg(e.competitor, out.why, Kept_Text()),
+                 kv::vbCritical);
+      return;
     case Set::Added:
       Update_Num_Entries();
+      // The first file written after times were kept in memory.
+      if (!out.new_file.isEmpty())
+        kv::MsgBox(Unreadable_Text(out.unreadable) +
+                       QStringLiteral("The time of competitor %1 was saved, with the times kept "
+                                      "in memory before it (%2), in %3")
+                           .arg(e.competitor)
+                           .arg(results_.Entries() - 1)
+                           .arg(out.new_file),
+                   kv::vbExclamation);
       return;
   }
 }
@@ -300,11 +339,26 @@ void Frm_Kavelund_Marathon_settime::Command_close_Click() {
   kv::Trap(Loc("Command_close_Click"), [this] {
     const auto out = results_.Close(Hosts(), kv::SystemClock().Now());
     Update_Num_Entries();
-    if (!out.closed) {
-      kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why, kv::vbCritical);
+    if (out.nothing_to_close) {
+      kv::MsgBox(
+          QStringLiteral("There is no result file to close") +
+              (out.why.isEmpty() ? QString()
+                                 : QStringLiteral(": no result file could be written: ") + out.why),
+          kv::vbExclamation);
       return;
     }
-    if (!out.why.isEmpty()) kv::MsgBox(out.why, kv::vbCritical);
+    const bool no_file = results_.File_Path().isEmpty();
+    if (!out.closed) {
+      kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why +
+                     (no_file ? QStringLiteral(".\r\n") + Kept_Text() : QString()),
+                 kv::vbCritical);
+      return;
+    }
+    if (!out.why.isEmpty())
+      kv::MsgBox(out.why + (no_file ? QStringLiteral(".\r\n") + Kept_Text() : QString()),
+                 kv::vbCritical);
+    else if (results_.File_Path() != results_.Temp_Path())
+      kv::MsgBox(QStringLiteral("New times go into ") + results_.File_Path(), kv::vbExclamation);
     kv::MsgBox(QStringLiteral("The result file is now closed"));
   });
 }

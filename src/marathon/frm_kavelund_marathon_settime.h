@@ -87,8 +87,13 @@ class Frm_Kavelund_Marathon_settime : public QWidget {
   void Build();
   void Load_Result_File();
   void Set_Time();
-  // A message box, or, while the window is hidden, one when it shows.
-  void Tell(const QString& text, int style = 0);
+  // A message box, or, while the window is hidden, one when it shows
+  // (at_once: one from the event loop).
+  void Tell(const QString& text, int style = 0, bool at_once = false);
+  // What the operator reads of a file that does not load; empty: none.
+  static QString Unreadable_Text(const kvmar::Marathon_Result_File::Unreadable& u);
+  // The times kept in memory while no result file can be written.
+  QString Kept_Text() const;
   kvmar::Marathon_Result_File::Hosts Hosts() const;
   // What is on screen now, as an entry.
   kvmar::Marathon_Result_File::Entry Entry_On_Screen() const;

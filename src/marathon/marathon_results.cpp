@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/atomic_file.h"
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/vb.h"
 #include "marathon/start_time.h"
@@ -18,6 +20,22 @@ QString Comment_Text() {
          kCompileDate;
 }
 
+// A folder that grants write permission to nobody keeps its files where
+// they are, for root too, as the saves hold it for a read-only file.
+QString Move_File(const QString& from, const QString& to) {
+  const QString folder = QFileInfo(to).absolutePath();
+  if (kv::IsReadOnlyFile(folder)) return QStringLiteral("the folder %1 is read-only").arg(folder);
+  QFile file(from);
+  if (!file.rename(to)) return file.errorString();
+  if (QFileInfo::exists(from) || !QFileInfo::exists(to))
+    return QStringLiteral("the file is not where it was moved to");
+  return {};
+}
+
+void Log(const QString& text) {
+  Module_eventlog::Log_Event(QStringLiteral(" Marathon result file ") + text);
+}
+
 }  // namespace
 
 QString Without_Leading_Blanks(const QString& label) {
@@ -27,7 +45,9 @@ QString Without_Leading_Blanks(const QString& label) {
 }
 
 Marathon_Result_File::Marathon_Result_File(QString data_folder)
-    : folder_(std::move(data_folder)), doc_(std::make_unique<Class_Kavelund_result_XML>()) {}
+    : folder_(std::move(data_folder)),
+      mover_(Move_File),
+      doc_(std::make_unique<Class_Kavelund_result_XML>()) {}
 
 Marathon_Result_File::~Marathon_Result_File() = default;
 
@@ -42,49 +62,85 @@ QString Marathon_Result_File::Unique_Path(const QString& stem, const QString& su
   return path;
 }
 
-bool Marathon_Result_File::Initialize(const Hosts& hosts, QString* why) {
+void Marathon_Result_File::Initialize(const Hosts& hosts) {
   // A fresh object: one that failed to load a file refuses to write over it.
   doc_ = std::make_unique<Class_Kavelund_result_XML>();
   Class_Kavelund_result_XML& d = *doc_;
   d.Initialize_DOM();
-  d.XML_Filename(Temp_Path());
   d.Capture_Host(hosts.capture_host);
   d.Backoffice_Host(hosts.backoffice_host);
   d.EventName(hosts.event);
   d.RaceType(QStringLiteral("marathon"));
   d.Set_Comment(Comment_Text());
-  if (d.Serialize()) return true;
-  if (why) *why = d.Last_Error();
-  return false;
+  path_.clear();
+}
+
+bool Marathon_Result_File::Write_New_File(Unreadable* met, QString* why) {
+  const QString temp = Temp_Path();
+  if (!unreadable_.isEmpty() && QFileInfo::exists(temp)) {
+    met->why = unreadable_;
+    // Kept for whoever can mend it; the timing goes on in a new file.
+    const QString aside = Unique_Path(QStringLiteral("KavelundMarathon_Temp_unreadable_") + stamp_,
+                                      QStringLiteral(".xml"));
+    if (const QString not_moved = mover_(temp, aside); not_moved.isEmpty()) {
+      Log(QStringLiteral("set aside: %1; it was moved to %2").arg(unreadable_, aside));
+      met->set_aside = aside;
+      unreadable_.clear();
+      left_logged_ = false;
+    } else {
+      met->not_moved = QStringLiteral("it could not be moved to %1: %2").arg(aside, not_moved);
+      if (!left_logged_)
+        Log(QStringLiteral("left as it is: %1; %2").arg(unreadable_, met->not_moved));
+      left_logged_ = true;
+    }
+  }
+  // Never written over: the file there that does not load, nor one come since.
+  const QString path =
+      QFileInfo::exists(temp)
+          ? Unique_Path(QStringLiteral("KavelundMarathon_Temp_") + stamp_, QStringLiteral(".xml"))
+          : temp;
+  doc_->XML_Filename(path);
+  if (!doc_->Serialize()) {
+    doc_->XML_Filename({});
+    if (no_file_why_.isEmpty())
+      Log(QStringLiteral("not written: %1; the times set are kept in memory until one can be")
+              .arg(doc_->Last_Error()));
+    no_file_why_ = *why = doc_->Last_Error();
+    return false;
+  }
+  path_ = path;
+  no_file_why_.clear();
+  if (path == temp)
+    unreadable_.clear();  // the file there is this one now
+  else
+    Log(QStringLiteral("started under a name of its own: %1").arg(path));
+  return true;
 }
 
 Marathon_Result_File::Open_Outcome Marathon_Result_File::Open(const Hosts& hosts,
                                                               const QDateTime& now) {
   Open_Outcome out;
+  stamp_ = now.toString(QStringLiteral("yyMMddHHmmss"));
+  unreadable_.clear();
+  left_logged_ = false;
+  no_file_why_.clear();
   const QString temp = Temp_Path();
   if (QFileInfo::exists(temp)) {
     if (doc_->Load_Existing_XML(temp)) {
       doc_->XML_Filename(temp);
+      path_ = temp;
       out.kind = Open_Outcome::Loaded;
+      out.path = temp;
       out.entries = Entries();
       return out;
     }
-    out.why = doc_->Last_Error();
-    // Kept for whoever can mend it; the timing goes on in a new file.
-    out.set_aside = Unique_Path(QStringLiteral("KavelundMarathon_Temp_unreadable_") +
-                                    now.toString(QStringLiteral("yyMMddHHmmss")),
-                                QStringLiteral(".xml"));
-    if (!QFile::rename(temp, out.set_aside)) {
-      out.why = QStringLiteral("%1 does not load (%2) and could not be moved to %3")
-                    .arg(temp, out.why, out.set_aside);
-      out.set_aside.clear();
-      return out;
-    }
-    out.kind = Open_Outcome::Set_Aside;
-  } else {
-    out.kind = Open_Outcome::Created;
+    unreadable_ = doc_->Last_Error();
   }
-  if (!Initialize(hosts, &out.why)) out.kind = Open_Outcome::Failed;
+  Initialize(hosts);
+  if (Write_New_File(&out.unreadable, &out.why)) {
+    out.kind = Open_Outcome::Created;
+    out.path = path_;
+  }
   return out;
 }
 
@@ -123,26 +179,39 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
     out.kind = Set_Outcome::Duplicate;
     return out;
   }
+  const QString elapsed = Without_Leading_Blanks(e.elapsed);
   doc_->Create_Heat_node(e.heat_id, e.heat_name, Without_Leading_Blanks(e.start));
   doc_->Create_Result_Node(e.heat_id);
-  doc_->Create_Competitor_Node(e.heat_id, e.competitor, Without_Leading_Blanks(e.elapsed), {}, {},
-                               e.video_file, e.video_frame);
-  if (!doc_->Serialize()) {
+  doc_->Create_Competitor_Node(e.heat_id, e.competitor, elapsed, {}, {}, e.video_file,
+                               e.video_frame);
+  if (path_.isEmpty()) {
+    if (Write_New_File(&out.unreadable, &out.why)) {
+      out.kind = Set_Outcome::Added;
+      out.new_file = path_;
+    } else {
+      // Held until a file can be written, and in the event log meanwhile.
+      out.kind = Set_Outcome::Kept;
+      Log(QStringLiteral("not written; time kept in memory: heat %1, competitor %2, %3, %4 "
+                         "frame %5")
+              .arg(e.heat_id, e.competitor, elapsed, e.video_file, e.video_frame));
+    }
+  } else if (!doc_->Serialize()) {
     out.kind = Set_Outcome::Failed;
     out.why = doc_->Last_Error();
     // The entry goes with its save: the document takes back what the file holds.
     auto on_disk = std::make_unique<Class_Kavelund_result_XML>();
-    if (on_disk->Load_Existing_XML(Temp_Path())) {
-      on_disk->XML_Filename(Temp_Path());
+    if (on_disk->Load_Existing_XML(path_)) {
+      on_disk->XML_Filename(path_);
       doc_ = std::move(on_disk);
     }
     return out;
+  } else {
+    out.kind = Set_Outcome::Added;
   }
   stored_once_ = true;
   last_stored_tick_ = tick;
   last_heat_ = e.heat_id;
   last_competitor_ = e.competitor;
-  out.kind = Set_Outcome::Added;
   return out;
 }
 
@@ -158,6 +227,16 @@ Marathon_Result_File::Override_Outcome Marathon_Result_File::Override(const Entr
 Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hosts,
                                                                 const QDateTime& now) {
   Close_Outcome out;
+  if (path_.isEmpty()) {
+    Unreadable met;
+    if (Entries() == 0) {
+      out.nothing_to_close = true;
+      out.why = no_file_why_;
+      return out;
+    }
+    // The times kept are written first; that file is the one closed.
+    if (!Write_New_File(&met, &out.why)) return out;
+  }
   doc_->lastFile(QStringLiteral("true"));
   if (!doc_->Serialize()) {
     out.why = doc_->Last_Error();
@@ -167,12 +246,9 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
   out.closed_path =
       Unique_Path(QStringLiteral("MarathonResults") + now.toString(QStringLiteral("yyMMddHHmmss")),
                   QStringLiteral(" .xml"));
-  const QString temp = Temp_Path();
-  QFile file(temp);
-  if (!file.rename(out.closed_path) || QFileInfo::exists(temp) ||
-      !QFileInfo::exists(out.closed_path)) {
-    out.why = QStringLiteral("%1 could not be moved to %2: %3")
-                  .arg(temp, out.closed_path, file.errorString());
+  if (const QString not_moved = mover_(path_, out.closed_path); !not_moved.isEmpty()) {
+    out.why =
+        QStringLiteral("%1 could not be moved to %2: %3").arg(path_, out.closed_path, not_moved);
     // The file stays open for more entries.
     doc_->lastFile(QStringLiteral("false"));
     doc_->Serialize();
@@ -181,8 +257,12 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
   }
   out.closed = true;
   stored_once_ = false;
-  if (!Initialize(hosts, &out.why))
-    out.why = QStringLiteral("No new result file could be started: ") + out.why;
+  stamp_ = now.toString(QStringLiteral("yyMMddHHmmss"));
+  Initialize(hosts);
+  Unreadable met;
+  QString why;
+  if (!Write_New_File(&met, &why))
+    out.why = QStringLiteral("No new result file could be started: ") + why;
   return out;
 }
 

@@ -5,9 +5,15 @@
 // to "MarathonResults<YYMMDDHHMMSS> .xml" and starts a new, empty one, so
 // there is always exactly one open file. A file left by the previous run is
 // taken over.
+//
+// A file there that does not load is moved away, never written over. When it
+// cannot be moved, the new file takes a name of its own. When no file can be
+// written at all, the times set are kept in memory, and written with the next
+// one once a file can be; the event log names every file concerned.
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "results/result_xml.h"
@@ -26,6 +32,10 @@ class Marathon_Result_File {
     QString event;
   };
 
+  // Moves a file: empty, or why it was not moved. A test puts in one that
+  // fails as an immutable file does.
+  using Mover = std::function<QString(const QString& from, const QString& to)>;
+
   explicit Marathon_Result_File(QString data_folder);
   ~Marathon_Result_File();
 
@@ -34,18 +44,30 @@ class Marathon_Result_File {
   const QString& Folder() const { return folder_; }
 
   QString Temp_Path() const;
+  // The open file: Temp_Path, or a name of its own while a file that does
+  // not load holds that one; empty while no file could be written.
+  const QString& File_Path() const { return path_; }
   Class_Kavelund_result_XML& Document() { return *doc_; }
+  // Entries of the document, those kept in memory included.
   int32_t Entries() const { return doc_->Count_Competitor_Nodes(); }
+  void Move_With(Mover mover) { mover_ = std::move(mover); }
 
+  // What starting a file met: the file at Temp_Path that does not load
+  // (why), where it was moved or why it could not be.
+  struct Unreadable {
+    QString why;
+    QString set_aside;
+    QString not_moved;
+  };
   struct Open_Outcome {
     enum Kind {
-      Loaded,     // the previous run's file, with its entries
-      Created,    // no file was there: a new one
-      Set_Aside,  // the file there did not load: moved to `set_aside`, a new one made
-      Failed      // no file could be made (why)
+      Loaded,   // the previous run's file, with its entries
+      Created,  // a new file at `path`
+      Failed    // no file could be written (why): times set are kept in memory
     } kind = Failed;
     int32_t entries = 0;
-    QString set_aside;
+    QString path;
+    Unreadable unreadable;
     QString why;
   };
   Open_Outcome Open(const Hosts& hosts, const QDateTime& now);
@@ -70,10 +92,15 @@ class Marathon_Result_File {
       No_Frame,       // no frame of a recording on screen
       Duplicate,      // the competitor has an entry in this heat already
       Added,
-      Failed  // not saved (why); the entry is not kept
+      Kept,   // no file could be written (why): kept in memory with the others
+      Failed  // not saved in the open file (why); the entry is not kept
     } kind = Failed;
     QString previous_file;
     int32_t previous_frame = 0;
+    // Added: the file the entry started, with the times kept before it, when
+    // there was none; what that start met.
+    QString new_file;
+    Unreadable unreadable;
     QString why;
   };
   // "Set time" at the millisecond tick.
@@ -84,20 +111,34 @@ class Marathon_Result_File {
   enum class Override_Outcome { Saved, No_Frame, Failed };
   Override_Outcome Override(const Entry& entry);
 
+  // Without an open file there is nothing to close (why) unless times are
+  // kept: they are written first, and that file is closed.
   struct Close_Outcome {
     bool closed = false;
+    bool nothing_to_close = false;
     QString closed_path;
     QString why;
   };
   Close_Outcome Close(const Hosts& hosts, const QDateTime& now);
 
  private:
-  bool Initialize(const Hosts& hosts, QString* why);
+  // A new document, in memory until Write_New_File.
+  void Initialize(const Hosts& hosts);
+  // Writes the document to a new open file: Temp_Path, after moving away the
+  // file there that does not load, or a name of its own while that file
+  // stays. False (why) when nothing could be written.
+  bool Write_New_File(Unreadable* met, QString* why);
   // A file name in the data folder not taken yet: stem, then "_2", "_3"...
   QString Unique_Path(const QString& stem, const QString& suffix) const;
 
   QString folder_;
+  Mover mover_;
   std::unique_ptr<Class_Kavelund_result_XML> doc_;
+  QString path_;
+  QString stamp_;             // yyMMddHHmmss of the opening or last closing, for new names
+  QString unreadable_;        // why the file left at Temp_Path does not load; empty: none
+  bool left_logged_ = false;  // the event log told that file stays
+  QString no_file_why_;       // why the last new file could not be written
   bool stored_once_ = false;
   uint32_t last_stored_tick_ = 0;
   QString last_heat_;

@@ -29,8 +29,21 @@ pugi::xml_node Select(const pugi::xml_document& doc, const char* xpath, const QS
   return query.evaluate_node(doc).node();
 }
 
+// The parts of a result file where its layout puts them: a part elsewhere
+// is no part of the file's race.
+constexpr const char* kHeats = "/race/heats";
+constexpr const char* kResults = "/race/results";
+constexpr const char* kHeat = "/race/heats/heat[@id=$heat]";
+constexpr const char* kResult = "/race/results/result[@id=$heat]";
+constexpr const char* kCompetitor = "/race/results/result[@id=$heat]/competitor[@nbr=$nbr]";
+constexpr const char* kCompetitors = "/race/results/result/competitor";
+
+std::string Raceinfo(const char* element) {
+  return std::string("/race/raceinfo/") + element;
+}
+
 pugi::xml_node Competitor(const pugi::xml_document& doc, const QString& heat, const QString& nbr) {
-  return Select(doc, "//result[@id=$heat]/competitor[@nbr=$nbr]", heat, nbr);
+  return Select(doc, kCompetitor, heat, nbr);
 }
 
 // Values keep their line ends, and an element holding only blanks (an
@@ -39,14 +52,20 @@ constexpr unsigned kLoadFlags = (pugi::parse_default | pugi::parse_declaration |
                                  pugi::parse_comments | pugi::parse_ws_pcdata_single) &
                                 ~pugi::parse_eol;
 
-// The elements every entry and the closing need; a file without one of them
-// is no result file to carry on with.
+// The elements every entry and the closing need, where the layout puts
+// them; a file without one of them there is no result file to carry on with.
 QString Missing_Part(const pugi::xml_document& doc) {
-  for (const char* part : {"heats", "results", "lastfile"}) {
-    const std::string xpath = std::string("//") + part;
-    if (!Select(doc, xpath.c_str()))
-      return QStringLiteral("it has no <%1> element").arg(QString::fromLatin1(part));
-  }
+  const struct {
+    std::string xpath;
+    const char* what;
+  } parts[] = {
+      {kHeats, "<heats> in <race>"},
+      {kResults, "<results> in <race>"},
+      {Raceinfo("lastfile"), "<lastfile> in <raceinfo>"},
+  };
+  for (const auto& part : parts)
+    if (!Select(doc, part.xpath.c_str()))
+      return QStringLiteral("it has no %1").arg(QString::fromLatin1(part.what));
   return {};
 }
 
@@ -140,6 +159,10 @@ bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
   if (m_Unloadable.contains(target))
     return Fail(QStringLiteral("%1 could not be loaded, so it is not written over").arg(target));
   if (kv::IsReadOnlyFile(target)) return Fail(QStringLiteral("%1 is read-only").arg(target));
+  // A folder that grants write permission to nobody is read-only for root
+  // too, as such a file is.
+  if (const QString folder = QFileInfo(target).absolutePath(); kv::IsReadOnlyFile(folder))
+    return Fail(QStringLiteral("the folder %1 is read-only").arg(folder));
   QString error;
   if (!kv::AtomicWriteKeepingBackup(target, kv::XmlText(doc).toUtf8(), &error)) return Fail(error);
   m_Last_Error.clear();
@@ -163,8 +186,7 @@ QString Class_Kavelund_result_XML::XML() const {
 }
 
 void Class_Kavelund_result_XML::Set_Element_Text(const char* element, const QString& v) {
-  const std::string xpath = std::string("//") + element;
-  kv::SetNodeText(Required(Select(m_Doc, xpath.c_str()), element), v);
+  kv::SetNodeText(Required(Select(m_Doc, Raceinfo(element).c_str()), element), v);
 }
 
 void Class_Kavelund_result_XML::Capture_Host(const QString& v) {
@@ -194,8 +216,8 @@ void Class_Kavelund_result_XML::EventName(const QString& v) {
 
 void Class_Kavelund_result_XML::Create_Heat_node(const QString& heat_id, const QString& heat_name,
                                                  const QString& start_time) {
-  if (Select(m_Doc, "//heat[@id=$heat]", heat_id)) return;
-  pugi::xml_node heats = Required(Select(m_Doc, "//heats"), "heats");
+  if (Select(m_Doc, kHeat, heat_id)) return;
+  pugi::xml_node heats = Required(Select(m_Doc, kHeats), "heats");
   pugi::xml_node heat = heats.append_child("heat");
   heat.append_attribute("id").set_value(Utf8(heat_id).c_str());
   heat.append_attribute("name").set_value(Utf8(heat_name).c_str());
@@ -204,15 +226,15 @@ void Class_Kavelund_result_XML::Create_Heat_node(const QString& heat_id, const Q
 }
 
 void Class_Kavelund_result_XML::Create_Result_Node(const QString& heat_id) {
-  if (Select(m_Doc, "//result[@id=$heat]", heat_id)) return;
-  pugi::xml_node results = Required(Select(m_Doc, "//results"), "results");
+  if (Select(m_Doc, kResult, heat_id)) return;
+  pugi::xml_node results = Required(Select(m_Doc, kResults), "results");
   results.append_child("result").append_attribute("id").set_value(Utf8(heat_id).c_str());
 }
 
 void Class_Kavelund_result_XML::Append_Entry(const QString& heat_id, const char* element,
                                              const QString& nbr, Children always,
                                              Children when_given) {
-  pugi::xml_node result = Required(Select(m_Doc, "//result[@id=$heat]", heat_id), "result");
+  pugi::xml_node result = Required(Select(m_Doc, kResult, heat_id), "result");
   Line_Break(result);
   pugi::xml_node entry = result.append_child(element);
   entry.append_attribute("nbr").set_value(Utf8(nbr).c_str());
@@ -248,7 +270,7 @@ void Class_Kavelund_result_XML::xCreate_Participant_Node(
 }
 
 int32_t Class_Kavelund_result_XML::Count_Competitor_Nodes() const {
-  return static_cast<int32_t>(m_Doc.select_nodes("//competitor").size());
+  return static_cast<int32_t>(m_Doc.select_nodes(kCompetitors).size());
 }
 
 bool Class_Kavelund_result_XML::Has_Competitor(const QString& heat_id, const QString& nbr) const {

@@ -28,20 +28,22 @@ class Class_Kavelund_result_XML {
   void Initialize_DOM();
   // The document becomes the file's content; line breaks between elements
   // are not kept, and the declaration names UTF-8, which the saves write.
-  // False when the file is missing, does not load or lacks "heats",
-  // "results" or "lastfile" (the document is then empty; Last_Error tells
-  // why).
+  // False when the file is missing, does not load or lacks "heats" or
+  // "results" in "race", or "lastfile" in "raceinfo" (the document is then
+  // empty; Last_Error tells why). Entries and texts go to those places only.
   bool Load_Existing_XML(const QString& path);
   void XML_Filename(const QString& path) { m_File_Name = path; }
   QString XML_Filename() const { return m_File_Name; }
   // Saves the document to the file name. False (with Last_Error) when it was
-  // not saved; the file then holds what it held.
+  // not saved, a read-only file or folder included; the file then holds what
+  // it held.
   bool Serialize();
   // The document as text, as Serialize writes it.
   QString XML() const;
   QString Last_Error() const { return m_Last_Error; }
 
-  // Texts of the "raceinfo" elements. Raise 91 when the element is missing.
+  // Texts of the elements of "raceinfo". Raise 91 when the element is
+  // missing there.
   void Capture_Host(const QString& v);
   void Video_Initiated(const QString& v);
   void Heat_Started(const QString& v);

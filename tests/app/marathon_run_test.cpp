@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
@@ -139,6 +140,30 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
                        "</elapsed_time><video_file>" +
                        heat.toUtf8() + "</video_file><video_frame>0003</video_frame>"))
       << results.toStdString();
+}
+
+// Opening the registration window, as at the capture station, chooses its
+// first heat and so loads the hidden set-time window: a result file it sets
+// aside is told at once and in the event log, with both files named.
+TEST_F(MarathonRun, AResultFileSetAsideBehindAHiddenSetTimeWindowIsToldAtOnceAndLogged) {
+  QDir().mkpath(data.Folder());
+  const QString temp = data.File(QStringLiteral("KavelundMarathon_Temp.xml"));
+  Write_File(temp, "<race><raceinfo><lastfile>false</lastfile></raceinfo><results/></race>");
+  ASSERT_TRUE(Registration_Opened());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Set_Time().Loaded_Full());
+  EXPECT_FALSE(Set_Time().isVisible());
+  const QString aside =
+      data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"));
+  EXPECT_TRUE(dialogs.Shown(QStringLiteral("The Marathon result file could not be read:\r\n") +
+                            temp +
+                            QStringLiteral(" could not be loaded: it has no <heats> in "
+                                           "<race>.\r\nIt was moved to ") +
+                            aside + QStringLiteral(".\r\nCreated a new Marathon result file")))
+      << dialogs.Last().toStdString();
+  const QString log = QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")));
+  EXPECT_TRUE(log.contains(temp + QStringLiteral(" could not be loaded")) && log.contains(aside))
+      << log.toStdString();
 }
 
 // One colour all over: no frame in it.

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <pugixml.hpp>
 
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "support/fakes.h"
 #include "support/file_bytes.h"
+#include "support/temp_data_folder.h"
 
 namespace {
 
@@ -42,7 +45,16 @@ class MarathonResults : public ::testing::Test {
   QStringList Closed_Files() const {
     return QDir(Folder()).entryList({QStringLiteral("MarathonResults*")}, QDir::Files, QDir::Name);
   }
+  QString Event_Log() const {
+    return QString::fromLatin1(data_.Read(QString::fromLatin1(kv::kEventLogName)));
+  }
+  // The result folder grants write permission to nobody: read-only for root too.
+  void Folder_Read_Only(bool read_only) {
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(Folder(), read_only ? rx : rx | QFileDevice::WriteOwner);
+  }
 
+  kvtest::TempDataFolder data_;  // the event log's
   kvtest::FakeClock clock_;
   kvtest::FakeDialogs dialogs_;
   QTemporaryDir dir_;
@@ -199,41 +211,155 @@ TEST_F(MarathonResults, ThePreviousRunsFileIsTakenOverAndAnUnreadableOneSetAside
   kvtest::Write_File(Temp(), "<race><raceinfo>");
   Marathon_Result_File third(Folder());
   out = third.Open(Hosts(), clock_.now);
-  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Set_Aside);
-  EXPECT_EQ(out.set_aside,
-            Folder() + QStringLiteral("/KavelundMarathon_Temp_unreadable_200818153849.xml"));
-  EXPECT_EQ(kvtest::File_Bytes(out.set_aside), QByteArray("<race><raceinfo>"));
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Created);
+  EXPECT_TRUE(out.unreadable.why.contains(QStringLiteral("could not be loaded")));
+  const QString aside =
+      Folder() + QStringLiteral("/KavelundMarathon_Temp_unreadable_200818153849.xml");
+  EXPECT_EQ(out.unreadable.set_aside, aside);
+  EXPECT_EQ(kvtest::File_Bytes(aside), QByteArray("<race><raceinfo>"));
+  // The event log names both files.
+  EXPECT_TRUE(Event_Log().contains(Temp() + QStringLiteral(" could not be loaded")) &&
+              Event_Log().contains(QStringLiteral("moved to ") + aside))
+      << Event_Log().toStdString();
   EXPECT_EQ(third.Entries(), 0);
   EXPECT_EQ(third.Set_Time(Entry("17"), 90000).kind, Set::Added);
   EXPECT_TRUE(Temp_Bytes().contains("nbr=\"17\""));
 }
 
-TEST_F(MarathonResults, AFileWithoutItsPartsIsSetAsideLikeOneThatDoesNotParse) {
+// The parts a result file needs, where its layout puts them: a file without
+// one of them there is set aside; one with them there is taken over, and its
+// entries and its closing go to those places.
+TEST_F(MarathonResults, AFileIsTakenOverOnlyWithItsPartsWhereTheLayoutPutsThem) {
   const QByteArray without_heats = kvtest::File_Bytes(QStringLiteral(
       KV_TEST_SOURCE_DIR "/marathon/fixtures/KavelundMarathon_Temp_without_heats.xml"));
   ASSERT_FALSE(without_heats.isEmpty());
   const struct {
+    const char* what;
     QByteArray bytes;
-    const char* missing;
+    const char* missing;  // nullptr: taken over
   } cases[] = {
-      {without_heats, "<heats>"},
-      {"<race><raceinfo><lastfile>false</lastfile></raceinfo><heats/></race>", "<results>"},
-      {"<race><raceinfo/><heats/><results/></race>", "<lastfile>"},
+      {"good", "<race><raceinfo><lastfile>false</lastfile></raceinfo><heats/><results/></race>",
+       nullptr},
+      {"no heats", without_heats, "<heats> in <race>"},
+      {"no results", "<race><raceinfo><lastfile>false</lastfile></raceinfo><heats/></race>",
+       "<results> in <race>"},
+      {"no lastfile", "<race><raceinfo/><heats/><results/></race>", "<lastfile> in <raceinfo>"},
+      {"heats inside results",
+       "<race><raceinfo><lastfile>false</lastfile></raceinfo><results><heats/></results></race>",
+       "<heats> in <race>"},
+      {"results inside heats",
+       "<race><raceinfo><lastfile>false</lastfile></raceinfo><heats><results/></heats></race>",
+       "<results> in <race>"},
+      {"lastfile outside raceinfo",
+       "<race><raceinfo/><lastfile>false</lastfile><heats/><results/></race>",
+       "<lastfile> in <raceinfo>"},
+      {"stray parts beside the placed ones",
+       "<race><lastfile>x</lastfile><raceinfo><lastfile>false</lastfile></raceinfo>"
+       "<results><heats/></results><heats/><results/></race>",
+       nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.missing);
+    SCOPED_TRACE(c.what);
     QDir(Folder()).removeRecursively();
     QDir().mkpath(Folder());
     kvtest::Write_File(Temp(), c.bytes);
     Marathon_Result_File file(Folder());
     const auto out = file.Open(Hosts(), clock_.now);
-    EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Set_Aside);
-    EXPECT_TRUE(out.why.contains(QString::fromLatin1(c.missing))) << out.why.toStdString();
-    EXPECT_EQ(kvtest::File_Bytes(out.set_aside), c.bytes);
-    // The timing goes on in a new file, and it closes.
+    if (c.missing) {
+      EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Created);
+      EXPECT_TRUE(out.unreadable.why.contains(QString::fromLatin1(c.missing)))
+          << out.unreadable.why.toStdString();
+      EXPECT_EQ(kvtest::File_Bytes(out.unreadable.set_aside), c.bytes);
+    } else {
+      EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Loaded);
+    }
+    // The timing goes on, and the file closes in the shape of a result file.
     EXPECT_EQ(file.Set_Time(Entry("17"), 1000).kind, Set::Added);
-    EXPECT_TRUE(file.Close(Hosts(), clock_.now).closed);
+    const auto closed = file.Close(Hosts(), clock_.now);
+    ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(QFile::encodeName(closed.closed_path).constData()));
+    EXPECT_TRUE(doc.select_node("/race/heats/heat[@id='X']"));
+    EXPECT_TRUE(doc.select_node("/race/results/result[@id='X']/competitor[@nbr='17']"));
+    EXPECT_STREQ(doc.select_node("/race/raceinfo/lastfile").node().text().get(), "true");
+    EXPECT_EQ(doc.select_nodes("//competitor").size(), 1u);
+    EXPECT_EQ(doc.select_nodes("//heat").size(), 1u);
   }
+}
+
+// The file there does not load and cannot be moved away, in a folder that
+// cannot be written either: times are kept in memory, and nothing is
+// written over that file.
+TEST_F(MarathonResults, WithNoFileWritableTheTimesAreKeptUntilOneIs) {
+  const QByteArray damaged = "<race><raceinfo/><heats/><results/></race>";
+  kvtest::Write_File(Temp(), damaged);
+  Folder_Read_Only(true);
+  Marathon_Result_File file(Folder());
+  const auto out = file.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Failed);
+  EXPECT_TRUE(out.unreadable.not_moved.contains(QStringLiteral("read-only")))
+      << out.unreadable.not_moved.toStdString();
+  EXPECT_TRUE(out.why.contains(QStringLiteral("read-only"))) << out.why.toStdString();
+  EXPECT_TRUE(file.File_Path().isEmpty());
+  // Nothing to close yet.
+  auto closed = file.Close(Hosts(), clock_.now);
+  EXPECT_FALSE(closed.closed);
+  EXPECT_TRUE(closed.nothing_to_close);
+
+  Set first = file.Set_Time(Entry("17"), 1000);
+  EXPECT_EQ(first.kind, Set::Kept);
+  EXPECT_TRUE(first.why.contains(QStringLiteral("read-only")));
+  EXPECT_EQ(file.Entries(), 1);
+  EXPECT_EQ(file.Set_Time(Entry("17"), 5000).kind, Set::Duplicate);
+  closed = file.Close(Hosts(), clock_.now);
+  EXPECT_FALSE(closed.closed);
+  EXPECT_FALSE(closed.nothing_to_close);
+  EXPECT_EQ(file.Entries(), 1);
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("time kept in memory: heat X, competitor 17")))
+      << Event_Log().toStdString();
+  EXPECT_EQ(kvtest::File_Bytes(Temp()), damaged);
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{"KavelundMarathon_Temp.xml"});
+
+  // Once the folder can be written, the next time goes in with the kept one,
+  // into the file of the usual name, and the damaged file is set aside.
+  Folder_Read_Only(false);
+  const Set second = file.Set_Time(Entry("18"), 9000);
+  EXPECT_EQ(second.kind, Set::Added);
+  EXPECT_EQ(second.new_file, Temp());
+  EXPECT_EQ(kvtest::File_Bytes(second.unreadable.set_aside), damaged);
+  EXPECT_TRUE(Temp_Bytes().contains("nbr=\"17\"") && Temp_Bytes().contains("nbr=\"18\""));
+  EXPECT_TRUE(file.Close(Hosts(), clock_.now).closed);
+}
+
+// The file there cannot be moved, as an immutable one, but the folder takes
+// new files: the times go into a file of a name of its own.
+TEST_F(MarathonResults, AFileThatCannotBeMovedStaysAndTheTimesGoIntoAFileOfTheirOwn) {
+  const QByteArray damaged = "<race><raceinfo/><heats/><results/></race>";
+  kvtest::Write_File(Temp(), damaged);
+  Marathon_Result_File file(Folder());
+  file.Move_With([](const QString& from, const QString& to) {
+    return from.endsWith(QStringLiteral("/KavelundMarathon_Temp.xml"))
+               ? QStringLiteral("Operation not permitted")
+               : (QFile::rename(from, to) ? QString() : QStringLiteral("failed"));
+  });
+  const auto out = file.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Created);
+  EXPECT_TRUE(out.unreadable.not_moved.contains(QStringLiteral("Operation not permitted")));
+  const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
+  EXPECT_EQ(out.path, own);
+  EXPECT_EQ(file.Set_Time(Entry("17"), 1000).kind, Set::Added);
+  EXPECT_TRUE(kvtest::File_Bytes(own).contains("nbr=\"17\""));
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("left as it is: ") + Temp()) &&
+              Event_Log().contains(own))
+      << Event_Log().toStdString();
+
+  const QDateTime later(QDate(2020, 8, 18), QTime(16, 0, 0));
+  const auto closed = file.Close(Hosts(), later);
+  ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  EXPECT_TRUE(kvtest::File_Bytes(closed.closed_path).contains("nbr=\"17\""));
+  EXPECT_FALSE(QFile::exists(own));
+  EXPECT_EQ(file.File_Path(), Folder() + QStringLiteral("/KavelundMarathon_Temp_200818160000.xml"));
+  EXPECT_EQ(kvtest::File_Bytes(Temp()), damaged);
 }
 
 TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {

@@ -239,22 +239,102 @@ TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
 }
 
+// Loaded by the first heat click while hidden (as in the capture window's
+// marathon mode), the window tells at once of a file it sets aside, and the
+// event log names both files; the day's timing and closing go on.
 TEST_F(SetTimeWindow, AResultFileWithoutItsPartsIsSetAsideAndTheDaysTimingGoesOn) {
-  QFile::copy(QStringLiteral(KV_TEST_SOURCE_DIR
-                             "/marathon/fixtures/KavelundMarathon_Temp_without_heats.xml"),
-              data.File(QStringLiteral("KavelundMarathon_Temp.xml")));
-  Open();
-  const QString said = dialogs.Last();
-  EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
-  EXPECT_TRUE(said.contains(QStringLiteral("<heats>"))) << said.toStdString();
-  EXPECT_TRUE(said.contains(
-      QStringLiteral("It was moved to ") +
-      data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"))));
-  // Moved, so not "left as it is".
-  EXPECT_FALSE(said.contains(QStringLiteral("left as it is"))) << said.toStdString();
+  const struct {
+    QByteArray bytes;
+    const char* missing;
+  } cases[] = {
+      {File_Bytes(QStringLiteral(KV_TEST_SOURCE_DIR
+                                 "/marathon/fixtures/KavelundMarathon_Temp_without_heats.xml")),
+       "<heats>"},
+      {"<race><raceinfo><lastfile>false</lastfile></raceinfo><heats/></race>", "<results>"},
+      {"<race><raceinfo/><heats/><results/></race>", "<lastfile>"},
+  };
+  const QString temp = data.File(QStringLiteral("KavelundMarathon_Temp.xml"));
+  const QString aside =
+      data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    QFile::remove(aside);
+    QFile::remove(data.File(QStringLiteral("Kavelund_eventlog.txt")));
+    Write_File(temp, c.bytes);
+    dialogs.messages.clear();
+    window = std::make_unique<Frm_Kavelund_Marathon_settime>(data.Folder(), replay);
+    Heat_X_At_5_03_40();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString said = dialogs.Last();
+    EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromLatin1(c.missing))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("It was moved to ") + aside)) << said.toStdString();
+    // Moved, so not "left as it is".
+    EXPECT_FALSE(said.contains(QStringLiteral("left as it is"))) << said.toStdString();
+    EXPECT_EQ(File_Bytes(aside), c.bytes);
+    const QString log = QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")));
+    EXPECT_TRUE(log.contains(temp + QStringLiteral(" could not be loaded")) && log.contains(aside))
+        << log.toStdString();
+    // Shown later, it says no more about it.
+    window->show();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    Set_Time("17");
+    EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+    window->Command_close->click();
+    EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
+    EXPECT_TRUE(File_Bytes(data.File(QStringLiteral("MarathonResults200818153849 .xml")))
+                    .contains("nbr=\"17\""));
+    QFile::remove(data.File(QStringLiteral("MarathonResults200818153849 .xml")));
+    window.reset();
+  }
+}
+
+// A folder the program may not write to, holding a result file that does not
+// load: the operator hears that it stays and that times are kept in memory;
+// Set time keeps each time and says so, Close has nothing to close, and
+// nothing reaches the error report. Once the folder can be written, the next
+// time goes into a file with the kept ones, and the operator is told which.
+TEST_F(SetTimeWindow, InAFolderThatCannotBeWrittenSetTimeKeepsTheTimesAndSaysWhere) {
+  const QString folder = data.File(QStringLiteral("results"));
+  QDir().mkpath(folder);
+  const QString temp = folder + QStringLiteral("/KavelundMarathon_Temp.xml");
+  Write_File(temp, "<race><raceinfo/><heats/><results/></race>");
+  const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+  QFile::setPermissions(folder, rx);  // read-only for root too
+  QDX_error_form::Clear_Text_Array();
+  window = std::make_unique<Frm_Kavelund_Marathon_settime>(folder, replay);
+  window->show();
+  QString said = dialogs.Last();
+  EXPECT_TRUE(said.contains(QStringLiteral("It is left as it is"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("kept in memory"))) << said.toStdString();
+
+  window->Command_close->click();
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("There is no result file to close")))
+      << dialogs.Last().toStdString();
   Heat_X_At_5_03_40();
   Set_Time("17");
+  said = dialogs.Last();
+  EXPECT_TRUE(said.startsWith(QStringLiteral("The time of competitor 17 was not saved in a file")))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("kept in memory"))) << said.toStdString();
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  window->Command_close->click();
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("The result file was not closed")))
+      << dialogs.Last().toStdString();
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).isEmpty())
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
+
+  QFile::setPermissions(folder, rx | QFileDevice::WriteOwner);
+  clock.Advance(2000);
+  Set_Time("18");
+  said = dialogs.Last();
+  EXPECT_TRUE(said.contains(QStringLiteral("The time of competitor 18 was saved, with the times "
+                                           "kept in memory before it (1), in ") +
+                            temp))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("It was moved to ") + folder)) << said.toStdString();
+  EXPECT_TRUE(File_Bytes(temp).contains("nbr=\"17\""));
   window->Command_close->click();
   EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
 }
