@@ -1,18 +1,52 @@
 #include "capturewindow/heat_file_name.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <climits>
+
 #include "core/text_utils.h"
 
 namespace kv {
+namespace {
+
+QString File_Name(const QString& event, const QString& heat_id, const QString& now) {
+  // The event name is typed in several places and may hold anything; it is
+  // made one file name here rather than refused at the heat's start.
+  return Non_dependant::File_Name_Part(event + QStringLiteral("Heat") + heat_id + u' ' + now +
+                                       QStringLiteral(".qd3"));
+}
+
+// The longest file name in bytes the folder's file system takes. Never more
+// than Linux's usual 255: the heats are copied to other disks.
+qsizetype Name_Limit(const QString& folder) {
+  const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+  return limit > 0 && limit < NAME_MAX ? limit : NAME_MAX;
+}
+
+// The bytes a name takes as the file system gets it.
+qsizetype Name_Bytes(const QString& text) {
+  return QFile::encodeName(text).size();
+}
+
+// How many characters from the start of the text fit in `room` bytes.
+int Characters_That_Fit(const QString& text, qsizetype room) {
+  int count = 0;
+  for (const char32_t c : text.toUcs4()) {
+    room -= c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (room < 0) break;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
 
 QString Heat_File_Name(const QString& folder, const QString& event, const QString& heat_id,
                        const QString& now) {
-  // The event name is typed in several places and may hold anything; it is
-  // made one file name here rather than refused at the heat's start.
-  const QString name = Non_dependant::File_Name_Part(event + QStringLiteral("Heat") + heat_id +
-                                                     u' ' + now + QStringLiteral(".qd3"));
   QString path = folder;
   if (!path.endsWith(u'/') && !path.endsWith(u'\\')) path += u'/';
-  return path + name;
+  return path + File_Name(event, heat_id, now);
 }
 
 QString Unsafe_Name_Part(const QString& text) {
@@ -22,6 +56,29 @@ QString Unsafe_Name_Part(const QString& text) {
   for (const QChar c : text)
     if (c.unicode() < 32) return QStringLiteral("may not hold control characters");
   return {};
+}
+
+QString Heat_File_Name_Too_Long(const QString& folder, const QString& event, const QString& heat_id,
+                                const QString& now) {
+  // File_Name_Part turns only one-byte characters into "_": each text takes
+  // its own bytes in the name.
+  const qsizetype room = Name_Limit(folder) - Name_Bytes(File_Name({}, {}, now));
+  const qsizetype event_bytes = Name_Bytes(event), id_bytes = Name_Bytes(heat_id);
+  if (event_bytes + id_bytes <= room) return {};
+  // The heat ID is the text typed for this heat: it is shortened first.
+  if (const int fit = Characters_That_Fit(heat_id, room - event_bytes); fit > 0)
+    return QStringLiteral("The heat ID is too long for a file name: at most %1 characters")
+               .arg(fit) +
+           (event.isEmpty() ? QStringLiteral(".") : QStringLiteral(" with this event name."));
+  if (const int fit = Characters_That_Fit(event, room - id_bytes); fit > 0)
+    return QStringLiteral(
+               "The event name is too long for a file name: at most %1 characters "
+               "with this heat ID.")
+        .arg(fit);
+  return QStringLiteral(
+             "The event name and the heat ID are too long for a file name: at most %1 "
+             "characters together.")
+      .arg(Characters_That_Fit(event + heat_id, room));
 }
 
 }  // namespace kv

@@ -1,5 +1,5 @@
 #pragma once
-// The name of a new heat file, and the check that a heat ID or event name
+// The name of a new heat file, and the checks that a heat ID or event name
 // can stand inside a file name.
 #include <QString>
 
@@ -14,5 +14,12 @@ QString Heat_File_Name(const QString& folder, const QString& event, const QStrin
 // Empty when the text may stand in a file name; else why not. A separator
 // or ".." would put the heat file into another folder.
 QString Unsafe_Name_Part(const QString& text);
+
+// Empty when the name Heat_File_Name makes fits the longest file name the
+// folder's file system takes (at most 255 bytes of UTF-8, where "é" takes
+// two and "€" three); else the message. It names the text to shorten and
+// how many of its characters fit beside the other one.
+QString Heat_File_Name_Too_Long(const QString& folder, const QString& event, const QString& heat_id,
+                                const QString& now);
 
 }  // namespace kv

@@ -76,8 +76,15 @@ void Capture_Station::New_File(int index) {
       kv::MsgBox(QStringLiteral("The Heat ID ") + why + u'!');
       return;
     }
-    const QString path = kv::Heat_File_Name(m_Capture_Folder, kv::Station().Event_Name, p.heat_id,
-                                            Non_dependant::Now_Text());
+    const QString& event = kv::Station().Event_Name;
+    const QString now_text = Non_dependant::Now_Text();
+    if (const QString why =
+            kv::Heat_File_Name_Too_Long(m_Capture_Folder, event, p.heat_id, now_text);
+        !why.isEmpty()) {
+      kv::MsgBox(why);
+      return;
+    }
+    const QString path = kv::Heat_File_Name(m_Capture_Folder, event, p.heat_id, now_text);
     if (!Create_Heat_File(index, path)) return;
 
     p.file_initiated = true;

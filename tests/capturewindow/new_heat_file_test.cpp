@@ -184,13 +184,78 @@ TEST_F(StationTest, AFailedCreateLeavesNoPathBehindAndNeverOverwrites) {
   EXPECT_EQ(other.readAll(), QByteArray("results of another heat"));
 }
 
-TEST_F(StationTest, AHeatIdTooLongForAFileNameSaysSoFirst) {
+TEST(HeatFileName, ALongNameNamesTheTextToShortenAndItsRoomInCharacters) {
+  // A name takes at most 255 bytes of UTF-8; "Heat", the time and ".qd3"
+  // take 28 of them and "Regatta" 7.
+  const QTemporaryDir folder;
+  const QString now = QStringLiteral("2024-05-01 13:26:15");
+  const QString id_message = QStringLiteral(
+      "The heat ID is too long for a file name: at most %1 characters with this "
+      "event name.");
+  const QString event_message = QStringLiteral(
+      "The event name is too long for a file name: at most %1 characters with "
+      "this heat ID.");
+  struct Case {
+    QString event, id, message;
+  } cases[] = {
+      {"Regatta", QString(220, u'7'), ""},
+      {"Regatta", QString(221, u'7'), id_message.arg(220)},
+      {"Regatta", QString(110, u'\u00e9'), ""},  // two bytes each
+      {"Regatta", QString(111, u'\u00e9'), id_message.arg(110)},
+      {"Regatta", QString(73, u'\u20ac') + u'7', ""},  // three bytes each
+      {"Regatta", QString(74, u'\u20ac'), id_message.arg(73)},
+      // Characters made "_" in the name take the one byte they took.
+      {"A:B", QString(224, u','), ""},
+      {"", QString(228, u'7'), "The heat ID is too long for a file name: at most 227 characters."},
+      // An event name that leaves no room for the ID is the one to shorten.
+      {QString(227, u'E'), "12", event_message.arg(225)},
+      {QString(113, u'\u00e5') + u'E', "1", event_message.arg(113)},
+      {QString(300, u'E'), QString(300, u'7'),
+       "The event name and the heat ID are too long for a file name: at most 227 characters "
+       "together."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event.size());
+    SCOPED_TRACE(c.id.toStdString());
+    EXPECT_EQ(kv::Heat_File_Name_Too_Long(folder.path(), c.event, c.id, now), c.message);
+  }
+}
+
+TEST_F(StationTest, AHeatIdJustAtTheLengthLimitMakesItsFileAndOneMoreIsRefused) {
   Measured_Camera();
-  New_File(0, QString(300, u'7'));
-  EXPECT_FALSE(station->Panel(0).file_initiated);
-  EXPECT_TRUE(dialogs.Last().startsWith(
-      QStringLiteral("File error! Check capture folder! \n57 File name too long")))
-      << dialogs.Last().toStdString();
+  // "RegattaHeat", the ID, the time and ".qd3": 255 bytes with the longest IDs.
+  struct Case {
+    QString id;
+    bool made;
+  } cases[] = {
+      {QString(221, u'7'), false},
+      {QString(220, u'7'), true},
+      {QString(111, u'\u00e9'), false},
+      {QString(110, u'\u00e9'), true},
+      {QString(73, u'\u20ac') + QStringLiteral("12"), false},
+      {QString(73, u'\u20ac') + u'1', true},
+  };
+  int panel = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.toStdString());
+    dialogs.messages.clear();
+    New_File(panel, c.id);
+    const kv::Heat_Panel& p = station->Panel(panel);
+    if (c.made) {
+      EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+      ASSERT_TRUE(p.file_initiated);
+      EXPECT_EQ(QFileInfo(p.file_caption).fileName().toUtf8().size(), 255);
+      EXPECT_TRUE(QFileInfo::exists(p.file_caption));
+      ++panel;
+    } else {
+      EXPECT_TRUE(dialogs.Last().startsWith(
+          QStringLiteral("The heat ID is too long for a file name: at most ")))
+          << dialogs.Last().toStdString();
+      EXPECT_FALSE(p.file_initiated);
+      EXPECT_TRUE(p.file_caption.isEmpty());
+    }
+    EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), panel);
+  }
 }
 
 }  // namespace
