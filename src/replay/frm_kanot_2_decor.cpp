@@ -30,23 +30,36 @@ void Frm_kanot_2::Stop_Intro() {
   Picture_intro->hide();
 }
 
+namespace {
+
+// The logo in its box, the whole picture flush with the box's top left
+// corner; the box hidden without one.
+void Show_Logo(QLabel& box, const Event_Logo& logo) {
+  box.clear();
+  if (!logo.Loaded()) {
+    box.hide();
+    return;
+  }
+  const QSize fitted = Event_Logo::Fitted(logo.Picture().size(), box.size());
+  box.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  box.setPixmap(QPixmap::fromImage(
+      logo.Picture().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  box.show();
+}
+
+void Tell_Unreadable(const Event_Logo& logo) {
+  kv::MsgBox(logo.Unreadable_Text(), kv::vbExclamation);
+}
+
+}  // namespace
+
 void Frm_kanot_2::Load_logo() {
   kv::Trap(kv::OfForm(QStringLiteral("Load_logo"), kForm), [this] {
-    Picture_logo->clear();
     logo_ = Event_Logo::From_Settings();
     if (logo_.Status() == Event_Logo::State::Unreadable ||
         logo_.Status() == Event_Logo::State::Too_Large)
-      kv::MsgBox(logo_.Unreadable_Text(), kv::vbExclamation);
-    if (!logo_.Loaded()) {
-      Picture_logo->hide();
-      return;
-    }
-    // The whole logo, flush with the box's top left corner.
-    const QSize fitted = Event_Logo::Fitted(logo_.Picture().size(), Picture_logo->size());
-    Picture_logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture_logo->setPixmap(QPixmap::fromImage(
-        logo_.Picture().scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    Picture_logo->show();
+      Tell_Unreadable(logo_);
+    Show_Logo(*Picture_logo, logo_);
   });
 }
 
@@ -60,9 +73,17 @@ void Frm_kanot_2::item_select_logo_file_Click() {
         QStringLiteral("Select Logo File"),
         Module_dependant::FolderExists(folder) ? folder : QString(),
         QStringLiteral("Picture file (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)"));
-    // Cancel takes the logo away.
+    // Cancel takes the logo away; a picture that does not load is told once
+    // and leaves the logo and its setting as they were, so neither the next
+    // start nor a print meets it.
+    const Event_Logo logo = Event_Logo::Load(chosen);
+    if (!chosen.isEmpty() && !logo.Loaded()) {
+      Tell_Unreadable(logo);
+      return;
+    }
     Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("event_logo"), chosen);
-    Load_logo();
+    logo_ = logo;
+    Show_Logo(*Picture_logo, logo_);
     if (!chosen.isEmpty()) Arrange_Frames();
   });
 }

@@ -278,6 +278,46 @@ TEST_F(ReplayTools, ChosenLogoIsShownAndCancelTakesItAway) {
   EXPECT_FALSE(w.Picture_logo->isVisible());
 }
 
+TEST_F(ReplayTools, OnlyALogoThatLoadsIsKept) {
+  const QString good = dir.path() + "/logo.png";
+  QImage picture(80, 40, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(good));
+  const QString broken = dir.path() + "/broken.jpg";
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a picture");
+  file.close();
+  const QString wide = dir.path() + "/wide.png";
+  ASSERT_TRUE(QImage(4097, 4, QImage::Format_RGB32).save(wide));
+  {
+    Frm_kanot_2& w = Shown_Window();
+    dialogs.files = {good};
+    w.item_select_logo_file->trigger();
+    ASSERT_EQ(Setting("Canoe", "event_logo"), good);
+
+    for (const QString& refused : {broken, wide}) {
+      SCOPED_TRACE(refused.toStdString());
+      dialogs.messages.clear();
+      dialogs.files = {refused};
+      w.item_select_logo_file->trigger();
+      ASSERT_EQ(dialogs.messages.size(), 1u);
+      EXPECT_TRUE(dialogs.Last().contains(refused)) << dialogs.Last().toStdString();
+      EXPECT_EQ(Setting("Canoe", "event_logo"), good);
+      EXPECT_EQ(w.Logo().File(), good);
+      EXPECT_TRUE(w.Picture_logo->isVisible());
+    }
+  }
+  // The next start shows the good logo without a word.
+  TearDown();
+  SetUp();
+  dialogs.messages.clear();
+  Frm_kanot_2& w = Shown_Window();
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+  EXPECT_TRUE(w.Logo().Loaded());
+  EXPECT_EQ(w.Logo().File(), good);
+}
+
 TEST_F(ReplayTools, IntroRunsOnATimerAndStopsOnEscOrAClick) {
   Frm_kanot_2& w = Shown_Window();
   w.item_run_intro->trigger();

@@ -115,7 +115,7 @@ TEST_F(PrintReplayTest, TheChosenLogoHeadsThePageWhenItReadsAsAPicture) {
   w.item_select_logo_file->trigger();
   EXPECT_EQ(Source().Facts().event_logo_file, good);
 
-  // Not a picture: left out of the head as out of the logo box.
+  // A file that is not a picture is refused: the chosen logo stays.
   const QString broken = dir.filePath(QStringLiteral("broken.bmp"));
   QFile file(broken);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -123,6 +123,13 @@ TEST_F(PrintReplayTest, TheChosenLogoHeadsThePageWhenItReadsAsAPicture) {
   file.close();
   dialogs.files = {broken};
   w.item_select_logo_file->trigger();
+  EXPECT_TRUE(dialogs.Last().contains(broken)) << dialogs.Last().toStdString();
+  EXPECT_EQ(Source().Facts().event_logo_file, good);
+
+  // The chosen file no longer a picture: left out of the head as out of the
+  // logo box.
+  ASSERT_TRUE(QFile::remove(good));
+  ASSERT_TRUE(QFile::copy(broken, good));
   EXPECT_TRUE(Source().Facts().event_logo_file.isEmpty());
 }
 
