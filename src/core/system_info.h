@@ -53,6 +53,7 @@ int32_t Get_CPU_Usage();
 }
 
 namespace Module_AppCompatFlags {
-// There is no compatibility layer for programs here: always "**REG4 failed".
+// The compatibility settings the system keeps for this program: Linux keeps
+// none, so the text is always "**REG4 failed".
 QString REG4();
 }  // namespace Module_AppCompatFlags

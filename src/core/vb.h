@@ -1,8 +1,8 @@
 #pragma once
-// The classic numeric and error semantics the rest of the program relies on:
-// errors carry a number (6 overflow, 11 division by zero, 13 type mismatch,
-// 91 no object, 26001 codec), conversions round half to even, and the lenient
-// leading-number reader.
+// The program's numeric and error rules: errors carry a number (6 overflow,
+// 11 division by zero, 13 type mismatch, 91 no object, 26001 codec),
+// conversions round half to even, and a lenient reader takes the number a
+// text starts with.
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -40,7 +40,7 @@ class Error : public std::exception {
 // The standard description of an error number ("Overflow", "Type mismatch", ...).
 QString Describe(int number);
 
-// The classic file error number of a C errno value (61 disk full, 75 access, ...).
+// The file error number of a C errno value (53 not found, 61 disk full, 75 access, ...).
 int File_Error_Number(int err);
 
 [[noreturn]] void Raise(int number, const QString& description = {}, const QString& source = {},
@@ -65,7 +65,8 @@ int32_t CLng(const QString& text);
 // 0 when there is none. "12abc" gives 12, "abc" gives 0.
 double Val(const QString& text);
 
-// Fixed text of a number as the classic Str/CStr give it ("5", "-3", "2.5").
+// A number as text: a whole number below 10^15 without a decimal point, any
+// other with up to 15 significant digits ("5", "-3", "2.5").
 QString Str(double v);
 
 }  // namespace vb

@@ -11,7 +11,8 @@ namespace {
 
 QPointer<QWidget> g_hooked;
 
-// The classic key flags of a wheel message.
+// The key flags of a wheel message: left button 1, right 2, Shift 4, Ctrl 8,
+// middle 16, the two extra buttons 32 and 64.
 int32_t Key_Flags(const QWheelEvent& e) {
   int32_t flags = 0;
   const Qt::MouseButtons b = e.buttons();

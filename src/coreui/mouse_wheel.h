@@ -9,9 +9,10 @@ namespace Module1 {
 
 inline constexpr int32_t WM_MOUSEWHEEL = 522;
 
-// The four values the owner's MouseWheel receives, taken from the classic
-// wheel message: key flags and rotation from the first parameter, the screen
-// position from the second (x unsigned, y signed).
+// The four values the owner's MouseWheel receives, unpacked from the two
+// 32-bit parameters of a wheel message: key flags (low half) and rotation
+// (high half, signed, 120 a notch) from the first, the screen position from
+// the second (x in the low half, unsigned; y in the high half, signed).
 struct Wheel_Args {
   int32_t keys = 0;
   int32_t rotation = 0;

@@ -123,7 +123,8 @@ void Print_Active_Window();
 }  // namespace Non_dependant
 
 namespace modCloseBtn {
-// Removes the Close command (revert is accepted for the callers' sake).
+// Removes the Close command; `revert` is ignored (Enable_Close_Button gives
+// the command back).
 void Disable_Close_Button(QWidget* window, bool revert);
 // Greys (enable false) or restores the Close command. 0 when done or already
 // in that state, -1 when the argument is not a window.

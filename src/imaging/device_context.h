@@ -1,9 +1,10 @@
 #pragma once
-// A small drawing context over a picture held in memory, offering the
-// handful of classic GDI operations the drawing routines are written
-// against: current pen and brush, pixel read and write, lines, rectangles,
-// ellipses and block transfers. Coordinates are picture pixels from the top
-// left, y downwards, also when the pixels are stored bottom-up.
+// A small drawing context over a picture held in memory: a current pen and
+// brush, pixel reads and writes, lines, rectangles, ellipses and block
+// transfers with raster operations, under the names of the device-context
+// drawing calls (SelectObject, LineTo, BitBlt, ...). Coordinates are picture
+// pixels from the top left, y downwards, also when the pixels are stored
+// bottom-up.
 #include <QImage>
 #include <QPainter>
 #include <cstdint>

@@ -29,7 +29,8 @@ QFont Make_Font(const Logical_Font& spec) {
   font.setWeight(QFont::Weight(spec.weight));
   const int height = std::max(spec.height, 1);
   font.setPixelSize(height);
-  // Qt sizes the em, the classic call the whole cell: shrink to fit the cell.
+  // Qt sizes the em, but the height asked for is the whole character cell:
+  // shrink to fit the cell.
   const double cell = QFontMetricsF(font).height();
   if (cell > 0) font.setPixelSize(std::max(1, int(std::lround(height * height / cell))));
   if (spec.width > 0) {

@@ -1,7 +1,7 @@
 #pragma once
-// Text on a drawing context as the classic calls draw it: a background mode,
-// text and background colours that stay with the context between calls, and
-// a font given by cell height, average character width and weight.
+// Text on a drawing context: a background mode (transparent or opaque), text
+// and background colours that stay with the context between calls, and a
+// font given by cell height, average character width and weight.
 #include <QFont>
 #include <QRect>
 #include <QString>

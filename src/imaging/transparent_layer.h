@@ -1,9 +1,9 @@
 #pragma once
-// A picture copied over another with one colour left out (the classic
-// transparent block transfer). The pixels that are not the key colour are
-// found once, as runs per row, when the picture changes; each copy then
-// touches only those runs, so a mostly transparent overlay costs little per
-// shown frame even when stretched.
+// A picture copied over another with one key colour left out (a transparent
+// block transfer). The pixels that are not the key colour are found once,
+// as runs per row, when the picture changes; each copy then touches only
+// those runs, so a mostly transparent overlay costs little per shown frame
+// even when stretched.
 #include <cstdint>
 #include <vector>
 

@@ -9,8 +9,8 @@ namespace Tolvi_WuLines {
 
 namespace {
 
-// Coordinates are 16-bit: anything outside raises overflow like the
-// integer arithmetic the callers were written for.
+// Coordinates are 16-bit: one outside -32768..32767 raises error 6
+// (overflow) rather than wrap.
 int32_t I16(int64_t v) {
   if (v < INT16_MIN || v > INT16_MAX) vb::Raise(vb::kOverflow);
   return int32_t(v);

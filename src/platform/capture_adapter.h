@@ -1,6 +1,6 @@
 #pragma once
-// The capture component under the command and query names the capture object
-// is written against ("SetFormat", "numprops", "getAMT00", ...). Everything it
+// The capture component driven by named commands and queries ("SetFormat",
+// "numprops", "getAMT00", ...), as the capture object uses it. Everything it
 // answers is text, except the format records, which come back as typed values.
 #include <QString>
 #include <cstdint>

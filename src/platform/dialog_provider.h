@@ -7,8 +7,8 @@
 
 namespace kv {
 
-// Button sets, icons and default-button flags combine as in the classic
-// message-box style argument: buttons + icon + default.
+// A message box's style is one number, the sum of a button set, an icon and
+// a default button (vbYesNo + vbQuestion + vbDefaultButton2).
 enum MsgStyle : int {
   vbOKOnly = 0,
   vbOKCancel = 1,

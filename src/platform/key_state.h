@@ -1,5 +1,5 @@
 #pragma once
-// Which keys are held, by the classic virtual-key numbers (A = 65, F1 = 112,
+// Which keys are held, by Windows virtual-key numbers (A = 65, F1 = 112,
 // Shift = 16, Ctrl = 17, Alt = 18, ...).
 #include <QHash>
 #include <QObject>

@@ -50,7 +50,7 @@ CpuFacts SystemInfo::Cpu() const {
   if (cpu.count > 0) {
     cpu.address_bits = sixty_four ? QStringLiteral("64") : QStringLiteral("32");
     cpu.data_bits = cpu.address_bits;
-    // The classic processor-type code: 586 for the x86 family, 0 elsewhere.
+    // The processor type number: 586 for the x86 family, 0 elsewhere.
     cpu.type =
         arch.startsWith(QLatin1String("x86")) || arch.startsWith(QLatin1String("i386")) ? 586 : 0;
   }

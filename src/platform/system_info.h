@@ -9,7 +9,7 @@ namespace kv {
 
 struct CpuFacts {
   QString model_name;    // "Intel(R) Core(TM) i7 ..."; empty when unknown
-  int32_t type = 0;      // processor family number (the classic type code: 586 for x86)
+  int32_t type = 0;      // processor type number: 586 for the x86 family, 0 elsewhere
   int32_t count = 0;     // logical processors
   int32_t mhz = 0;       // clock of processor 0; 0 when unknown
   QString address_bits;  // "64"; empty when unknown

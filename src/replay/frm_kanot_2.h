@@ -448,7 +448,7 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   // A result for a lane (see Attach_Time).
   void Attach_Time_Wanted(int16_t lane, int32_t code, bool plus);
   // The play loop is to run, from the picture shown when `from_current`;
-  // a key or mouse button went down while it runs (classic key number);
+  // a key or mouse button went down while it runs (virtual-key number);
   // it is to stop before the file is closed or replaced or the program ends.
   void Play_Wanted(bool from_current);
   void Play_Key_Down(int vk);

@@ -22,8 +22,8 @@ using namespace Frm_kanot_2_Parts;
 
 namespace {
 
-// The key a key event gives the play loop: the lowest classic number of the
-// key and the modifiers held with it (Shift 16, Ctrl 17, Alt 18), so a key
+// The key a key event gives the play loop: the lowest virtual-key number of
+// the key and the modifiers held with it (Shift 16, Ctrl 17, Alt 18), so a key
 // pressed with Ctrl held counts as Ctrl, as the first key held would.
 int Play_Key_Of(const QKeyEvent& event) {
   int vk = kv::VirtualKeyOf(event.key(), event.modifiers());

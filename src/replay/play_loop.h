@@ -49,7 +49,7 @@ class Play_Loop : public QObject {
   // when `from_current`. Nothing while capturing, while playing or without
   // a file; false then.
   bool Play(bool from_current);
-  // A key or mouse button went down (classic virtual-key number): every one
+  // A key or mouse button went down (Windows virtual-key number): every one
   // but F4, F5, Ctrl, Print Screen and keypad 6 stops play at once and the
   // slider's position is shown again.
   void Key_Down(int vk);

@@ -15,8 +15,8 @@ namespace Replay_Tools {
 
 namespace {
 
-// The high resolution counter in 100 ns steps, shown as the classic
-// fixed-point value: the count divided by 10000, at most four decimals.
+// The high resolution counter in 100 ns steps, shown in milliseconds: the
+// count divided by 10000, at most four decimals.
 QString Counter_Text() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const int64_t count = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;

@@ -2,8 +2,8 @@
 // The drawing surface every printout is drawn on: the printer, the page
 // picture of the preview, or a recording of either. Positions and sizes are
 // twips (1440 an inch) from the page's top-left corner, font sizes points.
-// A text is printed at a cursor, which then moves to the next line, as the
-// page code is written against.
+// A text is printed at a cursor (CurrentX, CurrentY), which then moves to
+// the start of the next line, so page code prints line after line.
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -143,8 +143,7 @@ class Image_Surface final : public Painter_Surface {
   QImage Image();
   // Back to one blank page.
   void Empty();
-  // Takes a picture's size and content (15 twips a pixel), as a picture box
-  // sized to the picture it loads.
+  // Becomes the picture: its size (15 twips a pixel) and its content.
   void Load(const QImage& picture);
 
  protected:

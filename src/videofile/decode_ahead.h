@@ -69,8 +69,8 @@ class Decode_Ahead {
   // exchanges its pixels with `picture`'s, whose old pixels are left
   // untouched; meanwhile the thread does not decode that frame too. False,
   // with `picture` unchanged, when the JPEG is not of the picture's size, no
-  // spare is free or the decode fails (nothing is told: the caller decodes
-  // the classic way, which tells).
+  // spare is free or the decode fails (nothing is told: the caller then
+  // decodes the frame itself, which tells).
   bool Decode_Into_Spare(int32_t frame, const uint8_t* jpeg, int32_t size, cDIBSection& picture);
 
   // The reader decodes the frame itself: it is no longer wanted.

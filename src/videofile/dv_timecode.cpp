@@ -41,7 +41,7 @@ QString Two(int32_t v) {
   return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
-// A Single as the classic text conversion writes it.
+// A 32-bit float as text: up to 7 significant digits, no trailing zeros.
 QString Single_Text(float v) {
   return QString::number(static_cast<double>(v), 'g', 7);
 }

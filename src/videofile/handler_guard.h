@@ -30,7 +30,7 @@ inline QString Of_Avi_Handler(const char* procedure) {
   vb::Raise(vb::kInvalidCall, text);
 }
 
-// A quotient, or the classic division-by-zero error.
+// A quotient, or error 11 (division by zero) for a divisor of 0.
 inline double Divided(double value, double by) {
   if (by == 0) vb::Raise(vb::kDivisionByZero, vb::Describe(vb::kDivisionByZero));
   return value / by;

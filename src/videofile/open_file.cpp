@@ -37,7 +37,8 @@ void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
 
-// The classic drive types: what kind of medium holds the file.
+// What kind of medium holds the file, as a drive-type number: 1 no root
+// folder, 3 local disk, 4 network share, 5 CD or DVD, 6 RAM disk.
 int32_t Drive_Type_Of(const QString& path) {
   struct statfs fs {};
   if (::statfs(QFile::encodeName(path).constData(), &fs) != 0) return 1;  // no root folder

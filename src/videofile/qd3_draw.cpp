@@ -285,7 +285,8 @@ void cls_VideoFile_handler::Draw_Staged(kv::DeviceContext& box, bool field, int3
       Draw_Current_RGB_frame(box);
     return;
   }
-  // The picture drawn the classic way at the shown size, then stretched.
+  // The field or frame drawn into a picture of the shown size, which is then
+  // stretched over the box.
   if (!m_Stage || m_Stage->width() != shown_width || m_Stage->height() != shown_height) {
     m_Stage_DC.reset();
     m_Stage = std::make_unique<QImage>(shown_width, shown_height, QImage::Format_BGR888);

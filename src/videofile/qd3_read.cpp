@@ -601,7 +601,8 @@ bool cls_VideoFile_handler::Decode_Into_Frame(int32_t frame, const uint8_t* jpeg
     return true;
   Before_Frame_Change();
   // A JPEG of the picture's size decodes straight in; anything else, or a
-  // failure, goes the classic way, which sizes the picture and tells.
+  // failure, goes through Load_JPG_From_Memory, which sizes the picture and
+  // tells.
   if (target.DIBSectionBitsPtr() &&
       m_JPEG->Decode_Quietly(jpeg, size, target.DIBSectionBitsPtr(), target.Width(),
                              target.Height(), target.BytesPerScanLine(), true))
@@ -623,7 +624,8 @@ void cls_VideoFile_handler::Draw_Corrupted_Frame(cDIBSection& pic) {
   dc->Paint([](QPainter& p) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(64);
-    // A cell height of 64 pixels, as the classic font request asks for.
+    // A character cell 64 pixels high: Qt sizes the em, so the font shrinks
+    // until its whole cell fits.
     const int cell = QFontMetrics(font).height();
     if (cell > 0 && cell != 64) font.setPixelSize(std::max(1, 64 * 64 / cell));
     p.setFont(font);

@@ -804,9 +804,9 @@ class cls_VideoFile_handler : public QObject {
   void Show_Frame(int32_t frame, kv::DeviceContext& box, int32_t shown_width, int32_t shown_height,
                   const std::function<void()>& refresh);
   // Draws the field (or frame) over the box through one map, turned when
-  // the file is; false when the sizes call for the classic drawing.
+  // the file is; false when the sizes call for Draw_Staged.
   bool Map_Onto_Box(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
-  // The classic drawing into a picture of the shown size, then stretched.
+  // The field or frame drawn into a picture of the shown size, then stretched.
   void Draw_Staged(kv::DeviceContext& box, bool field, int32_t shown_width, int32_t shown_height);
   // Box pixel (x, y) from source + columns[x] + rows[y]; false when the map
   // reaches outside the source's size bytes.

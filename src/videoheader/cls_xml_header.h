@@ -10,8 +10,8 @@
 // - Numbers are stored as plain decimal text and read back as 16-bit or
 //   32-bit integers (blanks allowed, fractions rounded half to even).
 // - Truth values are set through `Truth`: a C++ bool maps to -1/0, an integer
-//   is taken as the classic 16-bit truth value where only -1 is true (so 1
-//   writes "False" or "f").
+//   is taken as a 16-bit truth value where only -1 (all bits set) is true
+//   (so 1 writes "False" or "f").
 // - Failures: most properties raise vb::Error into the caller (91 element
 //   missing, 13 text not a number, 6 number out of range) and change nothing;
 //   the others return a fixed value or ignore the failure, as documented per
@@ -30,7 +30,8 @@
 #include <type_traits>
 #include <utility>
 
-// A classic truth value: true is -1, any other value counts as false.
+// A 16-bit truth value: true is -1 (all bits set), any other value counts as
+// false.
 struct Truth {
   template <std::integral T>
   constexpr Truth(T v)  // NOLINT(google-explicit-constructor)

@@ -17,8 +17,8 @@ const char* SelectionPath(const QString& side) {
   vb::Raise(vb::kInvalidCall, {}, QStringLiteral("Selection_Rectangle side ") + side);
 }
 
-// The classic conversion of a text to a truth value: the words True and
-// False, or a number (true when not 0).
+// A text read as a truth value: the words True and False in any case, or a
+// number (true when not 0).
 bool TextToTruth(const QString& text) {
   const QString t = text.trimmed();
   if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;

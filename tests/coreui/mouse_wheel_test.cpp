@@ -1,5 +1,5 @@
-// The wheel hook: the owner's MouseWheel gets the classic arguments and steps
-// its slider once per notch.
+// The wheel hook: the owner's MouseWheel gets the key flags, rotation and
+// screen position of each wheel turn and steps its slider once per notch.
 #include "coreui/mouse_wheel.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ struct Case {
   Module1::Wheel_Args expected;
 };
 
-TEST(MouseWheel, DecodesClassicParameters) {
+TEST(MouseWheel, UnpacksTheWheelMessageParameters) {
   const Case cases[] = {
       {static_cast<int32_t>(0x00780000), 0x00640032, {0, 120, 50, 100}},
       {static_cast<int32_t>(0xFF880008), static_cast<int32_t>(0xFFECFFFF), {8, -120, 65535, -20}},

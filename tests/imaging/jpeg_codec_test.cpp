@@ -467,12 +467,13 @@ TEST(JpegCodec, StripEncodeWithTooLittleRoomRaises26001AndWritesNothingPastIt) {
 }
 
 // The quiet decodes (frames decoded ahead, frames decoded in place, fields
-// decoded straight into the window) give to the byte what the classic
-// TurboJPEG decode gives, for every subsampling a camera or an older file
-// may have used, progressive files, odd sizes, and either way up; a field
-// is the classic decode's field. The lines of the other field are skipped,
-// so the heights run over several rows of blocks and end inside one.
-TEST(JpegCodec, QuietDecodeGivesTheClassicDecodesPixels) {
+// decoded straight into the window) give to the byte what the full
+// TurboJPEG decode (Load_JPG_From_Memory) gives, for every subsampling a
+// camera or an older file may have used, progressive files, odd sizes, and
+// either way up; a field is the full decode's field. The lines of the other
+// field are skipped, so the heights run over several rows of blocks and end
+// inside one.
+TEST(JpegCodec, QuietDecodeGivesTheFullDecodesPixels) {
   mIntelJPEGLibrary codec;
   for (const auto& [w, h] :
        {std::pair{64, 48}, std::pair{37, 29}, std::pair{17, 1}, std::pair{61, 83}}) {
@@ -493,20 +494,20 @@ TEST(JpegCodec, QuietDecodeGivesTheClassicDecodesPixels) {
         const std::vector<uint8_t> bytes(jpg, jpg + size);
         tjFree(jpg);
         tjDestroy(enc);
-        cDIBSection classic, quiet;
-        ASSERT_TRUE(codec.Load_JPG_From_Memory(classic, bytes.data(), int32_t(bytes.size())));
+        cDIBSection full, quiet;
+        ASSERT_TRUE(codec.Load_JPG_From_Memory(full, bytes.data(), int32_t(bytes.size())));
         ASSERT_TRUE(quiet.Create(w, h));
         for (bool bottom_up : {true, false}) {
           std::vector<uint8_t> out(size_t(quiet.BytesPerScanLine()) * h, 0x5A);
           ASSERT_TRUE(codec.Decode_Quietly(bytes.data(), int32_t(bytes.size()), out.data(), w, h,
                                            quiet.BytesPerScanLine(), bottom_up));
           EXPECT_EQ(Rows_Of(out.data(), w, h, quiet.BytesPerScanLine(), bottom_up),
-                    Rows_Of(classic.DIBSectionBitsPtr(), w, h, classic.BytesPerScanLine(), true))
+                    Rows_Of(full.DIBSectionBitsPtr(), w, h, full.BytesPerScanLine(), true))
               << (bottom_up ? "bottom-up" : "top-down");
           for (int parity : {1, 2}) {
             cDIBSection want;
             ASSERT_TRUE(want.Create(w, h));
-            ASSERT_TRUE(image_ops::deinterlaceFrame2(classic.Bits(), want.Bits(), w, h, parity));
+            ASSERT_TRUE(image_ops::deinterlaceFrame2(full.Bits(), want.Bits(), w, h, parity));
             std::fill(out.begin(), out.end(), 0x5A);
             ASSERT_TRUE(codec.Decode_Field_Quietly(bytes.data(), int32_t(bytes.size()), out.data(),
                                                    w, h, quiet.BytesPerScanLine(), bottom_up,

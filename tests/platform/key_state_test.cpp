@@ -62,7 +62,7 @@ TEST_F(KeyFilter, LeavingTheProgramLetsEveryKeyGo) {
   EXPECT_FALSE(filter.IsDown(32));
 }
 
-TEST(VirtualKeys, QtKeysMapToTheClassicNumbers) {
+TEST(VirtualKeys, QtKeysMapToVirtualKeyNumbers) {
   struct Case {
     int key;
     Qt::KeyboardModifiers mods;

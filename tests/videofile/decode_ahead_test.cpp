@@ -26,7 +26,7 @@ kvvf::Decode_Ahead::Heat Heat_Of(const QString& path, int frames) {
   return h;
 }
 
-// The classic decode of frame n's picture.
+// Frame n's picture as Load_JPG_From_Memory decodes it.
 QByteArray Decoded(int n) {
   cDIBSection pic;
   mIntelJPEGLibrary codec;
