@@ -58,6 +58,7 @@ void Capture_Frame_Work::Start_Run(const std::optional<VideoFormat>& format) {
   m_Events = 0;
   m_Arm = 0;
   m_Rate.Start();
+  m_Grid.Clear();
 }
 
 void Capture_Frame_Work::Expect_Format(const std::optional<VideoFormat>& format) {
@@ -84,6 +85,11 @@ Capture_Frame_Work::Source Capture_Frame_Work::Source_Format() const {
 int32_t Capture_Frame_Work::Refused() const {
   std::lock_guard lock(m_Mutex);
   return m_Refused_Frames;
+}
+
+std::optional<Grid_Picture> Capture_Frame_Work::Picture_At(uint32_t tick) const {
+  std::lock_guard lock(m_Mutex);
+  return m_Grid.Last_At(tick);
 }
 
 void Capture_Frame_Work::Read_Source_Format(const CaptureFrame& frame) {
@@ -158,6 +164,7 @@ void Capture_Frame_Work::Stamp(const CaptureFrame& frame, Frame_Result& result) 
   m_Has_Prev = true;
   if (m_Events < INT32_MAX) ++m_Events;
   m_Rate.Frame(m_Events, frame.tick, frame.sequence);
+  m_Grid.Taken(frame.tick, m_Events);
   m_Arm += 1;
   if (m_Arm > 100) m_Arm = 1;
   st.events = m_Events;

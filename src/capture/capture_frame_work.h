@@ -23,6 +23,7 @@
 #include "capture/frame_crop.h"
 #include "capture/frame_rate.h"
 #include "capture/jpeg_size_control.h"
+#include "capture/picture_grid.h"
 #include "platform/frame_delivery.h"
 #include "platform/media_type.h"
 
@@ -130,6 +131,11 @@ class Capture_Frame_Work {
   };
   Source Source_Format() const;
   int32_t Refused() const;
+  // The last picture the camera took at or before `tick` (Picture_Grid):
+  // the frames stamped here are ahead of those the UI thread has taken,
+  // and those not yet stamped are counted on the grid. None before the
+  // run's first frame.
+  std::optional<Grid_Picture> Picture_At(uint32_t tick) const;
 
   // ---- The frame (the worker thread, or the UI thread for a frame handed
   // in directly; one frame at a time either way) ----
@@ -161,6 +167,7 @@ class Capture_Frame_Work {
   int32_t m_Events = 0;
   float m_Arm = 0;
   FrameRateMeter m_Rate;
+  Picture_Grid m_Grid;
 
   // The frame's own; one frame at a time.
   std::mutex m_Frame_Mutex;

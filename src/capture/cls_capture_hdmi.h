@@ -124,6 +124,12 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int32_t last_Capture_delta() const;
   int32_t Raw_Capture_Delta() const { return m_Stamps.delta; }
   int32_t HDMI_events() const { return m_Stamps.events; }
+  // The last picture the camera took at or before `tick` (a start's): its
+  // stamp and frame count, also while it is still on its way here; none
+  // before the run's first frame. Any thread.
+  std::optional<kv::Grid_Picture> Picture_At(uint32_t tick) const {
+    return m_Work.Picture_At(tick);
+  }
   int32_t HDMI_10_mill() const { return m_Stamps.rate.HDMI_10_mill(); }
   const kv::FrameRateMeter& Rate() const { return m_Stamps.rate; }
   int16_t Running_Fps() const { return static_cast<int16_t>(m_Stamps.rate.Running_Fps()); }

@@ -34,19 +34,22 @@ class Capture_Neighbours;
 class Start_PC_Link;
 struct Active_Heat_Value;
 
-// The moment a start signal arrived: taken by the handler that received it
-// (button, control box, socket), before anything else runs.
 // Who holds a capture segment open: the Capture button, the control box's
 // capture switch, a script (the self-test). The segment runs while any of
 // them holds it.
 enum class Capture_Holder : uint8_t { Button = 1, Switch = 2, Script = 4 };
 
+// A heat's start: taken by the handler that received the signal (button,
+// control box, socket) as it reads it, before anything else runs; a start
+// handled later from a queue carries it.
 struct Start_Stamp {
-  int32_t local = 0;         // ms since local midnight
-  int64_t tick = 0;          // arrival of the last camera frame
+  int32_t local = 0;  // ms since local midnight when the signal arrived
+  // When the camera took the last picture at or before the signal, also
+  // one that had not reached the frame handler yet.
+  int64_t tick = 0;
   uint32_t tick32 = 0;       // the same as a file stores it
-  int32_t events = 0;        // frame events since the capture began
-  bool substituted = false;  // no frame had arrived: the current tick stands in
+  int32_t events = 0;        // that picture's number among the run's frames
+  bool substituted = false;  // no frame yet: the signal's tick stands in
 };
 
 }  // namespace kv
@@ -108,6 +111,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
 
   // ---- New file and the heat start ----
   void New_File(int index);
+  // The start as the signal arrives now (see kv::Start_Stamp).
   kv::Start_Stamp Take_Start_Stamp();
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.

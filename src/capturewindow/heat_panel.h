@@ -17,7 +17,7 @@ struct Heat_Panel {
   // The heat counts as started on the capture clock; the tick itself is
   // never the test, so a tick of any value is a valid start.
   bool started = false;
-  int64_t start_tick = 0;     // arrival of the last frame before the start signal
+  int64_t start_tick = 0;     // the last picture taken at or before the start signal
   uint32_t start_tick32 = 0;  // the same tick as a file stores it
   int32_t start_local = 0;    // ms since local midnight; 0: none
   // The heat file's path, or the path followed by " finished"; empty: none.

@@ -1,5 +1,5 @@
-// The heat start: the moment the signal arrived, written into the heat's own
-// file and into [active_heats].
+// The heat start: the last picture the camera took when the signal arrived,
+// written into the heat's own file and into [active_heats].
 #include <QApplication>
 
 #include "capture/cls_capture_hdmi.h"
@@ -28,14 +28,19 @@ int64_t Capture_Station::Now_Tick() {
 
 kv::Start_Stamp Capture_Station::Take_Start_Stamp() {
   kv::Start_Stamp s;
-  s.local = Non_dependant::Local_Mill_Time();
+  // The signal's moment, read first; the start is the last picture the
+  // camera took by then, also one still on its way to the frame handler.
   const int64_t now = Now_Tick();
-  if (m_Capture && m_Capture->HDMI_events() > 0) {
-    s.tick32 = static_cast<uint32_t>(m_Capture->last_Capture_mill());
+  const auto signal = static_cast<uint32_t>(now);
+  s.local = Non_dependant::Local_Mill_Time();
+  const std::optional<kv::Grid_Picture> picture =
+      m_Capture ? m_Capture->Picture_At(signal) : std::nullopt;
+  if (picture) {
+    s.tick32 = picture->tick;
     s.tick = m_Ticks.Extend(s.tick32);
-    s.events = m_Capture->HDMI_events();
+    s.events = picture->events;
   } else {
-    s.tick32 = kv::SystemClock().TickMs();
+    s.tick32 = signal;
     s.tick = now;
     s.substituted = true;
   }

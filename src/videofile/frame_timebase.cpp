@@ -24,7 +24,7 @@ constexpr double kAgreement = 0.015;
 // The camera's period from the deltas: the mean of those near their median,
 // so one stall or one late frame does not move it while the whole-ms steps
 // of the clock average out (33, 33, 34 give 33.3).
-std::optional<double> Records_Period(const std::vector<int32_t>& deltas) {
+std::optional<double> Median_Period(const std::vector<int32_t>& deltas) {
   std::vector<int32_t> d;
   for (int32_t v : deltas)
     if (v > 0) d.push_back(v);
@@ -93,6 +93,13 @@ QString Ms(double period) {
 
 }  // namespace
 
+std::optional<double> Frame_Timebase::Records_Period(const std::vector<int32_t>& deltas) {
+  std::optional<double> period = Median_Period(deltas);
+  if (period) period = Spanned_Period(deltas, *period);
+  if (!period || !Camera_Period(*period)) return std::nullopt;
+  return Whole_Rate_Period(*period);
+}
+
 bool Frame_Timebase::Capture_Interlaced(int16_t measured_fps) {
   return measured_fps <= kMax_Interlaced_Fps;
 }
@@ -105,11 +112,7 @@ Frame_Timebase Frame_Timebase::Derive(const QString& header_fps, bool interlaced
   bool number = false;
   const double fps = text.toDouble(&number);
   const bool usable = number && fps >= kMin_Fps && fps <= kMax_Fps;
-  // The records' period: near their median, then over every delta that
-  // spans whole periods of it.
-  std::optional<double> records = Records_Period(capture_deltas);
-  if (records) records = Spanned_Period(capture_deltas, *records);
-  if (records && !Camera_Period(*records)) records.reset();
+  const std::optional<double> records = Records_Period(capture_deltas);
   if (usable) {
     const double period = 1000.0 / fps;
     if (!records || Borne_Out(capture_deltas, period)) {
@@ -123,7 +126,7 @@ Frame_Timebase Frame_Timebase::Derive(const QString& header_fps, bool interlaced
           ? QStringLiteral("Frame rate \"%1\" in the header disagrees with the records").arg(text)
           : QStringLiteral("Frame rate \"%1\" in the header is not usable").arg(text);
   if (records) {
-    tb.m_Frame_Mill = Whole_Rate_Period(*records);
+    tb.m_Frame_Mill = *records;
     tb.m_Source = Source::Records;
     tb.m_Note =
         rate + QStringLiteral("; %1 ms per frame taken from the records").arg(Ms(tb.m_Frame_Mill));

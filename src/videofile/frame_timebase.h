@@ -33,6 +33,13 @@ class Frame_Timebase {
   static Frame_Timebase Derive(const QString& header_fps, bool interlaced,
                                const std::vector<int32_t>& capture_deltas = {});
 
+  // The camera's period that the ms between consecutive frames show: near
+  // their median, then over every delta that spans whole periods of it (a
+  // frame lost in between makes a delta of two), a rate within 1 % of a
+  // whole rate taken as that; none when they show no camera's period (fewer
+  // than two deltas, or a rate outside 10 to 250 a second).
+  static std::optional<double> Records_Period(const std::vector<int32_t>& deltas);
+
   // Frames the capture may lose between two records of one run; a longer
   // gap is a pause between segments.
   static constexpr int kMax_Skip = 8;

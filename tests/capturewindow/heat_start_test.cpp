@@ -1,5 +1,7 @@
 // The heat start: the stamp, the file, [active_heats], and the refusals.
 #include <QFile>
+#include <algorithm>
+#include <random>
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
@@ -177,6 +179,102 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(clock.tick));
   EXPECT_TRUE(data.Read(QStringLiteral("Kavelund_eventlog.txt"))
                   .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
+}
+
+// A busy capture PC: the camera takes a picture every 20 ms, each reaches
+// the frame path up to 70 ms late (in order), and the frame handler takes
+// the arrived ones only now and then. Starts come at random ticks, across
+// the wrap of the 32-bit tick: each is the last picture the camera took at
+// or before its tick, its stamp and its frame count, whether that picture
+// has been handled, is on its way through the frame path or has not even
+// arrived.
+class LateFramesStartTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    // The saved source: format 2, 1280 x 720 at 50 frames a second.
+    kv::SetCaptureFactory([this] {
+      auto cam = std::make_unique<HandFedCamera>(
+          QStringLiteral("Kavelund synthetic camera"),
+          std::vector<kv::VideoFormat>{{1920, 1080, 400000, QStringLiteral("BGR")},
+                                       {1920, 1080, 200000, QStringLiteral("BGR")},
+                                       {1280, 720, 200000, QStringLiteral("BGR")}});
+      fed = cam.get();
+      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+    });
+    clock.tick = 0xFFFFF000u;
+    Start_Camera();
+  }
+  // Until the frame handler has taken every frame that arrived.
+  void Catch_Up(int arrived) {
+    cls_Capture_HDMI& c = *station->Capture();
+    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= arrived; }, 60000));
+  }
+  HandFedCamera* fed = nullptr;
+};
+
+TEST_F(LateFramesStartTest, EachStartIsTheLastPictureTakenAtOrBeforeItsTick) {
+  const cls_Capture_HDMI& c = *station->Capture();
+  constexpr int kPeriod = 20;
+  constexpr int kFrames = 260;
+  constexpr int kOnTime = 10;  // they lay the camera's clock on the tick clock
+  std::mt19937 random(20240501);
+  auto one_in = [&](int n) { return std::uniform_int_distribution<int>(1, n)(random) == 1; };
+  struct Case {
+    const char* what;
+    int lose_every;  // frame n never arrives when n + 1 is a multiple; 0: none
+  } cases[] = {{"every frame arrives", 0}, {"every 23rd frame is lost on the way", 23}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    station->Stop_Capture();
+    ASSERT_TRUE(station->Start_Camera());  // a new run: frames count from 0 again
+    auto lost = [&](int n) { return k.lose_every > 0 && (n + 1) % k.lose_every == 0; };
+    const uint32_t first = clock.tick;  // frame 0 is taken now
+    std::vector<uint32_t> arrival(kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+      const int late = n < kOnTime ? 0 : std::uniform_int_distribution<int>(0, 70)(random);
+      arrival[n] = first + uint32_t(n * kPeriod + late);
+      if (n > 0 && kv::TickDiff(arrival[n], arrival[n - 1]) < 0) arrival[n] = arrival[n - 1];
+    }
+    int next = 0, arrived = 0, starts = 0, behind = 0, most_on_the_way = 0;
+    for (uint32_t t = first; next < kFrames; ++t) {
+      clock.tick = t;
+      for (; next < kFrames && arrival[next] == t; ++next) {
+        if (lost(next)) continue;
+        // Eight frames fit on the way; the handler catches up before they fill it.
+        if (arrived - c.HDMI_events() >= 6) Catch_Up(arrived);
+        ASSERT_TRUE(fed->Arrive(next));
+        ++arrived;
+      }
+      if (one_in(8)) Catch_Up(arrived);
+      const int32_t since = kv::TickDiff(t, first);
+      if (since < kOnTime * kPeriod || !one_in(5)) continue;
+      const int32_t taken = since / kPeriod;  // the last picture the camera took
+      int32_t received = 0;                   // of the pictures up to it
+      for (int n = 0; n <= taken; ++n) received += lost(n) ? 0 : 1;
+      const kv::Start_Stamp stamp = station->Take_Start_Stamp();
+      const int on_the_way = received - c.HDMI_events();
+      ++starts;
+      if (on_the_way > 0) ++behind;
+      most_on_the_way = std::max(most_on_the_way, on_the_way);
+      SCOPED_TRACE(testing::Message() << "start " << since << " ms after frame 0, " << on_the_way
+                                      << " pictures on their way");
+      ASSERT_FALSE(stamp.substituted);
+      EXPECT_EQ(stamp.tick32, first + uint32_t(taken * kPeriod));
+      EXPECT_EQ(uint32_t(stamp.tick), stamp.tick32);
+      if (k.lose_every == 0) {
+        EXPECT_EQ(stamp.events, taken + 1);
+      } else {
+        // A frame lost among those not yet stamped is still counted.
+        EXPECT_GE(stamp.events, received);
+        EXPECT_LE(stamp.events, taken + 1);
+      }
+    }
+    Catch_Up(arrived);
+    EXPECT_GT(starts, 150);
+    EXPECT_GT(behind, starts / 2);
+    EXPECT_GE(most_on_the_way, 5);
+  }
 }
 
 // A start PC that records what the station tells it.

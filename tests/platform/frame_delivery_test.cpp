@@ -46,10 +46,13 @@ TEST(CopyRowsFlipped, FirstRowLandsLast) {
   EXPECT_EQ(dst[1][3], 0);  // padding is not row data
 }
 
-TEST_F(DeliveryFixture, FrameArrivesOnUiThreadWithTickOfArrival) {
+// The frame reaches the sink on the UI thread, after the producer's call,
+// stamped with the tick at which the camera took it: the run's first frame
+// lays the camera's clock on the tick clock, so it was taken as it arrived.
+TEST_F(DeliveryFixture, FrameArrivesOnUiThreadWithTickTheCameraTookIt) {
   clock.tick = 5000;
   ASSERT_TRUE(Offer(0, 7));
-  clock.tick = 5100;                 // the hand-over is later; the stamp is not
+  clock.tick = 5100;                 // the hand-over is later; the stamp stays the camera's
   EXPECT_TRUE(sink.frames.empty());  // never inside the producer's call
   ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 1; }));
   const kvtest::SeenFrame& f = sink.frames[0];

@@ -1,13 +1,15 @@
 #pragma once
 // Helpers for tests that take frames from a camera: a sink that records what
-// it was given, a wait that keeps the event loop running, and stepped
-// synthetic cameras for the capture objects the program makes.
+// it was given, a wait that keeps the event loop running, stepped synthetic
+// cameras for the capture objects the program makes, and a camera whose
+// frames the test hands in.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,78 @@ class SteppedCameraFactory {
   SteppedCameraFactory& operator=(const SteppedCameraFactory&) = delete;
 
   kv::SyntheticCamera* camera = nullptr;
+};
+
+// A camera whose frames the test hands in, each at the tick it has set on
+// the test clock: frame n is the picture the camera took n frame intervals
+// after the run began (its own time says so), however late it arrives. An
+// arrived frame is on its way (worked on, then waiting for the UI thread)
+// until the test runs the event loop. Its one source has the given name and
+// formats.
+class HandFedCamera final : public kv::CaptureComponent {
+ public:
+  HandFedCamera(QString name, std::vector<kv::VideoFormat> formats)
+      : name_(std::move(name)), formats_(std::move(formats)) {}
+  ~HandFedCamera() override { Stop(); }
+
+  int SourceCount() override { return 1; }
+  bool SelectSource(int number) override {
+    if (number != 1) {
+      SetLastError(QStringLiteral("There is no video source %1").arg(number));
+      return false;
+    }
+    selected_ = true;
+    return true;
+  }
+  int SelectedSource() const override { return selected_ ? 1 : 0; }
+  QString SourceFriendlyName() const override { return selected_ ? name_ : QString(); }
+  QString SourceDescription() const override { return QString(); }
+  std::vector<kv::VideoFormat> Formats() const override {
+    return selected_ ? formats_ : std::vector<kv::VideoFormat>();
+  }
+  bool SetFormat(int index) override {
+    if (!selected_ || index < 0 || index >= static_cast<int>(formats_.size())) {
+      SetLastError(QStringLiteral("No format %1").arg(index));
+      return false;
+    }
+    format_ = index;
+    return true;
+  }
+  std::optional<kv::VideoFormat> CurrentFormat() const override {
+    if (!selected_) return std::nullopt;
+    return formats_[static_cast<size_t>(format_)];
+  }
+  bool Run() override {
+    if (running_) return true;
+    const kv::VideoFormat& f = formats_[static_cast<size_t>(format_)];
+    Delivery().Open(f.width, f.height);
+    running_ = true;
+    return true;
+  }
+  void Stop() override {
+    Delivery().Close();
+    running_ = false;
+  }
+  bool IsRunning() const override { return running_; }
+  QString BuildText() const override { return QStringLiteral("hand-fed 1"); }
+
+  // Frame n arrives now; false when the delivery did not take it.
+  bool Arrive(int64_t n) {
+    if (!running_) return false;
+    const kv::VideoFormat& f = formats_[static_cast<size_t>(format_)];
+    kv::FrameDelivery::Slot* slot = Delivery().Begin(n * f.frame_interval);
+    if (!slot) return false;
+    kv::SyntheticScene::Render(slot->pixels, slot->width, slot->height, slot->stride, n);
+    Delivery().Publish(slot);
+    return true;
+  }
+
+ private:
+  QString name_;
+  std::vector<kv::VideoFormat> formats_;
+  bool selected_ = false;
+  int format_ = 0;
+  bool running_ = false;
 };
 
 struct SeenFrame {
