@@ -10,7 +10,7 @@
 namespace kv {
 namespace {
 
-constexpr int32_t kDayMs = 86400000;
+using Non_dependant::kDayMs;
 
 QString Layout_Text(PixelLayout layout) {
   return QString::fromLatin1(PixelLayoutName(layout));

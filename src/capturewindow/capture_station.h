@@ -111,8 +111,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
 
   // ---- New file and the heat start ----
   void New_File(int index);
-  // The start as the signal arrives now (see kv::Start_Stamp).
-  kv::Start_Stamp Take_Start_Stamp();
+  // The start of a signal that arrived `age` ms ago (see kv::Start_Stamp).
+  kv::Start_Stamp Take_Start_Stamp(uint32_t age = 0);
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
   void Start_Heat(int index);

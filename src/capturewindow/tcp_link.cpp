@@ -20,6 +20,7 @@
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "platform/clock.h"
+#include "platform/socket_arrival.h"
 #include "platform/sound_player.h"
 
 static void Register_Link_Resources() {
@@ -121,7 +122,10 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 
 }  // namespace
 
-Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
+Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
+    : QObject(parent),
+      station_(station),
+      arrival_age_([](qintptr socket) { return Ms_Since_Data_Arrived(socket); }) {
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
@@ -237,6 +241,8 @@ QString Tcp_Link::Local_IP() const {
 void Tcp_Link::On_Ready_Read() {
   if (!client_ || sender() != client_) return;
   const QByteArray data = client_->readAll();
+  // Asked right after the read: the UI thread may have been busy a while.
+  const uint32_t age = arrival_age_(client_->socketDescriptor());
   QByteArray text;  // this arrival, "%" and rings removed
   text.reserve(data.size());
   for (char c : data) {
@@ -249,13 +255,13 @@ void Tcp_Link::On_Ready_Read() {
       text.append(c);
     }
   }
-  Take_Text(text);
+  Take_Text(text, age);
   Report_Dropped(false);
   Run_Queue();
   emit State_Changed();
 }
 
-void Tcp_Link::Take_Text(const QByteArray& bytes) {
+void Tcp_Link::Take_Text(const QByteArray& bytes, uint32_t age) {
   // Searched with the end of the texts before it that could begin a keyword,
   // so a keyword split over two arrivals counts when its last byte arrives;
   // whatever the rate limit does with this text, the next one is searched so.
@@ -281,7 +287,7 @@ void Tcp_Link::Take_Text(const QByteArray& bytes) {
   for (const Keyword keyword : keywords) {
     switch (keyword) {
       case Keyword::Start:
-        queue_.push_back({Message::Start, {}, station_.Stamp_Start(Start_Source::Remote)});
+        queue_.push_back({Message::Start, {}, station_.Stamp_Start(Start_Source::Remote, age)});
         break;
       case Keyword::Abort:
         queue_.push_back({Message::Abort, {}, {}});

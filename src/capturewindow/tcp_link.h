@@ -11,7 +11,9 @@
 // or other words around a keyword never hide it, nor does any amount of text
 // before it. The last bytes read that could begin a keyword are kept for the
 // next arrival, so a keyword split over two reads counts, once, when its last
-// byte arrives. The ring character (0xA4) rings as soon as it arrives.
+// byte arrives. A start counts from the moment its arrival reached the
+// computer, however late a busy program reads it. The ring character (0xA4)
+// rings as soon as it arrives.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "capturewindow/remote_station.h"
@@ -70,6 +73,10 @@ class Tcp_Link : public QObject, public Start_PC_Link {
     any_peer_ = peers.isEmpty();
   }
   static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
+  // How long ago the data just read from a socket reached the computer (ms);
+  // the kernel's answer unless a test sets its own.
+  using Arrival_Age = std::function<uint32_t(qintptr socket)>;
+  void Set_Arrival_Age(Arrival_Age age) { arrival_age_ = std::move(age); }
 
   // "Activate tcp": on listens and creates both logs anew; off closes the
   // link and drops the From Start log. False when listening failed (reported);
@@ -120,9 +127,10 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Adopt(QTcpSocket* socket);
   void Drop_Client(const QString& why);
   void On_Ready_Read();
-  // One received text ("%" and rings removed): its keywords queued in the
-  // order they stand, or the whole text dropped by the rate limit.
-  void Take_Text(const QByteArray& bytes);
+  // One received text ("%" and rings removed), which reached the computer
+  // `age` ms ago: its keywords queued in the order they stand, or the whole
+  // text dropped by the rate limit.
+  void Take_Text(const QByteArray& bytes, uint32_t age);
   void On_Client_Gone();
   void Client_Closed();
   // Forgets the client (aborting its socket or not); `how` ends the log line.
@@ -159,6 +167,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool activated_ = false;
   bool listen_wanted_ = false;
   QByteArray keyword_start_;  // the end of the texts read so far that could begin a keyword
+  Arrival_Age arrival_age_;
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;

@@ -7,6 +7,8 @@
 
 namespace Non_dependant {
 
+inline constexpr int32_t kDayMs = 86400000;
+
 int32_t Get_Time_ms();
 int32_t Local_Mill_Time();
 // "mm:ss,hh" with hours in front when there are any; a sign column unless compact.

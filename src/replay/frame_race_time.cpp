@@ -49,9 +49,8 @@ void Frame_Race_Time::Calculate_Timings(const Sample_Stamps& s) {
   // at the same moment.
   m_Capture_Local = s.capture_local;
   if (s.grid_offset) {
-    constexpr int32_t kDayMs = 86400000;
     m_Capture_Local = Whole(s.capture_local + *s.grid_offset);
-    if (m_Capture_Local < 0 && s.capture_local >= 0) m_Capture_Local += kDayMs;
+    if (m_Capture_Local < 0 && s.capture_local >= 0) m_Capture_Local += Non_dependant::kDayMs;
   }
   // Millisecond stamps are timer ticks: a heat may span the 32-bit wrap.
   m_Elapsed_Mill =

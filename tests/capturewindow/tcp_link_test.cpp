@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "core/event_log.h"
@@ -33,6 +34,9 @@ class TcpLinkTest : public ::testing::Test {
     station.link = &link;
     station.panels[0] = {QStringLiteral("12"), true, false};
     link.Set_Port(0);
+    // The test clock's moments: what was read arrived as it was read, unless
+    // a test says how long it waited.
+    link.Set_Arrival_Age([this](qintptr) { return arrival_age; });
   }
   quint16 Activate() {
     EXPECT_TRUE(link.Set_Activated(true));
@@ -61,6 +65,7 @@ class TcpLinkTest : public ::testing::Test {
   kvtest::FakeSounds sounds;
   kvtest::FakeStation station;
   kv::Tcp_Link link{station};
+  uint32_t arrival_age = 0;
 };
 
 TEST_F(TcpLinkTest, OneStartPcAtATimeTheNewestConnectionServed) {
@@ -336,6 +341,40 @@ TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
   pc->Send("Kavelund Ping%");
   EXPECT_EQ(pc->Replies(2), "15:38:49 Heat /12 /Started!%15:38:54 Ping ACK%");
   EXPECT_EQ(station.stamps, std::vector<uint32_t>{written});
+}
+
+// A busy capture PC reads a start late; it counts from when it reached the
+// computer, as the socket tells.
+TEST_F(TcpLinkTest, AStartReadLateCountsFromItsArrival) {
+  auto pc = Connected();
+  arrival_age = 37;
+  const uint32_t read = clock.tick;
+  pc->Send("Kavelund Start%");
+  EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Started!%");
+  EXPECT_EQ(station.stamps, std::vector<uint32_t>{read - 37});
+}
+
+// The same with the real clock and the kernel's answer: a start that waits in
+// the socket while the program does something else counts from its arrival.
+TEST(TcpLinkArrival, AStartThatWaitedInTheSocketCountsFromItsArrival) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  kvtest::FakeSounds sounds;
+  kvtest::FakeStation station;
+  station.panels[0] = {QStringLiteral("12"), true, false};
+  kv::Tcp_Link link{station};
+  station.link = &link;
+  link.Set_Port(0);
+  ASSERT_TRUE(link.Set_Activated(true));
+  Start_Pc pc;
+  ASSERT_TRUE(pc.Connect(link.Listening_Port()));
+  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
+  pc.Send("Kavelund Start%");  // in the station's socket when this returns
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // no event runs
+  const uint32_t busy_until = kv::SystemClock().TickMs();
+  ASSERT_TRUE(WaitUntil([&] { return !station.stamps.empty(); }));
+  // The kernel counts in its own ticks of a few ms.
+  EXPECT_GE(kv::TickDiff(busy_until, station.stamps.front()), 140);
 }
 
 TEST_F(TcpLinkTest, ARefusedRemoteCommandIsAnsweredLoggedAndNeverModal) {
