@@ -512,6 +512,7 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -536,6 +537,8 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Lay_Out(bool show_scale);
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
+  // The docked results window beside this window, level with its top.
+  void Place_Docked_Results(QWidget* results);
   bool File_Shown() const;
   bool Detection_Visible() const;
   // The large picture and what the overlay needs to know of this window.

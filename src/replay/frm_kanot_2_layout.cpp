@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -40,6 +41,12 @@ constexpr int kRightMargin = 20;
 constexpr int kLogoGap = 5;
 // A tool window placed over the picture stands this far in from its corner.
 constexpr int kToolInset = 10;
+
+// The window's frame as the desktop has drawn it: the widget learns it only
+// at the desktop's next move.
+QRect Desktop_Frame(const QWidget* window) {
+  return window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+}
 
 }  // namespace
 
@@ -123,16 +130,41 @@ void Frm_kanot_2::Dock_Results() {
     return;
   }
   if (isMinimized() || isMaximized()) return;
-  if (item_dock_results->isChecked()) {
-    // Against the window's right edge; the sizing borders leave a gap of
-    // less than a pixel. The frame as the desktop has drawn it: the widget
-    // learns it only at the desktop's next move.
-    const QRect frame = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
-    results->move(frame.x() + frame.width(), frame.y());
-  }
+  const bool docked = item_dock_results->isChecked();
+  // Docked it follows this window, whose place the desktop and the operator
+  // have settled. Kept on its own, an estimate of its title bar would move
+  // it down at each showing.
+  kv::Set_Placed_By_Owner(results, docked);
+  if (docked) Place_Docked_Results(results);
   results->show();
-  kv::Keep_In_Work_Area(results);
+  if (!docked) kv::Keep_In_Work_Area(results);
   Check_Screen_Height();
+}
+
+void Frm_kanot_2::Place_Docked_Results(QWidget* results) {
+  // Its frame against this window's right edge (within the screen), its top
+  // this window's top, where a title bar of this desktop fits; the same
+  // desktop's borders as this window. The sizing borders leave a gap of less
+  // than a pixel.
+  const QRect frame = Desktop_Frame(this);
+  const QRect inner = geometry();
+  const QRect work = Work_Area(this);
+  const int left_border = inner.left() - frame.left();
+  const int right_border = frame.right() - inner.right();
+  const int widest = results->width() + left_border + right_border;
+  const int left = std::max(work.left(), std::min(frame.right() + 1, work.right() + 1 - widest));
+  // The client area, not the frame: a desktop puts it where it is asked
+  // whatever its title bar's height.
+  results->setGeometry(QRect(QPoint(left + left_border, inner.top()), results->size()));
+}
+
+void Frm_kanot_2::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The docked results window moves with this window.
+  QWidget* results = Results_Window();
+  if (results && results->isVisible() && item_dock_results->isChecked() &&
+      !g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode)
+    Place_Docked_Results(results);
 }
 
 void Frm_kanot_2::Set_Picture_Size() {

@@ -323,6 +323,48 @@ TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
   });
 }
 
+TEST_F(WindowReach, TheDockedResultsWindowKeepsTheReplayWindowsTop) {
+  if (!On_Screen(1366, 768)) return;
+  const QString heat = dir.filePath(QStringLiteral("Heat7_x.qd3"));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  // Side by side, title bars level, whatever the style guesses of them.
+  auto level = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(results.isVisible());
+    EXPECT_EQ(results.geometry().top(), w.geometry().top());
+    EXPECT_EQ(results.frameGeometry().top(), w.frameGeometry().top());
+    EXPECT_EQ(results.frameGeometry().left(), w.frameGeometry().right() + 1);
+  };
+  for (int showing = 0; showing < 3; ++showing) {
+    SCOPED_TRACE(showing);
+    // Where a desktop whose title bar is lower than the style's estimate
+    // leaves the replay window.
+    w.move(0, 18);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.geometry().top(), 20);
+    w.Handle_Open_File(heat);
+    QCoreApplication::processEvents();
+    level("heat opened");
+    w.item_dock_results->trigger();
+    w.item_dock_results->trigger();
+    QCoreApplication::processEvents();
+    level("docked again");
+    // Away to the capture window and back: both hidden, both shown again.
+    w.hide();
+    results.hide();
+    w.Show_Window();
+    QCoreApplication::processEvents();
+    level("shown again");
+  }
+  Save_Screen(QStringLiteral("results_docked"));
+}
+
 TEST_F(WindowReach, TheCaptureWindowAndItsDiagnostics) {
   if (!On_Screen(1366, 768)) return;
   Form_capture_multi_file& capture = Capture_Shown();
