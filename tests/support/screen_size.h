@@ -123,10 +123,11 @@ inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller 
 }
 
 // The screen as the operator sees it, for looking at: the program's shown
-// windows (tool windows above the others), each under a title bar of the
-// style's height, saved as `name`.png in the folder KV_TEST_SHOTS names
-// (nothing without it).
-inline void Save_Screen(const QString& name) {
+// windows, each under a title bar of the style's height, saved as
+// `name`.png in the folder KV_TEST_SHOTS names (nothing without it). The
+// offscreen screen keeps no stacking order: the windows of `on_top` are
+// drawn last, in their order, and tool windows above the other windows.
+inline void Save_Screen(const QString& name, const QList<QWidget*>& on_top = {}) {
   const QString folder = qEnvironmentVariable("KV_TEST_SHOTS");
   if (folder.isEmpty()) return;
   QImage screen(QGuiApplication::primaryScreen()->size(), QImage::Format_RGB32);
@@ -134,10 +135,12 @@ inline void Save_Screen(const QString& name) {
   QPainter p(&screen);
   QList<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) shown << w;
+    if (w->isVisible() && !on_top.contains(w)) shown << w;
   std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
     return a->windowType() != Qt::Tool && b->windowType() == Qt::Tool;
   });
+  for (QWidget* w : on_top)
+    if (w && w->isVisible()) shown << w;
   for (QWidget* w : shown) {
     const QRect client = w->geometry();
     const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
