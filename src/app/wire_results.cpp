@@ -70,7 +70,9 @@ void Composition_Root::Wire_Printing() {
     kvprint::Handle_Preview();
   });
   connect(&window, &Frm_kanot_2::Print_Preview_Wanted, print_preview_.get(), &QWidget::hide);
-  // The preview beside the picture, never over the replay window's menus.
+  // The preview beside the replay and results windows, its pages shrunk to
+  // the room there where they stay readable; never over their menus.
+  print_preview_->Set_Room([&window] { return window.Room_Beside(); });
   connect(print_preview_.get(), &Form_LCS_preview::Shown, &window,
           [this, &window] { window.Place_Tool_Window(print_preview_.get()); });
   connect(&window, &Frm_kanot_2::Print_Footer_Wanted, this,

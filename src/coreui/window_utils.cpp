@@ -39,8 +39,13 @@ QMargins Drawn_Frame(const QWidget* window) {
 
 }  // namespace
 
+void kv::Set_Placed_By_Owner(QWidget* window, bool placed) {
+  window->setProperty("kv_placed_by_owner", placed);
+}
+
 void kv::Keep_In_Work_Area(QWidget* window) {
   if (window->isMaximized() || window->isFullScreen()) return;
+  if (window->property("kv_placed_by_owner").toBool()) return;
   const QRect work = Work_Area(window);
   const QRect client = window->geometry();
   const QMargins drawn = Drawn_Frame(window);

@@ -35,6 +35,10 @@ int Highest_In_Work_Area(const QWidget* window);
 // estimate: above a window on the desktop, below the point a window not yet
 // on it is moved to (where its frame will stand).
 void Keep_In_Work_Area(QWidget* window);
+// A window that another one places (the docked results window beside the
+// replay window) stands where that one puts it: Keep_In_Work_Area, also
+// after each showing, leaves it while `placed` holds.
+void Set_Placed_By_Owner(QWidget* window, bool placed);
 // From now on each window of the program is kept in the work area
 // (Keep_In_Work_Area) once the desktop has shown it, framed, after each
 // showing; the operator may move it anywhere afterwards.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/error_trap.h"
 #include "core/globals.h"
@@ -41,6 +42,20 @@ QGroupBox* Frame(QWidget* parent, const char* caption, QWidget* content) {
   l->setContentsMargins(4, 2, 4, 4);
   l->addWidget(content);
   return f;
+}
+
+// The width of the longest elapsed time Display_Mill_Time gives within a
+// day: a sign, two-digit hours and every digit the font's widest.
+int Widest_Elapsed_Width(const QFontMetrics& fm) {
+  QChar digit = u'0';
+  for (char16_t d = u'1'; d <= u'9'; ++d)
+    if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(digit)) digit = QChar(d);
+  const QChar sign = fm.horizontalAdvance(u'-') > fm.horizontalAdvance(u' ') ? u'-' : u' ';
+  QString text = QStringLiteral("s00:00:00,00");
+  text[0] = sign;
+  text.replace(u'0', digit);
+  // One more pixel for the rounding of the advances.
+  return std::max(fm.horizontalAdvance(text), fm.boundingRect(text).width()) + 1;
 }
 
 }  // namespace
@@ -82,6 +97,9 @@ void Frm_Kavelund_Marathon_settime::Build() {
   Label_starttime = label("Label_starttime", true);
   Label_heattime = label("Label_heattime", true);
   Label_elapsed = label("Label_elapsed", true);
+  // The box takes the longest elapsed time whole.
+  Label_elapsed->setMinimumWidth(
+      std::max(Label_elapsed->minimumWidth(), Widest_Elapsed_Width(Label_elapsed->fontMetrics())));
   Text_kanoe_num = Named(new QLineEdit(this), "Text_kanoe_num");
   Text_kanoe_num->setAlignment(Qt::AlignRight);
   QFont big = Text_kanoe_num->font();

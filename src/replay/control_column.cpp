@@ -38,9 +38,11 @@ void Control_Column::Fit_Slider() {
   slider.left = 20;
   slider.height = 300;
   slider.width = rects_[Frm_play].width - 60;
+  if (marathon_) Marathon();
 }
 
 void Control_Column::Marathon() {
+  marathon_ = true;
   auto& r = rects_;
   r[Chk_Show_Goalline].top = 240;
   r[Chk_invert_goalline].top = r[Chk_Show_Goalline].Bottom() + 20;

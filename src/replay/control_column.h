@@ -66,10 +66,12 @@ class Control_Column {
   double Height_Px() const { return height_px_; }
 
   // At the window's load: the slider 300 high, 20 from the frame's left and
-  // 60 narrower than the "Video Scroll" frame.
+  // 60 narrower than the "Video Scroll" frame. In the marathon shape the
+  // column closes up again around the taller slider.
   void Fit_Slider();
   // The marathon shape: the controls it hides are closed up and each frame
-  // ends just below its last control. Running it again changes nothing.
+  // ends just below its last control. Running it again changes nothing, and
+  // it gives the same column before or after Fit_Slider.
   // (Hiding and the captions are the window's part.)
   void Marathon();
 
@@ -79,5 +81,6 @@ class Control_Column {
 
  private:
   std::array<Twips_Rect, kControls> rects_{};
+  bool marathon_ = false;
   double height_px_ = double(kDesignedHeight) / kTwipsPerPixel;
 };

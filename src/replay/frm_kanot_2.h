@@ -405,12 +405,20 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
     draw_hsl_ = draw_hsl;
     check_all_ = check_all;
   }
-  // A tool window of the replay (auto-detect, export, calibrate, the
-  // marathon windows) where it leaves the menus free: at its own place if
-  // that is in the work area, else beside `other` (a tool window placed
-  // before it) where there is room, else over the picture below the menus,
-  // else beside this window; clear of `other` where it can be.
-  void Place_Tool_Window(QWidget* tool, const QWidget* other = nullptr) const;
+  // A tool window of the replay (auto-detect, export, calibrate, the print
+  // preview, the marathon windows) where it covers nothing of this window but
+  // its picture, nor the results window or the other tool windows shown: at
+  // its own place, beside `other` (a tool window placed before it), over the
+  // picture where it fits within it, or beside this window, the first of
+  // these that is clear, else any clear place in the work area. Where the
+  // screen has no clear place it covers as little of the other windows as
+  // it can, and never a menu bar.
+  void Place_Tool_Window(QWidget* tool, const QWidget* other = nullptr);
+  // The room for a tool window's inside where, framed as this window is, it
+  // covers neither this window nor the docked results window: the wider side
+  // of the work area beside both, its whole height; the work area below a
+  // title bar while this window is hidden.
+  QRect Room_Beside() const;
   // Makes the "Specials" menu visible.
   void Show_Specials_Menu();
 
@@ -512,6 +520,7 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -536,6 +545,8 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Lay_Out(bool show_scale);
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
+  // The docked results window beside this window, level with its top.
+  void Place_Docked_Results(QWidget* results);
   bool File_Shown() const;
   bool Detection_Visible() const;
   // The large picture and what the overlay needs to know of this window.
@@ -546,6 +557,8 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   Control_Column column_;
   QPointer<QWidget> results_window_;
   QPointer<QWidget> detection_window_;
+  // The tool windows placed so far: each keeps clear of the others shown.
+  QList<QPointer<QWidget>> tool_windows_;
   bool draw_hsl_ = false;
   bool check_all_ = false;
   bool loaded_ = false;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -40,6 +41,12 @@ constexpr int kRightMargin = 20;
 constexpr int kLogoGap = 5;
 // A tool window placed over the picture stands this far in from its corner.
 constexpr int kToolInset = 10;
+
+// The window's frame as the desktop has drawn it: the widget learns it only
+// at the desktop's next move.
+QRect Desktop_Frame(const QWidget* window) {
+  return window->windowHandle() ? window->windowHandle()->frameGeometry() : window->frameGeometry();
+}
 
 }  // namespace
 
@@ -123,16 +130,41 @@ void Frm_kanot_2::Dock_Results() {
     return;
   }
   if (isMinimized() || isMaximized()) return;
-  if (item_dock_results->isChecked()) {
-    // Against the window's right edge; the sizing borders leave a gap of
-    // less than a pixel. The frame as the desktop has drawn it: the widget
-    // learns it only at the desktop's next move.
-    const QRect frame = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
-    results->move(frame.x() + frame.width(), frame.y());
-  }
+  const bool docked = item_dock_results->isChecked();
+  // Docked it follows this window, whose place the desktop and the operator
+  // have settled. Kept on its own, an estimate of its title bar would move
+  // it down at each showing.
+  kv::Set_Placed_By_Owner(results, docked);
+  if (docked) Place_Docked_Results(results);
   results->show();
-  kv::Keep_In_Work_Area(results);
+  if (!docked) kv::Keep_In_Work_Area(results);
   Check_Screen_Height();
+}
+
+void Frm_kanot_2::Place_Docked_Results(QWidget* results) {
+  // Its frame against this window's right edge (within the screen), its top
+  // this window's top, where a title bar of this desktop fits; the same
+  // desktop's borders as this window. The sizing borders leave a gap of less
+  // than a pixel.
+  const QRect frame = Desktop_Frame(this);
+  const QRect inner = geometry();
+  const QRect work = Work_Area(this);
+  const int left_border = inner.left() - frame.left();
+  const int right_border = frame.right() - inner.right();
+  const int widest = results->width() + left_border + right_border;
+  const int left = std::max(work.left(), std::min(frame.right() + 1, work.right() + 1 - widest));
+  // The client area, not the frame: a desktop puts it where it is asked
+  // whatever its title bar's height.
+  results->setGeometry(QRect(QPoint(left + left_border, inner.top()), results->size()));
+}
+
+void Frm_kanot_2::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // The docked results window moves with this window.
+  QWidget* results = Results_Window();
+  if (results && results->isVisible() && item_dock_results->isChecked() &&
+      !g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode)
+    Place_Docked_Results(results);
 }
 
 void Frm_kanot_2::Set_Picture_Size() {
@@ -230,45 +262,111 @@ void Frm_kanot_2::Set_Captions() {
            [this] { emit Event_Caption_Shown(station_.Event_Caption()); });
 }
 
-void Frm_kanot_2::Place_Tool_Window(QWidget* tool, const QWidget* other) const {
+void Frm_kanot_2::Place_Tool_Window(QWidget* tool, const QWidget* other) {
+  if (!tool_windows_.contains(tool)) tool_windows_ << tool;
   const QRect work = Work_Area(this);
-  const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
-  // Desktops put the title bar of a window moved before it was shown above
-  // or below the point given, so room is kept for it on both sides.
+  // Desktops put the title bar of a window moved before it was framed above
+  // or below the point given, so it may cover either.
   const int title = kv::Decoration_Height(tool);
-  const int width = tool->frameGeometry().width();
+  const QSize size(tool->frameGeometry().width(), tool->height());
   auto covered = [&](const QPoint& at) {
-    return QRect(at.x(), at.y() - title, width, tool->height() + 2 * title);
+    return QRect(at.x(), at.y() - title, size.width(), size.height() + 2 * title);
   };
-  auto fits = [&](const QPoint& at) {
-    return work.contains(covered(at).adjusted(0, title, 0, 0)) &&
-           !(isVisible() && covered(at).intersects(menus));
+  auto area = [](const QRect& r) {
+    return r.isEmpty() ? int64_t(0) : int64_t(r.width()) * r.height();
   };
-  const QRect beside = other && other->isVisible() ? other->frameGeometry() : QRect();
-  auto clear = [&](const QPoint& at) { return fits(at) && !covered(at).intersects(beside); };
-  // A place of its own (stored, or where the operator moved it) that fits stays.
-  if (fits(tool->pos())) return;
-  // Else beside the other tool window where it leaves room; over the
-  // picture just below the menus where it stays within this window; beside
-  // this window; over the picture after all where neither side has room.
-  const QRect frame = frameGeometry();
-  const QRect below_menus(frame.left(), menus.bottom() + 1, frame.width(),
-                          frame.bottom() - menus.bottom());
-  const QPoint picture = Picture_large->mapToGlobal(QPoint(0, 0));
-  const QPoint over(picture.x() + kToolInset, menus.bottom() + 1 + title + kToolInset);
-  const bool right = work.right() + 1 - (frame.right() + 1) >= width;
-  const QPoint side(right ? frame.right() + 1 : frame.left() - width, work.top());
-  QPoint at = over;
-  if (!beside.isNull() && clear(QPoint(beside.right() + 1, work.top())))
-    at = QPoint(beside.right() + 1, work.top());
-  else if (clear(over) &&
-           below_menus.contains(QRect(over.x(), over.y() - title, width, tool->height() + title)))
-    at = over;
-  else if (clear(side))
-    at = side;
-  at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - width)));
-  at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - tool->height() - title)));
-  tool->move(at);
+
+  // What it keeps clear of: this window but its picture, the other windows
+  // shown beside it, and above all their menu bars.
+  const bool shown = isVisible();
+  const QRect frame = shown ? Desktop_Frame(this) : QRect();
+  const QRect picture(Picture_large->mapToGlobal(QPoint(0, 0)), Picture_large->size());
+  const QRect menus(menuBar()->mapToGlobal(QPoint(0, 0)), menuBar()->size());
+  std::vector<QRect> windows, bars;
+  if (shown) bars.push_back(menus);
+  QList<const QWidget*> others{Results_Window(), other};
+  for (const QPointer<QWidget>& w : tool_windows_) others << w.data();
+  for (const QWidget* w : others) {
+    if (!w || w == tool || !w->isVisible()) continue;
+    const QRect r = Desktop_Frame(w);
+    if (std::find(windows.begin(), windows.end(), r) != windows.end()) continue;
+    windows.push_back(r);
+    for (const QMenuBar* bar : w->findChildren<QMenuBar*>())
+      if (bar->isVisible()) bars.push_back(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+  }
+  // What it covers: a menu bar weighs more than any window.
+  auto cost = [&](const QPoint& at) {
+    const QRect c = covered(at);
+    int64_t sum = 0;
+    for (const QRect& bar : bars) sum += area(c & bar) * int64_t(work.width()) * work.height();
+    if (shown && !picture.contains(c)) sum += area(c & frame);
+    for (const QRect& r : windows) sum += area(c & r);
+    return sum;
+  };
+  auto in_work = [&](QPoint at) {
+    at.setX(std::max(work.left(), std::min(at.x(), work.right() + 1 - size.width())));
+    at.setY(std::max(work.top(), std::min(at.y(), work.bottom() + 1 - size.height() - title)));
+    return at;
+  };
+
+  // A place of its own (stored, or where the operator moved it) that is
+  // clear stays.
+  const QPoint own = tool->pos();
+  if (in_work(own) == own && cost(own) == 0) return;
+  // Else, in this order: beside `other`; over the picture just below the
+  // menus; beside this window; beside, above or below any window shown.
+  std::vector<QPoint> places;
+  const int top = work.top();
+  const int bottom = work.bottom() + 1 - size.height() - title;
+  auto around = [&](const QRect& r) {
+    places.insert(places.end(), {{r.right() + 1, top},
+                                 {r.left() - size.width(), top},
+                                 {r.right() + 1, bottom},
+                                 {r.left() - size.width(), bottom},
+                                 {r.left(), r.bottom() + 1 + title},
+                                 {r.right() + 1 - size.width(), r.bottom() + 1 + title},
+                                 {r.left(), r.top() - size.height() - title}});
+  };
+  if (other && other->isVisible()) around(Desktop_Frame(other));
+  if (shown) {
+    places.push_back({picture.left() + kToolInset, menus.bottom() + 1 + title + kToolInset});
+    around(frame);
+  }
+  for (const QRect& r : windows) around(r);
+  places.insert(places.end(), {{work.right() + 1 - size.width(), top},
+                               {work.right() + 1 - size.width(), bottom},
+                               {work.left(), bottom}});
+  // The first clear place; where none is, the one that covers least.
+  QPoint best = in_work(places.front());
+  int64_t least = cost(best);
+  for (const QPoint& place : places) {
+    if (least == 0) break;
+    const QPoint at = in_work(place);
+    if (const int64_t c = cost(at); c < least) {
+      best = at;
+      least = c;
+    }
+  }
+  tool->move(best);
   // Its title bar on the screen, also before the desktop has framed it.
   kv::Keep_In_Work_Area(tool);
+}
+
+QRect Frm_kanot_2::Room_Beside() const {
+  QRect room = Work_Area(this);
+  const int title = kv::Decoration_Height(this);
+  if (!isVisible()) return room.adjusted(0, title, 0, 0);
+  const QRect frame = Desktop_Frame(this);
+  QRect taken = frame;
+  if (const QWidget* results = Results_Window(); results && results->isVisible())
+    taken |= Desktop_Frame(results);
+  const int left = std::max(0, taken.left() - room.left());
+  const int right = std::max(0, room.right() - taken.right());
+  room = left > right ? QRect(room.left(), room.top(), left, room.height())
+                      : QRect(taken.right() + 1, room.top(), right, room.height());
+  // Inside this desktop's borders and title bar.
+  const QRect inner = geometry();
+  return QRect(room.left() + inner.left() - frame.left(),
+               room.top() + title - (frame.bottom() - inner.bottom()),
+               room.width() - (frame.width() - inner.width()), room.height() - title);
 }

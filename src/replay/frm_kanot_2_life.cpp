@@ -108,6 +108,10 @@ void Frm_kanot_2::Form_Load_Steps() {
   menu_specials->menuAction()->setVisible(Non_dependant::In_IDE());
   emit Print_Footer_Wanted();
   Load_logo();
+  // The slider takes its loaded size before the marathon shape closes the
+  // column up around it, so that the window follows the final column.
+  Slider_play->setTickInterval(3);
+  Fit_Slider();
   if (station_.Settings().Marathon_Mode) Marathon_Options();
   Check_Screen_Height();
   P_Large_refresh();
@@ -116,8 +120,6 @@ void Frm_kanot_2::Form_Load_Steps() {
   QString path = g_Program.Ini_File_Path;
   g_Capture.Last_Captured_File = Non_dependant::Read_Ini_String(
       QStringLiteral("Canoe"), QStringLiteral("last_captured_file"), path, QString());
-  Slider_play->setTickInterval(3);
-  Fit_Slider();
   Chk_Show_lanemarks->setText(QStringLiteral("Show lane\nmarkers"));
   Lbl_Frame_size->clear();
   Label_heatID->clear();

@@ -135,6 +135,8 @@ void Frm_kanot_2::item_dock_results_Click() {
     Non_dependant::Write_Setting(QStringLiteral("settings"), QStringLiteral("resultsdocked"),
                                  Non_dependant::Bool_To_Text(item_dock_results->isChecked()));
     Form_Resize();
+    // Also where the layout has nothing to change.
+    Dock_Results();
   });
 }
 

@@ -90,9 +90,17 @@ void Form_LCS_preview::Size_To_Pages(int pages) {
   const QRect work = kv::Work_Area(this);
   const int bar = layout()->spacing() + layout()->contentsMargins().bottom() +
                   std::max(Cmd_print->sizeHint().height(), Cmd_close->sizeHint().height());
-  const QRect room(0, 0, work.width(), kv::Highest_In_Work_Area(this) - bar);
-  const QSize page =
-      Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages, room);
+  auto page_in = [&](const QSize& room) {
+    return Window_Size(g_Print.Printer_Page_Width, g_Print.Printer_Page_Height, pages,
+                       QRect(0, 0, room.width(), room.height() - bar));
+  };
+  QSize page = page_in(QSize(work.width(), kv::Highest_In_Work_Area(this)));
+  // Beside the other windows where the page stays readable there: at least
+  // two thirds as wide as the whole screen shows it.
+  if (room_) {
+    const QSize beside = page_in(room_().size());
+    if (3 * beside.width() >= 2 * page.width()) page = beside;
+  }
   Picture_page->setFixedSize(page);
   setFixedSize(page.width(), page.height() + bar);
   const int printers = kv::SystemPrinters().Count();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "results/print_surface.h"
@@ -28,6 +29,11 @@ class Form_LCS_preview : public QWidget {
                   const std::vector<kvprint::Page_Drawings>& drawings,
                   const QString& job_title = {});
   const std::vector<QImage>& Pages() const { return pages_; }
+  // The room for the window's inside (its frame and title bar around it)
+  // where it covers no other window: the owner's answer, asked at each
+  // showing. Without it, or where the pages would be too small there, the
+  // window takes the work area.
+  void Set_Room(std::function<QRect()> room) { room_ = std::move(room); }
   // Page area size in pixels for `pages` pages side by side: the page's size
   // in twips, shrunk by the work area's bottom (and width) when larger.
   static QSize Window_Size(int page_width_twips, int page_height_twips, int pages,
@@ -52,4 +58,5 @@ class Form_LCS_preview : public QWidget {
   std::vector<QImage> pages_;
   std::vector<kvprint::Page_Drawings> drawings_;
   QString job_title_;
+  std::function<QRect()> room_;
 };

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +37,7 @@
 #include "marathon/frm_kavelund_marathon_settime.h"
 #include "program_fixture.h"
 #include "replay/frm_kanot_2.h"
+#include "replay/replay_picture.h"
 #include "results/frm_results.h"
 #include "results/print_preview.h"
 #include "support/capture_fakes.h"
@@ -136,12 +138,23 @@ TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
   EXPECT_EQ(Out_Of_Reach(&replay).join(u'\n').toStdString(), "");
   EXPECT_EQ(replay.Frm_time->title(), "Video file");
   // The marathon windows beside or over the picture, with no place stored.
-  Tool_In_Reach(root->Marathon_Registration(),
-                root->Marathon_Registration()->findChild<QScrollArea*>());
-  Tool_In_Reach(root->Marathon_Set_Time());
-  EXPECT_FALSE(root->Marathon_Set_Time()->frameGeometry().intersects(
-      root->Marathon_Registration()->frameGeometry()))
-      << "the set-time window covers the heats";
+  Form_Kavelund_marathon& registration = *root->Marathon_Registration();
+  Frm_Kavelund_Marathon_settime& set_time = *root->Marathon_Set_Time();
+  Tool_In_Reach(&registration, registration.findChild<QScrollArea*>());
+  Tool_In_Reach(&set_time);
+  // The set-time window covers the registration only as far as the screen
+  // lacks room for both beside the replay window, and never a heat's ID.
+  const int lacking = replay.frameGeometry().width() + registration.frameGeometry().width() +
+                      set_time.frameGeometry().width() -
+                      replay.screen()->availableGeometry().width();
+  const QRect overlap = set_time.frameGeometry() & registration.frameGeometry();
+  EXPECT_LE(overlap.isEmpty() ? 0 : overlap.width(), std::max(0, lacking));
+  for (QLineEdit* id : registration.Text_heat)
+    if (id && id->isVisible())
+      EXPECT_FALSE(
+          set_time.frameGeometry().intersects(QRect(id->mapToGlobal(QPoint(0, 0)), id->size())))
+          << id->objectName().toStdString();
+  Save_Screen(QStringLiteral("marathon_go"), {&replay, &registration, &set_time});
 }
 
 TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
@@ -211,6 +224,156 @@ TEST_F(WindowReach, TheToolWindowsOverTheReplayWindow) {
   QCoreApplication::processEvents();
   Tool_In_Reach(Window_Named(QStringLiteral("Form_calibrate")));
 }
+
+// The tool windows at 1366 x 768 in both layouts, opened in turn, with no
+// place stored: each beside the replay window (and the results window), or
+// over the picture where it fits within it, covering none of their controls;
+// only where the screen has no room beside them may it cover some, never a
+// menu bar.
+struct Layout_Case {
+  const char* name;
+  bool marathon;
+};
+void PrintTo(const Layout_Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ToolWindowsBeside : public WindowReach, public ::testing::WithParamInterface<Layout_Case> {
+ protected:
+  static QRect On_Screen_Rect(const QWidget* w) {
+    return {w->mapToGlobal(QPoint(0, 0)), w->size()};
+  }
+  // The controls of `window` that `covered` lies over: every shown control
+  // with none of its own shown inside it; the picture, where `covered` lies
+  // within it, is not covered.
+  static QStringList Covered_Controls(const QRect& covered, QWidget* window,
+                                      const QWidget* picture = nullptr) {
+    QStringList out;
+    if (!window || !window->isVisible()) return out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->isWindow() || w->window() != window) continue;
+      bool leaf = true;
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisible() && !c->isWindow()) leaf = false;
+      if (!leaf) continue;
+      if (w == picture && On_Screen_Rect(w).contains(covered)) continue;
+      if (On_Screen_Rect(w).intersects(covered))
+        out << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                          : w->objectName());
+    }
+    return out;
+  }
+  // The tool in reach, off every menu bar, and over no control of the replay
+  // and results windows where the screen has room beside them.
+  void Beside(QWidget* tool) {
+    ASSERT_NE(tool, nullptr);
+    Tool_In_Reach(tool, tool->findChild<QScrollArea*>());
+    Frm_kanot_2& w = *root->Replay_Window();
+    Frm_results& results = *root->Results_Window();
+    const int title = kv::Decoration_Height(tool);
+    // The frame with the title bar the style expects above the window.
+    const QRect frame = tool->frameGeometry();
+    const QRect covered =
+        frame.united(QRect(frame.x(), tool->geometry().top() - title, frame.width(), title));
+    if (results.isVisible()) {
+      QMenuBar* bar = results.menuBar();
+      EXPECT_FALSE(covered.intersects(On_Screen_Rect(bar))) << "over the results window's menus";
+    }
+    QRect taken = w.frameGeometry();
+    if (results.isVisible()) taken |= results.frameGeometry();
+    const QRect work = w.screen()->availableGeometry();
+    const int room = std::max(taken.left() - work.left(), work.right() - taken.right());
+    const bool fits_picture = frame.width() <= w.Picture_large->width() &&
+                              frame.height() + title <= w.Picture_large->height();
+    if (room < frame.width() && !fits_picture) return;
+    EXPECT_EQ(Covered_Controls(covered, &w, w.Picture_large).join(u' ').toStdString(), "");
+    EXPECT_EQ(Covered_Controls(covered, &results).join(u' ').toStdString(), "");
+  }
+};
+
+TEST_P(ToolWindowsBeside, TheReplayAndResultsWindows) {
+  if (!On_Screen(1366, 768)) return;
+  const bool marathon = GetParam().marathon;
+  Pdf_Printers printers(dir.filePath(QStringLiteral("page.pdf")));
+  if (marathon)
+    Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"), QStringLiteral("Marathon"));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  if (marathon) {
+    start->item_new_startup->trigger();
+    root->Marathon_Start_Window()->Display_Settings();
+    root->Marathon_Start_Window()->Command_Go->click();
+  } else {
+    View_Recordings(start);
+  }
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  Heat_Spec spec;
+  spec.marathon = marathon;
+  const QString heat = dir.filePath(QStringLiteral("Heat8_x.qd3"));
+  ASSERT_TRUE(Write_Heat(heat, spec));
+  w.Handle_Open_File(heat);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_EQ(root->Results_Window()->isVisible(), !marathon);
+  const QString layout = QString::fromLatin1(GetParam().name);
+  if (marathon) {
+    Beside(root->Marathon_Registration());
+    Beside(root->Marathon_Set_Time());
+  }
+  struct Tool {
+    const char* name;
+    std::function<QWidget*()> open;
+    std::function<void(QWidget*)> close;
+  };
+  std::vector<Tool> tools = {
+      {"auto-detect",
+       [&] {
+         w.item_auto_detect->trigger();
+         return Window_Named(QStringLiteral("Form_Auto_detect"));
+       },
+       [&](QWidget*) { w.item_auto_detect->trigger(); }},
+      {"export",
+       [&] {
+         w.item_export_form->trigger();
+         return Window_Named(QStringLiteral("Frm_frame_export"));
+       },
+       [&](QWidget*) { w.item_export_form->trigger(); }},
+      {"calibrate",
+       [&] {
+         w.item_calibrate->trigger();
+         return Window_Named(QStringLiteral("Form_calibrate"));
+       },
+       [](QWidget* tool) { tool->hide(); }},
+  };
+  if (!marathon)
+    tools.push_back({"print preview",
+                     [&] {
+                       root->Results_Window()->item_print_results->trigger();
+                       return static_cast<QWidget*>(root->Print_Preview());
+                     },
+                     [](QWidget* tool) { tool->close(); }});
+  for (const Tool& t : tools) {
+    SCOPED_TRACE(t.name);
+    QWidget* tool = t.open();
+    QCoreApplication::processEvents();
+    ASSERT_NE(tool, nullptr);
+    Beside(tool);
+    Save_Screen(layout + u'_' + QString::fromLatin1(t.name).replace(u' ', u'_'),
+                {&w, root->Results_Window(), root->Marathon_Registration(),
+                 root->Marathon_Set_Time(), tool});
+    t.close(tool);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tool->isVisible());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ToolWindowsBeside,
+                         ::testing::Values(Layout_Case{"Sprint", false},
+                                           Layout_Case{"Marathon", true}),
+                         [](const ::testing::TestParamInfo<Layout_Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Stored at the screen's bottom edge (twips), where a larger screen left it.
 const QString kLowPlace = QStringLiteral("9000,11000,0,0");
@@ -321,6 +484,48 @@ TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
        },
        nullptr},
   });
+}
+
+TEST_F(WindowReach, TheDockedResultsWindowKeepsTheReplayWindowsTop) {
+  if (!On_Screen(1366, 768)) return;
+  const QString heat = dir.filePath(QStringLiteral("Heat7_x.qd3"));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  // Side by side, title bars level, whatever the style guesses of them.
+  auto level = [&](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(results.isVisible());
+    EXPECT_EQ(results.geometry().top(), w.geometry().top());
+    EXPECT_EQ(results.frameGeometry().top(), w.frameGeometry().top());
+    EXPECT_EQ(results.frameGeometry().left(), w.frameGeometry().right() + 1);
+  };
+  for (int showing = 0; showing < 3; ++showing) {
+    SCOPED_TRACE(showing);
+    // Where a desktop whose title bar is lower than the style's estimate
+    // leaves the replay window.
+    w.move(0, 18);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.geometry().top(), 20);
+    w.Handle_Open_File(heat);
+    QCoreApplication::processEvents();
+    level("heat opened");
+    w.item_dock_results->trigger();
+    w.item_dock_results->trigger();
+    QCoreApplication::processEvents();
+    level("docked again");
+    // Away to the capture window and back: both hidden, both shown again.
+    w.hide();
+    results.hide();
+    w.Show_Window();
+    QCoreApplication::processEvents();
+    level("shown again");
+  }
+  Save_Screen(QStringLiteral("results_docked"), {&w, &results});
 }
 
 TEST_F(WindowReach, TheCaptureWindowAndItsDiagnostics) {

@@ -55,24 +55,29 @@ TEST(ControlColumn, MarathonClosesUpTheColumnInTwips) {
 }
 
 TEST(ControlColumn, TheLoadedSliderIsTallerAndTheMarathonFrameHoldsIt) {
-  C column;
-  column.Fit_Slider();
-  EXPECT_EQ(column[C::Slider_play], (C::Twips_Rect{20, 240, 1755, 300}));
-  column.Marathon();
-  EXPECT_EQ(column[C::Frm_play].height, 240 + 300 + 40);
-  EXPECT_EQ(column[C::Command_resume_capture].top, 4778 + 580 + 80);
+  // The same column whichever of the two comes first.
+  for (const bool marathon_first : {false, true}) {
+    SCOPED_TRACE(marathon_first ? "marathon shape first" : "slider first");
+    C column;
+    if (marathon_first) column.Marathon();
+    column.Fit_Slider();
+    EXPECT_EQ(column[C::Slider_play], (C::Twips_Rect{20, 240, 1755, 300}));
+    if (!marathon_first) column.Marathon();
+    EXPECT_EQ(column[C::Frm_play].height, 240 + 300 + 40);
+    EXPECT_EQ(column[C::Command_resume_capture].top, 4778 + 580 + 80);
+    EXPECT_NEAR(column.Height_Px(), (4778.0 + 580 + 80 + 492) / 15 + 20, 1e-9);
+  }
 }
 
 class ReplayColumn : public ReplayWindow {
  protected:
-  // The shown window with a heat open, in the marathon layout when asked.
+  // The shown window with a heat open, in the marathon layout when asked:
+  // the layout its load gives, sized as the marathon start window's Go!
+  // sizes it.
   Frm_kanot_2& Heat_Shown(bool marathon) {
     kv::Station().Marathon_Mode = marathon;
     Frm_kanot_2& w = Shown_Window();
-    if (marathon) {
-      w.Marathon_Options();
-      w.Set_Marathon_Start_Size();
-    }
+    if (marathon) w.Set_Marathon_Start_Size();
     Heat_Spec spec;
     spec.marathon = marathon;
     spec.start_local = 36930250;
@@ -194,33 +199,52 @@ TEST_F(ReplayColumn, TheMarathonColumnIsRenamedAndClosedUpWithoutGaps) {
   EXPECT_EQ(w.Inner_Height(), w.Content_Bottom());
 }
 
-// Both layouts with a heat open on a screen of the given size: every control
-// in reach and readable, the window with room for its title bar.
-void Fits_The_Screen(Frm_kanot_2& w) {
+TEST_F(ReplayColumn, TheMarathonLoadFitsTheLoadedSliderIntoItsFrame) {
+  // Loaded in marathon mode, shaped by the load alone.
+  kv::Station().Marathon_Mode = true;
+  Frm_kanot_2& w = Shown_Window();
+  EXPECT_EQ(w.Frm_play->title(), "Video Scroll");
+  EXPECT_EQ(w.Slider_play->height(), 20);
+  EXPECT_TRUE(w.Frm_play->rect().contains(w.Slider_play->geometry()))
+      << "slider bottom " << w.Slider_play->geometry().bottom() << ", frame height "
+      << w.Frm_play->height();
+  EXPECT_EQ(Gaps({w.Frm_play, w.Command_resume_capture}, 80).join(u'\n').toStdString(), "");
+  // Below the column, not over its button.
+  EXPECT_GE(w.Picture_logo->y(), w.Frame_Controls->geometry().bottom() + 1);
+}
+
+// Both layouts with a heat open on the screens officials bring: every
+// control in reach and readable, the window with room for its title bar.
+struct Screen_Case {
+  const char* name;
+  int width;
+  int height;
+  bool marathon;
+};
+void PrintTo(const Screen_Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReplayLayoutOnScreen : public ReplayColumn,
+                             public ::testing::WithParamInterface<Screen_Case> {};
+
+TEST_P(ReplayLayoutOnScreen, FitsTheScreen) {
+  const Screen_Case& c = GetParam();
+  if (!On_Screen(c.width, c.height)) return;
+  Frm_kanot_2& w = Heat_Shown(c.marathon);
   EXPECT_EQ(Controls_Out_Of_Reach(&w).join(u'\n').toStdString(), "");
   const QRect work = w.screen()->availableGeometry();
   EXPECT_LE(w.height() + kv::Decoration_Height(&w), work.height());
   EXPECT_TRUE(w.Command_resume_capture->isVisible());
 }
 
-TEST_F(ReplayColumn, TheSprintLayoutFitsA1366x768Screen) {
-  if (!On_Screen(1366, 768)) return;
-  Fits_The_Screen(Heat_Shown(false));
-}
-
-TEST_F(ReplayColumn, TheMarathonLayoutFitsA1366x768Screen) {
-  if (!On_Screen(1366, 768)) return;
-  Fits_The_Screen(Heat_Shown(true));
-}
-
-TEST_F(ReplayColumn, TheSprintLayoutFitsA1920x1080Screen) {
-  if (!On_Screen(1920, 1080)) return;
-  Fits_The_Screen(Heat_Shown(false));
-}
-
-TEST_F(ReplayColumn, TheMarathonLayoutFitsA1920x1080Screen) {
-  if (!On_Screen(1920, 1080)) return;
-  Fits_The_Screen(Heat_Shown(true));
-}
+INSTANTIATE_TEST_SUITE_P(Screens, ReplayLayoutOnScreen,
+                         ::testing::Values(Screen_Case{"Sprint1366x768", 1366, 768, false},
+                                           Screen_Case{"Marathon1366x768", 1366, 768, true},
+                                           Screen_Case{"Sprint1920x1080", 1920, 1080, false},
+                                           Screen_Case{"Marathon1920x1080", 1920, 1080, true}),
+                         [](const ::testing::TestParamInfo<Screen_Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -253,13 +253,11 @@ TEST_F(ReplayLife, ResultsWindowDocksBesideTheVisibleWindow) {
   EXPECT_TRUE(results.isVisible());
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
   EXPECT_EQ(results.pos().y(), w.frameGeometry().top());
-  // Against the top of the screen it leaves its title bar room there.
+  // Wherever the replay window goes, level with its top.
   w.move(0, 0);
   w.Form_Resize();
   EXPECT_EQ(results.pos().x(), w.frameGeometry().right() + 1);
-  const int border_below = results.frameGeometry().bottom() - results.geometry().bottom();
-  EXPECT_EQ(results.geometry().top(),
-            kv::Work_Area(&results).top() + kv::Decoration_Height(&results) - border_below);
+  EXPECT_EQ(results.geometry().top(), w.geometry().top());
   QWidget capture;
   capture.setObjectName("frmCapture");
   QObject::connect(&w, &Frm_kanot_2::Capture_Window_Wanted, &capture,

@@ -105,14 +105,12 @@ TEST_F(ResultsWindow, LoadPlacesItBesideTheReplayAndUnloadStoresOnlyItsPlace) {
   Frm_kanot_2& w = Open();
   EXPECT_EQ(results->windowTitle(), QStringLiteral("Kavelund Results"));
   EXPECT_FALSE(results->menu_debug->menuAction()->isVisible()) << "a release run";
-  // At the replay window's right edge and top, as far as the work area
-  // leaves room for it and its title bar.
+  // At the replay window's right edge as far as the work area leaves room
+  // for it, level with the replay window's top.
   const QRect work = kv::Work_Area(results.get());
   EXPECT_EQ(results->x(), std::min(w.frameGeometry().right() + 1,
                                    work.right() + 1 - results->frameGeometry().width()));
-  EXPECT_EQ(results->geometry().top(),
-            work.top() + kv::Decoration_Height(results.get()) -
-                (results->frameGeometry().bottom() - results->geometry().bottom()));
+  EXPECT_EQ(results->geometry().top(), w.geometry().top());
   EXPECT_TRUE(work.contains(results->frameGeometry()));
   keys.down = {17};
   Frm_results loaded_with_ctrl(*judge);

@@ -79,11 +79,12 @@ inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
 }
 
 // A one-copy lock name of the running test's own (prefix, process, test), so
-// tests never see each other as a running copy.
+// tests never see each other as a running copy. The "/" of a table test's
+// name would make it a folder.
 inline void Use_Own_Lock_Name(const QString& prefix) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   Replay_Instance::Set_Lock_Name(prefix + QString::number(QCoreApplication::applicationPid()) +
-                                 u'_' + QString::fromLatin1(info->name()));
+                                 u'_' + QString::fromLatin1(info->name()).replace(u'/', u'_'));
 }
 
 class ReplayWindow : public ::testing::Test {

@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 
 namespace kvtest {
 
@@ -114,6 +120,39 @@ inline QStringList Controls_Out_Of_Reach(QWidget* window, QScrollArea* scroller 
                  .arg(needed);
   }
   return out;
+}
+
+// The screen as the operator sees it, for looking at: the program's shown
+// windows, each under a title bar of the style's height, saved as
+// `name`.png in the folder KV_TEST_SHOTS names (nothing without it). The
+// offscreen screen keeps no stacking order: the windows of `on_top` are
+// drawn last, in their order, and tool windows above the other windows.
+inline void Save_Screen(const QString& name, const QList<QWidget*>& on_top = {}) {
+  const QString folder = qEnvironmentVariable("KV_TEST_SHOTS");
+  if (folder.isEmpty()) return;
+  QImage screen(QGuiApplication::primaryScreen()->size(), QImage::Format_RGB32);
+  screen.fill(QColor(80, 80, 80));
+  QPainter p(&screen);
+  QList<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !on_top.contains(w)) shown << w;
+  std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
+    return a->windowType() != Qt::Tool && b->windowType() == Qt::Tool;
+  });
+  for (QWidget* w : on_top)
+    if (w && w->isVisible()) shown << w;
+  for (QWidget* w : shown) {
+    const QRect client = w->geometry();
+    const int title = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+    const QRect bar(client.left(), client.top() - title, client.width(), title);
+    p.fillRect(bar, QColor(0, 0, 128));
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(4, 0, 0, 0), Qt::AlignVCenter, w->windowTitle());
+    p.drawPixmap(client.topLeft(), w->grab());
+  }
+  p.end();
+  QDir().mkpath(folder);
+  screen.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace kvtest
