@@ -109,7 +109,11 @@ void Tcp_Remote_Frame::item_tcp_Click(bool checked) {
     }
     item_tcp_->setChecked(checked);
     setVisible(checked);
-    if (checked) Label_local_ip->setText(link_.Local_IP());
+    if (checked) {
+      Label_local_ip->setText(link_.Local_IP());
+      // The logs start empty at activation; so does the notice.
+      Label_notice->clear();
+    }
     Update_TCP_Status();
     emit Shown_Changed(checked);
   });

@@ -80,6 +80,10 @@ TEST(TcpRemoteFrame, ActivateShowsTheLogsSendAndStatus) {
   EXPECT_TRUE(
       kvtest::WaitUntil([&] { return pc.socket.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_TRUE(dialogs.messages.empty());
+
+  frame.Menu_Item()->trigger();
+  EXPECT_TRUE(notice->text().isEmpty()) << "nothing of the link before shows again";
+  frame.Menu_Item()->trigger();
 }
 
 TEST(TcpRemoteFrame, ABusyPortIsReportedAndTheLinkStaysOff) {
