@@ -40,7 +40,8 @@ class Error : public std::exception {
 // The standard description of an error number ("Overflow", "Type mismatch", ...).
 QString Describe(int number);
 
-// The file error number of a C errno value (53 not found, 61 disk full, 75 access, ...).
+// The program's file error number for an errno value: 53 file not found,
+// 61 disk full, 75 no access, and so on.
 int File_Error_Number(int err);
 
 [[noreturn]] void Raise(int number, const QString& description = {}, const QString& source = {},

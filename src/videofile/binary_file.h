@@ -2,8 +2,8 @@
 // A file opened for binary reading and writing, with 64-bit positions. All
 // writes are positioned (pwrite, through the disk seam), so a write is one
 // system call and the header rewrite never disturbs the append position.
-// Failures raise vb::Error with the file error numbers of
-// vb::File_Error_Number (53 not found, 61 disk full, 75 access, ...).
+// A failed call throws an error carrying the program's file error number
+// for the errno it met: 53 file not found, 61 disk full, 75 no access.
 //
 // A file opened with its writes queued hands them, its syncs and its close
 // to the writer thread (Write_Behind) and goes on at once; its length is
