@@ -128,6 +128,12 @@ bool IsReadOnlyFile(const QString& path) {
   return GrantsNoWrite(st.st_mode) || ::access(name.constData(), W_OK) != 0;
 }
 
+QString ReadOnlyFolderOf(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!IsReadOnlyFile(folder)) return {};
+  return QStringLiteral("the folder %1 is read-only").arg(folder);
+}
+
 bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error) {
   auto fail = [error](const QString& why) {
     if (error) *error = why;

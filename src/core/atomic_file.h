@@ -24,6 +24,10 @@ bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data,
 // True when the file exists and may not be written: no write permission for
 // anyone (read-only for root too, as above) or none for this process.
 bool IsReadOnlyFile(const QString& path);
+// Why no file may be saved into, or moved in or out of, the folder holding
+// `path`: the folder is read-only as IsReadOnlyFile tells it. Empty when it
+// may.
+QString ReadOnlyFolderOf(const QString& path);
 
 // An exclusive advisory lock for one read-modify-write of the file at path,
 // held until destroyed. It follows the file across atomic saves, so writers

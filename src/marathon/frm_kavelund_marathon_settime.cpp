@@ -365,16 +365,16 @@ void Frm_Kavelund_Marathon_settime::Command_close_Click() {
           kv::vbExclamation);
       return;
     }
-    const bool no_file = results_.File_Path().isEmpty();
+    // Without a file the times stay in memory: said after the failure.
+    const QString kept =
+        results_.File_Path().isEmpty() ? QStringLiteral(".\r\n") + Kept_Text() : QString();
     if (!out.closed) {
-      kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why +
-                     (no_file ? QStringLiteral(".\r\n") + Kept_Text() : QString()),
+      kv::MsgBox(QStringLiteral("The result file was not closed: ") + out.why + kept,
                  kv::vbCritical);
       return;
     }
     if (!out.why.isEmpty())
-      kv::MsgBox(out.why + (no_file ? QStringLiteral(".\r\n") + Kept_Text() : QString()),
-                 kv::vbCritical);
+      kv::MsgBox(out.why + kept, kv::vbCritical);
     else if (results_.File_Path() != results_.Temp_Path())
       kv::MsgBox(QStringLiteral("New times go into ") + results_.File_Path(), kv::vbExclamation);
     kv::MsgBox(QStringLiteral("The result file is now closed"));

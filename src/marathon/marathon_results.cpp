@@ -23,8 +23,7 @@ QString Comment_Text() {
 // A folder that grants write permission to nobody keeps its files where
 // they are, for root too, as the saves hold it for a read-only file.
 QString Move_File(const QString& from, const QString& to) {
-  const QString folder = QFileInfo(to).absolutePath();
-  if (kv::IsReadOnlyFile(folder)) return QStringLiteral("the folder %1 is read-only").arg(folder);
+  if (const QString read_only = kv::ReadOnlyFolderOf(to); !read_only.isEmpty()) return read_only;
   QFile file(from);
   if (!file.rename(to)) return file.errorString();
   if (QFileInfo::exists(from) || !QFileInfo::exists(to))

@@ -547,6 +547,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Set_Inner_Height(int height);
   // The docked results window beside this window, level with its top.
   void Place_Docked_Results(QWidget* results);
+  // The results window stands beside this window: not with a marathon file
+  // or in marathon mode.
+  bool Results_Beside() const;
   bool File_Shown() const;
   bool Detection_Visible() const;
   // The large picture and what the overlay needs to know of this window.

@@ -94,7 +94,7 @@ void Frm_kanot_2::Lay_Out(bool show_scale) {
         if (results->isVisible()) results->hide();
       if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
     }
-    if (!g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode) Dock_Results();
+    Dock_Results();
     const int32_t inner = vb::CInt(double(Inner_Height()));
     if (X_Stretch == 0) X_Stretch = 1;
     Picture_Scale =
@@ -119,8 +119,12 @@ void Frm_kanot_2::Draw_Scale_Text() {
   Picture_large->Refresh();
 }
 
+bool Frm_kanot_2::Results_Beside() const {
+  return !g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode;
+}
+
 void Frm_kanot_2::Dock_Results() {
-  if (g_Current_File.Marathon_File || station_.Settings().Marathon_Mode) return;
+  if (!Results_Beside()) return;
   QWidget* results = Results_Window();
   if (!results) return;
   // Shown only beside this window shown: a window shown and hidden again
@@ -162,8 +166,7 @@ void Frm_kanot_2::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   // The docked results window moves with this window.
   QWidget* results = Results_Window();
-  if (results && results->isVisible() && item_dock_results->isChecked() &&
-      !g_Current_File.Marathon_File && !station_.Settings().Marathon_Mode)
+  if (results && results->isVisible() && item_dock_results->isChecked() && Results_Beside())
     Place_Docked_Results(results);
 }
 

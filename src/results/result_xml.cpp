@@ -161,8 +161,8 @@ bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
   if (kv::IsReadOnlyFile(target)) return Fail(QStringLiteral("%1 is read-only").arg(target));
   // A folder that grants write permission to nobody is read-only for root
   // too, as such a file is.
-  if (const QString folder = QFileInfo(target).absolutePath(); kv::IsReadOnlyFile(folder))
-    return Fail(QStringLiteral("the folder %1 is read-only").arg(folder));
+  if (const QString read_only = kv::ReadOnlyFolderOf(target); !read_only.isEmpty())
+    return Fail(read_only);
   QString error;
   if (!kv::AtomicWriteKeepingBackup(target, kv::XmlText(doc).toUtf8(), &error)) return Fail(error);
   m_Last_Error.clear();
