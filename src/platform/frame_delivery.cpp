@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <cstdlib>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -176,6 +177,7 @@ void FrameDelivery::SetRateLimit(int fps) {
   rate_limit_.store(fps > 0 ? fps : 0);
   std::lock_guard lock(mutex_);
   limit_started_ = false;
+  Forget_Source_Steps();
 }
 
 void FrameDelivery::Open(int width, int height, PixelLayout layout) {
@@ -187,6 +189,7 @@ void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   height_ = height;
   layout_ = layout;
   limit_started_ = false;
+  Forget_Source_Steps();
   source_clock_.Restart();
   dropped_ = 0;
   delivered_ = 0;
@@ -214,22 +217,55 @@ bool FrameDelivery::SinkBusy() const {
   return in_flight_ > 0;
 }
 
+void FrameDelivery::Forget_Source_Steps() {
+  source_steps_.fill(0);
+  next_step_ = 0;
+  last_source_time_.reset();
+}
+
+int64_t FrameDelivery::Source_Step(int64_t source_time) {
+  if (last_source_time_ && source_time > *last_source_time_) {
+    source_steps_[static_cast<size_t>(next_step_)] = source_time - *last_source_time_;
+    next_step_ = (next_step_ + 1) % static_cast<int>(source_steps_.size());
+  }
+  last_source_time_ = source_time;
+  int64_t shortest = 0;
+  for (const int64_t step : source_steps_)
+    if (step > 0 && (shortest == 0 || step < shortest)) shortest = step;
+  return shortest;
+}
+
 bool FrameDelivery::Admit(int64_t source_time) {
   const int fps = rate_limit_.load();
+  const int64_t step = Source_Step(source_time);
   if (fps <= 0) return true;
   const int64_t period = 10000000 / fps;
-  // Source clocks jitter; a frame a little early for its slot still takes it,
-  // and the slots advance by whole periods so the average never exceeds the limit.
+  // Source clocks jitter; a frame a little early for its slot still takes it.
   const int64_t slack = period / 8;
+  // A source at a whole multiple of the limit keeps its every n-th frame.
+  const int64_t n = step > 0 ? (period + step / 2) / step : 0;
+  const bool every_nth = n >= 2 && std::llabs(n * step - period) <= slack;
   // A source clock that jumps (a gap, or stamps that start again from 0 or
   // wrap) starts the slots afresh; else a jump back would hold every frame
-  // until the clock caught up again.
-  if (!limit_started_ || source_time > next_due_ + period || source_time < next_due_ - 2 * period) {
+  // until the clock caught up again. Keeping every n-th frame, slots whose
+  // frames were lost are passed over instead, up to a pause.
+  const int64_t gap = every_nth ? 8 * period : period;
+  if (!limit_started_ || source_time > next_due_ + gap || source_time < next_due_ - 2 * period) {
     limit_started_ = true;
     next_due_ = source_time + period;
     return true;
   }
-  if (source_time < next_due_ - slack) return false;
+  const int64_t late = source_time - next_due_;
+  if (late < -slack) return false;
+  if (every_nth) {
+    // Only a frame whole periods after the last one kept: where the frame of
+    // a slot was lost, one between two slots would put the frames kept half
+    // a period out of step with the camera's.
+    if ((late + slack) % period > 2 * slack) return false;
+    next_due_ = source_time + period;
+    return true;
+  }
+  // The slots advance by whole periods, so the average never exceeds the limit.
   next_due_ += period;
   return true;
 }

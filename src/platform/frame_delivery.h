@@ -12,6 +12,7 @@
 // one frame after the other, and its frames wait in the pool rather than be
 // dropped: a frame is dropped only when every buffer is still on its way.
 #include <QObject>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -125,7 +126,10 @@ class FrameDelivery {
   // Called on the UI thread each time the sink has finished a frame.
   void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
   // At most fps frames per second reach the sink (0: all). Frames held back by
-  // the limit are not counted as dropped.
+  // the limit are not counted as dropped. A source at a whole multiple of the
+  // limit (50 frames a second to 25) gives every n-th frame, so the frames
+  // that reach the sink lie whole periods of the limit apart, also where the
+  // source lost frames on the way.
   void SetRateLimit(int fps);
   int RateLimit() const { return rate_limit_.load(); }
   // Starts a run of frames of this size and layout: counters to 0, buffers
@@ -186,6 +190,11 @@ class FrameDelivery {
   void HandOver(Buffer* b);
   void Deliver(Buffer* b);
   bool Admit(int64_t source_time);
+  // The source's own frame period (100 ns) as the shortest of its last steps:
+  // a frame lost on the way makes a step longer, never shorter. 0 before two
+  // frames. The caller holds mutex_.
+  int64_t Source_Step(int64_t source_time);
+  void Forget_Source_Steps();
   void WorkLoop();
   // Until the worker is not inside a Work call; the caller holds `lock`.
   void WaitForWorker(std::unique_lock<std::mutex>& lock);
@@ -217,6 +226,10 @@ class FrameDelivery {
   std::atomic<int> rate_limit_{0};
   bool limit_started_ = false;
   int64_t next_due_ = 0;
+  // The source's last steps between frames, for its own frame period.
+  std::array<int64_t, 8> source_steps_{};
+  int next_step_ = 0;
+  std::optional<int64_t> last_source_time_;
   std::atomic<uint32_t> dropped_{0};
   std::atomic<uint32_t> delivered_{0};
   std::atomic<uint32_t> arrived_{0};

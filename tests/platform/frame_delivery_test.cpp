@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -142,6 +143,38 @@ TEST_F(DeliveryFixture, RateLimitKeepsAtMostTheLimit) {
     // However the source's frames fall, the kept ones never come faster on average.
     EXPECT_GE(last - first, (kept - 1) * int64_t{400000} - 400000 / 8) << c.interval;
     EXPECT_EQ(delivery.Dropped(), 0u);  // held back by the limit is not dropped
+  }
+}
+
+// A 50 frame source that loses frames on the way (a busy PC), limited to 25:
+// the frames kept lie whole periods of 40 ms apart, as the heat's time base
+// places them, never 20 or 60 ms.
+TEST_F(DeliveryFixture, RateLimitKeepsWholePeriodsWhereTheSourceLostFrames) {
+  struct Case {
+    const char* name;
+    std::vector<int> lost;  // source frame numbers that never arrive
+  };
+  const Case cases[] = {
+      {"one frame of a slot", {10}},
+      {"one frame between slots", {11}},
+      {"two in a row", {20, 21}},
+      {"three in a row", {30, 31, 32}},
+      {"several apart", {7, 14, 15, 28, 41, 42, 43, 44, 45}},
+  };
+  for (const Case& c : cases) {
+    delivery.Open(5, 2);
+    delivery.SetRateLimit(25);
+    std::vector<int64_t> kept;
+    for (int n = 0; n < 100; ++n) {
+      if (std::find(c.lost.begin(), c.lost.end(), n) != c.lost.end()) continue;
+      if (!Offer(n * int64_t{200000}, 0)) continue;
+      kept.push_back(n * int64_t{200000});
+      ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
+    }
+    ASSERT_GE(kept.size(), 40u) << c.name;
+    for (size_t i = 1; i < kept.size(); ++i)
+      EXPECT_EQ((kept[i] - kept[i - 1]) % 400000, 0)
+          << c.name << ": kept " << kept[i - 1] << " then " << kept[i];
   }
 }
 
