@@ -245,15 +245,20 @@ void Tcp_Link::On_Ready_Read() {
   const uint32_t age = arrival_age_(client_->socketDescriptor());
   QByteArray text;  // this arrival, "%" and rings removed
   text.reserve(data.size());
+  bool rings = false;
   for (char c : data) {
-    if (c == kRing) {
-      if (Take_Token())
-        queue_.push_back({Message::Ring, {}, {}});
-      else
-        ++dropped_.rings;
-    } else if (c != kTerminator) {
+    if (c == kRing)
+      rings = true;
+    else if (c != kTerminator)
       text.append(c);
-    }
+  }
+  // The rings of one arrival ring once: each more would only start the sound
+  // again, and hold up the reading of what follows them.
+  if (rings) {
+    if (Take_Token())
+      queue_.push_back({Message::Ring, {}, {}});
+    else
+      ++dropped_.rings;
   }
   Take_Text(text, age);
   Report_Dropped(false);

@@ -13,7 +13,7 @@
 // next arrival, so a keyword split over two reads counts, once, when its last
 // byte arrives. A start counts from the moment its arrival reached the
 // computer, however late a busy program reads it. The ring character (0xA4)
-// rings as soon as it arrives.
+// rings as soon as it arrives, once for all the rings of one arrival.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>

@@ -283,6 +283,11 @@ TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
        {{"Kavelund Start%Kavelund Start%", started, {"Kavelund StartKavelund Start"}}},
        {"start 0 remote"}},
       {"the ring alone", {{"\xA4", "", {QString(QChar(0xA4))}}}, {}, nullptr, true},
+      {"rings in one arrival ring once",
+       {{"\xA4\xA4Kavelund \xA4Ping%\xA4", ack, {QString(QChar(0xA4)), "Kavelund Ping"}}},
+       {},
+       nullptr,
+       true},
   };
   QStringList lines;
   QObject::connect(&link, &kv::Tcp_Link::From_Start_Changed, [&] {
