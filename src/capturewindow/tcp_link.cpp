@@ -20,7 +20,6 @@
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "platform/clock.h"
-#include "platform/socket_arrival.h"
 #include "platform/sound_player.h"
 
 static void Register_Link_Resources() {
@@ -122,10 +121,7 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 
 }  // namespace
 
-Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
-    : QObject(parent),
-      station_(station),
-      arrival_age_([](qintptr socket) { return Ms_Since_Data_Arrived(socket); }) {
+Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
@@ -242,7 +238,7 @@ void Tcp_Link::On_Ready_Read() {
   if (!client_ || sender() != client_) return;
   const QByteArray data = client_->readAll();
   // Asked right after the read: the UI thread may have been busy a while.
-  const uint32_t age = arrival_age_(client_->socketDescriptor());
+  const uint32_t age = SystemClock().MsSinceSocketData(client_->socketDescriptor());
   QByteArray text;  // this arrival, "%" and rings removed
   text.reserve(data.size());
   bool rings = false;

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 
 #include "capturewindow/remote_station.h"
@@ -73,10 +72,6 @@ class Tcp_Link : public QObject, public Start_PC_Link {
     any_peer_ = peers.isEmpty();
   }
   static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
-  // How long ago the data just read from a socket reached the computer (ms);
-  // the kernel's answer unless a test sets its own.
-  using Arrival_Age = std::function<uint32_t(qintptr socket)>;
-  void Set_Arrival_Age(Arrival_Age age) { arrival_age_ = std::move(age); }
 
   // "Activate tcp": on listens and creates both logs anew; off closes the
   // link and drops the From Start log. False when listening failed (reported);
@@ -167,7 +162,6 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool activated_ = false;
   bool listen_wanted_ = false;
   QByteArray keyword_start_;  // the end of the texts read so far that could begin a keyword
-  Arrival_Age arrival_age_;
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;

@@ -17,6 +17,12 @@ class Clock {
   virtual QDateTime Now() = 0;
   // Blocks the calling thread (the fake advances its time instead).
   virtual void SleepMs(int ms) = 0;
+  // Ms since data last reached the computer on the connected TCP socket
+  // `fd`, on this clock; 0 when it cannot tell.
+  virtual uint32_t MsSinceSocketData(intptr_t fd) {
+    (void)fd;
+    return 0;
+  }
 };
 
 Clock& SystemClock();

@@ -34,9 +34,6 @@ class TcpLinkTest : public ::testing::Test {
     station.link = &link;
     station.panels[0] = {QStringLiteral("12"), true, false};
     link.Set_Port(0);
-    // The test clock's moments: what was read arrived as it was read, unless
-    // a test says how long it waited.
-    link.Set_Arrival_Age([this](qintptr) { return arrival_age; });
   }
   quint16 Activate() {
     EXPECT_TRUE(link.Set_Activated(true));
@@ -65,7 +62,6 @@ class TcpLinkTest : public ::testing::Test {
   kvtest::FakeSounds sounds;
   kvtest::FakeStation station;
   kv::Tcp_Link link{station};
-  uint32_t arrival_age = 0;
 };
 
 TEST_F(TcpLinkTest, OneStartPcAtATimeTheNewestConnectionServed) {
@@ -352,7 +348,7 @@ TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
 // computer, as the socket tells.
 TEST_F(TcpLinkTest, AStartReadLateCountsFromItsArrival) {
   auto pc = Connected();
-  arrival_age = 37;
+  clock.socket_data_age = 37;
   const uint32_t read = clock.tick;
   pc->Send("Kavelund Start%");
   EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Started!%");

@@ -86,10 +86,14 @@ class FakeClock : public kv::Clock {
     SleepMs(ms);
     slept -= ms;
   }
+  // The kernel's real milliseconds mean nothing on this clock: what a socket
+  // read arrived this long before the read.
+  uint32_t MsSinceSocketData(intptr_t) override { return socket_data_age; }
 
   uint32_t tick = 1000;
   uint32_t uptime = 1000;
   int64_t slept = 0;
+  uint32_t socket_data_age = 0;
   QDateTime now = QDateTime(QDate(2020, 8, 18), QTime(15, 38, 49));
 };
 
