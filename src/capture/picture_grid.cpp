@@ -34,24 +34,35 @@ std::optional<Grid_Picture> Picture_Grid::Last_At(uint32_t tick) const {
   while (base > 0 && TickDiff(tick, At(base).tick) < 0) --base;
   const Grid_Picture& from = At(base);
   const int32_t since = TickDiff(tick, from.tick);
+  const bool settled = since < 0 || base + 1 < count_;
   const std::optional<double> period = Period();
   if (!period) {
     if (since < 0) return std::nullopt;
-    return from;
+    return Grid_Picture{from.tick, from.events, settled};
   }
   // Stamps are whole ms: the last place of the grid whose stamp is not
   // after the tick.
   auto place = [&](int64_t k) { return std::llround(static_cast<double>(k) * *period); };
   int64_t k = static_cast<int64_t>(std::floor((since + 0.5) / *period));
   while (place(k) > since) --k;
-  int64_t events = from.events + k;
-  if (base + 1 < count_)
-    events = std::min<int64_t>(events, At(base + 1).events - 1);
-  else if (since > kOnTheWayMs)
-    events = from.events;
+  // Frames count the pictures that came: the places after the newest
+  // picture at or before the tick add none.
+  const int64_t events = from.events + std::min<int64_t>(k, 0);
   if (events < 1) return std::nullopt;
-  return Grid_Picture{from.tick + static_cast<uint32_t>(place(k)),
-                      static_cast<int32_t>(std::min<int64_t>(events, INT32_MAX))};
+  return Grid_Picture{from.tick + static_cast<uint32_t>(place(k)), static_cast<int32_t>(events),
+                      settled};
+}
+
+bool Start_Count::Taken(uint32_t tick, int32_t events) {
+  if (settled_) return false;
+  const int32_t before = events_;
+  if (TickDiff(tick, signal_) <= 0) {
+    events_ = std::max(events_, events);
+  } else {
+    settled_ = true;
+    if (events > events_) events_ = events - 1;
+  }
+  return events_ != before;
 }
 
 }  // namespace kv

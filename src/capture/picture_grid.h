@@ -5,21 +5,29 @@
 // (late from the camera, or waiting for the worker or the UI thread) when
 // the start is read; the camera takes its pictures on a steady grid, so the
 // one at or before the tick is the last one stamped moved on by whole
-// periods, and the count of frames by as many. The period is the one the
-// stamps show, as a heat file's time base takes it from its records: frames
-// lost on the way leave it alone, and an interlaced camera's pictures are
-// its whole frames. Plain: the frame work keeps it under its lock.
+// periods. The period is the one the stamps show, as a heat file's time base
+// takes it from its records: frames lost on the way leave it alone, and an
+// interlaced camera's pictures are its whole frames. Plain: the frame work
+// keeps it under its lock.
+//
+// The count of frames is another matter: it counts the pictures that came,
+// and a place of the grid whose picture never comes (lost on the way, a
+// camera that paused) has none. A start's count is that of the last picture
+// stamped at or before its tick, one less than the first stamped after it;
+// while no picture after the tick is known, Start_Count settles it from the
+// pictures that come.
 #include <array>
 #include <cstdint>
 #include <optional>
-
-#include "platform/source_clock.h"
 
 namespace kv {
 
 struct Grid_Picture {
   uint32_t tick = 0;   // when the camera took it, on the station's tick clock
   int32_t events = 0;  // its number among the run's frames, from 1
+  // A picture stamped after the tick asked for is known, so no picture
+  // still on its way can change the count.
+  bool settled = false;
 };
 
 class Picture_Grid {
@@ -27,11 +35,6 @@ class Picture_Grid {
   // Over half a second at 60 frames a second: the period from many frames,
   // and the pictures a start read just before the latest stamps lies among.
   static constexpr int kKept = 32;
-  // A picture is on its way for moments: one later than this would have
-  // restarted the mapping of the camera's clock (SourceClock). With nothing
-  // stamped for longer, the camera has fallen silent (no signal, paused,
-  // stopped) and the pictures of its grid since will never come.
-  static constexpr int64_t kOnTheWayMs = SourceClock::kJumpMs;
 
   // A run starts: no picture is known.
   void Clear() { count_ = 0; }
@@ -43,12 +46,11 @@ class Picture_Grid {
   // The last picture the camera took at or before `tick`, stamped or not:
   // the newest kept picture at or before it, moved on by whole periods to
   // the last place of the grid whose stamp is not after the tick. Never
-  // after the tick, always less than a period before it. Between two kept
-  // pictures a place of the grid is a frame lost on the way: it takes the
-  // count of the picture before it, as the frames after it count on without
-  // it; after a silence the count stays the newest picture's. Without a
-  // period, the newest kept picture at or before the tick; none before the
-  // run's first picture.
+  // after the tick, always less than a period before it. The count is the
+  // newest kept picture's at or before the tick, never one of a place whose
+  // picture has not come; from before every kept picture it is counted
+  // back. Without a period, the newest kept picture at or before the tick;
+  // none before the run's first picture.
   std::optional<Grid_Picture> Last_At(uint32_t tick) const;
 
  private:
@@ -58,6 +60,28 @@ class Picture_Grid {
   std::array<Grid_Picture, kKept> ring_{};
   int next_ = 0;  // where the next picture goes
   int count_ = 0;
+};
+
+// A start's frame count while the pictures after its signal are still to
+// come: that of the last picture stamped at or before the signal. A picture
+// at or before it that comes late raises it; the first picture after it
+// fixes it at one less than its own count.
+class Start_Count {
+ public:
+  Start_Count() = default;  // settled, 0
+  Start_Count(uint32_t signal, int32_t events, bool settled)
+      : signal_(signal), events_(events), settled_(settled) {}
+  // The run's picture `events`, taken at `tick`, in the order the pictures
+  // come; true when the count changed. A count at or below the start's is
+  // a new run's (the camera started again): the count stands.
+  bool Taken(uint32_t tick, int32_t events);
+  int32_t Events() const { return events_; }
+  bool Settled() const { return settled_; }
+
+ private:
+  uint32_t signal_ = 0;
+  int32_t events_ = 0;
+  bool settled_ = true;
 };
 
 }  // namespace kv

@@ -50,6 +50,11 @@ struct Start_Stamp {
   uint32_t tick32 = 0;       // the same as a file stores it
   int32_t events = 0;        // that picture's number among the run's frames
   bool substituted = false;  // no frame yet: the signal's tick stands in
+  // The signal's own tick. Until a picture after it is known
+  // (events_settled), `events` is the newest stamped picture's at or
+  // before it and the pictures still to come settle it (kv::Start_Count).
+  uint32_t signal32 = 0;
+  bool events_settled = false;
 };
 
 }  // namespace kv
@@ -239,6 +244,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   kv::Heat_Panel& Edit(int index);
   void Changed(int index) { emit Panel_Changed(index); }
   void On_Frame();
+  // The frame handler's picture settles the count of each start still
+  // waiting for the pictures after its signal.
+  void Settle_Start_Counts(uint32_t tick, int32_t events);
+  // A start count settled after its start was written goes into the heat
+  // file `file` holds (open for a segment), its header written.
+  void Write_Settled_Start_Count(cls_VideoFile_handler& file);
   int64_t Now_Tick();
   // New file's steps after the checks; false when the file was not made.
   bool Create_Heat_File(int index, const QString& path);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "capture/picture_grid.h"
 #include "platform/clock.h"
 
 namespace kv {
@@ -20,6 +21,11 @@ struct Heat_Panel {
   int64_t start_tick = 0;     // the last picture taken at or before the start signal
   uint32_t start_tick32 = 0;  // the same tick as a file stores it
   int32_t start_local = 0;    // ms since local midnight; 0: none
+  // The frame count of the start this run wrote, settled by the pictures
+  // that come after it; due: the file does not hold it yet (the next
+  // segment writes it).
+  Start_Count start_count;
+  bool start_count_due = false;
   // The heat file's path, or the path followed by " finished"; empty: none.
   QString file_caption;
   QString heat_id;  // as typed
@@ -46,6 +52,8 @@ struct Heat_Panel {
     start_tick = 0;
     start_tick32 = 0;
     start_local = 0;
+    start_count = {};
+    start_count_due = false;
     start_written = false;
   }
 };

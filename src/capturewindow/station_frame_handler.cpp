@@ -32,7 +32,11 @@ const QString& Heat_Times_Location() {
 }  // namespace
 
 void Capture_Station::On_Frame() {
-  if (m_Capture) m_Ticks.Extend(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
+  if (m_Capture) {
+    const auto tick = static_cast<uint32_t>(m_Capture->last_Capture_mill());
+    m_Ticks.Extend(tick);
+    kv::Trap(Frame_Location(), [&] { Settle_Start_Counts(tick, m_Capture->HDMI_events()); });
+  }
   if (g_Program.Program_Ending) return;
   HDMI_event();
 }

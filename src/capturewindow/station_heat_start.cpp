@@ -36,10 +36,12 @@ kv::Start_Stamp Capture_Station::Take_Start_Stamp(uint32_t age) {
   if (s.local < 0) s.local += Non_dependant::kDayMs;
   const std::optional<kv::Grid_Picture> picture =
       m_Capture ? m_Capture->Picture_At(signal) : std::nullopt;
+  s.signal32 = signal;
   if (picture) {
     s.tick32 = picture->tick;
     s.tick = m_Ticks.Extend(s.tick32);
     s.events = picture->events;
+    s.events_settled = picture->settled;
   } else {
     s.tick32 = signal;
     s.tick = now;
@@ -68,9 +70,10 @@ kv::Heat_Answer Capture_Station::Start_Without_Box(int index, kv::Start_Source s
   return Run_Start(index, source == kv::Start_Source::Remote, stamp, true);
 }
 
-kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Start_Stamp& stamp,
+kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Start_Stamp& given,
                                            bool quiet) {
   kv::Heat_Answer answer;
+  kv::Start_Stamp stamp = given;
   // Without a box the refusal goes back to the input that asked; the
   // operator's own button shows it.
   auto refuse = [&](const QString& text, bool beep) {
@@ -129,6 +132,15 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
           Changed(index);
           return;
         }
+        // A start handled after frames came (from a queue): its count as
+        // the pictures stamped since settle it.
+        if (!stamp.events_settled && !stamp.substituted && m_Capture) {
+          const std::optional<kv::Grid_Picture> now = m_Capture->Picture_At(stamp.signal32);
+          if (now && now->events >= stamp.events) {
+            stamp.events = now->events;
+            stamp.events_settled = now->settled;
+          }
+        }
         int32_t room = 0;
         bool had_start = false;
         if (!Write_Start(index, stamp, threshold, &room, &had_start)) {
@@ -148,6 +160,8 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
           return;
         }
         p.start_written = true;
+        p.start_count = kv::Start_Count(stamp.signal32, stamp.events, stamp.events_settled);
+        p.start_count_due = false;
         p.jpeg_room = room;
         p.start_time_text = kv::Station().Marathon_Mode
                                 ? QStringLiteral("Marathon")
@@ -194,4 +208,25 @@ bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32
         *room = file.RGB_Compressed_buffer_Size();
         return true;
       });
+}
+
+void Capture_Station::Settle_Start_Counts(uint32_t tick, int32_t events) {
+  for (int i = 0; i < kPanels; ++i) {
+    kv::Heat_Panel& p = Edit(i);
+    if (!p.start_written || !p.start_count.Taken(tick, events)) continue;
+    p.start_count_due = true;
+    const bool held = m_Segment_Running && m_Capture_File->File_open() &&
+                      m_Capture_File->File_name() == p.file_caption;
+    if (held) Write_Settled_Start_Count(*m_Capture_File);
+  }
+}
+
+void Capture_Station::Write_Settled_Start_Count(cls_VideoFile_handler& file) {
+  for (int i = 0; i < kPanels; ++i) {
+    kv::Heat_Panel& p = Edit(i);
+    if (!p.start_written || !p.start_count_due || p.file_caption != file.File_name()) continue;
+    p.start_count_due = false;
+    file.Start_HDMI_events(1, p.start_count.Events());
+    file.Write_QD3_header();
+  }
 }

@@ -131,6 +131,7 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
     // A heat left by an abnormal end: the records already there are counted
     // before more are added, and a record cut short is not built on.
     file.Align_Header_With_Records();
+    Write_Settled_Start_Count(file);
     // The record room the heat's start fixed, so every segment's records
     // are of the file's one size.
     if (const int32_t room = file.RGB_Compressed_buffer_Size(); room > 0)

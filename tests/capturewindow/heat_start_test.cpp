@@ -2,12 +2,17 @@
 #include <QFile>
 #include <algorithm>
 #include <random>
+#include <set>
+#include <utility>
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
 #include "core/time_utils.h"
+#include "imaging/dib_section.h"
+#include "replay/replay_station.h"
 #include "station_fixture.h"
 #include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
 
 namespace kvtest {
 namespace {
@@ -185,9 +190,10 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
 // the frame path up to 70 ms late (in order), and the frame handler takes
 // the arrived ones only now and then. Starts come at random ticks, across
 // the wrap of the 32-bit tick: each is the last picture the camera took at
-// or before its tick, its stamp and its frame count, whether that picture
-// has been handled, is on its way through the frame path or has not even
-// arrived.
+// or before its tick, its stamp whether that picture has been handled, is
+// on its way through the frame path or has not even arrived; its frame count
+// is that of the last picture that came by its tick, once the pictures
+// after it have come.
 class LateFramesStartTest : public StationTest {
  protected:
   void SetUp() override {
@@ -237,6 +243,7 @@ TEST_F(LateFramesStartTest, EachStartIsTheLastPictureTakenAtOrBeforeItsTick) {
       if (n > 0 && kv::TickDiff(arrival[n], arrival[n - 1]) < 0) arrival[n] = arrival[n - 1];
     }
     int next = 0, arrived = 0, starts = 0, behind = 0, most_on_the_way = 0;
+    std::vector<std::pair<kv::Start_Count, int32_t>> counts;  // and the pictures that came by then
     for (uint32_t t = first; next < kFrames; ++t) {
       clock.tick = t;
       for (; next < kFrames && arrival[next] == t; ++next) {
@@ -250,8 +257,8 @@ TEST_F(LateFramesStartTest, EachStartIsTheLastPictureTakenAtOrBeforeItsTick) {
       const int32_t since = kv::TickDiff(t, first);
       if (since < kOnTime * kPeriod || !one_in(5)) continue;
       const int32_t taken = since / kPeriod;  // the last picture the camera took
-      int32_t received = 0;                   // of the pictures up to it
-      for (int n = 0; n <= taken; ++n) received += lost(n) ? 0 : 1;
+      int32_t received = 0;                   // of the pictures up to it that come
+      for (int n = 0; n <= taken && n < kFrames; ++n) received += lost(n) ? 0 : 1;
       const kv::Start_Stamp stamp = station->Take_Start_Stamp();
       const int on_the_way = received - c.HDMI_events();
       ++starts;
@@ -262,18 +269,188 @@ TEST_F(LateFramesStartTest, EachStartIsTheLastPictureTakenAtOrBeforeItsTick) {
       ASSERT_FALSE(stamp.substituted);
       EXPECT_EQ(stamp.tick32, first + uint32_t(taken * kPeriod));
       EXPECT_EQ(uint32_t(stamp.tick), stamp.tick32);
-      if (k.lose_every == 0) {
-        EXPECT_EQ(stamp.events, taken + 1);
-      } else {
-        // A frame lost among those not yet stamped is still counted.
-        EXPECT_GE(stamp.events, received);
-        EXPECT_LE(stamp.events, taken + 1);
-      }
+      EXPECT_EQ(stamp.signal32, t);
+      // The count is the newest stamped picture's: never one of a picture
+      // that has not come.
+      EXPECT_GE(stamp.events, c.HDMI_events());
+      EXPECT_LE(stamp.events, received);
+      counts.push_back(
+          {kv::Start_Count(stamp.signal32, stamp.events, stamp.events_settled), received});
     }
     Catch_Up(arrived);
+    // The pictures that came settle each count: the last one at or before
+    // its signal, whether it had been stamped, was on its way or was lost.
+    for (auto& [count, received] : counts) {
+      int32_t events = 0;
+      for (int n = 0; n < kFrames; ++n)
+        if (!lost(n)) count.Taken(first + uint32_t(n * kPeriod), ++events);
+      EXPECT_EQ(count.Events(), received);
+    }
     EXPECT_GT(starts, 150);
     EXPECT_GT(behind, starts / 2);
     EXPECT_GE(most_on_the_way, 5);
+  }
+}
+
+// Pictures that never come around a start (lost on the way, a camera that
+// paused) or come after it was read, through the frame path into a heat
+// file: the header's start count is that of the last picture recorded at or
+// before the start's tick, and the first picture after it has a frame-count
+// race time above 0 (one picture when the segment records across). The segment records across the
+// start (the count goes into the open file), opens after it (the segment
+// writes it), or ends while the camera is paused (the header holds the
+// count of the last picture that came).
+TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt) {
+  // The losses come after the frames the run's rate is measured over, which
+  // the next new file takes.
+  constexpr int kPeriod = 20, kFrames = 220;
+  constexpr int kAt = 160;  // the start's signal comes 5 ms after frame 160 was taken
+  cls_Capture_HDMI& c = *station->Capture();
+  // Frames kAt + from .. kAt + to.
+  auto range = [](int from, int to) {
+    std::set<int> frames;
+    for (int n = kAt + from; n <= kAt + to; ++n) frames.insert(n);
+    return frames;
+  };
+  enum class Segment { Across, After, Ends_In_Pause };
+  struct Case {
+    const char* what;
+    std::set<int> lost;  // frames that never come
+    std::set<int> late;  // frames that come 50 ms late, after the start was read
+    Segment segment;
+  } cases[] = {
+      {"every picture in time", {}, {}, Segment::Across},
+      {"pictures on their way", {}, range(-1, 0), Segment::Across},
+      {"pictures lost right before the start", range(-3, 0), {}, Segment::Across},
+      {"pictures lost right after the start", range(1, 4), {}, Segment::Across},
+      {"on their way, then lost", range(-1, 1), {}, Segment::Across},
+      {"a 200 ms gap up to the start", range(-9, 0), {}, Segment::Across},
+      {"on their way, the segment after the start", {}, range(-1, 0), Segment::After},
+      {"a camera paused for 300 ms", range(-9, 5), {}, Segment::Across},
+      {"the segment ends while the camera is paused", range(-9, 15), {}, Segment::Ends_In_Pause},
+  };
+  // A rate for the first new file.
+  uint32_t first = clock.tick;
+  for (int n = 0; n < kFrames; ++n) {
+    clock.tick = first + uint32_t(n * kPeriod);
+    ASSERT_TRUE(fed->Arrive(n));
+    Catch_Up(n + 1);
+  }
+  // The replay station reads the race time by the frame count, as it is.
+  kv::Station_Settings& settings = kv::Station();
+  struct Kept {
+    kv::Station_Settings& s;
+    kv::Timing_Method timing = s.Timing;
+    QString delay = s.Video_Delay;
+    int32_t correction = s.Timing_Correction;
+    ~Kept() {
+      s.Timing = timing;
+      s.Video_Delay = delay;
+      s.Timing_Correction = correction;
+    }
+  } kept{settings};
+  settings.Timing = kv::Timing_Method::Framecount;
+  settings.Video_Delay = QStringLiteral("0");
+  settings.Timing_Correction = 0;
+  int heat = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    New_File(0, QString::number(++heat));
+    const QString path = station->Panel(0).file_caption;
+    ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+    station->Stop_Capture();
+    ASSERT_TRUE(station->Start_Camera());  // a new run: its frames count from 1
+    first = clock.tick;
+    const uint32_t signal = first + uint32_t(kAt * kPeriod + 5);
+    std::vector<uint32_t> arrival(kFrames);
+    int32_t expected = 0, arrived = 0;
+    for (int n = 0; n < kFrames; ++n) {
+      arrival[n] = first + uint32_t(n * kPeriod + (k.late.count(n) ? 50 : 0));
+      // In order: a frame behind a late one comes with it.
+      if (n > 0 && kv::TickDiff(arrival[n], arrival[n - 1]) < 0) arrival[n] = arrival[n - 1];
+      if (!k.lost.count(n) && n <= kAt) ++expected;
+    }
+    for (uint32_t t = first; t <= first + kFrames * kPeriod; ++t) {
+      clock.tick = t;
+      for (int n = 0; n < kFrames; ++n) {
+        if (arrival[n] != t || k.lost.count(n)) continue;
+        ASSERT_TRUE(fed->Arrive(n));
+        Catch_Up(++arrived);
+      }
+      const int32_t since = kv::TickDiff(t, first);
+      if (since == 10 * kPeriod + 1 && k.segment != Segment::After) {
+        // A false start with the capture held on: the records run on.
+        station->Start_Heat(0);
+        station->Handle_Capture_Start(0);
+        ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+        EXPECT_TRUE(station->Abort_Heat(0).isEmpty());
+      }
+      if (t == signal) {
+        // The frame work has stamped every picture that arrived.
+        ASSERT_TRUE(WaitWithoutEvents([&] {
+          const auto p = c.Picture_At(t);
+          return arrived == 0 || (p && p->events >= arrived);
+        }));
+        station->Start_Heat(0);
+        ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+      }
+      if (t == signal + 100 && k.segment == Segment::After) station->Handle_Capture_Start(0);
+      if (t == signal + 100 && k.segment == Segment::Ends_In_Pause) {
+        station->Handle_Capture_End(0);
+        kv::Write_Behind::Instance().Wait_All();
+        cls_VideoFile_handler file;
+        file.File_name(path);
+        file.Open_RGB_File();
+        EXPECT_EQ(file.Start_HDMI_events(1), expected) << "written while the camera is paused";
+        file.Close_File();
+        station->Handle_Capture_Start(0);
+      }
+    }
+    station->Handle_Capture_End(0);
+    kv::Write_Behind::Instance().Wait_All();
+
+    // The records around the start's tick, read back.
+    cls_VideoFile_handler file;
+    file.File_name(path);
+    file.Open_RGB_File();
+    ASSERT_TRUE(file.File_open());
+    const uint32_t start_tick = uint32_t(file.Start_PC_Mill_time(1));
+    const int32_t start_events = file.Start_HDMI_events(1);
+    EXPECT_EQ(start_tick, first + uint32_t(kAt * kPeriod));
+    EXPECT_EQ(start_events, expected);
+    int32_t before = 0, after = 0, after_record = 0;
+    for (int32_t r = 1; r <= file.num_Frames(); ++r) {
+      file.Read_RGB_sample(r, false);
+      const int32_t events = file.Capture_HDMI_events();
+      if (kv::TickDiff(uint32_t(file.QD3_Capture_mill()), start_tick) <= 0) {
+        before = events;
+      } else if (after_record == 0) {
+        after = events;
+        after_record = r;
+      }
+    }
+    file.Close_File();
+    ASSERT_GT(after_record, 0);
+    if (k.segment == Segment::After) {
+      EXPECT_EQ(before, 0);
+      EXPECT_GT(after, start_events);
+    } else {
+      EXPECT_EQ(before, start_events);
+      EXPECT_EQ(after, start_events + 1);
+    }
+
+    Replay_Station replay(settings);
+    cDIBSection box;
+    box.Create(settings.Crop_X, settings.Crop_Y);
+    ASSERT_EQ(replay.Open(path, box.hDC()), Replay_Station::Open_Result::Opened);
+    ASSERT_FALSE(replay.Field_Mode());
+    ASSERT_TRUE(replay.Show(after_record, *box.hDC()));
+    replay.Update_Race_Time();
+    EXPECT_EQ(replay.Current_Time(), (after - start_events) * kPeriod)
+        << "the first picture recorded after the start";
+    EXPECT_GT(replay.Current_Time(), 0);
+    replay.Close();
+    station->Finish_Heat(0, false, true);  // a free panel
   }
 }
 
