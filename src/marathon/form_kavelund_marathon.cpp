@@ -250,9 +250,10 @@ void Form_Kavelund_marathon::Form_Load() {
                                 "copied from the front office.")
                      .arg(reg_.Path(), out.why),
                  kv::vbExclamation);
-    // Loaded afresh ("Restart program" too), it shows the first page as at
-    // the program's start.
+    // Loaded afresh ("Restart program" too), it shows the first page from
+    // its top, as at the program's start.
     reg_.Show_Heat(1);
+    rows_scroll_->verticalScrollBar()->setValue(0);
     Load_Form_Data();
     reg_.Select(reg_.Heat_Of_Row(1), false);
     Show_Marks();

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -388,19 +389,26 @@ TEST_F(RegistrationWindow, OnALaptopScreenTheRowsHaveOneScrollBar) {
 }
 
 // "Restart program" unloads the window; loaded again it shows the first page
-// and chooses its first heat, as at the program's start.
+// from its top and chooses its first heat, as at the program's start.
 TEST_F(RegistrationWindow, LoadedAgainItShowsTheFirstPageAndChoosesItsFirstHeat) {
   Show_With_File();
   Page_Down();
   Page_Down();
   Click(form->Text_heat[3]);
   ASSERT_EQ(form->Registration().Selected_Heat(), 23);
+  // The rows scrolled down where the window is too low for them.
+  form->resize(form->width(), 300);
+  QScrollBar* rows = form->findChild<QScrollArea*>()->verticalScrollBar();
+  QCoreApplication::processEvents();
+  rows->setValue(rows->maximum());
+  ASSERT_GT(rows->value(), 0);
   std::vector<int> chosen;
   QObject::connect(form.get(), &Form_Kavelund_marathon::Heat_Chosen,
                    [&](const kvmar::Chosen_Heat& h) { chosen.push_back(h.number); });
   ASSERT_TRUE(Non_dependant::Unload_Form(form.get()));
   form->show();
   EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("1"));
+  EXPECT_EQ(rows->value(), 0);
   EXPECT_EQ(form->Registration().Selected_Heat(), 1);
   EXPECT_EQ(chosen, std::vector<int>{1});
 }
