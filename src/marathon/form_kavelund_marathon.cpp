@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/error_trap.h"
@@ -125,19 +126,27 @@ void Form_Kavelund_marathon::Build() {
                           scroll->verticalScrollBar()->sizeHint().width());
   rows_scroll_ = scroll;
   classes->addWidget(scroll, 1);
-  UpDown1 = Named(new QScrollBar(Qt::Vertical, Frame_classes), "UpDown1");
-  UpDown1->setToolTip(QStringLiteral("Scroll up/down through heats"));
-  UpDown1->setRange(
-      0, (kvmar::Heat_Registration::kLastFirstHeat - 1) / kvmar::Heat_Registration::kPageStep);
-  UpDown1->setPageStep(1);
-  UpDown1->setFixedWidth(18);
-  connect(UpDown1, &QScrollBar::valueChanged, this, [this](int value) {
-    // The arrows move ten heats at a time; the bar's value is the page.
-    while (value > (reg_.First_Heat() - 1) / kvmar::Heat_Registration::kPageStep &&
-           reg_.First_Heat() < kvmar::Heat_Registration::kLastFirstHeat)
-      UpDown1_DownClick();
-    while (value < (reg_.First_Heat() - 1) / kvmar::Heat_Registration::kPageStep) UpDown1_UpClick();
-  });
+  // Ten heats back or on: two arrows beside the rows, so the rows' own bar
+  // is the only scroll bar.
+  UpDown1 = Named(new QWidget(Frame_classes), "UpDown1");
+  auto* arrows = new QVBoxLayout(UpDown1);
+  arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
+  auto arrow = [this](const char* name, Qt::ArrowType type, const char* tip) {
+    auto* b = Named(new QToolButton(UpDown1), name);
+    b->setArrowType(type);
+    b->setAutoRepeat(true);
+    b->setFixedSize(18, 18);
+    b->setToolTip(QString::fromLatin1(tip));
+    return b;
+  };
+  UpDown1_Up = arrow("UpDown1_Up", Qt::UpArrow, "Ten heats back");
+  UpDown1_Down = arrow("UpDown1_Down", Qt::DownArrow, "Ten heats on");
+  arrows->addWidget(UpDown1_Up);
+  arrows->addWidget(UpDown1_Down);
+  arrows->addStretch(1);
+  connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
+  connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
   classes->addWidget(UpDown1);
   root->addWidget(Frame_classes, 1);
 
@@ -241,6 +250,10 @@ void Form_Kavelund_marathon::Form_Load() {
                                 "copied from the front office.")
                      .arg(reg_.Path(), out.why),
                  kv::vbExclamation);
+    // Loaded afresh ("Restart program" too), it shows the first page from
+    // its top, as at the program's start.
+    reg_.Show_Heat(1);
+    rows_scroll_->verticalScrollBar()->setValue(0);
     Load_Form_Data();
     reg_.Select(reg_.Heat_Of_Row(1), false);
     Show_Marks();
@@ -372,9 +385,8 @@ void Form_Kavelund_marathon::Show_Page() {
     kv::Set_Checked_Text(Text_competitor[r], reg_.Value(heat, Heat_Field::High_Competitor));
     Label_marathon_item[r]->setText(QString::number(heat));
   }
-  UpDown1->blockSignals(true);
-  UpDown1->setValue((reg_.First_Heat() - 1) / kvmar::Heat_Registration::kPageStep);
-  UpDown1->blockSignals(false);
+  UpDown1_Up->setEnabled(reg_.First_Heat() > 1);
+  UpDown1_Down->setEnabled(reg_.First_Heat() < kvmar::Heat_Registration::kLastFirstHeat);
   Show_Marks();
 }
 

@@ -21,7 +21,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
-class QScrollBar;
+class QToolButton;
 class QTimer;
 
 class Form_Kavelund_marathon : public QWidget, public kv::Marathon_Start_Target {
@@ -103,7 +103,10 @@ class Form_Kavelund_marathon : public QWidget, public kv::Marathon_Start_Target 
   QLineEdit* Text_racename = nullptr;
   QLabel* Label_PC_time = nullptr;
   QTimer* Timer1 = nullptr;
-  QScrollBar* UpDown1 = nullptr;
+  // Ten heats back (UpDown1_Up) or on (UpDown1_Down).
+  QWidget* UpDown1 = nullptr;
+  QToolButton* UpDown1_Up = nullptr;
+  QToolButton* UpDown1_Down = nullptr;
   QGroupBox* Frame_Kavelund_data = nullptr;
   QLabel* Label_fodf = nullptr;
   QLabel* Label_fodf_status = nullptr;

@@ -175,9 +175,24 @@ void Frm_Kavelund_Marathon_settime::Load_Result_File() {
   Non_dependant::Remove_Close_Menu(this);
   const auto out = results_.Open(Hosts(), kv::SystemClock().Now());
   using Open = kvmar::Marathon_Result_File::Open_Outcome;
-  if (out.kind == Open::Loaded) {
+  if (out.kind == Open::Loaded && out.path == results_.Temp_Path() && out.left_open.isEmpty()) {
     Tell(QStringLiteral("Loaded existing Marathon results file\r\n") +
-         QString::number(out.entries) + QStringLiteral(" Competitor entries"));
+         kvmar::Entries_Text(out.entries, QStringLiteral("Competitor")));
+  } else if (out.kind == Open::Loaded) {
+    // A file of a name of its own taken over, or open files left beside the
+    // one taken over: named, as the event log names them.
+    QString text = Unreadable_Text(out.unreadable);
+    text += out.path == results_.Temp_Path()
+                ? QStringLiteral("Loaded existing Marathon results file\r\n")
+                : QStringLiteral(
+                      "Took over the Marathon result file left open by an earlier "
+                      "run:\r\n%1\r\n")
+                      .arg(out.path);
+    text += kvmar::Entries_Text(out.entries, QStringLiteral("Competitor"));
+    if (!out.left_open.isEmpty())
+      text += QStringLiteral("\r\nLeft as they are, with times not in this file:\r\n") +
+              out.left_open.join(QStringLiteral("\r\n"));
+    Tell(text, kv::vbExclamation, true);
   } else if (out.kind == Open::Created && out.unreadable.why.isEmpty() &&
              out.path == results_.Temp_Path()) {
     Tell(QStringLiteral("Created a new Marathon result file"));
@@ -221,9 +236,18 @@ void Frm_Kavelund_Marathon_settime::Form_QueryUnload() {
 void Frm_Kavelund_Marathon_settime::closeEvent(QCloseEvent* event) {
   Form_QueryUnload();
   if (dual_->isVisible()) dual_->close();
-  // Unloaded: the next showing loads it afresh, with no heat and no frame.
+  // Unloaded ("Restart program"): the next showing loads it afresh, and
+  // nothing chosen before shows: no heat, no frame, no competitor.
   loaded_ = false;
   frame_shown_ = false;
+  heat_ = {};
+  for (QLabel* l : {Lbl_heatname, Lbl_heatID, Label_starttime, Label_heattime, Label_elapsed})
+    l->clear();
+  Text_kanoe_num->clear();
+  m_Previous_File.clear();
+  m_Previous_Frame = 0;
+  m_Current_File.clear();
+  m_Current_Frame = 0;
   event->accept();
 }
 
@@ -270,7 +294,7 @@ void Frm_Kavelund_Marathon_settime::Frame_Gone() {
 }
 
 void Frm_Kavelund_Marathon_settime::Update_Num_Entries() {
-  Label_num_competitors->setText(QString::number(results_.Entries()) + QStringLiteral(" entries"));
+  Label_num_competitors->setText(kvmar::Entries_Text(results_.Entries()));
 }
 
 // ---- Buttons ----
@@ -373,11 +397,12 @@ void Frm_Kavelund_Marathon_settime::Command_close_Click() {
                  kv::vbCritical);
       return;
     }
+    // The closed file first, then where the next times go.
+    kv::MsgBox(QStringLiteral("The result file is now closed: ") + out.closed_path);
     if (!out.why.isEmpty())
       kv::MsgBox(out.why + kept, kv::vbCritical);
     else if (results_.File_Path() != results_.Temp_Path())
       kv::MsgBox(QStringLiteral("New times go into ") + results_.File_Path(), kv::vbExclamation);
-    kv::MsgBox(QStringLiteral("The result file is now closed"));
   });
 }
 

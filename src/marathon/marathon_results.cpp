@@ -1,7 +1,11 @@
 #include "marathon/marathon_results.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <pugixml.hpp>
 
 #include "core/atomic_file.h"
 #include "core/event_log.h"
@@ -35,7 +39,37 @@ void Log(const QString& text) {
   Module_eventlog::Log_Event(QStringLiteral(" Marathon result file ") + text);
 }
 
+// The document's <lastfile> says it was closed.
+bool Closed(const Class_Kavelund_result_XML& doc) {
+  pugi::xml_document parsed;
+  const QByteArray text = doc.XML().toUtf8();
+  if (!parsed.load_buffer(text.constData(), static_cast<size_t>(text.size()))) return false;
+  return QString::fromUtf8(parsed.select_node("/race/raceinfo/lastfile").node().text().get())
+             .trimmed() == QStringLiteral("true");
+}
+
+// The open files of a name of their own, "KavelundMarathon_Temp_<stamp>.xml"
+// or "..._<stamp>_<n>.xml", the newest written first.
+QFileInfoList Own_Name_Files(const QString& folder) {
+  static const QRegularExpression own(
+      QStringLiteral("^KavelundMarathon_Temp_\\d{12}(_\\d+)?\\.xml$"));
+  QFileInfoList files;
+  for (const QFileInfo& f :
+       QDir(folder).entryInfoList({QStringLiteral("KavelundMarathon_Temp_*.xml")}, QDir::Files))
+    if (own.match(f.fileName()).hasMatch()) files.append(f);
+  std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const QDateTime at = a.lastModified(), bt = b.lastModified();
+    return at != bt ? at > bt : a.fileName() > b.fileName();
+  });
+  return files;
+}
+
 }  // namespace
+
+QString Entries_Text(int32_t n, const QString& word) {
+  return QString::number(n) + u' ' + (word.isEmpty() ? QString() : word + u' ') +
+         (n == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+}
 
 QString Without_Leading_Blanks(const QString& label) {
   qsizetype i = 0;
@@ -74,7 +108,7 @@ void Marathon_Result_File::Initialize(const Hosts& hosts) {
   path_.clear();
 }
 
-bool Marathon_Result_File::Write_New_File(Unreadable* met, QString* why) {
+void Marathon_Result_File::Set_Aside(Unreadable* met) {
   const QString temp = Temp_Path();
   if (!unreadable_.isEmpty() && QFileInfo::exists(temp)) {
     met->why = unreadable_;
@@ -93,6 +127,11 @@ bool Marathon_Result_File::Write_New_File(Unreadable* met, QString* why) {
       left_logged_ = true;
     }
   }
+}
+
+bool Marathon_Result_File::Write_New_File(Unreadable* met, QString* why, bool set_aside) {
+  if (set_aside) Set_Aside(met);
+  const QString temp = Temp_Path();
   // Never written over: the file there that does not load, nor one come since.
   const QString path =
       QFileInfo::exists(temp)
@@ -131,12 +170,35 @@ Marathon_Result_File::Open_Outcome Marathon_Result_File::Open(const Hosts& hosts
       out.kind = Open_Outcome::Loaded;
       out.path = temp;
       out.entries = Entries();
-      return out;
+    } else {
+      unreadable_ = doc_->Last_Error();
+      Set_Aside(&out.unreadable);
     }
-    unreadable_ = doc_->Last_Error();
   }
+  // While that file was in the way, the times went into a file of a name of
+  // its own: the newest that loads and is not closed goes on.
+  for (const QFileInfo& f : Own_Name_Files(folder_)) {
+    auto left = std::make_unique<Class_Kavelund_result_XML>();
+    const QString path = f.filePath();
+    if (!left->Load_Existing_XML(path) || Closed(*left)) continue;
+    if (out.kind == Open_Outcome::Loaded) {
+      out.left_open.append(path);
+      Log(QStringLiteral("left open by an earlier run, not taken over: %1 (%2)")
+              .arg(path, Entries_Text(left->Count_Competitor_Nodes())));
+      continue;
+    }
+    left->XML_Filename(path);
+    doc_ = std::move(left);
+    path_ = path;
+    out.kind = Open_Outcome::Loaded;
+    out.path = path;
+    out.entries = Entries();
+    Log(QStringLiteral("taken over: %1, left open by an earlier run (%2)")
+            .arg(path, Entries_Text(out.entries)));
+  }
+  if (out.kind == Open_Outcome::Loaded) return out;
   Initialize(hosts);
-  if (Write_New_File(&out.unreadable, &out.why)) {
+  if (Write_New_File(&out.unreadable, &out.why, false)) {
     out.kind = Open_Outcome::Created;
     out.path = path_;
   }
@@ -255,6 +317,8 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
     return out;
   }
   out.closed = true;
+  Log(QStringLiteral("closed: %1 was moved to %2 (%3)")
+          .arg(path_, out.closed_path, Entries_Text(Entries())));
   stored_once_ = false;
   stamp_ = now.toString(QStringLiteral("yyMMddHHmmss"));
   Initialize(hosts);

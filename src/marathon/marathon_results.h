@@ -7,11 +7,14 @@
 // taken over.
 //
 // A file there that does not load is moved away, never written over. When it
-// cannot be moved, the new file takes a name of its own. When no file can be
+// cannot be moved, the new file takes a name of its own
+// ("KavelundMarathon_Temp_<yyMMddHHmmss>.xml"); the next start takes over the
+// newest such file that loads and is not closed. When no file can be
 // written at all, the times set are kept in memory, and written with the next
 // one once a file can be; the event log names every file concerned.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,7 +64,7 @@ class Marathon_Result_File {
   };
   struct Open_Outcome {
     enum Kind {
-      Loaded,   // the previous run's file, with its entries
+      Loaded,   // the previous run's file (`path`), with its entries
       Created,  // a new file at `path`
       Failed    // no file could be written (why): times set are kept in memory
     } kind = Failed;
@@ -69,6 +72,9 @@ class Marathon_Result_File {
     QString path;
     Unreadable unreadable;
     QString why;
+    // Other open files of a name of their own, older than the one taken over
+    // or beside the file of the usual name: left as they are.
+    QStringList left_open;
   };
   Open_Outcome Open(const Hosts& hosts, const QDateTime& now);
 
@@ -124,10 +130,13 @@ class Marathon_Result_File {
  private:
   // A new document, in memory until Write_New_File.
   void Initialize(const Hosts& hosts);
+  // Moves away the file at Temp_Path that does not load (what it met).
+  void Set_Aside(Unreadable* met);
   // Writes the document to a new open file: Temp_Path, after moving away the
-  // file there that does not load, or a name of its own while that file
-  // stays. False (why) when nothing could be written.
-  bool Write_New_File(Unreadable* met, QString* why);
+  // file there that does not load (unless set_aside is false: tried already),
+  // or a name of its own while that file stays. False (why) when nothing
+  // could be written.
+  bool Write_New_File(Unreadable* met, QString* why, bool set_aside = true);
   // A file name in the data folder not taken yet: stem, then "_2", "_3"...
   QString Unique_Path(const QString& stem, const QString& suffix) const;
 
@@ -144,6 +153,9 @@ class Marathon_Result_File {
   QString last_heat_;
   QString last_competitor_;
 };
+
+// "1 entry", "2 entries"; with a word before it: "1 Competitor entry".
+QString Entries_Text(int32_t n, const QString& word = {});
 
 // A time as an entry stores it: without the blanks in front (the sign
 // column of a positive time).

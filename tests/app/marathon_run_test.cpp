@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/composition_root.h"
@@ -133,7 +134,7 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
   EXPECT_EQ(Set_Time().Label_elapsed->text(), QStringLiteral(" 05:03,40"));
   Set_Time().Text_kanoe_num->setText(QStringLiteral("17"));
   Set_Time().Command_XML->click();
-  EXPECT_EQ(Set_Time().Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(Set_Time().Label_num_competitors->text(), QStringLiteral("1 entry"));
   const QByteArray results = data.Read(QStringLiteral("KavelundMarathon_Temp.xml"));
   EXPECT_TRUE(
       results.contains("<result id=\"X\">\r\n<competitor nbr=\"17\"><elapsed_time>05:03,40"
@@ -192,6 +193,12 @@ TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
   ASSERT_EQ(Set_Time().Label_elapsed->text(), QStringLiteral(" 05:03,40"));
   ASSERT_FALSE(replay.Label_heatID->text().isEmpty());
   ASSERT_FALSE(Blank(replay.Picture_large->Picture()));
+  // Heat 25 on the third page chosen, a competitor number typed.
+  Registration().UpDown1_Down->click();
+  Registration().UpDown1_Down->click();
+  Registration().Text_heat_Click(5);
+  ASSERT_EQ(Registration().Registration().Selected_Heat(), 25);
+  Set_Time().Text_kanoe_num->setText(QStringLiteral("17"));
 
   dialogs.messages.clear();
   replay.item_restart->trigger();
@@ -208,8 +215,10 @@ TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
       dialogs.Shown(QStringLiteral("Loaded existing Marathon results file\r\n0 "
                                    "Competitor entries")));
   EXPECT_EQ(Set_Time().Lbl_heatID->text(), QStringLiteral("X"));
+  EXPECT_EQ(Registration().Registration().Selected_Heat(), 1);
   EXPECT_TRUE(Set_Time().Label_heattime->text().isEmpty());
   EXPECT_TRUE(Set_Time().Label_elapsed->text().isEmpty());
+  EXPECT_TRUE(Set_Time().Text_kanoe_num->text().isEmpty());
 }
 
 TEST_F(MarathonRun, TheBoxStartButtonStampsTheChosenHeatAndAsksTheSecondTime) {

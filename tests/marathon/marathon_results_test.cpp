@@ -362,6 +362,111 @@ TEST_F(MarathonResults, AFileThatCannotBeMovedStaysAndTheTimesGoIntoAFileOfTheir
   EXPECT_EQ(kvtest::File_Bytes(Temp()), damaged);
 }
 
+// A damaged file of the usual name that cannot be moved, as an immutable
+// one: the day's times went into a file of a name of their own. The next
+// start takes that file over, so a competitor timed in it is a duplicate and
+// the closed file holds every time.
+TEST_F(MarathonResults, TheNextStartTakesOverTheFileOfANameOfItsOwnWithTheDaysTimes) {
+  const QByteArray damaged = "<race><raceinfo/><heats/><results/></race>";
+  kvtest::Write_File(Temp(), damaged);
+  const auto immutable = [](const QString& from, const QString& to) {
+    return from.endsWith(QStringLiteral("/KavelundMarathon_Temp.xml"))
+               ? QStringLiteral("Operation not permitted")
+               : (QFile::rename(from, to) ? QString() : QStringLiteral("failed"));
+  };
+  const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
+  {
+    Marathon_Result_File first(Folder());
+    first.Move_With(immutable);
+    ASSERT_EQ(first.Open(Hosts(), clock_.now).path, own);
+    ASSERT_EQ(first.Set_Time(Entry("17"), 1000).kind, Set::Added);
+  }
+  // "Restart program", or the next start of the program.
+  const QDateTime later(QDate(2020, 8, 18), QTime(16, 0, 0));
+  Marathon_Result_File second(Folder());
+  second.Move_With(immutable);
+  const auto out = second.Open(Hosts(), later);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Loaded);
+  EXPECT_EQ(out.path, own);
+  EXPECT_EQ(second.File_Path(), own);
+  EXPECT_EQ(out.entries, 1);
+  EXPECT_TRUE(out.unreadable.not_moved.contains(QStringLiteral("Operation not permitted")));
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("taken over: ") + own))
+      << Event_Log().toStdString();
+  EXPECT_EQ(second.Set_Time(Entry("17"), 90000).kind, Set::Duplicate);
+  EXPECT_EQ(second.Set_Time(Entry("18"), 91000).kind, Set::Added);
+  // No other file was started.
+  EXPECT_EQ(QDir(Folder()).entryList({QStringLiteral("*.xml")}, QDir::Files),
+            QStringList({"KavelundMarathon_Temp.xml", "KavelundMarathon_Temp_200818153849.xml"}));
+
+  const auto closed = second.Close(Hosts(), later);
+  ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  const QByteArray bytes = kvtest::File_Bytes(closed.closed_path);
+  EXPECT_TRUE(bytes.contains("nbr=\"17\"") && bytes.contains("nbr=\"18\"")) << bytes.toStdString();
+  EXPECT_TRUE(Event_Log().contains(
+      QStringLiteral("closed: %1 was moved to %2 (2 entries)").arg(own, closed.closed_path)))
+      << Event_Log().toStdString();
+  EXPECT_EQ(kvtest::File_Bytes(Temp()), damaged);
+}
+
+// Of the files of a name of their own, the newest that loads and is not
+// closed is taken over; the other open ones are named and left as they are,
+// as are those beside a file of the usual name that loads.
+TEST_F(MarathonResults, TheNewestOpenFileOfItsOwnIsTakenOverAndTheOthersNamed) {
+  const auto result = [](const char* lastfile, int competitors) {
+    QByteArray entries;
+    for (int i = 0; i < competitors; ++i)
+      entries += "<competitor nbr=\"" + QByteArray::number(20 + i) + "\"/>";
+    return "<race><raceinfo><lastfile>" + QByteArray(lastfile) +
+           "</lastfile></raceinfo><heats><heat id=\"X\"/></heats><results><result id=\"X\">" +
+           entries + "</result></results></race>";
+  };
+  const QDateTime base(QDate(2020, 8, 18), QTime(12, 0, 0));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int age_s;  // written this long before base
+  } files[] = {
+      {"KavelundMarathon_Temp_200818090000.xml", result("false", 2), 300},    // open, older
+      {"KavelundMarathon_Temp_200818100000_2.xml", result("false", 3), 200},  // the newest open
+      {"KavelundMarathon_Temp_200818110000.xml", result("true", 4), 100},     // closed
+      {"KavelundMarathon_Temp_200818113000.xml", "<race><raceinfo>", 50},     // does not load
+      {"KavelundMarathon_Temp_unreadable_200818115000.xml", result("false", 5), 10},  // set aside
+      {"KavelundMarathon_Temp_backup.xml", result("false", 6), 5},  // no name the program gives
+  };
+  for (const auto& f : files) {
+    const QString path = Folder() + u'/' + QString::fromLatin1(f.name);
+    kvtest::Write_File(path, f.bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(base.addSecs(-f.age_s), QFileDevice::FileModificationTime));
+  }
+  const QString newest = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818100000_2.xml");
+  const QString older = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818090000.xml");
+  {
+    Marathon_Result_File file(Folder());
+    const auto out = file.Open(Hosts(), clock_.now);
+    EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Loaded);
+    EXPECT_EQ(out.path, newest);
+    EXPECT_EQ(out.entries, 3);
+    EXPECT_EQ(out.left_open, QStringList{older});
+    EXPECT_TRUE(Event_Log().contains(QStringLiteral("not taken over: ") + older))
+        << Event_Log().toStdString();
+    EXPECT_FALSE(QFile::exists(Temp()));
+  }
+  for (const auto& f : files)
+    EXPECT_EQ(kvtest::File_Bytes(Folder() + u'/' + QString::fromLatin1(f.name)), f.bytes) << f.name;
+
+  // Beside a file of the usual name that loads, both are left and named.
+  kvtest::Write_File(Temp(), result("false", 1));
+  Marathon_Result_File file(Folder());
+  const auto out = file.Open(Hosts(), clock_.now);
+  EXPECT_EQ(out.kind, Marathon_Result_File::Open_Outcome::Loaded);
+  EXPECT_EQ(out.path, Temp());
+  EXPECT_EQ(out.entries, 1);
+  EXPECT_EQ(out.left_open, QStringList({newest, older}));
+}
+
 TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {
   Marathon_Result_File file(Folder());
   file.Open(Hosts(), clock_.now);
@@ -370,6 +475,9 @@ TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {
   auto out = file.Close(Hosts(), at);
   ASSERT_TRUE(out.closed) << out.why.toStdString();
   EXPECT_EQ(out.closed_path, Folder() + QStringLiteral("/MarathonResults240305140709 .xml"));
+  EXPECT_TRUE(Event_Log().contains(
+      QStringLiteral("closed: %1 was moved to %2 (1 entry)").arg(Temp(), out.closed_path)))
+      << Event_Log().toStdString();
   EXPECT_TRUE(kvtest::File_Bytes(out.closed_path).contains("<lastfile>true</lastfile>"));
   EXPECT_TRUE(kvtest::File_Bytes(out.closed_path).contains("nbr=\"17\""));
   EXPECT_EQ(file.Entries(), 0);

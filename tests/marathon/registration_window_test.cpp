@@ -7,12 +7,15 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "core/settings_store.h"
 #include "marathon/form_kavelund_marathon.h"
 #include "marathon_window_fixture.h"
 #include "platform/key_state.h"
+#include "support/screen_size.h"
 
 namespace kvtest {
 namespace {
@@ -43,7 +46,7 @@ class RegistrationWindow : public MarathonWindows {
     f.Load(Data("marathon.xml"), nullptr);
     return f.Value(heat, field);
   }
-  void Page_Down() { form->UpDown1->triggerAction(QAbstractSlider::SliderSingleStepAdd); }
+  void Page_Down() { form->UpDown1_Down->click(); }
 
   std::unique_ptr<Form_Kavelund_marathon> form;
 };
@@ -130,7 +133,7 @@ TEST_F(RegistrationWindow, TypingIntoARowWritesTheHeatItShows) {
   Page_Down();
   EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("31"));
   EXPECT_EQ(form->Label_marathon_item[30]->text(), QStringLiteral("60"));
-  form->UpDown1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  form->UpDown1_Up->click();
   EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("21"));
 }
 
@@ -358,6 +361,56 @@ TEST_F(RegistrationWindow, APlaceStoredOnALargerScreenStillShowsTheWholeWindow) 
   EXPECT_LE(form->x() + form->width(), room.right() + 1);
   EXPECT_GE(form->x(), room.left());
   EXPECT_LE(form->height(), room.height());
+}
+
+// Taller than the screen allows, the rows scroll with one bar beside them;
+// the arrows still go ten heats back and on.
+TEST_F(RegistrationWindow, OnALaptopScreenTheRowsHaveOneScrollBar) {
+  if (!On_Screen(1366, 768)) return;
+  Show_With_File();
+  QCoreApplication::processEvents();
+  QList<QScrollBar*> bars;
+  for (QScrollBar* b : form->findChildren<QScrollBar*>())
+    if (b->orientation() == Qt::Vertical && b->isVisibleTo(form.get())) bars.append(b);
+  ASSERT_EQ(bars.size(), 1);
+  // The one bar reaches the last row.
+  bars[0]->setValue(bars[0]->maximum());
+  QCoreApplication::processEvents();
+  QWidget* viewport = form->Text_heat[30]->parentWidget()->parentWidget();
+  const QRect row =
+      QRect(form->Text_heat[30]->mapTo(viewport, QPoint(0, 0)), form->Text_heat[30]->size());
+  // Shown whole but for the bottom line of its frame.
+  EXPECT_GE(viewport->rect().intersected(row).height(), row.height() - 1)
+      << row.y() << " in " << viewport->height();
+  EXPECT_FALSE(form->UpDown1_Up->isEnabled());
+  Page_Down();
+  EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("11"));
+  EXPECT_TRUE(form->UpDown1_Up->isEnabled());
+}
+
+// "Restart program" unloads the window; loaded again it shows the first page
+// from its top and chooses its first heat, as at the program's start.
+TEST_F(RegistrationWindow, LoadedAgainItShowsTheFirstPageAndChoosesItsFirstHeat) {
+  Show_With_File();
+  Page_Down();
+  Page_Down();
+  Click(form->Text_heat[3]);
+  ASSERT_EQ(form->Registration().Selected_Heat(), 23);
+  // The rows scrolled down where the window is too low for them.
+  form->resize(form->width(), 300);
+  QScrollBar* rows = form->findChild<QScrollArea*>()->verticalScrollBar();
+  QCoreApplication::processEvents();
+  rows->setValue(rows->maximum());
+  ASSERT_GT(rows->value(), 0);
+  std::vector<int> chosen;
+  QObject::connect(form.get(), &Form_Kavelund_marathon::Heat_Chosen,
+                   [&](const kvmar::Chosen_Heat& h) { chosen.push_back(h.number); });
+  ASSERT_TRUE(Non_dependant::Unload_Form(form.get()));
+  form->show();
+  EXPECT_EQ(form->Label_marathon_item[1]->text(), QStringLiteral("1"));
+  EXPECT_EQ(rows->value(), 0);
+  EXPECT_EQ(form->Registration().Selected_Heat(), 1);
+  EXPECT_EQ(chosen, std::vector<int>{1});
 }
 
 TEST_F(RegistrationWindow, TheUnreadableFileIsLeftAndReported) {

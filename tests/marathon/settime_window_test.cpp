@@ -57,7 +57,7 @@ TEST_F(SetTimeWindow, SetTimeStoresTheCompetitorUnderItsHeat) {
       Temp().contains("<result id=\"X\">\r\n<competitor nbr=\"17\"><elapsed_time>05:03,40"
                       "</elapsed_time><video_file>/heats/marathon1.qd3</video_file>"
                       "<video_frame>0123</video_frame></competitor>"));
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
   EXPECT_EQ(replay.focused, 1);
   EXPECT_EQ(dialogs.messages.size(), 1u);
 }
@@ -110,7 +110,7 @@ TEST_F(SetTimeWindow, TheDuplicateDialogShowsEarlierAndCurrentAndOverridesOrDoes
             (std::pair<QString, int32_t>{QStringLiteral("/heats/marathon2.qd3"), 456}));
   dual.CancelButton->click();
   EXPECT_FALSE(dual.isVisible());
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
   EXPECT_TRUE(Temp().contains("<video_frame>0123</video_frame>"));
 
   // Earlier shown, then Do nothing: the replay stays there, and the dialog
@@ -132,7 +132,7 @@ TEST_F(SetTimeWindow, TheDuplicateDialogShowsEarlierAndCurrentAndOverridesOrDoes
   EXPECT_TRUE(
       Temp().contains("<elapsed_time>06:00,00</elapsed_time><video_file>"
                       "/heats/marathon2.qd3</video_file><video_frame>0456</video_frame>"));
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
 }
 
 TEST_F(SetTimeWindow, AMovedRecordingLeavesTheEarlierEntryAsItWas) {
@@ -207,9 +207,9 @@ TEST_F(SetTimeWindow, CloseMovesTheFileAwayAndStartsANewOne) {
   Heat_X_At_5_03_40();
   Set_Time("17");
   window->Command_close->click();
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
   const QString closed = data.File(QStringLiteral("MarathonResults200818153849 .xml"));
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed: ") + closed);
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
   EXPECT_TRUE(File_Bytes(closed).contains("<lastfile>true</lastfile>"));
   EXPECT_TRUE(File_Bytes(closed).contains("nbr=\"17\""));
   EXPECT_TRUE(Temp().contains("<lastfile>false</lastfile>"));
@@ -225,8 +225,8 @@ TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
   window.reset();
   Open();
   EXPECT_EQ(dialogs.Last(),
-            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entries"));
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entry"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
   window.reset();
   Write_File(data.File(QStringLiteral("KavelundMarathon_Temp.xml")), "<race><heats>");
   Open();
@@ -237,6 +237,63 @@ TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
       File_Bytes(data.File(QStringLiteral("KavelundMarathon_Temp_unreadable_200818153849.xml"))),
       QByteArray("<race><heats>"));
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("0 entries"));
+}
+
+// The file of the usual name does not load and cannot be moved (immutable):
+// the times go into a file of a name of its own, which the next load ("Restart
+// program") takes over and names; a competitor timed in it is a duplicate,
+// and Close names the closed file before the one new times go into.
+TEST_F(SetTimeWindow, AFileOfANameOfItsOwnIsTakenOverAfterARestartAndClosedWithEveryTime) {
+  const QString temp = data.File(QStringLiteral("KavelundMarathon_Temp.xml"));
+  Write_File(temp, "<race><raceinfo/><heats/><results/></race>");
+  window = std::make_unique<Frm_Kavelund_Marathon_settime>(data.Folder(), replay);
+  window->Results().Move_With([](const QString& from, const QString& to) {
+    return from.endsWith(QStringLiteral("/KavelundMarathon_Temp.xml"))
+               ? QStringLiteral("Operation not permitted")
+               : (QFile::rename(from, to) ? QString() : QStringLiteral("failed"));
+  });
+  window->show();
+  const QString own = data.File(QStringLiteral("KavelundMarathon_Temp_200818153849.xml"));
+  ASSERT_EQ(window->Results().File_Path(), own);
+  Heat_X_At_5_03_40();
+  Set_Time("17");
+  ASSERT_TRUE(File_Bytes(own).contains("nbr=\"17\""));
+
+  ASSERT_TRUE(Non_dependant::Unload_Form(window.get()));
+  clock.Advance(60000);
+  dialogs.messages.clear();
+  window->show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  const QString said = dialogs.Last();
+  EXPECT_TRUE(said.contains(QStringLiteral("It is left as it is"))) << said.toStdString();
+  EXPECT_TRUE(said.endsWith(
+      QStringLiteral("Took over the Marathon result file left open by an earlier run:\r\n") + own +
+      QStringLiteral("\r\n1 Competitor entry")))
+      << said.toStdString();
+  const QString log = QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")));
+  EXPECT_TRUE(log.contains(QStringLiteral("taken over: ") + own)) << log.toStdString();
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
+
+  Heat_X_At_5_03_40();
+  clock.Advance(5000);
+  Set_Time("17");
+  ASSERT_TRUE(window->Dual_Entry().isVisible());
+  window->Dual_Entry().CancelButton->click();
+  Set_Time("18");
+  dialogs.messages.clear();
+  window->Command_close->click();
+  const QString closed = data.File(QStringLiteral("MarathonResults200818153954 .xml"));
+  ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.Last().toStdString();
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("The result file is now closed: ") + closed);
+  EXPECT_EQ(dialogs.messages[1].text,
+            QStringLiteral("New times go into ") +
+                data.File(QStringLiteral("KavelundMarathon_Temp_200818153954.xml")));
+  EXPECT_TRUE(File_Bytes(closed).contains("nbr=\"17\"") &&
+              File_Bytes(closed).contains("nbr=\"18\""));
+  EXPECT_TRUE(
+      QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")))
+          .contains(QStringLiteral("closed: %1 was moved to %2 (2 entries)").arg(own, closed)));
 }
 
 // Loaded by the first heat click while hidden (as in the capture window's
@@ -280,9 +337,10 @@ TEST_F(SetTimeWindow, AResultFileWithoutItsPartsIsSetAsideAndTheDaysTimingGoesOn
     window->show();
     EXPECT_EQ(dialogs.messages.size(), 1u);
     Set_Time("17");
-    EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+    EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
     window->Command_close->click();
-    EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
+    EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed: ") +
+                                  data.File(QStringLiteral("MarathonResults200818153849 .xml")));
     EXPECT_TRUE(File_Bytes(data.File(QStringLiteral("MarathonResults200818153849 .xml")))
                     .contains("nbr=\"17\""));
     QFile::remove(data.File(QStringLiteral("MarathonResults200818153849 .xml")));
@@ -318,7 +376,7 @@ TEST_F(SetTimeWindow, InAFolderThatCannotBeWrittenSetTimeKeepsTheTimesAndSaysWhe
   EXPECT_TRUE(said.startsWith(QStringLiteral("The time of competitor 17 was not saved in a file")))
       << said.toStdString();
   EXPECT_TRUE(said.contains(QStringLiteral("kept in memory"))) << said.toStdString();
-  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entries"));
+  EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
   window->Command_close->click();
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("The result file was not closed")))
       << dialogs.Last().toStdString();
@@ -336,7 +394,8 @@ TEST_F(SetTimeWindow, InAFolderThatCannotBeWrittenSetTimeKeepsTheTimesAndSaysWhe
   EXPECT_TRUE(said.contains(QStringLiteral("It was moved to ") + folder)) << said.toStdString();
   EXPECT_TRUE(File_Bytes(temp).contains("nbr=\"17\""));
   window->Command_close->click();
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed"));
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("The result file is now closed: ") + folder +
+                                QStringLiteral("/MarathonResults200818153851 .xml"));
 }
 
 TEST_F(SetTimeWindow, AnErrorInAButtonReachesTheErrorReportAndTheWindowGoesOn) {
@@ -378,14 +437,19 @@ TEST_F(SetTimeWindow, UnloadedAndShownAgainItLoadsAfresh) {
   Open();
   Heat_X_At_5_03_40();
   Set_Time("17");
-  // "Restart program": every window unloaded, then shown again.
+  // "Restart program": every window unloaded; nothing chosen before shows,
+  // hidden or shown again.
   ASSERT_TRUE(Non_dependant::Unload_Form(window.get()));
-  window->show();
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown again" : "unloaded");
+    if (shown) window->show();
+    for (QLabel* l : {window->Lbl_heatID, window->Lbl_heatname, window->Label_starttime,
+                      window->Label_heattime, window->Label_elapsed})
+      EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+    EXPECT_TRUE(window->Text_kanoe_num->text().isEmpty());
+  }
   EXPECT_EQ(dialogs.Last(),
-            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entries"));
-  for (QLabel* l :
-       {window->Lbl_heatID, window->Label_starttime, window->Label_heattime, window->Label_elapsed})
-    EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
+            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entry"));
   dialogs.messages.clear();
   Set_Time("18");
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));
