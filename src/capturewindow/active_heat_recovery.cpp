@@ -47,8 +47,12 @@ bool Check_for_Active_Heats() {
 }
 
 void Write_Active_Heat(int panel, const QString& value) {
+  // A start that did not reach the settings would not be offered back after
+  // a crash: each one is told, whatever was told before.
+  const auto told = Parse_Active_Heat(value) ? Non_dependant::Ini_Failure_Told::Always
+                                             : Non_dependant::Ini_Failure_Told::Once;
   Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
-                                  g_Program.Ini_File_Path);
+                                  g_Program.Ini_File_Path, told);
 }
 
 void Delete_Heat_ini_entries() {

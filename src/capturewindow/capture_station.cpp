@@ -2,6 +2,8 @@
 // window edits: event name, capture folder and timing correction.
 #include "capturewindow/capture_station.h"
 
+#include <QTimer>
+
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/start_pc_link.h"
@@ -34,6 +36,9 @@ Capture_Station::Capture_Station(View_State& heat_view, QObject* parent)
       m_Heat_View(heat_view),
       m_Capture_File(std::make_unique<cls_VideoFile_handler>()) {
   m_Capture_File->ID_string(kForm);
+  m_File_Watch = new QTimer(this);
+  m_File_Watch->setInterval(kFileWatchMs);
+  connect(m_File_Watch, &QTimer::timeout, this, &Capture_Station::Check_Segment_File);
 }
 
 Capture_Station::~Capture_Station() {
@@ -94,6 +99,9 @@ void Capture_Station::Update_File_Size(int index) {
     kv::Heat_Panel& p = Edit(index);
     if (p.file_caption.isEmpty()) {
       p.size_text = QStringLiteral("0 MB");
+    } else if (m_Gone_Files.contains(p.File_Path())) {
+      // The path may name another file now: it is not looked at.
+      p.size_text = Gone_Text();
     } else {
       // A missing file raises here and the label keeps its text.
       p.size_text = Size_Text(m_Capture_File->Current_Segments_num(),

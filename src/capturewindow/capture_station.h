@@ -11,6 +11,7 @@
 // shut-down wait for what the writer still holds.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "core/capture_control.h"
 #include "videofile/write_behind.h"
 
+class QTimer;
 class View_State;
 class cls_Capture_HDMI;
 class cls_VideoFile_handler;
@@ -182,6 +184,14 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QString Segment_File() const { return m_Segment_Running ? m_Segment_File : QString(); }
   // Free bytes a segment start asks for: ten seconds of records at 50 fps.
   static constexpr int64_t kSegmentRecordsFree = 500;
+  // How often a running segment looks whether its file is still the one at
+  // its path (a stat, off the frame path).
+  static constexpr int kFileWatchMs = 500;
+  // The running segment's file is still the file at its path; when it is
+  // not (deleted, its folder removed, its disk unmounted), the segment stops
+  // writing to it, the panel shows it and the operator is told at once.
+  // Runs every kFileWatchMs while a segment records, and as it ends.
+  void Check_Segment_File();
 
   // ---- The frame handler ----
   // One frame: heat clocks, the append of a running segment, the monitor
@@ -206,6 +216,11 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Finish_Heat(int index, bool ctrl, bool alt);
   void Auto_finish() { Finish_Heat(0, false, false); }
   void Clear_Heat(int index);
+  // The panel's heat file is gone: it left its path while it recorded, or
+  // nothing is at its path now.
+  bool Heat_File_Gone(int index) const;
+  // The size label of a heat whose file is gone.
+  static QString Gone_Text() { return QStringLiteral("File gone"); }
 
   // ---- Neighbours ----
   void Set_Link(kv::Start_PC_Link* link) { m_Link = link; }
@@ -275,6 +290,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // A refused segment start, told to whoever asked; `style` as the dialogs take it.
   void Refuse_Segment(const QString& text, int style = 0);
   void End_Segment();
+  // The segment's header values set and its file closed (queued).
+  void Close_Segment_File();
+  static QString Gone_Title() { return QStringLiteral("Kavelund heat file gone"); }
   void Append_Frame();
   // A queued write failed (told by the writer's thread): the segment that
   // records the file stops, its header counting the records on disk; a
@@ -289,6 +307,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The panel's size label once the writer has written what it holds now.
   void Show_File_Size_When_Written(int index);
   bool Clear_File_Start(int index);
+  // True when the segment's file left its path: the segment has stopped
+  // without a further write to it, and the operator was told.
+  bool Lose_Segment_If_Gone();
+  // A heat whose file is gone: its panel freed, told once (a box, or a
+  // notice for the start PC) and logged.
+  void Release_Lost_Heat(int index, const QString& action, bool quiet);
 
   View_State& m_Heat_View;
   std::array<kv::Heat_Panel, kPanels> m_Panels;
@@ -301,6 +325,10 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   uint8_t m_Segment_Holders = 0;
   int m_Segment_Panel = 0;
   QString m_Segment_File;
+  QTimer* m_File_Watch = nullptr;
+  // Heat files that left their path while they recorded: a late failure of
+  // their writes is logged, and nothing at their path is touched.
+  QStringList m_Gone_Files;
   int32_t m_Frames_Written = 0;
   int32_t m_Segment_Max_JPG_Size = 0;
   int32_t m_Segment_Min_JPG_Size = 999999;

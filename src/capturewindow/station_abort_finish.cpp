@@ -5,6 +5,7 @@
 #include "capturewindow/capture_station.h"
 #include "capturewindow/start_pc_link.h"
 #include "core/error_trap.h"
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
@@ -25,6 +26,12 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
   // One question at a time: a second Esc or click while it is open is dropped.
   if (m_Abort_Question_Open) return;
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
+    // Nothing to ask about a heat whose file is gone: its panel is freed.
+    Check_Segment_File();
+    if (Heat_File_Gone(index)) {
+      Release_Lost_Heat(index, QStringLiteral("Abort"), false);
+      return;
+    }
     if (!Panel(index).started) {
       kv::MsgBox(QStringLiteral("Heat not started!"));
       return;
@@ -55,6 +62,11 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
 QString Capture_Station::Abort_Heat(int index) {
   QString refusal;
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
+    Check_Segment_File();
+    if (Heat_File_Gone(index)) {
+      Release_Lost_Heat(index, QStringLiteral("Abort"), true);
+      return;
+    }
     kv::Heat_Panel& p = Edit(index);
     if (!p.started) {
       refusal = QStringLiteral("Heat not started!");
@@ -104,6 +116,10 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
     // its last segment goes there first.
     kv::Write_Behind::Instance().Wait_All();
     Handle_Write_Failures();
+    if (Heat_File_Gone(index)) {
+      Release_Lost_Heat(index, QStringLiteral("Finish"), false);
+      return;
+    }
     Edit(index).finish_accepted = true;
     Changed(index);
     Clear_Heat(index);
@@ -139,4 +155,43 @@ void Capture_Station::Clear_Heat(int index) {
     Changed(index);
     kv::Write_Active_Heat(index, p.file_caption);
   });
+}
+
+bool Capture_Station::Heat_File_Gone(int index) const {
+  const QString path = Panel(index).File_Path();
+  if (path.isEmpty()) return false;
+  return m_Gone_Files.contains(path) || !Module_dependant::FileExists(path);
+}
+
+void Capture_Station::Release_Lost_Heat(int index, const QString& action, bool quiet) {
+  kv::Heat_Panel& p = Edit(index);
+  const QString path = p.File_Path();
+  const bool was_started = p.started;
+  QString heat = kv::Panel_Caption(index);
+  if (!p.heat_id.isEmpty()) heat += QStringLiteral(" (") + p.heat_id + u')';
+  p.Clear_Start();
+  p.file_initiated = false;
+  p.file_caption.clear();
+  p.heat_time_text.clear();
+  p.start_time_text.clear();
+  p.size_text = QStringLiteral("0 MB");
+  p.name_colour = kv::Heat_Name_Colour::kBlack;
+  p.jpeg_room = 0;
+  Changed(index);
+  // Nothing is offered back after a restart.
+  kv::Write_Active_Heat(index, QString());
+  if (was_started && action == QLatin1String("Abort") && Link_Connected())
+    m_Link->Send_Heat_Aborted(p.heat_id);
+  const QString text = action + QStringLiteral(", ") + heat +
+                       QStringLiteral(
+                           ": the heat file is gone, and the pictures recorded into "
+                           "it are not kept:") +
+                       QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
+                       QStringLiteral("The panel is free for a new file.");
+  Module_eventlog::Log_Event(u' ' + action + QStringLiteral(", ") + heat +
+                             QStringLiteral(": the heat file is gone, the panel freed: ") + path);
+  if (quiet)
+    emit Notice(text);
+  else
+    kv::MsgBox(text, kv::vbExclamation, Gone_Title());
 }

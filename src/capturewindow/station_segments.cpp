@@ -2,6 +2,7 @@
 // button, the capture switch or a script holds the capture, and closed with
 // the segment's counters in its header when the last of them lets go.
 #include <QFileInfo>
+#include <QTimer>
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
@@ -69,6 +70,7 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       m_Capture->Heat_Recording(true);
     }
     ++g_Capture.Captured_Segments_Count;
+    m_File_Watch->start();
     emit Segment_Changed();
     Trace(QStringLiteral("*Handle_Capture_Start, end"));
   });
@@ -162,10 +164,19 @@ void Capture_Station::End_Running_Segment() {
 }
 
 void Capture_Station::End_Segment() {
+  // A file that left its path gets nothing more, and its size is not looked for.
+  if (Lose_Segment_If_Gone()) return;
   m_Segment_Running = false;
   m_Segment_Holders = 0;
+  m_File_Watch->stop();
   emit Segment_Changed();
   if (m_Capture) m_Capture->Heat_Recording(false);
+  Close_Segment_File();
+  Update_File_Size(m_Segment_Panel);
+  Show_File_Size_When_Written(m_Segment_Panel);
+}
+
+void Capture_Station::Close_Segment_File() {
   cls_VideoFile_handler& file = *m_Capture_File;
   // Every value is set before the close writes the header.
   file.JPG_Sizes(m_Segment_Min_JPG_Size, m_Segment_Max_JPG_Size);
@@ -186,8 +197,60 @@ void Capture_Station::End_Segment() {
   // The header rewrite and the data sync are queued behind the records.
   file.Close_File();
   file.Queue_Writes(false);
-  Update_File_Size(m_Segment_Panel);
-  Show_File_Size_When_Written(m_Segment_Panel);
+}
+
+void Capture_Station::Check_Segment_File() {
+  if (!m_Segment_Running) {
+    m_File_Watch->stop();
+    return;
+  }
+  kv::Trap(kv::OfForm(QStringLiteral("Check_Segment_File"), kFrm), [&] { Lose_Segment_If_Gone(); });
+}
+
+bool Capture_Station::Lose_Segment_If_Gone() {
+  cls_VideoFile_handler& file = *m_Capture_File;
+  if (!m_Segment_Running || !file.File_open()) return false;
+  const kv::BinaryFile::Place place = file.File_Place();
+  if (place == kv::BinaryFile::Place::At_Path) return false;
+  const QString path = m_Segment_File;
+  const int index = m_Segment_Panel;
+  m_Segment_Running = false;
+  m_Segment_Holders = 0;
+  m_File_Watch->stop();
+  m_Gone_Files.append(path);
+  emit Segment_Changed();
+  if (m_Capture) m_Capture->Heat_Recording(false);
+  // A deleted file is closed as it is. One still named elsewhere (its
+  // folder renamed, its disk unmounted) gets the header of its records, as
+  // any segment's end gives it; the path is never written to.
+  if (place == kv::BinaryFile::Place::Unlinked) {
+    file.Drop_Deleted_File();
+    file.Queue_Writes(false);
+  } else {
+    Close_Segment_File();
+  }
+  if (Panel(index).File_Path() == path) {
+    kv::Heat_Panel& p = Edit(index);
+    p.size_text = Gone_Text();
+    p.name_colour = kv::Heat_Name_Colour::kRed;
+    Changed(index);
+  }
+  Module_eventlog::Log_Event(
+      QStringLiteral(" Capture segment stopped, the heat file left its folder while it "
+                     "recorded (%1 frames of the segment): ")
+          .arg(m_Frames_Written) +
+      path);
+  const QString text = QStringLiteral("The heat file is gone from its folder while it recorded:") +
+                       QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
+                       QStringLiteral(
+                           "Its folder was removed or its disk taken away. The pictures recorded "
+                           "since are not kept, and nothing more is written to it. Finish or Abort "
+                           "frees the panel.");
+  // Told from the event loop: a segment can end inside the frame handler,
+  // where no box opens.
+  QMetaObject::invokeMethod(
+      this, [text] { kv::MsgBox(text, kv::vbCritical, Gone_Title()); }, Qt::QueuedConnection);
+  return true;
 }
 
 void Capture_Station::Show_File_Size_When_Written(int index) {
@@ -197,7 +260,7 @@ void Capture_Station::Show_File_Size_When_Written(int index) {
     QMetaObject::invokeMethod(
         this,
         [this, index, path, segments] {
-          if (Panel(index).file_caption != path) return;
+          if (Panel(index).file_caption != path || m_Gone_Files.contains(path)) return;
           kv::Trap(kv::OfForm(QStringLiteral("Update_File_Size"), kv::capwin::kForm), [&] {
             Edit(index).size_text = Size_Text(segments, Non_dependant::File_Size(path));
             Changed(index);
@@ -241,6 +304,15 @@ void Capture_Station::Handle_Write_Failures() {
       const std::optional<kv::Write_Failure> taken =
           kv::Write_Behind::Instance().Take_Failure(*f.file);
       if (!taken) continue;
+      // The operator was told of a file that left its path; whatever is at
+      // the path now is not ours to bring in line.
+      if (m_Gone_Files.contains(taken->path)) {
+        Module_eventlog::Log_Event(
+            QStringLiteral(" A write to a heat file gone from its folder failed (%1): ")
+                .arg(taken->operation) +
+            taken->path);
+        continue;
+      }
       // A segment that had ended: its header may count records that never
       // reached the disk.
       kv::Trap(

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 #include <QStandardPaths>
+#include <mutex>
 
 #include "core/atomic_file.h"
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/text_codec.h"
 #include "core/vb.h"
@@ -136,6 +139,26 @@ bool SaveIni(const QString& path, const IniFile& ini, QString* error) {
   return kv::AtomicWriteFile(path, bytes, error);
 }
 
+// The causes of failed writes told since the last write of their file that
+// succeeded: path, then the error text.
+std::mutex g_told_mutex;
+QSet<QString> g_told_failures;
+
+// True the first time a cause fails (and it is noted as told).
+bool First_Failure_Of(const QString& cause) {
+  std::lock_guard lock(g_told_mutex);
+  if (g_told_failures.contains(cause)) return false;
+  g_told_failures.insert(cause);
+  return true;
+}
+
+void Forget_Told_Failures(const QString& path) {
+  std::lock_guard lock(g_told_mutex);
+  if (g_told_failures.isEmpty()) return;
+  const QString prefix = path + u'\n';
+  g_told_failures.removeIf([&](const QString& cause) { return cause.startsWith(prefix); });
+}
+
 // A value must stay on its own line.
 QString OneLine(QString v) {
   v.replace(u'\r', u' ');
@@ -183,7 +206,7 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 }
 
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
-                         const QString& path) {
+                         const QString& path, Ini_Failure_Told told) {
   bool ok = false;
   QString reason, why;
   if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
@@ -216,13 +239,22 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
   } else {
     reason = QStringLiteral("87");
   }
-  if (!ok) {
-    kv::MsgBox(QStringLiteral("Writing to INI file failed! Path = ") + path +
-                   QStringLiteral("\r\n Error = ") + reason + u' ' + why,
-               kv::vbCritical, QStringLiteral(" QDX Error"));
-    return 0;
+  if (ok) {
+    Forget_Told_Failures(path);
+    return 1;
   }
-  return 1;
+  const QString error = reason + u' ' + why;
+  if (told == Ini_Failure_Told::Always || First_Failure_Of(path + u'\n' + error)) {
+    kv::MsgBox(QStringLiteral("Writing to INI file failed! Path = ") + path +
+                   QStringLiteral("\r\n Error = ") + error,
+               kv::vbCritical, QStringLiteral(" QDX Error"));
+  } else {
+    Module_eventlog::Log_Event(QStringLiteral(" Writing to INI file failed again, [") + section +
+                               QStringLiteral("] ") + key +
+                               QStringLiteral(" not written. Path = ") + path +
+                               QStringLiteral(", Error = ") + error);
+  }
+  return 0;
 }
 
 QString Read_Setting(const QString& section, const QString& key, const QString& default_text) {

@@ -22,9 +22,15 @@ void Set_Initialization_Hook(std::function<void()> hook);
 // "N/A" when the default is empty too.
 QString Read_Ini_String(const QString& section, const QString& key, QString& path,
                         const QString& default_text);
-// 1 on success, 0 on failure (after the critical message).
+// How a failed write is told. Once: the critical message for the first
+// failure of a cause (the file, and why it could not be written); later
+// failures of that cause go to the event log only, until a write of the file
+// succeeds again. Always: every failure opens the message, for a value the
+// operator must not lose unawares.
+enum class Ini_Failure_Told { Once, Always };
+// 1 on success, 0 on failure (told as `told` says).
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
-                         const QString& path);
+                         const QString& path, Ini_Failure_Told told = Ini_Failure_Told::Once);
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path);
 // The same on the program's own settings file (g_Program.Ini_File_Path).
 QString Read_Setting(const QString& section, const QString& key, const QString& default_text);

@@ -102,6 +102,18 @@ void BinaryFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) Raise_File_Error(errno, m_Path);
 }
 
+BinaryFile::Place BinaryFile::Where() const {
+  if (m_Fd < 0) return Place::At_Path;
+  struct stat open {};
+  if (::fstat(m_Fd, &open) != 0) return Place::At_Path;
+  if (open.st_nlink == 0) return Place::Unlinked;
+  struct stat named {};
+  if (::stat(m_Path.toLocal8Bit().constData(), &named) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Place::Elsewhere : Place::At_Path;
+  return named.st_dev == open.st_dev && named.st_ino == open.st_ino ? Place::At_Path
+                                                                    : Place::Elsewhere;
+}
+
 int64_t BinaryFile::Length() const {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   if (m_Queued) return m_Queued_Length;

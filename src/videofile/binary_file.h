@@ -52,6 +52,14 @@ class BinaryFile {
   // True when the last Open made the file (it did not exist before).
   bool Created() const { return m_Created; }
 
+  // Where the open file stands against the path it was opened by: still the
+  // file the path names; away from it, with a name elsewhere (the path names
+  // another file or none: its folder renamed, its disk unmounted); or with no
+  // name left (deleted). A path that cannot be looked at for another reason
+  // counts as the file's own.
+  enum class Place { At_Path, Elsewhere, Unlinked };
+  Place Where() const;
+
   // Current position, 0-based.
   int64_t Pos() const { return m_Pos; }
   void Seek(int64_t pos) { m_Pos = pos; }

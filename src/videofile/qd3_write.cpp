@@ -646,6 +646,12 @@ void cls_VideoFile_handler::Close_File() {
                 [&] { Close_File_Now(); });
 }
 
+void cls_VideoFile_handler::Drop_Deleted_File() {
+  m_RGB_frames_appended = 0;
+  m_File_Written = false;
+  Close_File();
+}
+
 void cls_VideoFile_handler::Finish_QD3_Segment() {
   Cls_XML_header& h = XML_Header();
   // When the header cannot be written the document and the counters stay

@@ -160,6 +160,11 @@ class cls_VideoFile_handler : public QObject {
 
   // ---- Closing ----
   void Close_File();
+  // Where the open file stands against its name (see kv::BinaryFile::Where).
+  kv::BinaryFile::Place File_Place() const { return m_File.Where(); }
+  // Closes a file deleted while it was open without writing anything more
+  // to it (no header, no data sync): its records are lost with it.
+  void Drop_Deleted_File();
   void Read_to_Memory(bool v) { m_Read_to_Memory = v; }
 
   // ---- Header properties: lanes, goal line, heats and start times ----
