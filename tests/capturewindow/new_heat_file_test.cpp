@@ -207,8 +207,8 @@ TEST(HeatFileName, ALongNameNamesTheTextToShortenAndItsRoomInCharacters) {
       {"Regatta", QString(73, u'\u20ac') + u'7', ""},  // three bytes each
       {"Regatta", QString(74, u'\u20ac'), id_message.arg(73)},
       // Characters made "_" in the name take the one byte they took.
-      {"A:B-C,D:E", QString(217, u','), ""},
-      {"A:B-C,D:E", QString(218, u','), id_message.arg(217)},
+      {"A:B-C,D:E", QString(218, u','), ""},
+      {"A:B-C,D:E", QString(219, u','), id_message.arg(218)},
       {"", QString(222, u'7'), ""},
       {"", QString(223, u'7'), "The heat ID is too long for a file name: at most 222 characters."},
       {"E", QString(223, u'7'), "The heat ID is too long for a file name: at most 222 characters."},
