@@ -5,6 +5,7 @@
 #include <QFile>
 #include <climits>
 
+#include "core/heat_names.h"
 #include "core/text_utils.h"
 
 namespace kv {
@@ -60,25 +61,33 @@ QString Unsafe_Name_Part(const QString& text) {
 
 QString Heat_File_Name_Too_Long(const QString& folder, const QString& event, const QString& heat_id,
                                 const QString& now) {
+  const qsizetype limit = Name_Limit(folder);
   // File_Name_Part turns only one-byte characters into "_": each text takes
-  // its own bytes in the name.
-  const qsizetype room = Name_Limit(folder) - Name_Bytes(File_Name({}, {}, now));
+  // its own bytes in a name. The heat file's name holds the event name too;
+  // the exports' and the exported frames' hold the heat ID alone, and their
+  // saves write longer names beside them.
+  const qsizetype file_room = limit - Name_Bytes(File_Name({}, {}, now));
+  const qsizetype id_alone_room = Heat_Id_Bytes_Max(limit);
   const qsizetype event_bytes = Name_Bytes(event), id_bytes = Name_Bytes(heat_id);
-  if (event_bytes + id_bytes <= room) return {};
+  const bool event_limits_id = file_room - event_bytes < id_alone_room;
+  const qsizetype id_room = event_limits_id ? file_room - event_bytes : id_alone_room;
+  if (id_bytes <= id_room) return {};
   // The heat ID is the text typed for this heat: it is shortened first.
-  if (const int fit = Characters_That_Fit(heat_id, room - event_bytes); fit > 0)
+  if (const int fit = Characters_That_Fit(heat_id, id_room); fit > 0)
     return QStringLiteral("The heat ID is too long for a file name: at most %1 characters")
                .arg(fit) +
-           (event.isEmpty() ? QStringLiteral(".") : QStringLiteral(" with this event name."));
-  if (const int fit = Characters_That_Fit(event, room - id_bytes); fit > 0)
-    return QStringLiteral(
-               "The event name is too long for a file name: at most %1 characters "
-               "with this heat ID.")
-        .arg(fit);
+           (event_limits_id ? QStringLiteral(" with this event name.") : QStringLiteral("."));
+  if (id_bytes <= id_alone_room) {
+    if (const int fit = Characters_That_Fit(event, file_room - id_bytes); fit > 0)
+      return QStringLiteral(
+                 "The event name is too long for a file name: at most %1 characters "
+                 "with this heat ID.")
+          .arg(fit);
+  }
   return QStringLiteral(
              "The event name and the heat ID are too long for a file name: at most %1 "
              "characters together.")
-      .arg(Characters_That_Fit(event + heat_id, room));
+      .arg(Characters_That_Fit(event + heat_id, file_room));
 }
 
 }  // namespace kv

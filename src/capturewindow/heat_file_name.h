@@ -15,10 +15,12 @@ QString Heat_File_Name(const QString& folder, const QString& event, const QStrin
 // or ".." would put the heat file into another folder.
 QString Unsafe_Name_Part(const QString& text);
 
-// Empty when the name Heat_File_Name makes fits the longest file name the
-// folder's file system takes (at most 255 bytes of UTF-8, where "é" takes
-// two and "€" three); else the message. It names the text to shorten and
-// how many of its characters fit beside the other one.
+// Empty when every name made from the heat ID fits the longest file name
+// the folder's file system takes (at most 255 bytes of UTF-8, where "é"
+// takes two and "€" three): the one Heat_File_Name makes, and the exports'
+// and the exported frames' with the names their saves write beside them
+// (kv::Heat_Id_Bytes_Max); else the message. It names the text to shorten
+// and how many of its characters fit beside the other one.
 QString Heat_File_Name_Too_Long(const QString& folder, const QString& event, const QString& heat_id,
                                 const QString& now);
 

@@ -165,7 +165,7 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         p.jpeg_room = room;
         p.start_time_text = kv::Station().Marathon_Mode
                                 ? QStringLiteral("Marathon")
-                                : Non_dependant::Display_Mill_Time(stamp.local, false);
+                                : Non_dependant::Display_Time_Of_Day(stamp.local);
         p.name_colour = kv::Heat_Name_Colour::kRed;
         Changed(index);
         if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);

@@ -36,7 +36,7 @@ void Capture_Station::New_File(int index) {
     kv::Heat_Panel& p = Edit(index);
     if (!m_Capture || m_Capture->Running_Fps() == 0) {
       kv::MsgBox(QStringLiteral("Waiting to measure camera fps") + QStringLiteral("\r\n") +
-                 QStringLiteral("(See diplay in the running arm window!)"));
+                 QStringLiteral("(See display in the running arm window!)"));
       return;
     }
     // Taken before the checks below: a refused click starts a new wait too.

@@ -15,7 +15,7 @@ void Capture_Station::Reload_Heat(int index, const kv::Active_Heat_Value& heat) 
     p.name_colour = kv::Heat_Name_Colour::kRed;
     p.start_local = heat.start_local;
     p.heat_id = heat.heat_id;
-    p.start_time_text = Non_dependant::Display_Mill_Time(heat.start_local, false);
+    p.start_time_text = Non_dependant::Display_Time_Of_Day(heat.start_local);
     p.file_initiated = true;
     // The record size stays with this heat: its own file holds it since its
     // start, and its segments take it from there, whichever panel the

@@ -42,10 +42,17 @@ bool WriteAll(int fd, const QByteArray& data) {
   return true;
 }
 
-// The name of the file a save writes beside its target: ".tmp" and up to
-// seven letters or digits.
+// The file a save writes beside its target is named after it: ".tmp" and
+// seven letters or digits, always seven, so that a name that fits once fits
+// every time.
+const QString kTempMark = QStringLiteral(".tmp");
+constexpr int kTempTail = 7;  // a 32-bit number in base 36
+const QString kBackupSuffix = QStringLiteral(".bak");
+
 QByteArray TempName(const QByteArray& target) {
-  return target + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+  return target + kTempMark.toLatin1() +
+         QByteArray::number(QRandomGenerator::global()->generate(), 36)
+             .rightJustified(kTempTail, '0');
 }
 
 // Seconds after which an empty file of ours beside the target belongs to no
@@ -56,7 +63,7 @@ constexpr int kStaleTempSeconds = 60;
 // writing it left that file empty; the next save of the target removes it.
 void RemoveStaleTemps(const QString& final_path) {
   const QFileInfo target(final_path);
-  const QString prefix = target.fileName() + QStringLiteral(".tmp");
+  const QString prefix = target.fileName() + kTempMark;
   const QDateTime old = QDateTime::currentDateTime().addSecs(-kStaleTempSeconds);
   const QDir folder = target.absoluteDir();
   for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -64,10 +71,10 @@ void RemoveStaleTemps(const QString& final_path) {
     if (!name.startsWith(prefix) || f.isSymLink() || f.size() != 0 || f.lastModified() > old)
       continue;
     const QString tail = name.mid(prefix.size());
-    const bool ours =
-        !tail.isEmpty() && tail.size() <= 7 && std::all_of(tail.begin(), tail.end(), [](QChar c) {
-          return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
-        });
+    const bool ours = !tail.isEmpty() && tail.size() <= kTempTail &&
+                      std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+                      });
     if (ours) QFile::remove(f.filePath());
   }
 }
@@ -100,6 +107,11 @@ bool GrantsNoWrite(mode_t mode) {
 }  // namespace
 
 bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data, QString* error) {
+  // Told before a backup is made that could not be followed by the save.
+  if (const QString read_only = ReadOnlyFolderOf(FinalPath(path)); !read_only.isEmpty()) {
+    if (error) *error = QStringLiteral("%1 could not be written: %2").arg(path, read_only);
+    return false;
+  }
   if (QFileInfo::exists(path)) {
     QFile old(path);
     if (!old.open(QIODevice::ReadOnly)) {
@@ -109,7 +121,7 @@ bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data, QStri
       return false;
     }
     QString why;
-    if (!AtomicWriteFile(path + QStringLiteral(".bak"), old.readAll(), &why)) {
+    if (!AtomicWriteFile(path + kBackupSuffix, old.readAll(), &why)) {
       if (error)
         *error = QStringLiteral("The backup of %1 could not be written: %2").arg(path, why);
       return false;
@@ -119,6 +131,12 @@ bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data, QStri
   if (AtomicWriteFile(path, data, &why)) return true;
   if (error) *error = QStringLiteral("%1 could not be written: %2").arg(path, why);
   return false;
+}
+
+qsizetype LongestSaveNameBytes(const QString& name, bool keeping_backup) {
+  const QString longest =
+      name + (keeping_backup ? kBackupSuffix : QString()) + kTempMark + QString(kTempTail, u'0');
+  return QFile::encodeName(longest).size();
 }
 
 bool IsReadOnlyFile(const QString& path) {
@@ -150,6 +168,10 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error
   } else if (errno != ENOENT) {
     return fail(SystemError(errno));
   }
+  // A folder that grants write permission to nobody is read-only for root
+  // too, as such a file is: nothing is saved into it.
+  if (const QString read_only = ReadOnlyFolderOf(final_path); !read_only.isEmpty())
+    return fail(read_only);
 
   RemoveStaleTemps(final_path);
   QByteArray temp;

@@ -5,7 +5,9 @@
 // next save of the same file, once it is a minute old. The new
 // file keeps the old one's mode (and its owner where the process may set it).
 // A file that grants write permission to nobody is read-only for every user,
-// root included, and is never replaced.
+// root included, and is never replaced; a folder that grants write
+// permission to nobody is read-only the same way, and no file is saved into
+// it.
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,12 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error
 // Nothing is written when the backup cannot be made. The error names the file.
 bool AtomicWriteKeepingBackup(const QString& path, const QByteArray& data,
                               QString* error = nullptr);
+
+// The longest file name, in bytes as the file system takes them, among the
+// files a save of the file named `name` writes: the file beside it that
+// becomes the new content, and with keeping_backup also the backup's. A
+// name the program makes must leave room for these.
+qsizetype LongestSaveNameBytes(const QString& name, bool keeping_backup);
 
 // True when the file exists and may not be written: no write permission for
 // anyone (read-only for root too, as above) or none for this process.

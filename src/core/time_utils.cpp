@@ -48,6 +48,24 @@ QString Display_Mill_Time(int32_t ms, bool compact) {
   return negative ? u'-' + text : text;
 }
 
+Day_Time Time_Of_Day(int32_t ms) {
+  int64_t rest = static_cast<int64_t>(ms) % kDayMs;
+  if (rest < 0) rest += kDayMs;
+  Day_Time t;
+  t.hours = static_cast<int>(rest / 3600000);
+  t.minutes = static_cast<int>(rest / 60000 % 60);
+  t.seconds = static_cast<int>(rest / 1000 % 60);
+  t.hundredths = static_cast<int>(rest % 1000 / 10);
+  return t;
+}
+
+QString Display_Time_Of_Day(int32_t ms, bool hundredths) {
+  const Day_Time t = Time_Of_Day(ms);
+  QString text = QString::number(t.hours) + u':' + Two(t.minutes) + u':' + Two(t.seconds);
+  if (hundredths) text += u',' + Two(t.hundredths);
+  return text;
+}
+
 QString Tick_Count_Text() {
   return Display_Mill_Time(static_cast<int32_t>(kv::SystemClock().UptimeMs()), false);
 }

@@ -11,8 +11,26 @@ inline constexpr int32_t kDayMs = 86400000;
 
 int32_t Get_Time_ms();
 int32_t Local_Mill_Time();
-// "mm:ss,hh" with hours in front when there are any; a sign column unless compact.
+// A duration (a race time, a difference, an uptime) rounded to hundredths,
+// halves to even: "mm:ss,hh" with hours in front when there are any; a sign
+// column unless compact.
 QString Display_Mill_Time(int32_t ms, bool compact);
+
+// A time of day, ms since local midnight, in its parts. The parts are cut,
+// never rounded up: a time of day shows the hundredth (or second) that has
+// begun, so it never passes into the next second, minute or day, and a start
+// shown is never later than the start stored. A value outside the day is
+// taken into it (a negative one counts back from midnight).
+struct Day_Time {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+Day_Time Time_Of_Day(int32_t ms);
+// The time of day as every window shows it: "h:mm:ss,hh", or "h:mm:ss" to
+// the second.
+QString Display_Time_Of_Day(int32_t ms, bool hundredths = true);
 QString Tick_Count_Text();
 QString Now_Text();   // "yyyy-mm-dd hh:nn:ss"
 QString Date_Text();  // "YYYY-MM-DD"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/heat_names.h"
 #include "core/text_utils.h"
 #include "core/vb.h"
 
@@ -14,9 +15,7 @@ Frame_Export::Frame_Export(QObject* parent) : QObject(parent) {
 }
 
 QString Frame_Export::File_Name(const QString& heat, int32_t position) {
-  return Non_dependant::File_Name_Part(QStringLiteral("Heat") + heat + u'_' +
-                                       QStringLiteral("%1").arg(position, 4, 10, QLatin1Char('0')) +
-                                       QStringLiteral(".jpg"));
+  return kv::Frame_Export_Name(heat, position);
 }
 
 void Frame_Export::Start(int32_t in, int32_t out, const QString& folder, const QString& heat,

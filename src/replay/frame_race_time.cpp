@@ -84,7 +84,7 @@ void Frame_Race_Time::Update(const Sample_Stamps& s, Replay_Timing::Timing_Metho
   m_Frame_Time = Whole(frame_time);
   QString elapsed;
   if (marathon) {
-    elapsed = Non_dependant::Display_Mill_Time(m_Capture_Local, false);
+    elapsed = Non_dependant::Display_Time_Of_Day(m_Capture_Local);
   } else {
     m_Frame_Time = vb::CLng(static_cast<double>(m_Frame_Time) - vb::CDbl(video_delay));
     elapsed = Non_dependant::Display_Mill_Time(m_Frame_Time, false);

@@ -83,7 +83,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Label_heatID->setText(file.Heat_ID(1));
     Label_heatID->setToolTip(file.File_name());
     const int32_t start = file.Start_local_Mill_Time(1);
-    Label_start_time->setText(Non_dependant::Display_Mill_Time(start, false).left(9));
+    Label_start_time->setText(Non_dependant::Display_Time_Of_Day(start, false));
     emit Original_Start_Time_Shown(start);
     if (!g_Current_File.Marathon_File) {
       emit Fill_Results_Wanted();

@@ -13,6 +13,10 @@ QString T(int32_t ms) {
   return Non_dependant::Display_Mill_Time(ms, false);
 }
 
+QString Day(int32_t ms) {
+  return Non_dependant::Display_Time_Of_Day(ms);
+}
+
 QString N(int64_t v) {
   return QString::number(v);
 }
@@ -194,16 +198,16 @@ QString Replay_Station::Sample_Data_Text() {
   const double field_add = f.QD3_Displayed_Field() == 2 ? tb.Field_Mill() : 0;
   const QStringList lines = {
       QStringLiteral("Creation date = ") + f.Creation_date(),
-      QStringLiteral("Last capture = ") + T(vb::CLng(f.Last_Capture_time())),
+      QStringLiteral("Last capture = ") + Day(vb::CLng(f.Last_Capture_time())),
       QStringLiteral("Quality = ") + N(f.QD3_Compression_Quality()),
       QStringLiteral("fps = ") + N(tb.Rate()) +
           (field_mode_ ? QStringLiteral(" Interlaced") : QStringLiteral(" Progressive")),
       QStringLiteral("JPG size = ") + N(f.QD3_JPEG_Size()),
       QStringLiteral("Start HDMI events = ") + N(start_events),
-      QStringLiteral("Start local = ") + T(f.Start_local_Mill_Time(1)),
+      QStringLiteral("Start local = ") + Day(f.Start_local_Mill_Time(1)),
       QStringLiteral("Start mill = ") + N(t.m_Start_Mill) + QStringLiteral(" / ") +
           T(t.m_Start_Mill),
-      QStringLiteral("Capture local = ") + T(f.QD3_Capture_local()),
+      QStringLiteral("Capture local = ") + Day(f.QD3_Capture_local()),
       QStringLiteral("Capture mill = ") + N(t.m_Capture_Mill) + QStringLiteral(" / ") +
           T(t.m_Capture_Mill),
       QStringLiteral("Elpsd mill = ") + N(t.m_Elapsed_Mill) + QStringLiteral("  ") +

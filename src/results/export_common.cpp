@@ -8,6 +8,7 @@
 #include "core/atomic_file.h"
 #include "core/event_log.h"
 #include "core/globals.h"
+#include "core/heat_names.h"
 #include "core/settings_store.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -86,13 +87,11 @@ Export_Heat_Info Heat_Info_From_File(cls_VideoFile_handler& file) {
 }
 
 QString Time_Of_Day_Text(int32_t ms) {
-  // The sign column goes; what is left is "h:mm:ss,cc" or "mm:ss,cc".
-  QStringList parts =
-      Non_dependant::Display_Mill_Time(ms, false).mid(1).section(u',', 0, 0).split(u':');
-  if (parts.size() == 2) parts.prepend(QStringLiteral("0"));
+  const Non_dependant::Day_Time t = Non_dependant::Time_Of_Day(ms);
   return QStringLiteral("%1:%2:%3")
-      .arg(parts[0].toInt(), 2, 10, QLatin1Char('0'))
-      .arg(parts[1], parts[2]);
+      .arg(t.hours, 2, 10, QLatin1Char('0'))
+      .arg(t.minutes, 2, 10, QLatin1Char('0'))
+      .arg(t.seconds, 2, 10, QLatin1Char('0'));
 }
 
 QString Full_Year_Date(const QString& date) {
@@ -110,19 +109,18 @@ Export_Target Export_Path(const QString& heat_id, const QString& alternative_nam
                           const QString& suffix) {
   if (!Module_dependant::FolderExists(g_Results_State.Export_Folder))
     return {{}, kCantFindExportFolder};
-  QString name = QStringLiteral("KV_Result_Heat") + heat_id.trimmed();
+  // Heat IDs come from files made elsewhere too; the name stays one file in
+  // the export folder, also on a Windows share.
+  QString name = kv::Result_Export_Name(heat_id, suffix);
   if (!alternative_name.isEmpty()) {
     if (alternative_name.contains(u'/') || alternative_name.contains(u'\\') ||
         alternative_name.contains(QLatin1String("..")))
       return {{},
               QStringLiteral("The file name \"%1\" may not name a folder; nothing was exported!")
                   .arg(alternative_name)};
-    name = alternative_name;
+    name = Non_dependant::File_Name_Part(alternative_name) + suffix;
   }
-  // Heat IDs come from files made elsewhere too; the name stays one file in
-  // the export folder, also on a Windows share.
-  const QString path =
-      QDir(g_Results_State.Export_Folder).filePath(Non_dependant::File_Name_Part(name) + suffix);
+  const QString path = QDir(g_Results_State.Export_Folder).filePath(name);
   if (kv::IsReadOnlyFile(path)) return {{}, kWriteProtectedExists};
   return {path, {}};
 }

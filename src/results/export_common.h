@@ -68,8 +68,8 @@ struct Export_Heat_Info {
 // Raises when the header lacks one of them.
 Export_Heat_Info Heat_Info_From_File(cls_VideoFile_handler& file);
 
-// A time of day as "hh:mm:ss", two-digit hours also before 10:00; the
-// hundredths are dropped after rounding as the time texts round them.
+// A time of day as "hh:mm:ss", two-digit hours also before 10:00, cut to
+// the second as every time of day is (Non_dependant::Time_Of_Day).
 QString Time_Of_Day_Text(int32_t ms);
 // A creation date that begins with a two-digit year ("20-08-18 ...") gets
 // "20" in front; a four-digit year stays.

@@ -159,10 +159,6 @@ bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
   if (m_Unloadable.contains(target))
     return Fail(QStringLiteral("%1 could not be loaded, so it is not written over").arg(target));
   if (kv::IsReadOnlyFile(target)) return Fail(QStringLiteral("%1 is read-only").arg(target));
-  // A folder that grants write permission to nobody is read-only for root
-  // too, as such a file is.
-  if (const QString read_only = kv::ReadOnlyFolderOf(target); !read_only.isEmpty())
-    return Fail(read_only);
   QString error;
   if (!kv::AtomicWriteKeepingBackup(target, kv::XmlText(doc).toUtf8(), &error)) return Fail(error);
   m_Last_Error.clear();

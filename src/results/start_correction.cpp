@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "core/time_utils.h"
 #include "results/results_state.h"
 
 namespace Module_Kavelund {
@@ -23,18 +23,15 @@ namespace kvres {
 namespace {
 
 QString Two_Digits(int v) {
-  const QString digits = QStringLiteral("%1").arg(std::abs(v), 2, 10, QLatin1Char('0'));
-  return v < 0 ? u'-' + digits : digits;
+  return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
 
 Time_Boxes Boxes_Of(int32_t ms) {
-  Time_Boxes boxes;
-  const char* units[] = {"h", "m", "s", "t"};
-  for (size_t i = 0; i < boxes.size(); ++i)
-    boxes[i] = Two_Digits(Module_Kavelund::Get_Time_Component(QLatin1String(units[i]), ms));
-  return boxes;
+  const Non_dependant::Day_Time t = Non_dependant::Time_Of_Day(ms);
+  return {Two_Digits(t.hours), Two_Digits(t.minutes), Two_Digits(t.seconds),
+          Two_Digits(t.hundredths)};
 }
 
 Correction_View Show_Correction(int32_t correction) {

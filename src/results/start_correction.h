@@ -14,7 +14,8 @@ int16_t Get_Time_Component(const QString& unit, int32_t ms);
 
 namespace kvres {
 
-// Hours, minutes, seconds and hundredths, each at least two digits.
+// Hours, minutes, seconds and hundredths, each two digits, cut as every
+// time of day is (Non_dependant::Time_Of_Day).
 using Time_Boxes = std::array<QString, 4>;
 Time_Boxes Boxes_Of(int32_t ms);
 

@@ -130,7 +130,7 @@ TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
   EXPECT_EQ(Set_Time().Label_starttime->text(), QStringLiteral("10:00:00"));
 
   replay.Show_Position(3);
-  EXPECT_EQ(Set_Time().Label_heattime->text(), QStringLiteral(" 10:05:03,40"));
+  EXPECT_EQ(Set_Time().Label_heattime->text(), QStringLiteral("10:05:03,40"));
   EXPECT_EQ(Set_Time().Label_elapsed->text(), QStringLiteral(" 05:03,40"));
   Set_Time().Text_kanoe_num->setText(QStringLiteral("17"));
   Set_Time().Command_XML->click();

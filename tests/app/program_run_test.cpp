@@ -457,8 +457,7 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   EXPECT_EQ(dialogs.messages.front().text, kv::Recovery_Question());
   EXPECT_EQ(capture.Panels[2].Label_filename->text(), left);
   EXPECT_EQ(capture.Panels[2].Text_Heat_ID->text(), QStringLiteral("9"));
-  EXPECT_EQ(capture.Panels[2].Label_start_time->text(),
-            Non_dependant::Display_Mill_Time(36000000, false));
+  EXPECT_EQ(capture.Panels[2].Label_start_time->text(), QStringLiteral("10:00:00,00"));
 
   // Heat A, ID 12, started by the start PC.
   ASSERT_TRUE(station.Capture() && station.Capture()->Is_Running() && camera)

@@ -217,7 +217,7 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
     EXPECT_EQ(a.Label_filename->text(), heat);
     EXPECT_EQ(a.Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(a.Text_Heat_ID->text(), id);
-    EXPECT_EQ(a.Label_start_time->text(), Non_dependant::Display_Mill_Time(start_local, false));
+    EXPECT_EQ(a.Label_start_time->text(), Non_dependant::Display_Time_Of_Day(start_local));
 
     // Taken back, it records on into its own file and is finished.
     ASSERT_TRUE(cameras.camera && station.Capture() && station.Capture()->Is_Running());

@@ -200,7 +200,7 @@ TEST_F(HeatLeftStarted, OkReloadsThePanelAndARestartKeepsTheCameraRunning) {
   EXPECT_EQ(P(1).Label_filename->text(), path);
   EXPECT_EQ(P(1).Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   EXPECT_EQ(P(1).Text_Heat_ID->text(), QStringLiteral("7"));
-  EXPECT_EQ(P(1).Label_start_time->text(), Non_dependant::Display_Mill_Time(start_local, false));
+  EXPECT_EQ(P(1).Label_start_time->text(), Non_dependant::Display_Time_Of_Day(start_local));
   EXPECT_EQ(station->Active_Start_Heat(), 1);
   EXPECT_TRUE(station->Panel(1).file_initiated);
   EXPECT_FALSE(station->Panel(1).started);

@@ -111,7 +111,7 @@ TEST_F(HeatStartTest, StartWritesTheStampIntoTheFileAndActiveHeats) {
   EXPECT_TRUE(p.started);
   EXPECT_TRUE(p.start_written);
   EXPECT_EQ(p.name_colour, kv::Heat_Name_Colour::kRed);
-  EXPECT_EQ(p.start_time_text, Non_dependant::Display_Mill_Time(local, false));
+  EXPECT_EQ(p.start_time_text, Non_dependant::Display_Time_Of_Day(local));
   EXPECT_EQ(g_Capture.Started_Heats_Count, 1);
   ASSERT_EQ(sounds.played.size(), 1u);
   EXPECT_FALSE(sounds.played[0].second) << "the pop never blocks frame handling";

@@ -91,7 +91,7 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
   Start_Camera();
   station->Set_Heat_ID(0, QStringLiteral("1"));
   station->New_File(0);
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("Waiting to measure camera fps\r\n(See diplay in the "
+  EXPECT_EQ(dialogs.Last(), QStringLiteral("Waiting to measure camera fps\r\n(See display in the "
                                            "running arm window!)"));
   Frames(131);
 
@@ -186,7 +186,9 @@ TEST_F(StationTest, AFailedCreateLeavesNoPathBehindAndNeverOverwrites) {
 
 TEST(HeatFileName, ALongNameNamesTheTextToShortenAndItsRoomInCharacters) {
   // A name takes at most 255 bytes of UTF-8; "Heat", the time and ".qd3"
-  // take 28 of them and "Regatta" 7.
+  // take 28 of them and "Regatta" 7. The heat ID alone has 222: the XML
+  // export's backup is saved through "KV_Result_Heat<ID>.xml.bak.tmp" and
+  // seven letters.
   const QTemporaryDir folder;
   const QString now = QStringLiteral("2024-05-01 13:26:15");
   const QString id_message = QStringLiteral(
@@ -205,8 +207,12 @@ TEST(HeatFileName, ALongNameNamesTheTextToShortenAndItsRoomInCharacters) {
       {"Regatta", QString(73, u'\u20ac') + u'7', ""},  // three bytes each
       {"Regatta", QString(74, u'\u20ac'), id_message.arg(73)},
       // Characters made "_" in the name take the one byte they took.
-      {"A:B", QString(224, u','), ""},
-      {"", QString(228, u'7'), "The heat ID is too long for a file name: at most 227 characters."},
+      {"A:B-C,D:E", QString(218, u','), ""},
+      {"A:B-C,D:E", QString(219, u','), id_message.arg(218)},
+      {"", QString(222, u'7'), ""},
+      {"", QString(223, u'7'), "The heat ID is too long for a file name: at most 222 characters."},
+      {"E", QString(223, u'7'), "The heat ID is too long for a file name: at most 222 characters."},
+      {"Events", QString(222, u'7'), id_message.arg(221)},
       // An event name that leaves no room for the ID is the one to shorten.
       {QString(227, u'E'), "12", event_message.arg(225)},
       {QString(113, u'\u00e5') + u'E', "1", event_message.arg(113)},

@@ -77,6 +77,37 @@ TEST_F(AtomicFile, ReadOnlyFileIsRefusedForEveryUser) {
   }
 }
 
+// Every save goes through here: a folder that grants write permission to
+// nobody takes no new file and keeps every file it holds, for root too.
+TEST_F(AtomicFile, FolderThatGrantsWriteToNobodyIsRefusedForEveryUser) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("ro")));
+  const QString folder = Path("ro");
+  Put(Path("ro/kept.xml"), "old", 0644);
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  const QString why = QStringLiteral("the folder %1 is read-only").arg(folder);
+  struct Case {
+    const char* name;
+    bool backup;
+  } cases[] = {{"new.csv", false}, {"kept.xml", false}, {"new.xml", true}, {"kept.xml", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.backup);
+    const QString path = Path("ro/") + QString::fromLatin1(c.name);
+    QString error;
+    if (c.backup) {
+      EXPECT_FALSE(kv::AtomicWriteKeepingBackup(path, "new", &error));
+      EXPECT_EQ(error, path + QStringLiteral(" could not be written: ") + why);
+    } else {
+      EXPECT_FALSE(kv::AtomicWriteFile(path, "new", &error));
+      EXPECT_EQ(error, why);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"kept.xml"});
+    EXPECT_EQ(Get(Path("ro/kept.xml")), "old");
+  }
+  chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
 TEST_F(AtomicFile, OwnerIsKeptWhenRootSaves) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
   const QString path = Path("o.ini");

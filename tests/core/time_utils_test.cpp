@@ -42,6 +42,31 @@ TEST(DisplayMillTime, Examples) {
   EXPECT_TRUE(Non_dependant::Display_Mill_Time(INT32_MIN, false).startsWith(u'-'));
 }
 
+// A time of day shows the hundredth (or second) it falls in: never rounded
+// up into the next second, minute or day, where a race time rounds.
+TEST(TimeOfDay, CutToTheHundredthItFallsIn) {
+  struct Case {
+    int32_t ms;
+    const char* hundredths;
+    const char* seconds;
+  } cases[] = {
+      {3 * 3600000 + 8 * 60000 + 24975, "3:08:24,97", "3:08:24"},
+      {9 * 3600000 + 59 * 60000 + 59996, "9:59:59,99", "9:59:59"},
+      {36930250, "10:15:30,25", "10:15:30"},
+      {0, "0:00:00,00", "0:00:00"},
+      {65996, "0:01:05,99", "0:01:05"},
+      {86399999, "23:59:59,99", "23:59:59"},
+      // Outside the day: taken into it.
+      {86400000 + 1234, "0:00:01,23", "0:00:01"},
+      {-50, "23:59:59,95", "23:59:59"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Non_dependant::Display_Time_Of_Day(c.ms), QString::fromLatin1(c.hundredths)) << c.ms;
+    EXPECT_EQ(Non_dependant::Display_Time_Of_Day(c.ms, false), QString::fromLatin1(c.seconds))
+        << c.ms;
+  }
+}
+
 TEST(DisplayMillTime, UptimePast24DaysShowsMinus) {
   kvtest::FakeClock clock;
   clock.uptime = 0x80000000u;

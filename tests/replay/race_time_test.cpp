@@ -271,7 +271,7 @@ TEST(RaceTime, MarathonShowsTimeOfDayWithoutDelay) {
   s.capture_local = 38793000;  // 10:46:33,000
   Frame_Race_Time t;
   t.Update(s, Timing_Method::Frametimestamp, QStringLiteral("abc"), true);
-  EXPECT_EQ(t.Elapsed_Text(), QStringLiteral(" 10:46:33,02"));
+  EXPECT_EQ(t.Elapsed_Text(), QStringLiteral("10:46:33,02"));
   EXPECT_EQ(t.m_Capture_Local, 38793020);
   EXPECT_EQ(t.m_Frame_Time, 1020);  // no delay in marathon mode
   // A late stamp's time of day moves onto the grid with it.

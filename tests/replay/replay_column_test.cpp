@@ -135,7 +135,7 @@ TEST_F(ReplayColumn, TheSprintColumnHasItsFramesCaptionsAndDesignedPlaces) {
   EXPECT_EQ(w.Cmd_play->text(), "Play");
   // The values under their captions.
   EXPECT_EQ(w.Label_heatID->text(), "K1 500m A");
-  EXPECT_EQ(w.Label_start_time->text(), " 10:15:30");
+  EXPECT_EQ(w.Label_start_time->text(), "10:15:30");
   EXPECT_FALSE(w.Lbl_elapsed_time->text().isEmpty());
   EXPECT_GT(w.Lbl_elapsed_time->y(), w.Label_elapsed_time->y());
   EXPECT_GT(w.Lbl_delta_time->y(), w.Label_Delta_time->y());
@@ -155,6 +155,21 @@ TEST_F(ReplayColumn, TheSprintColumnHasItsFramesCaptionsAndDesignedPlaces) {
   EXPECT_EQ(w.Frame_Controls->height(), 609);
   // The logo box stands below the column, not over its frames.
   EXPECT_GE(w.Picture_logo->y(), w.Frame_Controls->geometry().bottom() + 1);
+}
+
+// To the second it has begun, as every time of day is cut, before 10:00
+// as after it.
+TEST_F(ReplayColumn, StartTimeShowsItsSecondBeforeAndAfterTen) {
+  const std::pair<int32_t, const char*> starts[] = {{3 * 3600000 + 11 * 60000 + 16996, "3:11:16"},
+                                                    {9 * 3600000 + 59 * 60000 + 59996, "9:59:59"},
+                                                    {36930250, "10:15:30"}};
+  Frm_kanot_2& w = Heat_Shown(false);
+  for (const auto& [start, shown] : starts) {
+    Heat_Spec spec;
+    spec.start_local = start;
+    w.Handle_Open_File(Heat(QStringLiteral("Heat_%1.qd3").arg(start), spec));
+    EXPECT_EQ(w.Label_start_time->text(), shown) << start;
+  }
 }
 
 TEST_F(ReplayColumn, TheMarathonColumnIsRenamedAndClosedUpWithoutGaps) {

@@ -57,7 +57,7 @@ TEST_F(ReplayStationAlone, MarathonTimeOfDayIsAnnouncedForTheSetTimeWindow) {
   station.Update_Race_Time();
   ASSERT_EQ(shown.size(), 1u);
   // Frame 2 was taken at 10:00:05,040 local time; its second field 20 ms later.
-  EXPECT_EQ(shown[0].first, QStringLiteral(" 10:00:05,06"));
+  EXPECT_EQ(shown[0].first, QStringLiteral("10:00:05,06"));
   EXPECT_EQ(shown[0].second, 36005060);
 }
 

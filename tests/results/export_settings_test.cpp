@@ -62,7 +62,7 @@ TEST(ExportTexts, TimesOfDayAndFullYears) {
       {0, "00:00:00"},
       {9 * 3600000 + 5 * 60000 + 3250, "09:05:03"},
       {45296789, "12:34:56"},
-      {36000999, "10:00:01"},  // rounded to hundredths first, as the time texts are
+      {36000999, "10:00:00"},  // cut to the second it falls in, as every time of day is
       {59 * 60000 + 59990, "00:59:59"},
   };
   for (const Case& c : times) EXPECT_EQ(kvres::Time_Of_Day_Text(c.ms), c.text) << c.ms;

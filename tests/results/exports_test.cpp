@@ -12,7 +12,9 @@
 #include <pugixml.hpp>
 
 #include "core/globals.h"
+#include "core/heat_names.h"
 #include "core/station_settings.h"
+#include "core/time_utils.h"
 #include "results/csv_export.h"
 #include "results/results_state.h"
 #include "results/xml_export.h"
@@ -83,6 +85,10 @@ TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
   const QString existing = Out("KV_Result_Heat12.csv");
   kvtest::Write_File(existing, "earlier");
   ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0444), 0);
+  // Read-only for root too.
+  const QString read_only = Out("read-only");
+  ASSERT_TRUE(QDir().mkdir(read_only));
+  ASSERT_EQ(::chmod(QFile::encodeName(read_only).constData(), 0555), 0);
   const QStringList before = Folder();
 
   struct Case {
@@ -97,6 +103,11 @@ TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
       {"write-protected file", out_.path(), true, {}, "A write-protected file already exists!"},
       {"name that climbs out", out_.path(), true, "../final", "may not name a folder"},
       {"name with a folder", out_.path(), true, "sub/final", "may not name a folder"},
+      {"folder that grants write to nobody",
+       read_only,
+       true,
+       {},
+       "Check export folder, getting error: the folder " + read_only + " is read-only"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -107,6 +118,7 @@ TEST_F(ExportTest, CsvRefusalsLeaveTheFolderAsItWas) {
     EXPECT_TRUE(out.message.contains(c.message)) << out.message.toStdString();
     EXPECT_EQ(Folder(), before);
     EXPECT_EQ(kvtest::File_Bytes(existing), "earlier");
+    EXPECT_TRUE(QDir(read_only).isEmpty());
   }
   EXPECT_TRUE(g_Results_State.Export_File_Path.isEmpty());
 }
@@ -229,6 +241,44 @@ TEST_F(ExportTest, BothFormatsNameTheirFileByOneRuleInTheExportFolder) {
   }
   EXPECT_EQ(Folder().size(), 2 * std::size(cases)) << Folder().join(' ').toStdString();
   EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+}
+
+// The longest heat ID a heat file is made for, with no event name: each
+// export, made again over the one before, keeps its name and its saves'
+// names within 255 bytes.
+TEST_F(ExportTest, AHeatIdAtTheLengthLimitExportsAgainInEitherFormat) {
+  const QString id(kv::Heat_Id_Bytes_Max(255), u'7');
+  list_.heat_label = id;
+  info_.heat_id = id;
+  info_.event_name.clear();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Export_Outcome out = kvres::Export_CSV_file(list_, info_, {});
+    EXPECT_TRUE(out.exported) << out.message.toStdString();
+    out = kvres::Export_New_XML_File(list_, info_, {});
+    EXPECT_TRUE(out.exported) << out.message.toStdString();
+  }
+  const QString name = QStringLiteral("KV_Result_Heat") + id;
+  EXPECT_EQ(Folder(), (QStringList{name + ".csv", name + ".xml", name + ".xml.bak"}));
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
+}
+
+// A start's time of day is cut to its second, as every window shows it:
+// 9:59:59.996 is no 10:00.
+TEST_F(ExportTest, TimesOfDayAreCutToTheSecondTheyFallIn) {
+  info_.start_local_mill = 9 * 3600000 + 59 * 60000 + 59996;
+  info_.last_capture_time = QStringLiteral("86399999");
+  ASSERT_TRUE(kvres::Export_CSV_file(list_, info_, {}).exported);
+  const QByteArray csv = kvtest::File_Bytes(Out("KV_Result_Heat12.csv"));
+  EXPECT_TRUE(csv.contains(";09:59:59;23:59:59;")) << csv.toStdString();
+  ASSERT_TRUE(kvres::Export_New_XML_File(list_, info_, {}).exported);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(QFile::encodeName(Out("KV_Result_Heat12.xml")).constData()));
+  const pugi::xml_node race = doc.child("race");
+  EXPECT_STREQ(race.child("raceinfo").child_value("heat_started_at"), "09:59:59");
+  EXPECT_STREQ(race.child("raceinfo").child_value("last_capture_at"), "23:59:59");
+  EXPECT_STREQ(race.child("heats").child("heat").attribute("start_time").value(), "09:59:59");
+  EXPECT_EQ(Non_dependant::Display_Time_Of_Day(info_.start_local_mill), "9:59:59,99");
 }
 
 TEST_F(ExportTest, AnotherHeatsExportIsReplacedOnlyWhenTheOperatorAgrees) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/time_utils.h"
 #include "results/results_state.h"
 
 using Module_Kavelund::Get_Time_Component;
@@ -40,6 +41,31 @@ TEST(StartCorrection, ShowsSignAndCorrectedStart) {
   const int32_t start = 10 * 3600000 + 15 * 60000 + 30250;
   EXPECT_EQ(kvres::Start_Time_Text(kvres::Corrected_Start(start, -1500)), "10:15:28.75");
   EXPECT_EQ(kvres::Start_Time_Text(start), "10:15:30.25");
+}
+
+// The boxes show a start as every window does, cut to its hundredth, so a
+// correction of whole hundredths moves the corrected boxes by just as many,
+// and the last hundredth of the day stays in it.
+TEST(StartCorrection, BoxesShowTheStartCutAndCorrectionsAddUp) {
+  struct Case {
+    int32_t start;
+    int32_t correction;
+    kvres::Time_Boxes original, corrected;
+  } cases[] = {
+      {3 * 3600000 + 8 * 60000 + 24975, 10, {"03", "08", "24", "97"}, {"03", "08", "24", "98"}},
+      {3 * 3600000 + 8 * 60000 + 24975, -990, {"03", "08", "24", "97"}, {"03", "08", "23", "98"}},
+      {9 * 3600000 + 59 * 60000 + 59996, 0, {"09", "59", "59", "99"}, {"09", "59", "59", "99"}},
+      {kvres::kMaxCorrection + 9, -10, {"23", "59", "59", "99"}, {"23", "59", "59", "98"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(kvres::Boxes_Of(c.start), c.original);
+    const kvres::Time_Boxes shown = kvres::Boxes_Of(c.start);
+    EXPECT_EQ(
+        QString::number(shown[0].toInt()) + u':' + shown[1] + u':' + shown[2] + u',' + shown[3],
+        Non_dependant::Display_Time_Of_Day(c.start));
+    EXPECT_EQ(kvres::Boxes_Of(kvres::Corrected_Start(c.start, c.correction)), c.corrected);
+  }
 }
 
 TEST(StartCorrection, StepsByTheSelectedUnitWithinBounds) {
