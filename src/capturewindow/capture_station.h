@@ -118,8 +118,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
 
   // ---- New file and the heat start ----
   void New_File(int index);
-  // The start of a signal that arrived `age` ms ago (see kv::Start_Stamp).
-  kv::Start_Stamp Take_Start_Stamp(uint32_t age = 0);
+  // The start of a signal that arrived at tick `arrival` (none: now; see
+  // kv::Start_Stamp).
+  kv::Start_Stamp Take_Start_Stamp(std::optional<uint32_t> arrival = std::nullopt);
   void Handle_Start_Event(int index, bool remote, const kv::Start_Stamp& stamp);
   // The panel's Start button: stamped now, then handled.
   void Start_Heat(int index);

@@ -87,7 +87,7 @@ void Control_Box_Handler::On_Input_Change(int index, bool state) {
   // A start's moment is when its signal arrived, not when its turn came.
   Change change{index, state, {}};
   if (index == kStartPulseInput || index == kStartButtonInput)
-    change.start = station_.Stamp_Start(Start_Source::Box, 0);
+    change.start = station_.Stamp_Start(Start_Source::Box, std::nullopt);
   queue_.push_back(std::move(change));
   // A start or segment can let events run (its waits); a change arriving
   // meanwhile waits in the queue for its turn.

@@ -6,7 +6,9 @@
 // answers with a refusal instead, which the input reports in its own way
 // (over the link, in the log, as a non-modal notice).
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kv {
 
@@ -53,10 +55,10 @@ class Remote_Station {
   virtual bool File_Initiated(int panel) const = 0;
   virtual bool Started(int panel) const = 0;  // started on the capture clock
 
-  // A start signal arrived `age` ms ago (0: just now): the station takes
-  // its moment now (the last picture the camera took by then, the time of
-  // day) and returns the start to run with it,
-  // for the panel the input names when it gets to handle the signal.
+  // A start signal arrived at tick `arrival` (none: just now): the station
+  // takes its moment now (the last picture the camera took by then, the time
+  // of day) and returns the start to run with it, for the panel the input
+  // names when it gets to handle the signal.
   //
   // That start is the Start button's (with the source in the trace line)
   // without any modal box: "File not initiated!", "Error! Can't find file!"
@@ -65,7 +67,7 @@ class Remote_Station {
   // for these; on success the station sends the heat-started message itself,
   // as it does for every start.
   using Start_Call = std::function<Heat_Answer(int panel)>;
-  virtual Start_Call Stamp_Start(Start_Source source, uint32_t age) = 0;
+  virtual Start_Call Stamp_Start(Start_Source source, std::optional<uint32_t> arrival) = 0;
   // The abort of the panel without question or box ("Heat not started!" comes
   // back as Refused); on success the station sends the heat-aborted message.
   virtual Heat_Answer Abort_Heat_From(int panel) = 0;

@@ -26,13 +26,17 @@ int64_t Capture_Station::Now_Tick() {
   return m_Ticks.Extend(kv::SystemClock().TickMs());
 }
 
-kv::Start_Stamp Capture_Station::Take_Start_Stamp(uint32_t age) {
+kv::Start_Stamp Capture_Station::Take_Start_Stamp(std::optional<uint32_t> arrival) {
   kv::Start_Stamp s;
-  // The signal's moment, read first; the start is the last picture the
-  // camera took by then, also one still on its way to the frame handler.
-  const int64_t now = Now_Tick() - age;
+  // The signal's moment (its arrival, else now, read first); the start is
+  // the last picture the camera took by then, also one still on its way to
+  // the frame handler.
+  const int64_t read = Now_Tick();
+  const int32_t age =
+      arrival ? std::max(0, kv::TickDiff(static_cast<uint32_t>(read), *arrival)) : 0;
+  const int64_t now = read - age;
   const auto signal = static_cast<uint32_t>(now);
-  s.local = Non_dependant::Local_Mill_Time() - static_cast<int32_t>(age);
+  s.local = Non_dependant::Local_Mill_Time() - age;
   if (s.local < 0) s.local += Non_dependant::kDayMs;
   const std::optional<kv::Grid_Picture> picture =
       m_Capture ? m_Capture->Picture_At(signal) : std::nullopt;

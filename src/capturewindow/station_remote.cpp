@@ -32,9 +32,10 @@ bool Station_Remote::Started(int panel) const {
   return station_.Panel(panel).started;
 }
 
-Remote_Station::Start_Call Station_Remote::Stamp_Start(Start_Source source, uint32_t age) {
+Remote_Station::Start_Call Station_Remote::Stamp_Start(Start_Source source,
+                                                       std::optional<uint32_t> arrival) {
   // The moment is the signal's arrival, whenever its turn in the queue comes.
-  const Start_Stamp stamp = station_.Take_Start_Stamp(age);
+  const Start_Stamp stamp = station_.Take_Start_Stamp(arrival);
   capwin::Trace(source == Start_Source::Remote ? QStringLiteral("*Start from the start PC")
                                                : QStringLiteral("*Start from the control box"));
   return

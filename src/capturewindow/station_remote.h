@@ -22,7 +22,7 @@ class Station_Remote : public QObject, public Remote_Station {
   bool File_Initiated(int panel) const override;
   bool Started(int panel) const override;
 
-  Start_Call Stamp_Start(Start_Source source, uint32_t age) override;
+  Start_Call Stamp_Start(Start_Source source, std::optional<uint32_t> arrival) override;
   Heat_Answer Abort_Heat_From(int panel) override;
   bool Abort_Question_Open() const override;
 

@@ -1,16 +1,18 @@
 #include "capturewindow/tcp_link.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <string>
-#include <vector>
+#include <cstring>
 
 #include "capturewindow/capture_names.h"
+#include "capturewindow/tcp_link_client.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -36,67 +38,12 @@ namespace {
 using capwin::kForm;
 constexpr char kRing = '\xA4';
 constexpr char kTerminator = '%';
-constexpr char kStartKeyword[] = "Kavelund Start";
-constexpr char kAbortKeyword[] = "Kavelund Abort";
 constexpr char kPingKeyword[] = "Kavelund Ping";
 
 // The ring character as the message it makes.
 const QString& Ring_Message() {
   static const QString ring = FromCp1252(QByteArray(1, kRing));
   return ring;
-}
-
-enum class Keyword { Start, Abort, Ping };
-
-constexpr std::pair<const char*, Keyword> kKeywords[] = {{kStartKeyword, Keyword::Start},
-                                                         {kAbortKeyword, Keyword::Abort},
-                                                         {kPingKeyword, Keyword::Ping}};
-constexpr qsizetype kLongestKeyword = [] {
-  qsizetype longest = 0;
-  for (const auto& [word, keyword] : kKeywords)
-    longest = std::max<qsizetype>(longest, std::char_traits<char>::length(word));
-  return longest;
-}();
-
-// The keywords of a received text in the order they stand, leaving out those
-// that lie wholly in its first `kept` bytes (read before, found then). A start
-// or an abort acts wherever it stands, so an abort and the start after it are
-// both kept; one repeated right after itself adds nothing. A ping is answered
-// once per text.
-std::vector<Keyword> Keywords_In(const QByteArray& text, qsizetype kept) {
-  std::vector<std::pair<qsizetype, Keyword>> found;
-  for (const auto& [word, keyword] : kKeywords) {
-    const QByteArrayView needle(word);
-    for (qsizetype at = text.indexOf(needle, std::max<qsizetype>(0, kept - needle.size() + 1));
-         at >= 0; at = text.indexOf(needle, at + needle.size())) {
-      found.emplace_back(at, keyword);
-      if (keyword == Keyword::Ping) break;
-    }
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<Keyword> out;
-  std::optional<Keyword> last_command;
-  for (const auto& [at, keyword] : found) {
-    if (keyword != Keyword::Ping) {
-      if (last_command == keyword) continue;
-      last_command = keyword;
-    }
-    out.push_back(keyword);
-  }
-  return out;
-}
-
-// The longest end of the text that a keyword begins with (never a whole
-// keyword): what the next arrival may complete.
-QByteArray Keyword_Start(const QByteArray& text) {
-  for (qsizetype n = std::min(text.size(), kLongestKeyword - 1); n > 0; --n) {
-    const QByteArrayView end = QByteArrayView(text).last(n);
-    for (const auto& [word, keyword] : kKeywords) {
-      const QByteArrayView whole(word);
-      if (n < whole.size() && whole.startsWith(end)) return end.toByteArray();
-    }
-  }
-  return {};
 }
 
 // A received text as its log line: control characters (line ends) as blanks,
@@ -121,7 +68,8 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 
 }  // namespace
 
-Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), station_(station) {
+Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
+    : QObject(parent), station_(station), read_ticks_([] { return SystemClock().TickMs(); }) {
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
@@ -135,6 +83,9 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), 
   drop_report_.setInterval(kTcpDropReportMs);
   drop_report_.setSingleShot(true);
   connect(&drop_report_, &QTimer::timeout, this, [this] { Report_Dropped(true); });
+  refusal_report_.setInterval(kTcpRefusalLogMs);
+  refusal_report_.setSingleShot(true);
+  connect(&refusal_report_, &QTimer::timeout, this, &Tcp_Link::Report_Refusals);
   relisten_.setInterval(kTcpRelistenMs);
   relisten_.setSingleShot(true);
   connect(&relisten_, &QTimer::timeout, this, [this] {
@@ -144,11 +95,9 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent) : QObject(parent), 
 
 Tcp_Link::~Tcp_Link() {
   listen_wanted_ = false;
-  if (client_) {
-    client_->disconnect(this);  // no handler of a half-destroyed link runs
-    client_->abort();
-  }
+  client_.reset();  // its reader ends here; no handler of a half-destroyed link runs
   server_.close();
+  for (const qintptr fd : server_.pending) close(static_cast<int>(fd));
 }
 
 quint16 Tcp_Link::Listening_Port() const {
@@ -219,12 +168,15 @@ void Tcp_Link::Stop_Winsock_listen() {
   queue_retry_.stop();
   queue_.clear();
   server_.close();
+  // Connections accepted and not yet taken go with the listener.
+  for (const qintptr fd : server_.pending) close(static_cast<int>(fd));
+  server_.pending.clear();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
 }
 
 int16_t Tcp_Link::State() const {
-  if (client_ && client_->state() == QAbstractSocket::ConnectedState) return kSockConnected;
+  if (client_) return kSockConnected;
   return server_.isListening() ? kSockListening : kSockClosed;
 }
 
@@ -234,66 +186,64 @@ QString Tcp_Link::Local_IP() const {
   return QStringLiteral("127.0.0.1");
 }
 
-void Tcp_Link::On_Ready_Read() {
-  if (!client_ || sender() != client_) return;
-  const QByteArray data = client_->readAll();
-  // Asked right after the read: the UI thread may have been busy a while.
-  const uint32_t age = SystemClock().MsSinceSocketData(client_->socketDescriptor());
-  QByteArray text;  // this arrival, "%" and rings removed
-  text.reserve(data.size());
-  bool rings = false;
-  for (char c : data) {
-    if (c == kRing)
-      rings = true;
-    else if (c != kTerminator)
-      text.append(c);
+void Tcp_Link::Take_Reads() {
+  if (!client_) return;
+  const Tcp_Link_Reader::Taken taken = client_->Reader().Take();
+  if (!taken.reads.empty()) Take_Text(taken.reads);
+  if (taken.ended) {
+    if (taken.error != 0 && taken.error != ECONNRESET && taken.error != EPIPE) {
+      const QString text = QStringLiteral("WinSock error ") +
+                           QString::fromLocal8Bit(strerror(taken.error)) + QStringLiteral(" (") +
+                           client_peer_ + u')';
+      Log_Link(text);
+      emit Notice(text);
+    }
+    Client_Closed();
+    return;
   }
-  // The rings of one arrival ring once: each more would only start the sound
-  // again, and hold up the reading of what follows them.
-  if (rings) {
-    if (Take_Token())
-      queue_.push_back({Message::Ring, {}, {}});
-    else
-      ++dropped_.rings;
-  }
-  Take_Text(text, age);
   Report_Dropped(false);
   Run_Queue();
   emit State_Changed();
 }
 
-void Tcp_Link::Take_Text(const QByteArray& bytes, uint32_t age) {
-  // Searched with the end of the texts before it that could begin a keyword,
-  // so a keyword split over two arrivals counts when its last byte arrives;
-  // whatever the rate limit does with this text, the next one is searched so.
-  const qsizetype kept = keyword_start_.size();
-  const QByteArray search = keyword_start_ + bytes;
-  const std::vector<Keyword> keywords = Keywords_In(search, kept);
-  keyword_start_ = Keyword_Start(search);
-  const QString line = Log_Line(FromCp1252(bytes));
+void Tcp_Link::Take_Text(const std::vector<Link_Read>& reads) {
+  // Whatever the rate limit does with this text, the next one is searched
+  // with the end of this one that could begin a keyword.
+  const Keyword_Scan::Text text = scan_.Scan(reads);
+  // The rings of one text ring once: each more would only start the sound
+  // again, and hold up the handling of what follows them.
+  if (text.rings) {
+    if (Take_Token())
+      queue_.push_back({Message::Ring, {}, {}});
+    else
+      ++dropped_.rings;
+  }
+  const QString line = Log_Line(FromCp1252(text.text));
   if (line.isEmpty()) return;  // white space between messages
-  const bool command =
-      std::any_of(keywords.begin(), keywords.end(), [](Keyword k) { return k != Keyword::Ping; });
+  const bool command = std::any_of(text.keywords.begin(), text.keywords.end(), [](const auto& k) {
+    return k.keyword != Start_Pc_Keyword::Ping;
+  });
   // A start or abort is what the link is for: never lost to the limit.
   if (!command && !Take_Token()) {
-    if (keywords.empty())
+    if (text.keywords.empty())
       ++dropped_.other;
     else
       ++dropped_.pings;
     return;
   }
   // A text that may be the beginning of a keyword is not called keyword-less.
-  const bool unknown = keywords.empty() && keyword_start_.isEmpty();
+  const bool unknown = text.keywords.empty() && !scan_.Open();
   queue_.push_back({unknown ? Message::Unknown_Text : Message::Text, line, {}});
-  for (const Keyword keyword : keywords) {
-    switch (keyword) {
-      case Keyword::Start:
-        queue_.push_back({Message::Start, {}, station_.Stamp_Start(Start_Source::Remote, age)});
+  for (const Keyword_Scan::Found& found : text.keywords) {
+    switch (found.keyword) {
+      case Start_Pc_Keyword::Start:
+        queue_.push_back(
+            {Message::Start, {}, station_.Stamp_Start(Start_Source::Remote, found.tick)});
         break;
-      case Keyword::Abort:
+      case Start_Pc_Keyword::Abort:
         queue_.push_back({Message::Abort, {}, {}});
         break;
-      case Keyword::Ping:
+      case Start_Pc_Keyword::Ping:
         queue_.push_back({Message::Ping, {}, {}});
         break;
     }
@@ -400,8 +350,7 @@ void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
 
 void Tcp_Link::Winsock_Send(const QString& text) {
   if (!Connected()) return;
-  client_->write(ToCp1252(text + QLatin1Char(kTerminator)));
-  client_->flush();
+  client_->Write(ToCp1252(text + QLatin1Char(kTerminator)));
 }
 
 void Tcp_Link::Log_From_Start(const QString& line) {

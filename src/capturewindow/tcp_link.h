@@ -5,33 +5,35 @@
 // start PC that reconnects always gets in.
 //
 // Wire format: single-byte Windows-1252 text; every message ends with "%".
-// Each arrival (all the data pending when the socket is read) is one received
-// text, searched as soon as it is read, with or without a "%": every "%" is
-// removed and the rest is searched for each keyword, so white space, line ends
-// or other words around a keyword never hide it, nor does any amount of text
-// before it. The last bytes read that could begin a keyword are kept for the
-// next arrival, so a keyword split over two reads counts, once, when its last
-// byte arrives. A start counts from the moment its arrival reached the
-// computer, however late a busy program reads it. The ring character (0xA4)
-// rings as soon as it arrives, once for all the rings of one arrival.
+// The start PC's connection is read on a thread of its own as data arrives
+// (Tcp_Link_Reader), each read with its tick. What was read when the UI
+// thread gets to it is one received text, searched for each keyword at once
+// with or without a "%" (Keyword_Scan). Each keyword counts from the read
+// that completed it, so a start counts from its own arrival however busy the
+// program is and whatever comes behind it. The ring character (0xA4) rings
+// as soon as it is handled, once for all the rings of one received text.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "capturewindow/remote_station.h"
 #include "capturewindow/rolling_text.h"
 #include "capturewindow/start_pc_link.h"
-
-class QTcpSocket;
+#include "capturewindow/tcp_link_keywords.h"
+#include "capturewindow/tcp_link_reader.h"
+#include "capturewindow/tcp_link_refusals.h"
 
 namespace kv {
+
+class Tcp_Link_Client;
 
 inline constexpr quint16 kStartPcPort = 6002;
 // A received text longer than this is logged shortened (with "...").
@@ -66,6 +68,9 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   // Tests listen on a free port (0) instead of the start PC's.
   void Set_Port(quint16 port) { port_ = port; }
   quint16 Listening_Port() const;
+  // The tick of each read of the start PC's connection, taken on the reader
+  // thread; the program clock's by default. For the connections that follow.
+  void Set_Read_Ticks(Tcp_Link_Reader::Ticks ticks) { read_ticks_ = std::move(ticks); }
   // Replaces the allowed list read at activation; an empty list allows any peer.
   void Set_Allowed_Peers(const QList<QHostAddress>& peers) {
     allowed_ = peers;
@@ -116,20 +121,31 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Notice(const QString& text);
 
  private:
+  // Hands each accepted socket over as it is: the link reads it on a thread
+  // of its own, so no QTcpSocket may read it first.
+  class Server : public QTcpServer {
+   public:
+    std::deque<qintptr> pending;
+
+   protected:
+    void incomingConnection(qintptr fd) override { pending.push_back(fd); }
+  };
   void On_New_Connection();
-  void Take_Connection(QTcpSocket* socket);
+  void Take_Connection(int fd);
+  void Refuse(int fd, const QString& peer, const QString& why);
+  void Report_Refusals();
   void Read_What_Is_Left();
-  void Adopt(QTcpSocket* socket);
+  void Adopt(int fd, const QHostAddress& address);
   void Drop_Client(const QString& why);
-  void On_Ready_Read();
-  // One received text ("%" and rings removed), which reached the computer
-  // `age` ms ago: its keywords queued in the order they stand, or the whole
-  // text dropped by the rate limit.
-  void Take_Text(const QByteArray& bytes, uint32_t age);
-  void On_Client_Gone();
+  // Handles what the reader has read (and the end of the connection).
+  void Take_Reads();
+  // The reads taken at once, as one received text: its keywords queued in
+  // the order they stand with the ticks of their reads, or the whole text
+  // dropped by the rate limit.
+  void Take_Text(const std::vector<Link_Read>& reads);
   void Client_Closed();
-  // Forgets the client (aborting its socket or not); `how` ends the log line.
-  void Release_Client(bool abort, const QString& how);
+  // Forgets the client and closes its socket; `how` ends the log line.
+  void Release_Client(const QString& how);
   bool Take_Token();
   // Counts of texts dropped since the last report.
   struct Dropped {
@@ -153,20 +169,23 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   bool Peer_Allowed(const QHostAddress& peer) const;
 
   Remote_Station& station_;
-  QTcpServer server_;
-  QPointer<QTcpSocket> client_;
-  QString client_peer_;  // kept: a closed socket forgets its peer
+  Server server_;
+  std::unique_ptr<Tcp_Link_Client> client_;
+  QString client_peer_;
+  Tcp_Link_Reader::Ticks read_ticks_;
   quint16 port_ = kStartPcPort;
   QList<QHostAddress> allowed_;
   bool any_peer_ = true;
   bool activated_ = false;
   bool listen_wanted_ = false;
-  QByteArray keyword_start_;  // the end of the texts read so far that could begin a keyword
+  Keyword_Scan scan_;
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;
   QTimer relisten_;
   QTimer drop_report_;
+  Refusal_Log refusals_;
+  QTimer refusal_report_;
   bool taking_connections_ = false;
   double tokens_ = kTcpBurstMessages;
   uint32_t token_tick_ = 0;

@@ -2,24 +2,34 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <QTcpSocket>
+#include <QMetaObject>
 
 #include "capturewindow/tcp_link.h"
+#include "capturewindow/tcp_link_client.h"
+#include "core/time_utils.h"
+#include "platform/clock.h"
 
 namespace kv {
 namespace {
 
 // A dead start PC (cable pulled, power lost) is noticed within about 25 s.
-void Set_Keepalive(QTcpSocket* socket) {
-  socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-  socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  const int fd = static_cast<int>(socket->socketDescriptor());
-  if (fd < 0) return;
-  const int idle = 10, interval = 5, count = 3;
+void Set_Keepalive(int fd) {
+  const int on = 1, idle = 10, interval = 5, count = 3;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
   setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// The peer of a connected socket; null when it has gone already.
+QHostAddress Peer_Of(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return {};
+  return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
 }
 
 QString Peer_Text(const QHostAddress& address) {
@@ -29,14 +39,10 @@ QString Peer_Text(const QHostAddress& address) {
   return v4 ? QHostAddress(ip4).toString() : address.toString();
 }
 
-// Reads of a client's unread data before it is replaced; a peer that keeps
-// writing cannot hold the new connection up for longer.
-constexpr int kMaxReadsBeforeReplacing = 16;
-
 }  // namespace
 
 QHostAddress Tcp_Link::Peer_Address() const {
-  return client_ ? client_->peerAddress() : QHostAddress();
+  return client_ ? client_->Peer() : QHostAddress();
 }
 
 bool Tcp_Link::Peer_Allowed(const QHostAddress& peer) const {
@@ -51,97 +57,80 @@ void Tcp_Link::On_New_Connection() {
   // this signal come again: the outer loop takes those connections too.
   if (taking_connections_) return;
   taking_connections_ = true;
-  while (QTcpSocket* socket = server_.nextPendingConnection()) Take_Connection(socket);
+  while (!server_.pending.empty()) {
+    const auto fd = static_cast<int>(server_.pending.front());
+    server_.pending.pop_front();
+    Take_Connection(fd);
+  }
   taking_connections_ = false;
 }
 
-void Tcp_Link::Take_Connection(QTcpSocket* socket) {
-  const QHostAddress address = socket->peerAddress();
+void Tcp_Link::Take_Connection(int fd) {
+  const QHostAddress address = Peer_Of(fd);
   const QString peer = Peer_Text(address);
-  QString refusal;
-  if (address.isNull() || socket->state() != QAbstractSocket::ConnectedState) {
-    refusal = QStringLiteral("closed before it could be taken");
-  } else if (!Peer_Allowed(address)) {
-    refusal = QStringLiteral("not an allowed start PC");
-  } else if (client_) {
+  if (address.isNull()) return Refuse(fd, peer, QStringLiteral("closed before it could be taken"));
+  if (!Peer_Allowed(address)) return Refuse(fd, peer, QStringLiteral("not an allowed start PC"));
+  if (client_) {
     // Whatever the current client sent before it went is handled first,
     // its close included: a start written just before a reconnect counts.
     Read_What_Is_Left();
-    if (!listen_wanted_) {
-      refusal = QStringLiteral("the link was switched off");  // while a start ran
-    } else if (client_) {
-      // The newest connection is the start PC's: one that reconnects always
-      // gets in, and a peer holding a connection open keeps nobody out.
-      Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
-    }
+    if (!listen_wanted_)  // switched off while a start ran
+      return Refuse(fd, peer, QStringLiteral("the link was switched off"));
+    // The newest connection is the start PC's: one that reconnects always
+    // gets in, and a peer holding a connection open keeps nobody out.
+    if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
   }
-  if (!refusal.isEmpty()) {
-    Log_Link(QStringLiteral("TCP connection from ") + peer + QStringLiteral(" refused: ") +
-             refusal);
-    socket->abort();
-    socket->deleteLater();
-    return;
-  }
-  Adopt(socket);
+  Adopt(fd, address);
   Run_Queue();  // what the replaced client left unfinished
 }
 
-void Tcp_Link::Read_What_Is_Left() {
-  for (int i = 0; i < kMaxReadsBeforeReplacing && client_; ++i) {
-    if (client_->state() != QAbstractSocket::ConnectedState) {
-      Client_Closed();
-      return;
-    }
-    // Reads (readyRead) or notices the close (disconnected) without waiting.
-    if (!client_ || !client_->waitForReadyRead(0)) return;
-  }
+void Tcp_Link::Refuse(int fd, const QString& peer, const QString& why) {
+  close(fd);
+  const QString line =
+      refusals_.Refused(peer, why, SystemClock().TickMs(), Non_dependant::Time_Text());
+  if (!line.isEmpty()) Log_Link(line);
+  if (refusals_.Counting() && !refusal_report_.isActive()) refusal_report_.start();
 }
 
-void Tcp_Link::Adopt(QTcpSocket* socket) {
-  client_ = socket;
-  client_peer_ = Peer_Text(socket->peerAddress());
-  socket->setParent(this);
-  Set_Keepalive(socket);
-  connect(socket, &QTcpSocket::readyRead, this, &Tcp_Link::On_Ready_Read);
-  connect(socket, &QTcpSocket::disconnected, this, &Tcp_Link::On_Client_Gone);
-  connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
-    // A closing peer is logged as such; a timeout is only the look for
-    // what a client left before it is replaced.
-    if (socket != client_ || e == QAbstractSocket::RemoteHostClosedError ||
-        e == QAbstractSocket::SocketTimeoutError)
-      return;
-    const QString text = QStringLiteral("WinSock error") + QString::number(int(e)) +
-                         socket->errorString() + QStringLiteral(" (") + client_peer_ + u')';
-    Log_Link(text);
-    emit Notice(text);
+void Tcp_Link::Report_Refusals() {
+  for (const QString& line : refusals_.Due(SystemClock().TickMs(), Non_dependant::Time_Text()))
+    Log_Link(line);
+  if (refusals_.Counting()) refusal_report_.start();
+}
+
+void Tcp_Link::Read_What_Is_Left() {
+  client_->Reader().Read_Now();
+  Take_Reads();
+}
+
+void Tcp_Link::Adopt(int fd, const QHostAddress& address) {
+  Set_Keepalive(fd);
+  client_peer_ = Peer_Text(address);
+  scan_.Reset();
+  // The reader's call, on its thread, to the UI thread; none comes after
+  // the client has gone (its reader ends first).
+  client_ = std::make_unique<Tcp_Link_Client>(fd, address, read_ticks_, [this] {
+    QMetaObject::invokeMethod(this, &Tcp_Link::Take_Reads, Qt::QueuedConnection);
   });
   Log_Link(QStringLiteral("TCP connection from ") + client_peer_);
   emit State_Changed();
 }
 
 void Tcp_Link::Drop_Client(const QString& why) {
-  Release_Client(true, QStringLiteral(" closed: ") + why);
-}
-
-void Tcp_Link::On_Client_Gone() {
-  if (client_ && sender() == client_) Client_Closed();
+  Release_Client(QStringLiteral(" closed: ") + why);
 }
 
 void Tcp_Link::Client_Closed() {
-  Release_Client(false, QStringLiteral(" closed by the start PC"));
+  Release_Client(QStringLiteral(" closed by the start PC"));
   Run_Queue();
   if (listen_wanted_ && !server_.isListening()) relisten_.start();
 }
 
-void Tcp_Link::Release_Client(bool abort, const QString& how) {
-  QTcpSocket* socket = client_;
-  if (!socket) return;
-  client_ = nullptr;
-  keyword_start_.clear();
+void Tcp_Link::Release_Client(const QString& how) {
+  if (!client_) return;
+  client_.reset();
+  scan_.Reset();
   Report_Dropped(true);
-  socket->disconnect(this);
-  if (abort) socket->abort();
-  socket->deleteLater();
   Log_Link(QStringLiteral("TCP connection from ") + client_peer_ + how);
   emit State_Changed();
 }

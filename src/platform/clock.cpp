@@ -4,8 +4,6 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/socket_arrival.h"
-
 namespace kv {
 namespace {
 
@@ -25,7 +23,6 @@ class RealClock final : public Clock {
   void SleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
-  uint32_t MsSinceSocketData(intptr_t fd) override { return Ms_Since_Data_Arrived(fd); }
 };
 
 Clock* g_clock = nullptr;

@@ -9,7 +9,8 @@ namespace kv {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Free-running millisecond tick (wraps after 2^32 ms).
+  // Free-running millisecond tick (wraps after 2^32 ms). Safe from any
+  // thread: the camera's and the start PC link's take their ticks on their own.
   virtual uint32_t TickMs() = 0;
   // Milliseconds since the computer started (wraps like TickMs).
   virtual uint32_t UptimeMs() = 0;
@@ -17,12 +18,6 @@ class Clock {
   virtual QDateTime Now() = 0;
   // Blocks the calling thread (the fake advances its time instead).
   virtual void SleepMs(int ms) = 0;
-  // Ms since data last reached the computer on the connected TCP socket
-  // `fd`, on this clock; 0 when it cannot tell.
-  virtual uint32_t MsSinceSocketData(intptr_t fd) {
-    (void)fd;
-    return 0;
-  }
 };
 
 Clock& SystemClock();

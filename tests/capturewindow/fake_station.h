@@ -42,8 +42,8 @@ class FakeStation : public kv::Remote_Station {
   bool Started(int p) const override { return panels[p].started; }
 
   // Each start names the tick its signal arrived at.
-  Start_Call Stamp_Start(kv::Start_Source source, uint32_t age) override {
-    const uint32_t stamp = kv::SystemClock().TickMs() - age;
+  Start_Call Stamp_Start(kv::Start_Source source, std::optional<uint32_t> arrival) override {
+    const uint32_t stamp = arrival.value_or(kv::SystemClock().TickMs());
     return [this, source, stamp](int p) { return Start(p, source, stamp); };
   }
   kv::Heat_Answer Start(int p, kv::Start_Source source, uint32_t stamp) {

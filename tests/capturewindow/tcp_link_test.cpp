@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -19,6 +21,7 @@
 #include "start_pc_client.h"
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
+#include "tcp_reader_threads.h"
 
 namespace {
 
@@ -198,7 +201,7 @@ TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
     QByteArray send;
     QByteArray reply;         // what comes back for it; empty: nothing
     QStringList lines;        // what it adds to the From Start log
-    bool many_reads = false;  // so long it comes in several arrivals (lines not checked)
+    bool many_reads = false;  // so long it comes in several reads (lines not checked)
   };
   struct Case {
     const char* name;
@@ -250,10 +253,10 @@ TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
        {{QByteArray(300, 'x') + "%Kavelund Start%", started, {QString(256, u'x') + cut}}},
        {"start 0 remote"}},
       {"1 MB of random bytes, then a start",
-       {{Random_Text(), "", {}, true},
+       {{Random_Text() + "Kavelund Abort%", "15:38:49 Heat not started!#%", {}, true},
         {"Kavelund Start%", started, {}},
         {"Kavelund Abort%", aborted, {}}},
-       {"start 0 remote", "abort 0"}},
+       {"abort 0", "start 0 remote", "abort 0"}},
       {"line ends after each message",
        {{"Kavelund Ping%\r\n", ack, {"Kavelund Ping"}},
         {"Kavelund Start%\r\n", started, {"Kavelund Start"}},
@@ -306,20 +309,19 @@ TEST_F(TcpLinkTest, ReceivedTextsAreSearchedForEachKeyword) {
       pc->Send(step.send);
       replies += step.reply;
       expected_lines += step.lines;
-      if (step.many_reads) {
-        check_lines = false;
-        EXPECT_TRUE(WaitUntil([&] { return pc->socket.bytesToWrite() == 0; }));
-        kvtest::Let_Events_Run(30);
-        continue;
-      }
+      if (step.many_reads) check_lines = false;
       // Read when its reply and its log lines are there.
       const qsizetype logged = lines.size() + step.lines.size();
       EXPECT_TRUE(WaitUntil([&] {
         return pc->received.size() >= replies.size() && (!check_lines || lines.size() >= logged);
       }));
     }
-    WaitUntil([&] { return station.calls.size() >= c.calls.size(); });
-    kvtest::Let_Events_Run(30);
+    // Keywords act in order: once a ping behind them is answered, all is done.
+    clock.tick += 10000;
+    pc->Send("Kavelund Ping%");
+    replies += ack;
+    expected_lines << QStringLiteral("Kavelund Ping");
+    EXPECT_TRUE(WaitUntil([&] { return pc->received.size() >= replies.size(); }));
     EXPECT_EQ(pc->received, replies);
     EXPECT_EQ(station.calls, c.calls);
     if (check_lines) EXPECT_EQ(lines, expected_lines);
@@ -344,20 +346,32 @@ TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
   EXPECT_EQ(station.stamps, std::vector<uint32_t>{written});
 }
 
-// A busy capture PC reads a start late; it counts from when it reached the
-// computer, as the socket tells.
-TEST_F(TcpLinkTest, AStartReadLateCountsFromItsArrival) {
+// A start in the middle of 1 MB that comes while the UI thread is held (no
+// event runs) counts from the read that held it, not from when the UI thread
+// got to it.
+TEST_F(TcpLinkTest, AStartInTheMiddleOfAMegabyteCountsFromItsRead) {
+  std::atomic<uint32_t> reads = 0;
+  link.Set_Read_Ticks([&] { return 1000 + reads++; });
   auto pc = Connected();
-  clock.socket_data_age = 37;
-  const uint32_t read = clock.tick;
-  pc->Send("Kavelund Start%");
+  clock.tick = 50000;  // when the UI thread gets to it
+  const QByteArray half(512 << 10, 'x');
+  pc->Send(half + "Kavelund Start%" + half);
+  while (pc->socket.bytesToWrite() > 0 && pc->socket.waitForBytesWritten(5000)) {
+  }
+  ASSERT_EQ(pc->socket.bytesToWrite(), 0);
   EXPECT_EQ(pc->Replies(1), "15:38:49 Heat /12 /Started!%");
-  EXPECT_EQ(station.stamps, std::vector<uint32_t>{read - 37});
+  EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
+  ASSERT_EQ(station.stamps.size(), 1u);
+  // Reads take 64 KB at most: the start's last byte is in the ninth or later.
+  EXPECT_GE(station.stamps[0], 1000u + 8);
+  EXPECT_LT(station.stamps[0], 1000u + reads);
 }
 
-// The same with the real clock and the kernel's answer: a start that waits in
-// the socket while the program does something else counts from its arrival.
-TEST(TcpLinkArrival, AStartThatWaitedInTheSocketCountsFromItsArrival) {
+// This thread is the UI thread, held (asleep, no event runs) while the start
+// PC sends a start and, a while after it, more; the link's reader reads on.
+// The start counts from its own read: after it was sent, and before what
+// came behind it.
+TEST(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
   kvtest::FakeSounds sounds;
@@ -366,16 +380,90 @@ TEST(TcpLinkArrival, AStartThatWaitedInTheSocketCountsFromItsArrival) {
   kv::Tcp_Link link{station};
   station.link = &link;
   link.Set_Port(0);
+  // The real clock's ticks, and the reads counted.
+  std::atomic<int> reads = 0;
+  link.Set_Read_Ticks([&] {
+    ++reads;
+    return kv::SystemClock().TickMs();
+  });
   ASSERT_TRUE(link.Set_Activated(true));
+  struct Case {
+    QByteArray behind;
+    int after_ms;
+  } cases[] = {{{}, 0},       {"Kavelund Ping%", 30},  {"\r\n", 30},
+               {"junk", 30},  {"Kavelund Ping%", 100}, {"\r\n", 100},
+               {"junk", 100}, {"Kavelund Ping%", 300}, {"\r\n", 300},
+               {"junk", 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.behind.isEmpty()
+                      ? QByteArray("nothing behind it")
+                      : c.behind + " " + QByteArray::number(c.after_ms) + " ms later")
+                     .toStdString());
+    station.panels[0].started = false;
+    station.stamps.clear();
+    Start_Pc pc;
+    ASSERT_TRUE(pc.Connect(link.Listening_Port()));
+    ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
+    // Held from here to the end of the hold.
+    const auto sent = std::chrono::steady_clock::now();
+    const uint32_t before = kv::SystemClock().TickMs();
+    const int seen = reads;
+    pc.Send("Kavelund Start%");
+    ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > seen; }));
+    const uint32_t read_by = kv::SystemClock().TickMs();
+    if (!c.behind.isEmpty()) {
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(c.after_ms));
+      pc.Send(c.behind);
+      ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > seen + 1; }));
+    }
+    std::this_thread::sleep_until(sent + std::chrono::milliseconds(std::max(300, c.after_ms + 50)));
+    EXPECT_TRUE(pc.Replies(1).contains(" Heat /12 /Started!%"));
+    ASSERT_EQ(station.stamps.size(), 1u);
+    EXPECT_GE(kv::TickDiff(station.stamps[0], before), 0) << "not before it was sent";
+    EXPECT_GE(kv::TickDiff(read_by, station.stamps[0]), 0) << "never after its own read";
+    pc.socket.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  }
+}
+
+// Its reader thread goes with the start PC's connection, whichever way that
+// ends, and never outlives the link.
+TEST_F(TcpLinkTest, TheReaderThreadEndsWithItsConnection) {
+  ASSERT_TRUE(kvtest::Reader_Threads_Become(0));
+  auto pc = Connected();
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(1));
+  ASSERT_TRUE(link.Set_Activated(false));  // switched off
+  EXPECT_TRUE(pc->Dropped());
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+
+  pc = Connected();
+  pc->socket.disconnectFromHost();  // the start PC goes
+  ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+
+  pc = Connected();
+  Start_Pc next;  // a new connection replaces it
+  ASSERT_TRUE(next.Connect(link.Listening_Port(), kOtherPc));
+  EXPECT_TRUE(pc->Dropped());
+  EXPECT_EQ(next.Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(1));
+}
+
+// The program ends with a start PC connected: the link goes, its reader with it.
+TEST(TcpLinkEnd, TheProgramEndsWithAConnectionOpen) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeStation station;
+  auto link = std::make_unique<kv::Tcp_Link>(station);
+  link->Set_Port(0);
+  ASSERT_TRUE(link->Set_Activated(true));
   Start_Pc pc;
-  ASSERT_TRUE(pc.Connect(link.Listening_Port()));
-  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
-  pc.Send("Kavelund Start%");  // in the station's socket when this returns
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // no event runs
-  const uint32_t busy_until = kv::SystemClock().TickMs();
-  ASSERT_TRUE(WaitUntil([&] { return !station.stamps.empty(); }));
-  // The kernel counts in its own ticks of a few ms.
-  EXPECT_GE(kv::TickDiff(busy_until, station.stamps.front()), 140);
+  ASSERT_TRUE(pc.Connect(link->Listening_Port()));
+  ASSERT_TRUE(WaitUntil([&] { return link->Connected(); }));
+  pc.Send("Kavelund Ping%");  // read and waiting for the UI thread
+  ASSERT_TRUE(kvtest::Reader_Threads_Become(1));
+  link.reset();
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+  EXPECT_TRUE(pc.Dropped());
 }
 
 TEST_F(TcpLinkTest, ARefusedRemoteCommandIsAnsweredLoggedAndNeverModal) {
@@ -410,12 +498,24 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
   Non_dependant::Write_Ini_String(kv::kStartPcSection, kv::kStartPcKey, "10.1.2.3, 10.1.2.4",
                                   g_Program.Ini_File_Path);
   const quint16 port = Activate();
-  Start_Pc stranger;
-  stranger.Connect(port);
-  EXPECT_TRUE(stranger.Dropped());
+  auto knock = [&] {
+    Start_Pc stranger;
+    stranger.Connect(port);
+    EXPECT_TRUE(stranger.Dropped());
+  };
+  for (int i = 0; i < 21; ++i) knock();
   EXPECT_FALSE(link.Connected());
+  // One line for a stranger that keeps knocking, then one a while with the
+  // count since.
+  EXPECT_EQ(Event_Log().count(" refused"), 1) << Event_Log().toStdString();
+  EXPECT_TRUE(Event_Log().contains(
+      "15:38:49 TCP connection from 127.0.0.1 refused: not an allowed start PC\r\n"));
+  clock.Advance(kv::kTcpRefusalLogMs);
+  knock();
   EXPECT_TRUE(
-      Event_Log().contains("TCP connection from 127.0.0.1 refused: not an allowed start PC"));
+      Event_Log().contains(" TCP connection from 127.0.0.1 refused: not an allowed start PC "
+                           "(20 more since 15:38:49)\r\n"))
+      << Event_Log().toStdString();
 
   // Text without an end is logged shortened; the start PC stays connected and
   // a start right after it counts.
@@ -424,7 +524,7 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
   flood->Send(QByteArray(100000, 'x'));
   ASSERT_TRUE(WaitUntil([&] { return !From_Start().isEmpty(); }));
   EXPECT_EQ(From_Start().first(), QString(256, u'x') + QStringLiteral("..."));
-  EXPECT_EQ(flood->Ask("yKavelund Start%"), "15:38:49 Heat /12 /Started!%");
+  EXPECT_EQ(flood->Ask("yKavelund Start%"), "15:39:49 Heat /12 /Started!%");
   EXPECT_TRUE(link.Connected());
 }
 

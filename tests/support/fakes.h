@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <set>
@@ -86,14 +87,10 @@ class FakeClock : public kv::Clock {
     SleepMs(ms);
     slept -= ms;
   }
-  // The kernel's real milliseconds mean nothing on this clock: what a socket
-  // read arrived this long before the read.
-  uint32_t MsSinceSocketData(intptr_t) override { return socket_data_age; }
 
-  uint32_t tick = 1000;
+  std::atomic<uint32_t> tick = 1000;  // read on other threads (TickMs is safe from any)
   uint32_t uptime = 1000;
   int64_t slept = 0;
-  uint32_t socket_data_age = 0;
   QDateTime now = QDateTime(QDate(2020, 8, 18), QTime(15, 38, 49));
 };
 

@@ -1,0 +1,183 @@
+// The start PC connection's reader: reads on its own thread as data arrives,
+// each read with its tick, whoever takes them and however late.
+#include "capturewindow/tcp_link_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "capturewindow/tcp_link_keywords.h"
+#include "support/capture_fakes.h"
+#include "tcp_reader_threads.h"
+
+namespace {
+
+using kvtest::WaitWithoutEvents;
+
+// A connected pair of sockets: the station's end, read by the reader, and
+// the start PC's end, written by the test.
+struct Socket_Pair {
+  Socket_Pair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
+  ~Socket_Pair() {
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  int Station() const { return fds[0]; }
+  // Writes all of it, waiting while the reader lags; false when the socket failed.
+  bool Write(const QByteArray& bytes) const {
+    for (qsizetype at = 0; at < bytes.size();) {
+      const ssize_t n =
+          send(fds[1], bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      at += n;
+    }
+    return true;
+  }
+  void Close_Peer() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+  int fds[2] = {-1, -1};
+};
+
+// What the reader read so far, taken as the UI thread takes it.
+struct Taker {
+  explicit Taker(kv::Tcp_Link_Reader& reader) : reader(reader) {}
+  // Takes until `bytes` are in, or the end.
+  bool Take_Until(qsizetype bytes) {
+    return WaitWithoutEvents([&] {
+      Take();
+      return size >= bytes || ended;
+    });
+  }
+  void Take() {
+    kv::Tcp_Link_Reader::Taken taken = reader.Take();
+    for (auto& read : taken.reads) {
+      size += read.data.size();
+      reads.push_back(std::move(read));
+    }
+    ended = taken.ended;
+    error = taken.error;
+  }
+  kv::Tcp_Link_Reader& reader;
+  std::vector<kv::Link_Read> reads;
+  qsizetype size = 0;
+  bool ended = false;
+  int error = 0;
+};
+
+TEST(TcpLinkReader, EachReadKeepsItsTickAndTheEndIsTold) {
+  Socket_Pair pair;
+  std::atomic<uint32_t> now = 10;
+  std::atomic<int> ready = 0;
+  kv::Tcp_Link_Reader reader(
+      pair.Station(), [&] { return now.load(); }, [&] { ++ready; });
+  Taker taker(reader);
+  ASSERT_TRUE(pair.Write("Kavelund Start%"));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return ready == 1; })) << "ready once reads wait";
+  // Read at once, though nobody takes it yet: what comes later has a
+  // later tick.
+  now = 40;
+  ASSERT_TRUE(pair.Write("\r\n"));
+  ASSERT_TRUE(taker.Take_Until(17));
+  ASSERT_EQ(taker.reads.size(), 2u);
+  EXPECT_EQ(taker.reads[0].data, "Kavelund Start%");
+  EXPECT_EQ(taker.reads[0].tick, 10u);
+  EXPECT_EQ(taker.reads[1].data, "\r\n");
+  EXPECT_EQ(taker.reads[1].tick, 40u);
+  EXPECT_FALSE(taker.ended);
+
+  pair.Close_Peer();
+  ASSERT_TRUE(WaitWithoutEvents([&] {
+    taker.Take();
+    return taker.ended;
+  }));
+  EXPECT_EQ(taker.error, 0);
+  EXPECT_TRUE(kvtest::Reader_Threads_Become(0)) << "the thread ends with the connection";
+}
+
+// 1 MB with a start in its middle, written while nobody takes (the UI thread
+// held), then a CR LF: the start has the tick of the read that holds it.
+TEST(TcpLinkReader, AStartInTheMiddleOfAMegabyteHasTheTickOfItsRead) {
+  Socket_Pair pair;
+  std::atomic<uint32_t> reads_done = 0;
+  kv::Tcp_Link_Reader reader(pair.Station(), [&] { return 1000 + reads_done++; }, {});
+  const QByteArray half(512 << 10, 'x');
+  const QByteArray megabyte = half + "Kavelund Start%" + half;
+  std::atomic<bool> written = false;
+  std::thread writer([&] { written = pair.Write(megabyte); });
+  // The socket holds far less than 1 MB: the writer gets through only as
+  // the reader reads.
+  const bool through = WaitWithoutEvents([&] { return written.load(); });
+  writer.join();
+  ASSERT_TRUE(through);
+  Taker taker(reader);
+  ASSERT_TRUE(taker.Take_Until(megabyte.size()));
+  ASSERT_TRUE(pair.Write("\r\n"));
+  ASSERT_TRUE(taker.Take_Until(megabyte.size() + 2));
+
+  // The read that holds the start's last byte, found by its bytes.
+  const qsizetype last = half.size() + qsizetype(sizeof "Kavelund Start") - 2;
+  qsizetype end = 0;
+  uint32_t expected = 0;
+  for (const kv::Link_Read& read : taker.reads) {
+    end += read.data.size();
+    if (end > last) {
+      expected = read.tick;
+      break;
+    }
+  }
+  kv::Keyword_Scan scan;
+  const auto text = scan.Scan(taker.reads);
+  ASSERT_EQ(text.keywords.size(), 1u);
+  EXPECT_EQ(text.keywords[0].tick, expected);
+  EXPECT_LT(expected, taker.reads.back().tick) << "the CR LF came in a read of its own";
+}
+
+TEST(TcpLinkReader, ReadNowTakesWhatHasArrivedAndStopEndsTheThreadWhateverItWaitsFor) {
+  {
+    SCOPED_TRACE("waiting for data");
+    Socket_Pair pair;
+    kv::Tcp_Link_Reader reader(pair.Station(), [] { return 7u; }, {});
+    ASSERT_TRUE(kvtest::Reader_Threads_Become(1));
+    reader.Stop();
+    EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+    // Stopped, the reader reads what has arrived when asked.
+    ASSERT_TRUE(pair.Write("Kavelund Start%"));
+    reader.Read_Now();
+    const auto taken = reader.Take();
+    ASSERT_EQ(taken.reads.size(), 1u);
+    EXPECT_EQ(taken.reads[0].data, "Kavelund Start%");
+    EXPECT_EQ(taken.reads[0].tick, 7u);
+    reader.Read_Now();
+    EXPECT_TRUE(reader.Take().reads.empty()) << "nothing more has come";
+  }
+  {
+    SCOPED_TRACE("waiting for the UI thread, a flood unread");
+    Socket_Pair pair;
+    std::atomic<bool> ready = false;
+    kv::Tcp_Link_Reader reader(
+        pair.Station(), [] { return 7u; }, [&] { ready = true; });
+    std::atomic<bool> written = false;
+    std::thread writer(
+        [&] { written = pair.Write(QByteArray(4 * kv::Tcp_Link_Reader::kMaxUntaken, 'x')); });
+    ASSERT_TRUE(WaitWithoutEvents([&] { return ready.load(); }));
+    // Nobody takes: the reader stops reading where the bound is, so the
+    // writer never gets through.
+    EXPECT_FALSE(WaitWithoutEvents([&] { return written.load(); }, 300));
+    reader.Stop();
+    EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+    shutdown(pair.Station(), SHUT_RDWR);  // lets the writer go
+    writer.join();
+    qsizetype held = 0;
+    for (const auto& read : reader.Take().reads) held += read.data.size();
+    EXPECT_GT(held, 0);
+    EXPECT_LE(held, kv::Tcp_Link_Reader::kMaxUntaken + kv::Tcp_Link_Reader::kReadSize)
+        << "what waits for the UI thread is bounded";
+  }
+}
+
+}  // namespace

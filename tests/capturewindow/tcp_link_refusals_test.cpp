@@ -1,0 +1,94 @@
+// The event log's lines for refused start PC connections: a few, whatever
+// the number of refusals, and every refusal counted in them.
+#include "capturewindow/tcp_link_refusals.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTime>
+
+#include "platform/clock.h"
+
+namespace {
+
+constexpr char kWhy[] = "not an allowed start PC";
+
+// The time of day the log would show for a tick (ms since midnight).
+QString Time_Of(uint32_t tick) {
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(tick % 86400000u))
+      .toString(QStringLiteral("HH:mm:ss"));
+}
+
+TEST(RefusalLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
+  kv::Refusal_Log log;
+  const QString peer = QStringLiteral("10.0.0.9");
+  uint32_t tick = 3600000;  // 01:00:00
+  EXPECT_EQ(log.Refused(peer, kWhy, tick, Time_Of(tick)),
+            "TCP connection from 10.0.0.9 refused: not an allowed start PC");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(log.Refused(peer, kWhy, tick += 1000, Time_Of(tick)), "");
+  EXPECT_EQ(log.Refused(QStringLiteral("10.0.0.8"), kWhy, tick, Time_Of(tick)),
+            "TCP connection from 10.0.0.8 refused: not an allowed start PC")
+      << "each peer its own line";
+  EXPECT_TRUE(log.Counting());
+  EXPECT_TRUE(log.Due(3600000 + kv::kTcpRefusalLogMs - 1, {}).isEmpty());
+  // The while is over: a refusal then is logged with the count since.
+  tick = 3600000 + kv::kTcpRefusalLogMs;
+  EXPECT_EQ(
+      log.Refused(peer, kWhy, tick, Time_Of(tick)),
+      "TCP connection from 10.0.0.9 refused: not an allowed start PC (5 more since 01:00:00)");
+  EXPECT_FALSE(log.Counting());
+  // Without one, the count is logged when the while is over.
+  EXPECT_EQ(log.Refused(peer, kWhy, tick + 10, {}), "");
+  tick += kv::kTcpRefusalLogMs;
+  EXPECT_EQ(log.Due(tick, Time_Of(tick)),
+            QStringList{"TCP connections from 10.0.0.9 refused: 1 more since 01:01:00"});
+  // A peer quiet for a while is forgotten: its next refusal is a first one.
+  tick += kv::kTcpRefusalLogMs;
+  EXPECT_TRUE(log.Due(tick, Time_Of(tick)).isEmpty());
+  EXPECT_EQ(log.Refused(peer, kWhy, tick, Time_Of(tick)),
+            "TCP connection from 10.0.0.9 refused: not an allowed start PC");
+}
+
+// 10,000 refusals, with the report timer's calls every while: a few lines,
+// and each refusal is in them (as a line of its own or in a count).
+TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {
+  struct Case {
+    const char* name;
+    int peers;     // refused in turn
+    int every_ms;  // between refusals
+    qsizetype most_lines;
+  } cases[] = {
+      {"one peer, a refusal each ms", 1, 1, 2},
+      {"one peer for 10 minutes", 1, 60, 12},
+      {"10,000 peers", 10000, 1, kv::kMaxRefusedPeers + 2},
+  };
+  static const QRegularExpression more(QStringLiteral("(\\d+) more since"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::Refusal_Log log;
+    QStringList lines;
+    uint32_t tick = 1000, report = tick + kv::kTcpRefusalLogMs;
+    for (int i = 0; i < 10000; ++i, tick += static_cast<uint32_t>(c.every_ms)) {
+      if (kv::TickDiff(tick, report) >= 0) {
+        lines += log.Due(tick, QStringLiteral("T"));
+        report = tick + kv::kTcpRefusalLogMs;
+      }
+      const QString peer =
+          QStringLiteral("10.1.%1.%2").arg(i % c.peers / 256).arg(i % c.peers % 256);
+      const QString line = log.Refused(peer, kWhy, tick, QStringLiteral("T"));
+      if (!line.isEmpty()) lines << line;
+    }
+    lines += log.Due(tick + kv::kTcpRefusalLogMs, QStringLiteral("T"));
+    EXPECT_FALSE(log.Counting());
+    EXPECT_LE(lines.size(), c.most_lines) << lines.join(u'\n').toStdString();
+    int counted = 0;
+    for (const QString& line : lines) {
+      const auto match = more.match(line);
+      counted += match.hasMatch() ? match.captured(1).toInt() : 0;
+      if (line.startsWith(QStringLiteral("TCP connection from"))) ++counted;
+    }
+    EXPECT_EQ(counted, 10000);
+  }
+}
+
+}  // namespace
