@@ -69,7 +69,7 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
-    : QObject(parent), station_(station), read_ticks_([] { return SystemClock().TickMs(); }) {
+    : QObject(parent), station_(station), read_ticks_(&Tcp_Link_Reader::Program_Tick) {
   connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
   connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
     Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());

@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/clock.h"
 
 namespace kv {
 namespace {
@@ -16,8 +20,34 @@ constexpr int kMaxReadsNow = 16;
 // What a read waiting to be taken costs besides its bytes, counted against
 // kMaxUntaken so a trickle of tiny reads is held to it too.
 constexpr qsizetype kReadCost = 64;
+// A receive stamp further back than this is not believed: the computer's
+// date was set while the bytes waited.
+constexpr int64_t kMaxWaitedNs = int64_t(60) * 1000 * 1000 * 1000;
+
+// How long the newest bytes of a read waited in the kernel, by the receive
+// stamp in `msg`'s control data, in whole milliseconds (rounded down, so the
+// tick counted back never falls before the bytes' arrival); 0 without one.
+uint32_t Waited_Ms(msghdr& msg) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec stamp{};
+    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t waited = (int64_t(now.tv_sec) - stamp.tv_sec) * 1000000000 +
+                           (int64_t(now.tv_nsec) - stamp.tv_nsec);
+    if (waited <= 0 || waited > kMaxWaitedNs) return 0;
+    return uint32_t(waited / 1000000);
+  }
+  return 0;
+}
 
 }  // namespace
+
+uint32_t Tcp_Link_Reader::Program_Tick(uint32_t waited_ms) {
+  const uint32_t now = SystemClock().TickMs();
+  return SystemClockIsReal() ? now - waited_ms : now;
+}
 
 Tcp_Link_Reader::Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> ready)
     : fd_(fd),
@@ -25,6 +55,9 @@ Tcp_Link_Reader::Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> read
       ready_(std::move(ready)),
       buffer_(static_cast<size_t>(kReadSize)) {
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // The kernel stamps each segment as it arrives; a read tells the newest.
+  const int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -67,11 +100,20 @@ void Tcp_Link_Reader::Run() {
 
 bool Tcp_Link_Reader::Read_Once() {
   ssize_t n;
+  iovec bytes{buffer_.data(), buffer_.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) * 2];
+  msghdr msg{};
   do {
-    n = recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+    msg = msghdr{};
+    msg.msg_iov = &bytes;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    n = recvmsg(fd_, &msg, MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  // Taken at once: the moment of everything this read holds.
-  const uint32_t tick = n > 0 ? ticks_() : 0;
+  // Taken at once: the moment of everything this read holds, or of its
+  // newest bytes' arrival where the kernel kept them waiting.
+  const uint32_t tick = n > 0 ? ticks_(Waited_Ms(msg)) : 0;
   const int error = n < 0 ? errno : 0;
   if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) return true;
   bool first = false;

@@ -18,8 +18,14 @@ namespace kv {
 class Tcp_Link_Reader {
  public:
   // The tick of a read, on the program's clock; called on the reader thread
-  // (and by Read_Now on the caller's).
-  using Ticks = std::function<uint32_t()>;
+  // (and by Read_Now on the caller's) right after the read. `waited_ms` is how
+  // long the read's newest bytes had waited in the kernel by its receive
+  // stamp (0 where it gave none): a reader woken late may count back by it,
+  // never forward.
+  using Ticks = std::function<uint32_t(uint32_t waited_ms)>;
+  // The program clock's tick, counted back by `waited_ms` while the clock is
+  // the computer's own (a test clock's ticks never meet the kernel's).
+  static uint32_t Program_Tick(uint32_t waited_ms);
   // The reader thread's name, as the system's thread lists show it.
   static constexpr char kThreadName[] = "kv-start-pc";
   // A read takes what the socket holds up to this; a start in a flood is

@@ -34,6 +34,10 @@ Clock& SystemClock() {
   return g_clock ? *g_clock : real;
 }
 
+bool SystemClockIsReal() {
+  return g_clock == nullptr;
+}
+
 void SetClock(Clock* clock) {
   g_clock = clock;
 }

@@ -22,6 +22,8 @@ class Clock {
 
 Clock& SystemClock();
 void SetClock(Clock* clock);  // nullptr restores the real clock
+// True while no test clock stands in for the computer's own.
+bool SystemClockIsReal();
 
 // later - earlier as a signed difference, correct across the 32-bit wrap.
 inline int32_t TickDiff(uint32_t later, uint32_t earlier) {

@@ -3,6 +3,7 @@
 #include "capturewindow/tcp_link_reader.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "capturewindow/tcp_link_keywords.h"
+#include "platform/clock.h"
 #include "support/capture_fakes.h"
 #include "tcp_reader_threads.h"
 
@@ -74,7 +76,7 @@ TEST(TcpLinkReader, EachReadKeepsItsTickAndTheEndIsTold) {
   std::atomic<uint32_t> now = 10;
   std::atomic<int> ready = 0;
   kv::Tcp_Link_Reader reader(
-      pair.Station(), [&] { return now.load(); }, [&] { ++ready; });
+      pair.Station(), [&](uint32_t) { return now.load(); }, [&] { ++ready; });
   Taker taker(reader);
   ASSERT_TRUE(pair.Write("Kavelund Start%"));
   ASSERT_TRUE(WaitWithoutEvents([&] { return ready == 1; })) << "ready once reads wait";
@@ -104,7 +106,7 @@ TEST(TcpLinkReader, EachReadKeepsItsTickAndTheEndIsTold) {
 TEST(TcpLinkReader, AStartInTheMiddleOfAMegabyteHasTheTickOfItsRead) {
   Socket_Pair pair;
   std::atomic<uint32_t> reads_done = 0;
-  kv::Tcp_Link_Reader reader(pair.Station(), [&] { return 1000 + reads_done++; }, {});
+  kv::Tcp_Link_Reader reader(pair.Station(), [&](uint32_t) { return 1000 + reads_done++; }, {});
   const QByteArray half(512 << 10, 'x');
   const QByteArray megabyte = half + "Kavelund Start%" + half;
   std::atomic<bool> written = false;
@@ -141,7 +143,7 @@ TEST(TcpLinkReader, ReadNowTakesWhatHasArrivedAndStopEndsTheThreadWhateverItWait
   {
     SCOPED_TRACE("waiting for data");
     Socket_Pair pair;
-    kv::Tcp_Link_Reader reader(pair.Station(), [] { return 7u; }, {});
+    kv::Tcp_Link_Reader reader(pair.Station(), [](uint32_t) { return 7u; }, {});
     ASSERT_TRUE(kvtest::Reader_Threads_Become(1));
     reader.Stop();
     EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
@@ -160,7 +162,7 @@ TEST(TcpLinkReader, ReadNowTakesWhatHasArrivedAndStopEndsTheThreadWhateverItWait
     Socket_Pair pair;
     std::atomic<bool> ready = false;
     kv::Tcp_Link_Reader reader(
-        pair.Station(), [] { return 7u; }, [&] { ready = true; });
+        pair.Station(), [](uint32_t) { return 7u; }, [&] { ready = true; });
     std::atomic<bool> written = false;
     std::thread writer(
         [&] { written = pair.Write(QByteArray(4 * kv::Tcp_Link_Reader::kMaxUntaken, 'x')); });
@@ -178,6 +180,63 @@ TEST(TcpLinkReader, ReadNowTakesWhatHasArrivedAndStopEndsTheThreadWhateverItWait
     EXPECT_LE(held, kv::Tcp_Link_Reader::kMaxUntaken + kv::Tcp_Link_Reader::kReadSize)
         << "what waits for the UI thread is bounded";
   }
+}
+
+// A start that waited in the kernel before the reader got to it (the reader
+// thread woken late on a busy computer) counts from its own arrival, by the
+// kernel's receive stamp; what arrives later with it may only make it later.
+TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
+  ASSERT_TRUE(kv::SystemClockIsReal());
+  // A real TCP connection over loopback: the kernel stamps its segments.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  const int pc = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(pc, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int station = accept(listener, nullptr, nullptr);
+  ASSERT_GE(station, 0);
+  close(listener);
+
+  struct Case {
+    const char* name;
+    bool later_bytes;
+  } cases[] = {{"the start alone", false}, {"a CR LF 100 ms behind it", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::Clock& clock = kv::SystemClock();
+    const uint32_t before = clock.TickMs();
+    ASSERT_EQ(send(pc, "Kavelund Start%", 15, MSG_NOSIGNAL), 15);
+    const uint32_t sent = clock.TickMs();
+    uint32_t later_sent = sent;
+    if (c.later_bytes) {
+      clock.SleepMs(100);
+      ASSERT_EQ(send(pc, "\r\n", 2, MSG_NOSIGNAL), 2);
+      later_sent = clock.TickMs();
+    }
+    clock.SleepMs(300);  // the reader has not run yet
+    const uint32_t woken = clock.TickMs();
+    {
+      kv::Tcp_Link_Reader reader(station, &kv::Tcp_Link_Reader::Program_Tick, {});
+      Taker taker(reader);
+      ASSERT_TRUE(taker.Take_Until(c.later_bytes ? 17 : 15));
+      reader.Stop();
+      ASSERT_EQ(taker.reads.size(), 1u) << "it all waited together";
+      const uint32_t tick = taker.reads[0].tick;
+      // Never before the bytes' arrival (rounded to the millisecond)...
+      EXPECT_GE(kv::TickDiff(tick, before), 0);
+      // ...and no later than the newest bytes that came with them, not the
+      // moment the reader woke.
+      EXPECT_LE(kv::TickDiff(tick, later_sent), 1);
+      EXPECT_LT(kv::TickDiff(tick, woken), 0);
+    }
+  }
+  close(pc);
+  close(station);
 }
 
 }  // namespace

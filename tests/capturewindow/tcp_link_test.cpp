@@ -351,7 +351,7 @@ TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
 // got to it.
 TEST_F(TcpLinkTest, AStartInTheMiddleOfAMegabyteCountsFromItsRead) {
   std::atomic<uint32_t> reads = 0;
-  link.Set_Read_Ticks([&] { return 1000 + reads++; });
+  link.Set_Read_Ticks([&](uint32_t) { return 1000 + reads++; });
   auto pc = Connected();
   clock.tick = 50000;  // when the UI thread gets to it
   const QByteArray half(512 << 10, 'x');
@@ -382,7 +382,7 @@ TEST(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
   link.Set_Port(0);
   // The real clock's ticks, and the reads counted.
   std::atomic<int> reads = 0;
-  link.Set_Read_Ticks([&] {
+  link.Set_Read_Ticks([&](uint32_t) {
     ++reads;
     return kv::SystemClock().TickMs();
   });
