@@ -5,7 +5,9 @@
 
 #include "app/composition_root.h"
 #include "app/replay_tools.h"
+#include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_station.h"
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/kavelund_procedures.h"
 #include "core/station_settings.h"
@@ -90,9 +92,14 @@ void Composition_Root::Wire_Replay_Tools() {
 }
 
 void Composition_Root::Restart_Program() {
+  Module_eventlog::Log_Event(
+      QStringLiteral("---------- Kavelund Restart program, Program Uptime = ") +
+      Module_Kavelund::Get_Program_Uptime());
   // Every window goes; the program runs on in the marathon start window,
   // loaded afresh.
   Non_dependant::Unload_All_Forms();
+  // The heats left started now are offered back as this restart's.
+  kv::Note_Restart();
   Show_Marathon_Start();
   marathon_start_window_->Restart_program();
 }

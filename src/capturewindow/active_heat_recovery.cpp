@@ -1,5 +1,7 @@
 #include "capturewindow/active_heat_recovery.h"
 
+#include <QStringList>
+
 #include "capturewindow/capture_names.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
@@ -11,6 +13,12 @@ namespace {
 
 using capwin::kForm;
 
+// The started records as "Restart program" left them in this run.
+QStringList& Heats_At_Restart() {
+  static QStringList heats;
+  return heats;
+}
+
 QString Key(int panel) {
   return QStringLiteral("Heat") + QString::number(panel);
 }
@@ -18,10 +26,25 @@ QString Key(int panel) {
 }  // namespace
 
 QString Recovery_Question() {
+  // Left by this run's "Restart program" when every started record is one it
+  // saw at the restart; anything else was left by an earlier run's end.
+  bool restarted = !Heats_At_Restart().isEmpty();
+  for (const Recovered_Heat& heat : Started_Heats())
+    restarted = restarted && Heats_At_Restart().contains(Format_Active_Heat(heat.value));
+  if (restarted)
+    return QStringLiteral(
+        "Kavelund has found one or more heats still started when the program was restarted.\r\n"
+        " If you want to reload these heats, press OK, otherwise Cancel!");
   return QStringLiteral(
-      "Kavelund has detected one ore more started heats present at shutdown,\r\n"
+      "Kavelund has detected one or more started heats present at shutdown,\r\n"
       "possibly following an abnormal shutdown of the program.\r\n"
       " If you want to reload these heats, press OK, otherwise Cancel!");
+}
+
+void Note_Restart() {
+  QStringList& seen = Heats_At_Restart();
+  seen.clear();
+  for (const Recovered_Heat& heat : Started_Heats()) seen.append(Format_Active_Heat(heat.value));
 }
 
 std::vector<Recovered_Heat> Started_Heats() {
@@ -56,6 +79,7 @@ void Write_Active_Heat(int panel, const QString& value) {
 }
 
 void Delete_Heat_ini_entries() {
+  Heats_At_Restart().clear();
   Trap(OfSub(QStringLiteral("Delete_Heat_ini_entries"), kForm), [] {
     for (int panel = 0; panel < kHeatPanels; ++panel)
       Non_dependant::Delete_Ini_Key(QLatin1String(kActiveHeatsSection), Key(panel),

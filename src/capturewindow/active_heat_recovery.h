@@ -1,10 +1,11 @@
 #pragma once
-// Heats left started by a run that ended abnormally. Each heat start records
-// itself under [active_heats] "Heat<panel>" (format: active_heats_value.h)
-// and Finish replaces the value. At the capture window's first activation the
-// started records are offered back to the operator: OK reloads them into
-// their panels (the records stay "started" until each heat is finished),
-// Cancel forgets all three records.
+// Heats left started by a run that ended abnormally, or by "Restart program"
+// in this run. Each heat start records itself under [active_heats]
+// "Heat<panel>" (format: active_heats_value.h) and Finish replaces the
+// value. At the capture window's first activation the started records are
+// offered back to the operator: OK reloads them into their panels (the
+// records stay "started" until each heat is finished), Cancel forgets all
+// three records.
 #include <QString>
 #include <vector>
 
@@ -23,8 +24,12 @@ struct Recovered_Heat {
   Active_Heat_Value value;
 };
 
-// The question asked when started heats are recorded.
+// The question asked when started heats are recorded. It says whether this
+// run's "Restart program" left them (every one was started at the restart,
+// Note_Restart) or an earlier run's end did.
 QString Recovery_Question();
+// "Restart program": the heats started now are the ones it leaves.
+void Note_Restart();
 
 // The started heats recorded for the panels, lowest panel first. A record
 // that says "started" but cannot be read is skipped with an event-log line;

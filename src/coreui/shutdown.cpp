@@ -70,6 +70,18 @@ void Step(const QString& what, F&& body) {
                                QStringLiteral(" failed, shut-down goes on"));
 }
 
+// The run's counters and uptimes, the event log's last lines of the run.
+void Log_Exit() {
+  Module_eventlog::Log_Event(
+      QStringLiteral("Init. files = ") + QString::number(g_Capture.Init_Files_Count) +
+      QStringLiteral(" Started heats = ") + QString::number(g_Capture.Started_Heats_Count) +
+      QStringLiteral(" Captured segments = ") + QString::number(g_Capture.Captured_Segments_Count));
+  Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Computer Uptime = ") +
+                             Non_dependant::Tick_Count_Text());
+  Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Program Uptime = ") +
+                             Get_Program_Uptime());
+}
+
 void Orderly_Shutdown() {
   kv::Capture_Control* capture = kv::Capture_Station_Control();
   if (capture) {
@@ -126,15 +138,6 @@ void Kavelund_exit() {
   bool confirmed = false;
   kv::Trap(kLocation, [&] {
     mTrace::Trace_Activate();
-    Module_eventlog::Log_Event(
-        QStringLiteral("Init. files = ") + QString::number(g_Capture.Init_Files_Count) +
-        QStringLiteral(" Started heats = ") + QString::number(g_Capture.Started_Heats_Count) +
-        QStringLiteral(" Captured segments = ") +
-        QString::number(g_Capture.Captured_Segments_Count));
-    Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Computer Uptime = ") +
-                               Non_dependant::Tick_Count_Text());
-    Module_eventlog::Log_Event(QStringLiteral("---------- Kavelund Exit, Program Uptime = ") +
-                               Get_Program_Uptime());
     Trace(QStringLiteral("*Kavelund_exit start"));
     g_Program.Program_Ending = true;
     if (g_Program.Compiled) {
@@ -153,6 +156,8 @@ void Kavelund_exit() {
     g_Program.Program_Ending = false;
     return;
   }
+  // Only an exit that goes ahead is logged as one.
+  Step(QStringLiteral("logging the exit"), [] { Log_Exit(); });
   Orderly_Shutdown();
 }
 

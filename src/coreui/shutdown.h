@@ -3,9 +3,9 @@
 // start-up window, the exit and the capture layers share.
 namespace Module_Kavelund {
 
-// Exit counters and uptimes to the event log, the operator's confirmation,
-// the capture released, every window unloaded, the taskbar given back; then
-// the program ends with status 0. With F held: a forced end after the
+// The operator's confirmation; then the exit counters and uptimes to the
+// event log, the capture released, every window unloaded, the taskbar given
+// back, and the program ends with status 0. With F held: a forced end after the
 // capture file has been closed.
 void Kavelund_exit();
 // Clears g_Capture.Capturing and stops the capture window's camera; never fails.

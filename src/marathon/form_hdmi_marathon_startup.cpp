@@ -150,6 +150,8 @@ void Form_HDMI_marathon_Startup::Build() {
 }
 
 void Form_HDMI_marathon_Startup::Form_Load() {
+  // Loaded afresh, its next activation shows the start picture.
+  back_from_settings_ = false;
   kv::Trap(Loc("Form_Load"), [this] {
     Module_Kavelund::Kavelund_Initialization();
     if (!loaded_) Non_dependant::Mark_Loaded(this);
@@ -178,8 +180,9 @@ void Form_HDMI_marathon_Startup::changeEvent(QEvent* event) {
     lost_to_dialog_ = now && (now->isModal() || qobject_cast<const QDialog*>(now));
     return;
   }
-  if (!lost_to_dialog_) Form_Activate();
+  if (!lost_to_dialog_ && !back_from_settings_) Form_Activate();
   lost_to_dialog_ = false;
+  back_from_settings_ = false;
 }
 
 void Form_HDMI_marathon_Startup::Form_Activate() {
@@ -281,6 +284,7 @@ void Form_HDMI_marathon_Startup::Command_Go_Click() {
 }
 
 void Form_HDMI_marathon_Startup::Command_Change_Params_Click() {
+  back_from_settings_ = true;
   emit Settings_Window_Wanted();
 }
 

@@ -88,4 +88,7 @@ class Form_HDMI_marathon_Startup : public QWidget {
   bool summary_after_show_ = true;
   bool loaded_ = false;
   bool lost_to_dialog_ = false;
+  // "Change parameters" opened the settings window: coming back from it is
+  // no new activation, so Go! stays where the operator clicks it.
+  bool back_from_settings_ = false;
 };

@@ -87,6 +87,10 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Set_Captions();
   void Load_logo();
   void Marathon_Options();
+  // The sprint shape of the column, as the window is made: what the marathon
+  // shape hid shown again with its captions (a window loaded again by
+  // "Restart program" after the mode went to sprint).
+  void Sprint_Options();
   void item_video_capture_Click();
   void menu_form_Click();
   void menu_help_click();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <array>
 
 #include "core/error_trap.h"
 #include "replay/control_column.h"
@@ -28,6 +29,12 @@ constexpr double kCaptionPoints = 8.25;
 constexpr double kDisplayPoints = 12;
 constexpr double kElapsedPoints = 14.25;
 constexpr double kMarathonElapsedPoints = 12;
+
+// The controls of the sprint column that the marathon shape hides.
+std::array<QWidget*, 7> Sprint_Only(const Frm_kanot_2& w) {
+  return {w.Chk_Show_lanemarks, w.Chk_Flip_Lanemarks, w.lbl_starttime, w.Label_start_time,
+          w.Label_Delta_time,   w.Lbl_delta_time,     w.Cmd_play};
+}
 
 }  // namespace
 
@@ -156,10 +163,8 @@ void Frm_kanot_2::Fit_Slider() {
 
 void Frm_kanot_2::Marathon_Options() {
   kv::Trap(kv::OfForm(QStringLiteral("Marathon_Options"), kForm), [this] {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             Chk_Show_lanemarks, Chk_Flip_Lanemarks, Chk_reverse_lanes, lbl_starttime,
-             Label_start_time, Label_Delta_time, Lbl_delta_time, Cmd_play})
-      w->hide();
+    for (QWidget* w : Sprint_Only(*this)) w->hide();
+    Chk_reverse_lanes->hide();
     Label_elapsed_time->setText(QStringLiteral("Clock time"));
     Lbl_elapsed_time->setFont(Column_Font(kMarathonElapsedPoints, true));
     Lbl_heatID->setText(QStringLiteral("File ID"));
@@ -168,6 +173,23 @@ void Frm_kanot_2::Marathon_Options() {
     column_.Marathon();
     Place_Column();
     // The window follows the shorter column.
+    Arrange_Frames();
+  });
+}
+
+void Frm_kanot_2::Sprint_Options() {
+  kv::Trap(kv::OfForm(QStringLiteral("Sprint_Options"), kForm), [this] {
+    // Only a column in the marathon shape has anything to undo.
+    if (!Cmd_play->isHidden()) return;
+    for (QWidget* w : Sprint_Only(*this)) w->show();
+    Label_elapsed_time->setText(QStringLiteral("Elapsed time"));
+    Lbl_elapsed_time->setFont(Column_Font(kElapsedPoints, true));
+    Lbl_heatID->setText(QStringLiteral("Heat ID"));
+    Frm_time->setTitle(QStringLiteral("Time"));
+    Frm_options->setTitle(QStringLiteral("Options"));
+    column_ = Control_Column();
+    Fit_Slider();
+    // The window follows the taller column.
     Arrange_Frames();
   });
 }

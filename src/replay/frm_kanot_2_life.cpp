@@ -112,7 +112,12 @@ void Frm_kanot_2::Form_Load_Steps() {
   // column up around it, so that the window follows the final column.
   Slider_play->setTickInterval(3);
   Fit_Slider();
-  if (station_.Settings().Marathon_Mode) Marathon_Options();
+  // Each load takes the shape of the mode set now, also after a restart
+  // that changed it.
+  if (station_.Settings().Marathon_Mode)
+    Marathon_Options();
+  else
+    Sprint_Options();
   Check_Screen_Height();
   P_Large_refresh();
   modCloseBtn::Disable_Close_Button(this, false);

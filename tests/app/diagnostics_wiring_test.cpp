@@ -27,19 +27,7 @@
 namespace kvtest {
 namespace {
 
-class DiagnosticsWiring : public ProgramRun {
- protected:
-  // n frames reach the station: the camera is limited to 25 a second, so
-  // every second of its frames is dropped.
-  void Frames(int n) {
-    cls_Capture_HDMI& c = *root->Capture().Capture();
-    const int32_t target = c.HDMI_events() + n;
-    cameras.camera->Step(2 * n);
-    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= target; }, 60000));
-  }
-
-  SteppedCameraFactory cameras;
-};
+using DiagnosticsWiring = CameraProgramRun;
 
 TEST_F(DiagnosticsWiring, ThePerformanceAndStatisticsWindowsFollowTheCameraFrames) {
   Form_capture_multi_file& capture = Capture_Shown();

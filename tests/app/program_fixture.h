@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "app/composition_root.h"
+#include "capture/cls_capture_hdmi.h"
+#include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "coreui/startup_window.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/single_instance.h"
+#include "support/capture_fakes.h"
 #include "support/overlay_scene.h"
 #include "support/replay_fixture.h"
 #include "support/startup_fixture.h"
@@ -67,6 +70,21 @@ class ProgramRun : public StartupRun {
 
   QTemporaryDir dir;
   std::unique_ptr<Composition_Root> root;
+};
+
+// The program whose cameras are the stepped synthetic camera.
+class CameraProgramRun : public ProgramRun {
+ protected:
+  // At least n more frames handled by the capture station: the camera is
+  // limited to 25 a second, so every second of its frames is dropped.
+  void Frames(int n) {
+    cls_Capture_HDMI& c = *root->Capture().Capture();
+    const int32_t target = c.HDMI_events() + n;
+    cameras.camera->Step(2 * n);
+    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= target; }, 60000));
+  }
+
+  SteppedCameraFactory cameras;
 };
 
 }  // namespace kvtest

@@ -455,6 +455,11 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   ASSERT_TRUE(capture.isVisible());
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.front().text, kv::Recovery_Question());
+  // Left by an earlier run: possibly an abnormal shutdown.
+  EXPECT_TRUE(dialogs.messages.front().text.startsWith(
+      QStringLiteral("Kavelund has detected one or more started heats present at shutdown,\r\n"
+                     "possibly following an abnormal shutdown of the program.")))
+      << dialogs.messages.front().text.toStdString();
   EXPECT_EQ(capture.Panels[2].Label_filename->text(), left);
   EXPECT_EQ(capture.Panels[2].Text_Heat_ID->text(), QStringLiteral("9"));
   EXPECT_EQ(capture.Panels[2].Label_start_time->text(), QStringLiteral("10:00:00,00"));

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "app/composition_root.h"
 #include "capture/cls_capture_hdmi.h"
@@ -16,10 +19,15 @@
 #include "capturewindow/remote_inputs.h"
 #include "capturewindow/tcp_link.h"
 #include "core/settings_store.h"
+#include "core/station_settings.h"
 #include "core/time_utils.h"
+#include "coreui/settings_window.h"
 #include "marathon/form_hdmi_marathon_startup.h"
+#include "marathon/form_kavelund_marathon.h"
+#include "marathon/frm_kavelund_marathon_settime.h"
 #include "platform/synthetic_camera.h"
 #include "program_fixture.h"
+#include "replay/frm_kanot_2.h"
 #include "results/frm_results.h"
 #include "support/capture_fakes.h"
 #include "support/heat_facts.h"
@@ -52,7 +60,7 @@ std::vector<std::string> Panels_Shown(const Form_capture_multi_file& w) {
   return shown;
 }
 
-class RestartProgram : public ProgramRun {
+class RestartProgram : public CameraProgramRun {
  protected:
   // The capture window shown, its camera measured.
   Form_capture_multi_file& Capture_Measured() {
@@ -65,13 +73,6 @@ class RestartProgram : public ProgramRun {
     cameras.camera->Step(262);  // limited to 25 a second, every second frame counts
     EXPECT_TRUE(WaitUntil([&] { return station.Capture()->Running_Fps() > 0; }, 60000));
     return capture;
-  }
-  // At least n more frames handled by the station.
-  void Frames(int n) {
-    cls_Capture_HDMI& c = *root->Capture().Capture();
-    const int32_t target = c.HDMI_events() + n;
-    cameras.camera->Step(2 * n);
-    ASSERT_TRUE(WaitUntil([&] { return c.HDMI_events() >= target; }, 60000));
   }
   // New file and Start on the panel; the heat file's path.
   QString Started_Heat(int panel, const QString& id) {
@@ -114,8 +115,6 @@ class RestartProgram : public ProgramRun {
                                           QStringLiteral("Heat") + QString::number(panel), ini,
                                           QStringLiteral("N/A"));
   }
-
-  SteppedCameraFactory cameras;
 };
 
 TEST_F(RestartProgram, TheCaptureWindowLoadedAgainShowsNoHeatOfBefore) {
@@ -213,6 +212,11 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
     ASSERT_TRUE(capture->isVisible());
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages.front().text, kv::Recovery_Question());
+    // Left by the restart, and said so: no abnormal shutdown is claimed.
+    EXPECT_TRUE(dialogs.messages.front().text.startsWith(QStringLiteral(
+        "Kavelund has found one or more heats still started when the program was restarted.")))
+        << dialogs.messages.front().text.toStdString();
+    EXPECT_FALSE(dialogs.messages.front().text.contains(QStringLiteral("abnormal")));
     const Heat_Panel_Controls& a = capture->Panels[0];
     EXPECT_EQ(a.Label_filename->text(), heat);
     EXPECT_EQ(a.Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -233,6 +237,121 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
   }
   capture->Form_QueryUnload();
 }
+
+// What the replay window's control column shows, one line a control, and
+// which of the mode's windows are shown.
+std::string Mode_Layout_Shown(Composition_Root& root) {
+  Frm_kanot_2& w = *root.Replay_Window();
+  QStringList shown;
+  const auto rect = [](const QWidget* c) {
+    const QRect g = c->geometry();
+    return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+  };
+  for (QWidget* c : w.Frame_Controls->findChildren<QWidget*>()) {
+    if (c->objectName().isEmpty()) continue;
+    QString line = c->objectName() +
+                   (c->isVisibleTo(&w) ? QStringLiteral(" shown ") : QStringLiteral(" hidden "));
+    if (auto* label = qobject_cast<QLabel*>(c))
+      line += QStringLiteral("\"") + label->text() + QStringLiteral("\" ");
+    if (auto* frame = qobject_cast<QGroupBox*>(c))
+      line += QStringLiteral("\"") + frame->title() + QStringLiteral("\" ");
+    line += QString::number(c->font().pointSizeF()) + u' ' + rect(c);
+    shown.append(line);
+  }
+  shown.sort();
+  shown.append(QStringLiteral("column ") + rect(w.Frame_Controls));
+  shown.append(QStringLiteral("window width ") + QString::number(w.width()));
+  shown.append(QStringLiteral("results ") + QString::number(root.Results_Window()->isVisible()));
+  shown.append(QStringLiteral("registration ") +
+               QString::number(root.Marathon_Registration()->isVisible()));
+  shown.append(QStringLiteral("set time ") +
+               QString::number(root.Marathon_Set_Time()->isVisible()));
+  return shown.join(u'\n').toStdString();
+}
+
+// Mode switches by the real road: "Restart program", "Change parameters" on
+// the marathon start window, the mode chosen in the settings window, Close,
+// and Go!, which takes the first click after the settings window closes.
+// Each restart is logged, and every window takes the mode set: the column of
+// the other mode, and the first mode's column again as before.
+class RestartModes : public RestartProgram, public ::testing::WithParamInterface<bool> {
+ protected:
+  void Restart_Into(bool marathon) {
+    root->Replay_Window()->item_restart->trigger();
+    QCoreApplication::processEvents();
+    Flush_Deletes();
+    Form_HDMI_marathon_Startup& start = *root->Marathon_Start_Window();
+    ASSERT_TRUE(start.isVisible());
+    // The picture show ends in the saved settings with Go!.
+    ASSERT_TRUE(WaitUntil([&] { return start.Frame_save_params->isVisible(); }, 60000));
+    start.Command_Change_Params->click();
+    Form_Kavelund_settings* settings = root->Settings_Window();
+    ASSERT_NE(settings, nullptr);
+    settings->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return settings->isActiveWindow(); }, 60000));
+    settings->Option_mode[marathon ? 1 : 0]->click();
+    settings->Command_settings_Close->click();
+    ASSERT_EQ(kv::Station().Marathon_Mode, marathon);
+    // Back in the start window (the desktop gives it the focus, or the
+    // click on Go! does): Go! stays for that first click.
+    start.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return start.isActiveWindow(); }, 60000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(start.Command_Go->isVisible());
+    ASSERT_FALSE(start.Show().Running());
+    start.Command_Go->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(root->Replay_Window()->isVisible());
+  }
+};
+
+TEST_P(RestartModes, EveryWindowTakesTheModeSetAtTheRestart) {
+  const bool marathon = GetParam();
+  Preset(QStringLiteral("settings"), QStringLiteral("operatingmode"),
+         QString::fromLatin1(kv::kOperatingModes[marathon ? 1 : 0]));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  ASSERT_TRUE(w.isVisible());
+  ASSERT_EQ(kv::Station().Marathon_Mode, marathon);
+  const qsizetype lines_before = Event_Lines().size();
+  // The mode's windows as Go! on the marathon start window shows them.
+  Restart_Into(marathon);
+  ASSERT_FALSE(HasFailure());
+  const std::string first = Mode_Layout_Shown(*root);
+
+  Restart_Into(!marathon);
+  ASSERT_FALSE(HasFailure());
+  // The other mode's column: the marathon shape hides what only a sprint shows.
+  for (QWidget* c : std::initializer_list<QWidget*>{
+           w.Chk_Show_lanemarks, w.Chk_Flip_Lanemarks, w.lbl_starttime, w.Label_start_time,
+           w.Label_Delta_time, w.Lbl_delta_time, w.Cmd_play}) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    EXPECT_EQ(c->isVisibleTo(&w), marathon);
+  }
+  EXPECT_EQ(w.Label_elapsed_time->text(),
+            marathon ? QStringLiteral("Elapsed time") : QStringLiteral("Clock time"));
+  EXPECT_EQ(w.Lbl_heatID->text(), marathon ? QStringLiteral("Heat ID") : QStringLiteral("File ID"));
+  EXPECT_EQ(w.Frm_time->title(), marathon ? QStringLiteral("Time") : QStringLiteral("Video file"));
+  EXPECT_EQ(root->Marathon_Registration()->isVisible(), !marathon);
+  EXPECT_EQ(root->Marathon_Set_Time()->isVisible(), !marathon);
+  EXPECT_NE(Mode_Layout_Shown(*root), first);
+
+  Restart_Into(marathon);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(Mode_Layout_Shown(*root), first);
+
+  const QStringList restarts =
+      Event_Lines().mid(lines_before).filter(QStringLiteral("Kavelund Restart program"));
+  EXPECT_EQ(restarts.size(), 3) << Event_Lines().mid(lines_before).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEachMode, RestartModes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Marathon" : "Sprint");
+                         });
 
 }  // namespace
 }  // namespace kvtest

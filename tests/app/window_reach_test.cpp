@@ -47,7 +47,7 @@
 namespace kvtest {
 namespace {
 
-class WindowReach : public ProgramRun {
+class WindowReach : public CameraProgramRun {
  protected:
   // What keeps `w` from being used on this screen, one line each.
   static QStringList Out_Of_Reach(QWidget* w, QScrollArea* scroller = nullptr) {
@@ -119,8 +119,6 @@ class WindowReach : public ProgramRun {
     EXPECT_FALSE(covered.intersects(Menus()))
         << "over the menus: " << covered.y() << " to " << covered.bottom();
   }
-
-  SteppedCameraFactory cameras;
 };
 
 TEST_F(WindowReach, TheReplayWindowAfterTheMarathonGo) {
@@ -533,12 +531,8 @@ TEST_F(WindowReach, TheCaptureWindowAndItsDiagnostics) {
   Form_capture_multi_file& capture = Capture_Shown();
   ASSERT_TRUE(capture.isVisible());
   ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running());
-  cls_Capture_HDMI& camera = *root->Capture().Capture();
-  // The performance window opens from the 31st frame on; the camera is
-  // limited to 25 a second, so every second of its frames is dropped.
-  const int32_t frames = camera.HDMI_events() + 40;
-  cameras.camera->Step(80);
-  ASSERT_TRUE(WaitUntil([&] { return camera.HDMI_events() >= frames; }, 60000));
+  // The performance window opens from the 31st frame on.
+  Frames(40);
   // The item of the capture window's menus, chosen.
   auto choose = [](QAction* item) { item->trigger(); };
   Each_In_Reach({

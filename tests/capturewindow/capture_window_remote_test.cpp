@@ -166,7 +166,7 @@ TEST_F(CaptureWindowRemote, TheMenusCarryTheRemoteItems) {
 }
 
 const char kQuestion[] =
-    "Kavelund has detected one ore more started heats present at shutdown,\r\n"
+    "Kavelund has detected one or more started heats present at shutdown,\r\n"
     "possibly following an abnormal shutdown of the program.\r\n"
     " If you want to reload these heats, press OK, otherwise Cancel!";
 

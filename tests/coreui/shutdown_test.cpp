@@ -27,10 +27,9 @@ class ShutdownTest : public StartupRun {
 
 const char* const kQuestion = "Exiting Kavelund_HDMI, are you sure?";
 
-TEST_F(ShutdownTest, CancelKeepsTheProgramRunningWithTheThreeExitLinesLogged) {
-  g_Capture.Init_Files_Count = 2;
-  g_Capture.Started_Heats_Count = 3;
-  g_Capture.Captured_Segments_Count = 4;
+// The exit lines belong to an exit that goes ahead: Cancel (the default)
+// leaves the log of the running program as it was, OK writes them once.
+TEST_F(ShutdownTest, CancelKeepsTheProgramRunningAndLogsNoExit) {
   dialogs.answers = {kv::vbCancel};
   Module_Kavelund::Kavelund_exit();
 
@@ -38,26 +37,30 @@ TEST_F(ShutdownTest, CancelKeepsTheProgramRunningWithTheThreeExitLinesLogged) {
   EXPECT_EQ(dialogs.messages[0].text, QString::fromLatin1(kQuestion));
   EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Kavelund Exit"));
   EXPECT_EQ(dialogs.messages[0].style, kv::vbOKCancel | kv::vbDefaultButton2);
-  const QStringList lines = New_Log_Lines();
-  ASSERT_EQ(lines.size(), 3);
-  EXPECT_TRUE(lines[0].endsWith("Init. files = 2 Started heats = 3 Captured segments = 4"));
-  EXPECT_TRUE(lines[1].contains("---------- Kavelund Exit, Computer Uptime = "));
-  EXPECT_TRUE(lines[2].contains("---------- Kavelund Exit, Program Uptime = "));
+  EXPECT_EQ(New_Log_Lines(), QStringList());
   EXPECT_FALSE(g_Program.Program_Ending);
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_TRUE(quits.empty());
   EXPECT_EQ(Non_dependant::Loaded_Forms().size(), 3);
-  g_Capture.Init_Files_Count = g_Capture.Started_Heats_Count = g_Capture.Captured_Segments_Count =
-      0;
 }
 
 TEST_F(ShutdownTest, OkClosesTheCaptureFileReleasesTheCaptureUnloadsEveryWindowAndEndsWithZero) {
+  g_Capture.Init_Files_Count = 2;
+  g_Capture.Started_Heats_Count = 3;
+  g_Capture.Captured_Segments_Count = 4;
   dialogs.answers = {kv::vbCancel, kv::vbOK};
   Module_Kavelund::Kavelund_exit();
   Module_Kavelund::Kavelund_exit();
   Flush_Deletes();
+  g_Capture.Init_Files_Count = g_Capture.Started_Heats_Count = g_Capture.Captured_Segments_Count =
+      0;
 
-  EXPECT_EQ(New_Log_Lines().size(), 6);  // each exit writes its lines
+  // The three exit lines once, for the exit confirmed.
+  const QStringList lines = New_Log_Lines();
+  ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines[0].endsWith("Init. files = 2 Started heats = 3 Captured segments = 4"));
+  EXPECT_TRUE(lines[1].contains("---------- Kavelund Exit, Computer Uptime = "));
+  EXPECT_TRUE(lines[2].contains("---------- Kavelund Exit, Program Uptime = "));
   EXPECT_EQ(calls, (QStringList{QStringLiteral("close_capture_file"),
                                 QStringLiteral("terminate_capture_object")}));
   EXPECT_TRUE(Non_dependant::Loaded_Forms().isEmpty());
