@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capture/saved_source.h"
 #include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
@@ -123,6 +124,8 @@ bool Form_capture_multi_file::Run_Camera() {
 
 void Form_capture_multi_file::Source_Chosen() {
   kv::Trap(kv::OfSub(QStringLiteral("Source_Chosen"), kForm), [this] {
+    // The choice is in the settings file; the station's copy follows it now.
+    kv::Read_Saved_Source();
     if (isVisible())
       Form_Activate();
     else

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "app/composition_root.h"
