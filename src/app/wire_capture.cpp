@@ -73,9 +73,14 @@ void Composition_Root::Wire_Capture() {
 }
 
 void Composition_Root::Wire_Source_Selection(Form_select_Video& selection) {
-  // Select Done leads back to the capture station's lookup of the saved source.
-  connect(&selection, &Form_select_Video::Source_Selected, capture_.get(),
-          &Capture_Station::Set_Source_and_Property);
+  // Select Done leads back to the capture window: the saved source is looked
+  // up, and run where the window is shown; Cancel leaves it saying how to
+  // start a camera.
+  Form_capture_multi_file* window = capture_window_.get();
+  connect(&selection, &Form_select_Video::Source_Selected, window,
+          &Form_capture_multi_file::Source_Chosen);
+  connect(&selection, &Form_select_Video::Selection_Cancelled, window,
+          &Form_capture_multi_file::Source_Choice_Cancelled);
 }
 
 void Composition_Root::Wire_Live_Preview() {

@@ -96,9 +96,11 @@ bool cls_Capture_HDMI::Capture_Run() {
   Advise();
   kv::CaptureComponent& camera = oCapture->Component();
   // A window activation runs this on a running camera: unless the camera now
-  // delivers another format, counters, lock and rates stay as they are.
+  // delivers another format or at another rate limit, counters, lock and
+  // rates stay as they are.
   const bool same_format = !m_Work.Source_Format().read || camera.CurrentFormat() == m_Video_Info;
-  if (m_is_Running && !m_Paused && camera.IsRunning() && same_format) {
+  const bool same_limit = m_Run_Limit_25_Fps == m_Settings.limit_25_fps;
+  if (m_is_Running && !m_Paused && camera.IsRunning() && same_format && same_limit) {
     mTrace::Trace_Items({QStringLiteral("*Capture_Run end ")});
     return true;
   }
@@ -110,9 +112,9 @@ bool cls_Capture_HDMI::Capture_Run() {
     if (!description.isEmpty()) step = QStringLiteral("crop");
   }
   if (step.isEmpty()) {
-    // Frames of the old format still on their way would be read as the
-    // new run's first.
-    if (camera.IsRunning() && !same_format) oCapture->Stop();
+    // Frames of the old format or rate still on their way would be read as
+    // the new run's first, and measure its rate wrong.
+    if (camera.IsRunning() && (!same_format || !same_limit)) oCapture->Stop();
     Clear_Buffers();
     m_Highest_Object = 0;
     m_Video_Info = format;
@@ -125,6 +127,7 @@ bool cls_Capture_HDMI::Capture_Run() {
     camera.AcceptYuv(true);
     oCapture->Send_Command(QStringLiteral("CaptureFps"),
                            m_Settings.limit_25_fps ? QStringLiteral("25") : QStringLiteral("0"));
+    m_Run_Limit_25_Fps = m_Settings.limit_25_fps;
     m_LastError = oCapture->Last_Error_Text();
     const bool ran = oCapture->Run();
     m_LastError = oCapture->Last_Error_Text();

@@ -52,8 +52,9 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   void ID_string(const QString& id) { m_ID_string = id; }
   // Starts the camera for a new run: counters, rate marks and the RAM buffer
   // cleared, the source format read again from the first frame. On an object
-  // already running in the same format nothing changes, so a window
-  // activation keeps counters, lock and rates. A failure is reported and
+  // already running in the same format and rate limit nothing changes, so a
+  // window activation keeps counters, lock and rates; another limit starts
+  // a new run. A failure is reported and
   // gives false; the object is then not running.
   bool Capture_Run();
   void Stop_Capture();
@@ -237,6 +238,8 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   QString m_MaxInterval, m_MinInterval;
   bool m_SourcePropFound = false;
   kv::CaptureSettings m_Settings;
+  // The rate limit the running camera was started with.
+  bool m_Run_Limit_25_Fps = false;
 
   // The format the source was asked for at the last start.
   std::optional<kv::VideoFormat> m_Video_Info;

@@ -251,6 +251,7 @@ void Form_select_Video::Command_select_done_Click() {
 void Form_select_Video::Command_Cancel_Click() {
   m_was_Cancelled = true;
   hide();
+  emit Selection_Cancelled();
 }
 
 void Form_select_Video::menu_form_Click() {

@@ -73,6 +73,8 @@ class Form_select_Video : public QWidget {
   // "Select Done" with a row chosen: the saved source is to be looked up
   // and configured (the capture window connects it).
   void Source_Selected();
+  // Cancel: the window hides with nothing chosen.
+  void Selection_Cancelled();
 
  protected:
   bool event(QEvent* event) override;

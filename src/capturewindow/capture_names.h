@@ -14,4 +14,11 @@ inline void Trace(const QString& text) {
   Module_dependant::Trace_Text(text);
 }
 
+// What the window and New file say while no camera runs: how to start one.
+inline QString No_Camera_Text() {
+  return QStringLiteral(
+      "No camera is running. To start one: Form, Restart camera; or Form, Select Video Source, "
+      "choose a source and click Select Done.");
+}
+
 }  // namespace kv::capwin

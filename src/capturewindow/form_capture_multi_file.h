@@ -75,6 +75,12 @@ class Form_capture_multi_file : public QWidget {
   void Form_Load();
   // On every showing, and from Restart camera.
   void Form_Activate();
+  // Select Done in the source selection: shown, the window runs the camera
+  // chosen; hidden, the source is looked up and runs at the next showing.
+  void Source_Chosen();
+  // Cancel in the source selection: with no camera running the window says
+  // how to start one.
+  void Source_Choice_Cancelled();
   void Form_QueryUnload();
   void Switch_to_Replay();
   bool Activated_Once() const { return m_Activated_Once; }
@@ -252,6 +258,9 @@ class Form_capture_multi_file : public QWidget {
   void Place_Remote_Frame(bool beside);
   void Check_Capture_Switch();
   void Show_Notice(const QString& text);
+  // Looks the saved camera up and runs it; false, with the window saying
+  // how to start one, when none runs.
+  bool Run_Camera();
 
   Capture_Station& station_;
   // The inputs ask the station through this; they go before it.

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "capture/cls_capture_hdmi.h"
+#include "capture/saved_source.h"
 #include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
@@ -90,22 +91,51 @@ void Form_capture_multi_file::Form_Activate() {
       else
         station_.Forget_Started_Heats();
     }
-    if (vb::CDbl(kv::Station().Capture_Video_Property.isEmpty()
-                     ? QStringLiteral("-1")
-                     : kv::Station().Capture_Video_Property) < 0)
-      return;
-    station_.Set_Source_and_Property();
-    if (!station_.Capture() || !station_.Capture()->SourcePropFound()) {
-      Trace(QStringLiteral("*obj_Capture_HDMI.SourcePropFound = False"));
-      return;
-    }
-    station_.Start_Camera();
+    if (!Run_Camera()) return;
     emit Marathon_Forms_Wanted(kv::Station().Marathon_Mode);
     Check_TCP_Active();
     Command_marathon_replay->setVisible(kv::Station().Marathon_Mode);
     Check_Capture_Switch();
     m_Activated_Once = true;
   });
+}
+
+bool Form_capture_multi_file::Run_Camera() {
+  // With no camera saved, or the saved one not found, the source selection
+  // is offered (the station offers it for a missing one); its Select Done
+  // runs the camera chosen.
+  if (vb::CDbl(kv::Station().Capture_Video_Property.isEmpty()
+                   ? QStringLiteral("-1")
+                   : kv::Station().Capture_Video_Property) < 0) {
+    Show_Notice(kv::capwin::No_Camera_Text());
+    emit Select_Video_Wanted();
+    return false;
+  }
+  station_.Set_Source_and_Property();
+  if (!station_.Capture() || !station_.Capture()->SourcePropFound()) {
+    Trace(QStringLiteral("*obj_Capture_HDMI.SourcePropFound = False"));
+    Show_Notice(kv::capwin::No_Camera_Text());
+    return false;
+  }
+  if (station_.Start_Camera() && Label_notice->text() == kv::capwin::No_Camera_Text())
+    Show_Notice(QString());
+  return true;
+}
+
+void Form_capture_multi_file::Source_Chosen() {
+  kv::Trap(kv::OfSub(QStringLiteral("Source_Chosen"), kForm), [this] {
+    // The choice is in the settings file; the station's copy follows it now.
+    kv::Read_Saved_Source();
+    if (isVisible())
+      Form_Activate();
+    else
+      station_.Set_Source_and_Property();
+  });
+}
+
+void Form_capture_multi_file::Source_Choice_Cancelled() {
+  if (!isVisible() || (station_.Capture() && station_.Capture()->Is_Running())) return;
+  Show_Notice(kv::capwin::No_Camera_Text());
 }
 
 void Form_capture_multi_file::Place_Remote_Frame(bool beside) {

@@ -4,6 +4,7 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capture/saved_source.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/heat_file_name.h"
 #include "core/error_trap.h"
@@ -34,7 +35,11 @@ int16_t Rate_For_Header(const cls_Capture_HDMI& capture) {
 void Capture_Station::New_File(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Cmd_New_file_Click"), QStringLiteral("Frm_capture")), [&] {
     kv::Heat_Panel& p = Edit(index);
-    if (!m_Capture || m_Capture->Running_Fps() == 0) {
+    if (!m_Capture || !m_Capture->Is_Running()) {
+      kv::MsgBox(kv::capwin::No_Camera_Text());
+      return;
+    }
+    if (m_Capture->Running_Fps() == 0) {
       kv::MsgBox(QStringLiteral("Waiting to measure camera fps") + QStringLiteral("\r\n") +
                  QStringLiteral("(See display in the running arm window!)"));
       return;

@@ -17,9 +17,9 @@ Form_calibrate::Form_calibrate(Clock_Calibration::Counter counter, QWidget* pare
   Cmd_start = Named(new QPushButton(QStringLiteral("Start"), this), "Cmd_start");
   Cmd_end = Named(new QPushButton(QStringLiteral("End"), this), "Cmd_end");
   Cmd_get = Named(new QPushButton(QStringLiteral("Get"), this), "Cmd_get");
-  Lbl_CycleCount = Named(new QLabel(QStringLiteral("Label1"), this), "Lbl_CycleCount");
-  Lbl_cycles_per_second =
-      Named(new QLabel(QStringLiteral("Label1"), this), "Lbl_cycles_per_second");
+  // Empty until Get and the first second of counting give them a value.
+  Lbl_CycleCount = Named(new QLabel(this), "Lbl_CycleCount");
+  Lbl_cycles_per_second = Named(new QLabel(this), "Lbl_cycles_per_second");
   for (QLabel* label : {Lbl_CycleCount, Lbl_cycles_per_second}) {
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);

@@ -73,17 +73,18 @@ void Frm_kanot_2::item_select_logo_file_Click() {
         QStringLiteral("Select Logo File"),
         Module_dependant::FolderExists(folder) ? folder : QString(),
         QStringLiteral("Picture file (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)"));
-    // Cancel takes the logo away; a picture that does not load is told once
-    // and leaves the logo and its setting as they were, so neither the next
+    // Cancel changes nothing; a picture that does not load is told once and
+    // leaves the logo and its setting as they were, so neither the next
     // start nor a print meets it.
+    if (chosen.isEmpty()) return;
     const Event_Logo logo = Event_Logo::Load(chosen);
-    if (!chosen.isEmpty() && !logo.Loaded()) {
+    if (!logo.Loaded()) {
       Tell_Unreadable(logo);
       return;
     }
     Non_dependant::Write_Setting(QStringLiteral("Canoe"), QStringLiteral("event_logo"), chosen);
     logo_ = logo;
     Show_Logo(*Picture_logo, logo_);
-    if (!chosen.isEmpty()) Arrange_Frames();
+    Arrange_Frames();
   });
 }

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 #include "app/composition_root.h"
@@ -28,6 +29,7 @@
 #include "capture/frm_fullscreen.h"
 #include "capture/live_preview.h"
 #include "capturewindow/active_heat_recovery.h"
+#include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/form_capture_multi_file.h"
 #include "capturewindow/remote_inputs.h"
@@ -307,6 +309,73 @@ TEST_F(ProgramRun, VideoCaptureGoesToTheCaptureWindowAndItsReplayItemComesBack) 
   capture.item_view_recording_Click();
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.isVisible());
+}
+
+// A first start on a fresh data folder: the capture window reached from the
+// replay window offers the source selection, says how to start a camera
+// while none runs (Cancel included), and runs the camera chosen there.
+TEST_F(ProgramRun, VideoCaptureWithNoCameraSavedOffersTheSelectionAndRunsTheChoice) {
+  SteppedCameraFactory cameras;
+  dialogs.answers = {kv::vbYes};  // the settings file is made
+  Form_Kavelund_Full_Startup* start = Start({"kavelund"});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  ASSERT_LT(kv::Station().Capture_Video_Property.toDouble(), 0);
+  Preset("Canoe", "save_folder1", dir.path());
+  kv::Station().Crop_X = 120;
+  kv::Station().Crop_Y = 200;
+  dialogs.messages.clear();
+  root->Replay_Window()->item_video_capture->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  Form_capture_multi_file& capture = root->Capture_Window();
+  Capture_Station& station = root->Capture();
+  ASSERT_TRUE(capture.isVisible());
+  Form_select_Video* selection = root->Source_Selection();
+  ASSERT_NE(selection, nullptr);
+  EXPECT_TRUE(selection->isVisible());
+  EXPECT_FALSE(station.Capture() && station.Capture()->Is_Running());
+  EXPECT_EQ(capture.Label_notice->text(), kv::capwin::No_Camera_Text());
+  // New file without a camera says so, and how to start one.
+  capture.Panels[0].Text_Heat_ID->setText(QStringLiteral("7"));
+  capture.Panels[0].Command_newFile->click();
+  EXPECT_EQ(dialogs.Last(), kv::capwin::No_Camera_Text());
+  EXPECT_TRUE(station.Panel(0).file_caption.isEmpty());
+
+  // Cancel: nothing runs and the window still says how to start a camera;
+  // Restart camera offers the selection again.
+  selection->Command_Cancel->click();
+  EXPECT_FALSE(selection->isVisible());
+  EXPECT_EQ(capture.Label_notice->text(), kv::capwin::No_Camera_Text());
+  EXPECT_TRUE(capture.Label_notice->isVisibleTo(&capture));
+  capture.item_restart_camera->trigger();
+  EXPECT_TRUE(selection->isVisible());
+
+  // The synthetic camera's row and Select Done: the camera runs.
+  int row = -1;
+  for (size_t i = 0; i < selection->Rows().size(); ++i)
+    if (selection->Rows()[i].property_number == QStringLiteral("2")) row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  selection->ListView_prop_ItemClick(selection->ListView_prop->topLevelItem(row));
+  dialogs.messages.clear();
+  selection->Command_select_done->click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(station.Capture() && station.Capture()->Is_Running()) << dialogs.Last().toStdString();
+  EXPECT_TRUE(g_Capture.Capturing);
+  EXPECT_TRUE(capture.Activated_Once());
+  EXPECT_FALSE(capture.Label_notice->isVisibleTo(&capture));
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+
+  // Its frames give the rate, and New file makes the heat.
+  auto* camera =
+      dynamic_cast<kv::SyntheticCamera*>(&station.Capture()->Capture_Component().Component());
+  ASSERT_NE(camera, nullptr);
+  camera->Step(262);
+  ASSERT_TRUE(WaitUntil([&] { return station.Capture()->Running_Fps() > 0; }, 60000));
+  clock.Advance(2500);
+  capture.Panels[0].Command_newFile->click();
+  EXPECT_FALSE(station.Panel(0).file_caption.isEmpty()) << dialogs.Last().toStdString();
+  capture.Form_QueryUnload();
 }
 
 // The top-level window of the program with this object name, or null.

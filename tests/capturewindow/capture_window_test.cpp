@@ -221,6 +221,36 @@ TEST_F(CaptureWindowTest, SwitchToReplayStopsTheCameraAndHidesTheWindow) {
   EXPECT_TRUE(station->Capture()->Is_Running());
 }
 
+// Restart camera runs the camera with the settings as they stand: the rate
+// limit changed in the source selection takes effect at once, with the rate
+// measured afresh.
+TEST_F(CaptureWindowTest, RestartCameraRunsAtTheRateLimitAsItStands) {
+  neighbours.limit_25_fps = true;
+  Show();
+  cls_Capture_HDMI& c = *station->Capture();
+  ASSERT_TRUE(c.Is_Running());
+  // The rate after this many camera frames of a run.
+  auto rate_after = [&](int camera_frames, int events) {
+    camera->Step(camera_frames);
+    EXPECT_TRUE(WaitUntil([&] { return c.HDMI_events() >= events; }, 60000));
+    return c.Running_Fps();
+  };
+  EXPECT_EQ(rate_after(200, 100), 25);
+  for (const auto [limit, fps] : {std::pair{false, 50}, std::pair{true, 25}}) {
+    SCOPED_TRACE(limit);
+    neighbours.limit_25_fps = limit;
+    window->item_restart_camera->trigger();
+    EXPECT_TRUE(c.Is_Running());
+    EXPECT_EQ(c.Running_Fps(), 0) << "a new run measures afresh";
+    EXPECT_EQ(rate_after(fps == 50 ? 100 : 200, 100), fps);
+  }
+  // The same settings again: the run and its counters go on.
+  const int32_t events = c.HDMI_events();
+  window->item_restart_camera->trigger();
+  EXPECT_EQ(c.HDMI_events(), events);
+  EXPECT_EQ(c.Running_Fps(), 25);
+}
+
 TEST_F(CaptureWindowTest, TheRecoveryQuestionComesUntilAnActivationRunsThrough) {
   // Heat B was left started by the last run.
   const QString left = capture_dir.path() + QStringLiteral("/left.qd3");

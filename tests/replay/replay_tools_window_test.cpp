@@ -217,9 +217,12 @@ TEST_F(ReplayTools, GiveEventNameStoresTheAnswerAndCancelKeepsTheName) {
   Frm_kanot_2& w = Shown_Window();
   kv::Station().Set_Event_Name("Autumn");
   int changed = 0;
-  QObject::connect(&kv::Station(), &kv::Station_Settings::Event_Name_Changed, [&] { ++changed; });
   std::vector<QString> captions;
-  QObject::connect(&w, &Frm_kanot_2::Event_Caption_Shown,
+  // The program-wide settings outlive the test: the connections go with it.
+  QObject receiver;
+  QObject::connect(&kv::Station(), &kv::Station_Settings::Event_Name_Changed, &receiver,
+                   [&] { ++changed; });
+  QObject::connect(&w, &Frm_kanot_2::Event_Caption_Shown, &receiver,
                    [&captions](const QString& name) { captions.push_back(name); });
 
   dialogs.inputs = {std::nullopt};
@@ -242,7 +245,7 @@ TEST_F(ReplayTools, GiveEventNameStoresTheAnswerAndCancelKeepsTheName) {
   EXPECT_EQ(kv::Station().Event_Name, "Vårregatta 2024");
 }
 
-TEST_F(ReplayTools, ChosenLogoIsShownAndCancelTakesItAway) {
+TEST_F(ReplayTools, ChosenLogoIsShownAndCancelKeepsIt) {
   Frm_kanot_2& w = Shown_Window();
   EXPECT_FALSE(w.Picture_logo->isVisible());
   QImage picture(242, 50, QImage::Format_RGB32);  // twice as wide for its height as the box
@@ -259,11 +262,15 @@ TEST_F(ReplayTools, ChosenLogoIsShownAndCancelTakesItAway) {
   const QSize box = w.Picture_logo->size();
   EXPECT_EQ(w.Picture_logo->pixmap().size(), QSize(box.width(), box.width() * 50 / 242));
 
+  // Cancel changes nothing: the setting, the logo and its box stay.
   dialogs.files = {QString()};
   w.item_select_logo_file->trigger();
   EXPECT_EQ(dialogs.file_dirs.last(), dir.path());
-  EXPECT_EQ(Non_dependant::Read_Setting("Canoe", "event_logo", "none"), "none");
-  EXPECT_FALSE(w.Picture_logo->isVisible());
+  EXPECT_EQ(Non_dependant::Read_Setting("Canoe", "event_logo", "none"), logo);
+  EXPECT_EQ(w.Logo().File(), logo);
+  EXPECT_TRUE(w.Logo().Loaded());
+  EXPECT_TRUE(w.Picture_logo->isVisible());
+  EXPECT_EQ(w.Picture_logo->pixmap().size(), QSize(box.width(), box.width() * 50 / 242));
 
   // A file that holds no picture is reported and not taken as a logo.
   const QString broken = dir.path() + "/broken.jpg";
@@ -274,8 +281,8 @@ TEST_F(ReplayTools, ChosenLogoIsShownAndCancelTakesItAway) {
   dialogs.files = {broken};
   w.item_select_logo_file->trigger();
   EXPECT_TRUE(dialogs.Last().contains(broken)) << dialogs.Last().toStdString();
-  EXPECT_FALSE(w.Logo().Loaded());
-  EXPECT_FALSE(w.Picture_logo->isVisible());
+  EXPECT_TRUE(w.Logo().Loaded());
+  EXPECT_TRUE(w.Picture_logo->isVisible());
 }
 
 TEST_F(ReplayTools, OnlyALogoThatLoadsIsKept) {

@@ -114,7 +114,9 @@ TEST(CalibrateWindow, ShowsTheCountPerSecondEverySecond) {
   int64_t count = 40000;
   Form_calibrate form([&count] { return count; });
   EXPECT_EQ(form.windowTitle(), "Calibrate");
-  EXPECT_EQ(form.Lbl_cycles_per_second->text(), "Label1");
+  // Nothing is shown before there is a count.
+  EXPECT_EQ(form.Lbl_CycleCount->text(), "");
+  EXPECT_EQ(form.Lbl_cycles_per_second->text(), "");
   // "Get" before "Start": the count now, and the timer stays off.
   form.Cmd_get->click();
   EXPECT_EQ(form.Lbl_CycleCount->text(), "4");

@@ -174,12 +174,14 @@ TEST_F(PrintTest, PrintFromThePreviewSendsThePagesThatPrintingDirectlySends) {
 TEST_F(PrintPicturesTest, SeriesLetsTheWindowBreatheBetweenPictures) {
   struct Timed_Source : Fake_Source {
     QImage Finish_Picture(int16_t place) override {
-      if (place == 1) QTimer::singleShot(0, [this] { timer_ran = true; });
+      if (place == 1) QTimer::singleShot(0, &alive, [this] { timer_ran = true; });
       if (place == 2) ran_before_second = timer_ran;
       return Fake_Source::Finish_Picture(place);
     }
     bool timer_ran = false;
     bool ran_before_second = false;
+    // A timer left over never reaches the source once it is gone.
+    QObject alive;
   } source;
   Set_Places({61000, 62000});
   source.rows = {{"1", "0", " 01:01,00", "+0,00"}, {"2", "1", " 01:02,00", "+1,00"}};
