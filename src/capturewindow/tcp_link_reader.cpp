@@ -34,8 +34,8 @@ uint32_t Waited_Ms(msghdr& msg) {
     std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t waited = (int64_t(now.tv_sec) - stamp.tv_sec) * 1000000000 +
-                           (int64_t(now.tv_nsec) - stamp.tv_nsec);
+    const int64_t waited =
+        (int64_t(now.tv_sec) - stamp.tv_sec) * 1000000000 + (int64_t(now.tv_nsec) - stamp.tv_nsec);
     if (waited <= 0 || waited > kMaxWaitedNs) return 0;
     return uint32_t(waited / 1000000);
   }

@@ -208,6 +208,10 @@ TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
   } cases[] = {{"the start alone", false}, {"a CR LF 100 ms behind it", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The reader made at the connection, its thread not getting to the
+    // socket: it reads only when told to, 300 ms after the start came.
+    kv::Tcp_Link_Reader reader(station, &kv::Tcp_Link_Reader::Program_Tick, {});
+    reader.Stop();
     kv::Clock& clock = kv::SystemClock();
     const uint32_t before = clock.TickMs();
     ASSERT_EQ(send(pc, "Kavelund Start%", 15, MSG_NOSIGNAL), 15);
@@ -218,22 +222,19 @@ TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
       ASSERT_EQ(send(pc, "\r\n", 2, MSG_NOSIGNAL), 2);
       later_sent = clock.TickMs();
     }
-    clock.SleepMs(300);  // the reader has not run yet
+    clock.SleepMs(300);
     const uint32_t woken = clock.TickMs();
-    {
-      kv::Tcp_Link_Reader reader(station, &kv::Tcp_Link_Reader::Program_Tick, {});
-      Taker taker(reader);
-      ASSERT_TRUE(taker.Take_Until(c.later_bytes ? 17 : 15));
-      reader.Stop();
-      ASSERT_EQ(taker.reads.size(), 1u) << "it all waited together";
-      const uint32_t tick = taker.reads[0].tick;
-      // Never before the bytes' arrival (rounded to the millisecond)...
-      EXPECT_GE(kv::TickDiff(tick, before), 0);
-      // ...and no later than the newest bytes that came with them, not the
-      // moment the reader woke.
-      EXPECT_LE(kv::TickDiff(tick, later_sent), 1);
-      EXPECT_LT(kv::TickDiff(tick, woken), 0);
-    }
+    reader.Read_Now();
+    const auto taken = reader.Take();
+    ASSERT_EQ(taken.reads.size(), 1u) << "it all waited together";
+    EXPECT_EQ(taken.reads[0].data.size(), c.later_bytes ? 17 : 15);
+    const uint32_t tick = taken.reads[0].tick;
+    // Never before the bytes' arrival (rounded to the millisecond)...
+    EXPECT_GE(kv::TickDiff(tick, before), 0);
+    // ...and no later than the newest bytes that came with them, not the
+    // moment the reader got to them.
+    EXPECT_LE(kv::TickDiff(tick, later_sent), 1);
+    EXPECT_LT(kv::TickDiff(tick, woken), 0);
   }
   close(pc);
   close(station);
