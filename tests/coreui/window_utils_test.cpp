@@ -144,6 +144,16 @@ TEST(WindowUtils, WindowsAreKeptInTheWorkAreaWithRoomForTheirTitleBar) {
   const int below = shown.frameGeometry().bottom() - shown.geometry().bottom();
   EXPECT_EQ(shown.geometry().top() - (kv::Decoration_Height(&shown) - below), work.top());
 
+  // Hidden and put back where it stood before it is shown again (a
+  // restart): the desktop has not told its frame yet, and the frame goes
+  // where the window is put, so it is judged as one not yet shown and never
+  // pushed down a title bar more each time.
+  shown.resize(200, 100);
+  shown.hide();
+  shown.move(30, work.top() + 5);
+  kv::Keep_In_Work_Area(&shown);
+  EXPECT_EQ(shown.pos(), QPoint(30, work.top() + 5));
+
   // Without a title bar nothing is kept for one.
   QWidget frameless(nullptr, Qt::FramelessWindowHint);
   frameless.setGeometry(0, 0, 200, 100);
