@@ -51,12 +51,12 @@ void kv::Keep_In_Work_Area(QWidget* window) {
   const QMargins drawn = Drawn_Frame(window);
   const int decoration =
       window->windowFlags().testFlag(Qt::FramelessWindowHint) ? 0 : Decoration_Height(window);
-  // What the window covers with its title bar and borders. Until the
-  // desktop has told its frame (a window not shown yet, shown again, or a
-  // desktop that draws none), the window's place is where its frame goes:
-  // a move places the frame, so nothing of it lies above that.
+  // What the window covers with its title bar and borders. While it is not
+  // on the desktop (not shown yet, or hidden and put back where it stood
+  // before it is shown again), its place is where its frame goes: a move
+  // places the frame, so nothing of it lies above that.
   QRect outer;
-  if (!window->testAttribute(Qt::WA_WState_Created) || drawn.isNull()) {
+  if (!window->testAttribute(Qt::WA_WState_Created) || !window->isVisible()) {
     outer = QRect(client.topLeft(), QSize(client.width(), client.height() + decoration));
   } else {
     const int below = drawn.bottom();
