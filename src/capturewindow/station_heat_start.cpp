@@ -215,22 +215,27 @@ bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32
 }
 
 void Capture_Station::Settle_Start_Counts(uint32_t tick, int32_t events) {
+  bool settled = false;
   for (int i = 0; i < kPanels; ++i) {
     kv::Heat_Panel& p = Edit(i);
     if (!p.start_written || !p.start_count.Taken(tick, events)) continue;
     p.start_count_due = true;
-    const bool held = m_Segment_Running && m_Capture_File->File_open() &&
-                      m_Capture_File->File_name() == p.file_caption;
-    if (held) Write_Settled_Start_Count(*m_Capture_File);
+    settled = true;
   }
+  // The file a segment records takes its count at once; another one when
+  // its next segment opens it.
+  if (settled && m_Segment_Running && m_Capture_File->File_open())
+    Write_Settled_Start_Count(*m_Capture_File);
 }
 
 void Capture_Station::Write_Settled_Start_Count(cls_VideoFile_handler& file) {
+  bool changed = false;
   for (int i = 0; i < kPanels; ++i) {
     kv::Heat_Panel& p = Edit(i);
     if (!p.start_written || !p.start_count_due || p.file_caption != file.File_name()) continue;
     p.start_count_due = false;
     file.Start_HDMI_events(1, p.start_count.Events());
-    file.Write_QD3_header();
+    changed = true;
   }
+  if (changed) file.Write_QD3_header();
 }

@@ -97,7 +97,12 @@ Tcp_Link::~Tcp_Link() {
   listen_wanted_ = false;
   client_.reset();  // its reader ends here; no handler of a half-destroyed link runs
   server_.close();
-  for (const qintptr fd : server_.pending) close(static_cast<int>(fd));
+  server_.Close_Pending();
+}
+
+void Tcp_Link::Server::Close_Pending() {
+  for (const qintptr fd : pending) ::close(static_cast<int>(fd));
+  pending.clear();
 }
 
 quint16 Tcp_Link::Listening_Port() const {
@@ -169,8 +174,7 @@ void Tcp_Link::Stop_Winsock_listen() {
   queue_.clear();
   server_.close();
   // Connections accepted and not yet taken go with the listener.
-  for (const qintptr fd : server_.pending) close(static_cast<int>(fd));
-  server_.pending.clear();
+  server_.Close_Pending();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
 }

@@ -126,6 +126,8 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   class Server : public QTcpServer {
    public:
     std::deque<qintptr> pending;
+    // Closes the connections accepted and not yet taken.
+    void Close_Pending();
 
    protected:
     void incomingConnection(qintptr fd) override { pending.push_back(fd); }
