@@ -29,15 +29,38 @@ QRect kv::Work_Area(const QWidget* window) {
 
 namespace {
 
+// The borders the desktop last drew around the window, kept on it.
+const char* const kLastDrawn = "kv_drawn_frame";
+
 // The title bar and borders the desktop has drawn around the window; none
 // while it is not shown. Asked of the desktop's window itself: the widget
-// learns them only when the desktop next moves or sizes it.
+// learns them only when the desktop next moves or sizes it. Shown again and
+// not yet framed anew (a window hidden and shown where it stood, as a
+// restart does), the desktop tells none yet: it draws them as it drew them
+// before.
 QMargins Drawn_Frame(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
-  return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+  if (!handle || !window->isVisible()) return {};
+  const QMargins drawn = handle->frameMargins();
+  if (!drawn.isNull()) return drawn;
+  return window->property(kLastDrawn).value<QMargins>();
+}
+
+// Keeps the borders the desktop has drawn, for the window's next showing.
+void Remember_Drawn_Frame(QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  if (!handle || !window->isVisible()) return;
+  const QMargins drawn = handle->frameMargins();
+  if (!drawn.isNull()) window->setProperty(kLastDrawn, QVariant::fromValue(drawn));
 }
 
 }  // namespace
+
+QPoint kv::Frame_Position(const QWidget* window) {
+  const QWindow* handle = window->windowHandle();
+  if (handle && window->isVisible()) return handle->frameGeometry().topLeft();
+  return window->pos();
+}
 
 void kv::Set_Placed_By_Owner(QWidget* window, bool placed) {
   window->setProperty("kv_placed_by_owner", placed);
@@ -46,6 +69,7 @@ void kv::Set_Placed_By_Owner(QWidget* window, bool placed) {
 void kv::Keep_In_Work_Area(QWidget* window) {
   if (window->isMaximized() || window->isFullScreen()) return;
   if (window->property("kv_placed_by_owner").toBool()) return;
+  Remember_Drawn_Frame(window);
   const QRect work = Work_Area(window);
   const QRect client = window->geometry();
   const QMargins drawn = Drawn_Frame(window);

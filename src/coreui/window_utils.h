@@ -35,6 +35,11 @@ int Highest_In_Work_Area(const QWidget* window);
 // estimate: above a window on the desktop, below the point a window not yet
 // on it is moved to (where its frame will stand).
 void Keep_In_Work_Area(QWidget* window);
+// Where the window's frame stands, the point move() takes, as a window's
+// place is stored: asked of the desktop's window while it is shown, as the
+// widget learns its borders only when the desktop next moves or sizes it
+// (shown again, it would give the inside's corner, a title bar lower).
+QPoint Frame_Position(const QWidget* window);
 // A window that another one places (the docked results window beside the
 // replay window) stands where that one puts it: Keep_In_Work_Area, also
 // after each showing, leaves it while `placed` holds.

@@ -15,7 +15,8 @@ void Restore_Place(QWidget& window, const QString& name) {
 }
 
 void Store_Place(const QWidget& window, const QString& name) {
-  Module_dependant::Store_Form_Pos(name, window.x() * 15, window.y() * 15, 0, 0);
+  const QPoint at = kv::Frame_Position(&window);
+  Module_dependant::Store_Form_Pos(name, at.x() * 15, at.y() * 15, 0, 0);
 }
 
 }  // namespace kvmar

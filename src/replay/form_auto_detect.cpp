@@ -304,7 +304,8 @@ void Form_Auto_detect::Store_Trigger_levels() {
 }
 
 void Form_Auto_detect::Form_QueryUnload() {
-  Module_dependant::Store_Form_Pos(kForm, x() * 15, y() * 15, 0, 0);
+  const QPoint at = kv::Frame_Position(this);
+  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
   Store_Trigger_levels();
 }
 

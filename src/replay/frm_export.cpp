@@ -60,7 +60,8 @@ void Frm_export::Form_Load() {
 }
 
 void Frm_export::Form_QueryUnload() {
-  Module_dependant::Store_Form_Pos(kForm, x() * 15, y() * 15, 0, 0);
+  const QPoint at = kv::Frame_Position(this);
+  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
 }
 
 void Frm_export::closeEvent(QCloseEvent* event) {

@@ -551,6 +551,8 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Set_Inner_Height(int height);
   // The docked results window beside this window, level with its top.
   void Place_Docked_Results(QWidget* results);
+  // The docked results window shown: placed against this window again.
+  void Follow_Docked_Results();
   // The results window stands beside this window: not with a marathon file
   // or in marathon mode.
   bool Results_Beside() const;

@@ -157,10 +157,11 @@ void Frm_kanot_2::item_use_size_Click() {
                                  Non_dependant::Bool_To_Text(use));
     // Unchecking keeps the stored place for a later check.
     if (!use) return;
+    const QPoint at = kv::Frame_Position(this);
     Non_dependant::Write_Setting(
         QStringLiteral("Settings"), QStringLiteral("lastformpos"),
         Replay_Rules::Form_Place_Text(
-            {vb::CLng(y() * 15.0), vb::CLng(x() * 15.0), vb::CLng(height() * 15.0)}));
+            {vb::CLng(at.y() * 15.0), vb::CLng(at.x() * 15.0), vb::CLng(height() * 15.0)}));
   });
 }
 

@@ -165,6 +165,10 @@ void Frm_kanot_2::Place_Docked_Results(QWidget* results) {
 void Frm_kanot_2::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   // The docked results window moves with this window.
+  Follow_Docked_Results();
+}
+
+void Frm_kanot_2::Follow_Docked_Results() {
   QWidget* results = Results_Window();
   if (results && results->isVisible() && item_dock_results->isChecked() && Results_Beside())
     Place_Docked_Results(results);

@@ -59,6 +59,9 @@ void Frm_kanot_2::Form_Load_Steps() {
   item_dock_results->setChecked(true);
   g_Current_File.Video_Width = 400;
   g_Current_File.Video_Height = 800;
+  // Loaded again ("Restart program"), the window takes the screen's height
+  // on its first showing as at the program's start, not the picture's.
+  g_Current_File.Max_Picture_Height = 0;
   station_.View().Dragged_Lane = -1;
   station_.File_Rotated(true);
   Set_Picture_Size();
@@ -169,7 +172,8 @@ void Frm_kanot_2::Form_QueryUnload() {
     Close_File();
     Picture_large->Cls();
     update();
-    Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0),
+    const QPoint at = kv::Frame_Position(this);
+    Module_dependant::Store_Form_Pos(kForm, vb::CLng(at.x() * 15.0), vb::CLng(at.y() * 15.0),
                                      vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));
     Module1::Unhook_MouseWheel();
     Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, end"));
@@ -191,7 +195,13 @@ void Frm_kanot_2::showEvent(QShowEvent* event) {
 
 void Frm_kanot_2::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // Shown again where it stood, this window is not moved, and the docked
+    // results window was placed before the desktop had drawn this one's
+    // borders: by now they are drawn.
+    Follow_Docked_Results();
+    Form_Activate();
+  }
   if (event->type() == QEvent::WindowStateChange) Form_Resize();
 }
 

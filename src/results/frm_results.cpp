@@ -415,7 +415,8 @@ void Frm_results::Embed_Export_Message(QWidget* message) {
 
 void Frm_results::Form_QueryUnload() {
   // Only the place is kept; the window is always placed at load.
-  Module_dependant::Store_Form_Pos(kForm, x() * 15, y() * 15, 0, 0);
+  const QPoint at = kv::Frame_Position(this);
+  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
   Module_dependant::Trace_Text(QStringLiteral("*Frm_results,Form_QueryUnload, end "));
 }
 

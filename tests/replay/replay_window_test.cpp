@@ -154,6 +154,21 @@ TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {
   EXPECT_TRUE(w.Slider_play->hasFocus() || !w.isActiveWindow());
 }
 
+TEST_F(ReplayLife, LoadedAgainItTakesTheScreensHeightAsAtTheStart) {
+  Frm_kanot_2& w = Shown_Window();
+  const int height = w.height();
+  ASSERT_EQ(height, kv::Highest_In_Work_Area(&w));
+  ASSERT_TRUE(Non_dependant::Unload_Form(&w));
+  // "Restart program" loads it again; the picture height of before (or of
+  // the full-screen capture window, or of a taller screen) does not shrink
+  // it to its empty picture.
+  g_Current_File.Max_Picture_Height = 1000;
+  w.Show_Window();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.height(), height);
+  EXPECT_EQ(g_Current_File.Max_Picture_Height, w.Inner_Height());
+}
+
 TEST_F(ReplayLife, MarathonModeLeavesTheHeightOpen) {
   kv::Station().Marathon_Mode = true;
   Shown_Window();
