@@ -26,6 +26,10 @@ class Root_Neighbours final : public kv::Capture_Neighbours {
     Form_select_Video* selection = root_.Source_Selection();
     return selection && selection->m_was_Cancelled;
   }
+  bool Source_Selection_Shown() override {
+    Form_select_Video* selection = root_.Source_Selection();
+    return selection && selection->isVisible();
+  }
   // The selection window's box is ticked until the operator clears it there;
   // asking must not load that window.
   bool Limit_25_Fps() override {

@@ -9,6 +9,8 @@ class Capture_Neighbours {
   virtual ~Capture_Neighbours() = default;
   // The source selection was cancelled last.
   virtual bool Source_Selection_Cancelled() = 0;
+  // The source selection is open.
+  virtual bool Source_Selection_Shown() = 0;
   // "Limit capture to 25 fps" of the source selection.
   virtual bool Limit_25_Fps() = 0;
   // The replay window is shown: then frames are not recorded.

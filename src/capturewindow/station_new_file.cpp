@@ -7,6 +7,7 @@
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/heat_file_name.h"
+#include "capturewindow/station_neighbours.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/station_settings.h"
@@ -37,6 +38,9 @@ void Capture_Station::New_File(int index) {
     kv::Heat_Panel& p = Edit(index);
     if (!m_Capture || !m_Capture->Is_Running()) {
       kv::MsgBox(kv::capwin::No_Camera_Text());
+      // The click brought this window over a source selection left open:
+      // it comes back in front, where the message sends the operator.
+      if (m_Neighbours && m_Neighbours->Source_Selection_Shown()) emit Source_Selection_Wanted();
       return;
     }
     if (m_Capture->Running_Fps() == 0) {

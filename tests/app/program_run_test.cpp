@@ -336,11 +336,16 @@ TEST_F(ProgramRun, VideoCaptureWithNoCameraSavedOffersTheSelectionAndRunsTheChoi
   EXPECT_TRUE(selection->isVisible());
   EXPECT_FALSE(station.Capture() && station.Capture()->Is_Running());
   EXPECT_EQ(capture.Label_notice->text(), kv::capwin::No_Camera_Text());
-  // New file without a camera says so, and how to start one.
+  // New file without a camera says so, and how to start one; the click on
+  // the capture window brought it over the selection, which comes back in
+  // front.
+  capture.activateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return capture.isActiveWindow(); }, 60000));
   capture.Panels[0].Text_Heat_ID->setText(QStringLiteral("7"));
   capture.Panels[0].Command_newFile->click();
   EXPECT_EQ(dialogs.Last(), kv::capwin::No_Camera_Text());
   EXPECT_TRUE(station.Panel(0).file_caption.isEmpty());
+  EXPECT_TRUE(WaitUntil([&] { return selection->isActiveWindow(); }, 60000));
 
   // Cancel: nothing runs and the window still says how to start a camera;
   // Restart camera offers the selection again.

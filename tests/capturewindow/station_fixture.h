@@ -26,7 +26,9 @@ struct FakeNeighbours final : kv::Capture_Neighbours {
   bool cancelled = false;
   bool limit_25_fps = false;
   bool replay_visible = false;
+  bool selection_shown = false;
   bool Source_Selection_Cancelled() override { return cancelled; }
+  bool Source_Selection_Shown() override { return selection_shown; }
   bool Limit_25_Fps() override { return limit_25_fps; }
   bool Replay_Visible() override { return replay_visible; }
 };
