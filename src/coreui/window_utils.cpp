@@ -32,16 +32,14 @@ namespace {
 // The borders the desktop last drew around the window, kept on it.
 const char* const kLastDrawn = "kv_drawn_frame";
 
-// The title bar and borders the desktop has drawn around the window; none
-// while it is not shown. Asked of the desktop's window itself: the widget
-// learns them only when the desktop next moves or sizes it. Shown again and
-// not yet framed anew (a window hidden and shown where it stood, as a
-// restart does), the desktop tells none yet: it draws them as it drew them
-// before.
+// The title bar and borders the desktop has drawn around the window, asked
+// of the desktop's window itself: the widget learns them only when the
+// desktop next moves or sizes it. Hidden, or shown again and not yet framed
+// anew (a restart), the desktop tells none: it draws them as it drew them
+// before. None for a window never framed.
 QMargins Drawn_Frame(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
-  if (!handle || !window->isVisible()) return {};
-  const QMargins drawn = handle->frameMargins();
+  const QMargins drawn = handle && window->isVisible() ? handle->frameMargins() : QMargins();
   if (!drawn.isNull()) return drawn;
   return window->property(kLastDrawn).value<QMargins>();
 }

@@ -23,8 +23,10 @@ struct Font_Handle {
 // the window is on.
 QRect Work_Area(const QWidget* window);
 // The height the window's title bar and borders add: as the desktop has
-// drawn them once the window is shown with a title bar; else (not shown, or
-// borders only) at least the style's estimate of a title bar and borders.
+// drawn them once the window is shown with a title bar (also while it is
+// hidden again, and shown again until the desktop frames it anew); else
+// (never framed, or borders only) at least the style's estimate of a title
+// bar and borders.
 int Decoration_Height(const QWidget* window);
 // The most height the window may have with its title bar and borders inside
 // its work area.

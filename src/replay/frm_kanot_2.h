@@ -549,6 +549,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   void Lay_Out(bool show_scale);
   void Draw_Scale_Text();
   void Set_Inner_Height(int height);
+  // The program's own size for the window: the resize event it brings is
+  // not laid out again.
+  void Resize_Own(const QSize& size);
   // The docked results window beside this window, level with its top.
   void Place_Docked_Results(QWidget* results);
   // The docked results window shown: placed against this window again.

@@ -201,8 +201,7 @@ void Frm_kanot_2::Arrange_Frames() {
                        Frame_Controls->geometry().bottom() + 1 + kLogoGap);
     // The column and the logo are never cut: the picture gives way.
     centralWidget()->setMinimumHeight(Controls_Bottom());
-    Skip_Next_Resize = true;
-    resize(Frame_Controls->geometry().right() + 1 + kRightMargin, height());
+    Resize_Own(QSize(Frame_Controls->geometry().right() + 1 + kRightMargin, height()));
     // A window placed far right would still push the controls off the screen.
     const QRect area = Work_Area(this);
     const QRect frame = frameGeometry();
@@ -211,6 +210,14 @@ void Frm_kanot_2::Arrange_Frames() {
     Dock_Results();
     mTrace::Trace_Items({QStringLiteral("*Arrange_Frames, end")});
   });
+}
+
+void Frm_kanot_2::Resize_Own(const QSize& size) {
+  // A size that stays brings no resize event: nothing to skip, and the
+  // next one (the operator's, a minimizing) is laid out.
+  if (size == this->size()) return;
+  Skip_Next_Resize = true;
+  resize(size);
 }
 
 int Frm_kanot_2::Controls_Bottom() const {

@@ -93,6 +93,10 @@ void Frm_kanot_2::Form_Load_Steps() {
   move(left / 15, top / 15);
   item_use_size->setChecked(Non_dependant::Text_To_Bool(Non_dependant::Read_Setting(
       QStringLiteral("Settings"), QStringLiteral("uselastformpos"), QStringLiteral("False"))));
+  // As high as the screen allows, sized while still hidden: the first
+  // showing then finds it so (a size set while the desktop frames a window
+  // shown again may land it with its title bar above the screen).
+  if (!station_.Settings().Marathon_Mode) resize(this->width(), kv::Highest_In_Work_Area(this));
   if (item_use_size->isChecked()) Take_Stored_Place();
 
   Redraw_Overlay = true;

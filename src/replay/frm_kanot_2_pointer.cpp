@@ -159,8 +159,7 @@ void Frm_kanot_2::Set_Marathon_Start_Size() {
     Skip_Next_Resize = false;
     Form_Resize();
   }
-  Skip_Next_Resize = true;
-  resize(width(), Content_Bottom() + menu);
+  Resize_Own(QSize(width(), Content_Bottom() + menu));
   kv::Keep_In_Work_Area(this);
   repaint();
 }

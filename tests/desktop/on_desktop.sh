@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs a test program on a desktop of its own: a virtual X server on a free
 # display, with a window manager that frames, places and moves windows as an
-# official's desktop does. Usage: on_desktop.sh PROGRAM [ARGS...]
+# official's desktop does. Usage: on_desktop.sh WIDTHxHEIGHT PROGRAM [ARGS...]
 set -eu
+size=$1
+shift
 work=$(mktemp -d)
 xvfb=""
 wm=""
@@ -13,12 +15,12 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 # The server picks a display nobody uses and writes its number.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 i=0
 while [ ! -s "$work/display" ]; do
   i=$((i + 1))
-  if [ $i -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+  if [ $i -gt 400 ] || ! kill -0 "$xvfb" 2>/dev/null; then
     echo "The virtual X server did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
@@ -33,7 +35,7 @@ wm=$!
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
   i=$((i + 1))
-  if [ $i -gt 200 ] || ! kill -0 "$wm" 2>/dev/null; then
+  if [ $i -gt 400 ] || ! kill -0 "$wm" 2>/dev/null; then
     echo "The window manager did not start:" >&2
     cat "$work/wm.log" >&2
     exit 1

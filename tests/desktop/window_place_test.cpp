@@ -26,17 +26,18 @@ void Settle(QWidget& w) {
   clock.start();
   QRect last;
   qint64 still_since = 0;
-  while (clock.elapsed() < 5000) {
+  while (clock.elapsed() < 10000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(10);
     if (w.geometry() != last || Title(w) == 0) {
       last = w.geometry();
       still_since = clock.elapsed();
-    } else if (clock.elapsed() - still_since >= 300) {
+    } else if (clock.elapsed() - still_since >= 500) {
       return;
     }
   }
-  ADD_FAILURE() << "the desktop did not settle the window";
+  ADD_FAILURE() << "the desktop did not settle the window: " << w.geometry().x() << ","
+                << w.geometry().y() << " title " << Title(w);
 }
 
 void Hide(QWidget& w) {
