@@ -398,6 +398,17 @@ TEST_F(ReplayLife, MinimizingHidesTheResultsWindow) {
   w.setWindowState(Qt::WindowMinimized);
   QCoreApplication::processEvents();
   EXPECT_FALSE(results.isVisible());
+  // Also right after layouts that left the window's size as it was: no
+  // resize came of them, so none is owed a skip.
+  w.setWindowState(Qt::WindowNoState);
+  QCoreApplication::processEvents();
+  w.Show_Window();
+  w.Form_Resize();
+  w.Form_Resize();
+  ASSERT_TRUE(results.isVisible());
+  w.setWindowState(Qt::WindowMinimized);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(results.isVisible());
 }
 
 TEST_F(ReplayLife, MarathonActivationAsksForTheMarathonWindowsAndHidesTheResults) {
