@@ -14,32 +14,30 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
+# wait_for WHAT PID LOG CHECK...: until CHECK holds (at most 20 s), while the
+# process PID runs; else WHAT did not start, and its LOG says why.
+wait_for() {
+  what=$1 pid=$2 log=$3
+  shift 3
+  i=0
+  until "$@"; do
+    i=$((i + 1))
+    if [ $i -gt 400 ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "The $what did not start:" >&2
+      cat "$log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+}
 # The server picks a display nobody uses and writes its number.
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-i=0
-while [ ! -s "$work/display" ]; do
-  i=$((i + 1))
-  if [ $i -gt 400 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-    echo "The virtual X server did not start:" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+wait_for "virtual X server" "$xvfb" "$work/xvfb.log" test -s "$work/display"
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm=$!
-# Until the window manager has taken the desktop.
-i=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  i=$((i + 1))
-  if [ $i -gt 400 ] || ! kill -0 "$wm" 2>/dev/null; then
-    echo "The window manager did not start:" >&2
-    cat "$work/wm.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "window manager" "$wm" "$work/wm.log" wm_runs
 QT_QPA_PLATFORM=xcb "$@"
