@@ -100,8 +100,7 @@ void Composition_Root::Restart_Program() {
   Non_dependant::Unload_All_Forms();
   // The heats left started now are offered back as this restart's.
   kv::Note_Restart();
-  // Loaded afresh before it is shown: placed where it stood while the
-  // desktop still frames it as asked.
+  // Loaded afresh, and placed where it stood, before it is shown.
   marathon_start_window_->Restart_program();
   Show_Marathon_Start();
 }

@@ -197,7 +197,7 @@ void Form_capture_multi_file::Form_QueryUnload() {
     Trace(QStringLiteral("*Form_QueryUnload obj_Capture_HDMI = Nothing"));
     station_.Close_Capture_File();
     Trace(QStringLiteral("*Form_QueryUnload obj_Capture_File_Handler = Nothing"));
-    Module_dependant::Store_Form_Pos(kForm, vb::CLng(x() * 15.0), vb::CLng(y() * 15.0), 0, 0);
+    kv::Store_Window_Pos(kForm, this);
     // The status timer stops, the link closes, the box is let go.
     remote_->Unload();
     Trace(QStringLiteral("*Form_QueryUnload Form_capture_multi_file, end"));

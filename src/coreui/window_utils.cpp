@@ -17,6 +17,7 @@
 
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/settings_store.h"
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "platform/desktop_shell.h"
@@ -58,6 +59,13 @@ QPoint kv::Frame_Position(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
   if (handle && window->isVisible()) return handle->frameGeometry().topLeft();
   return window->pos();
+}
+
+void kv::Store_Window_Pos(const QString& name, const QWidget* window, bool with_size) {
+  const QPoint at = Frame_Position(window);
+  Module_dependant::Store_Form_Pos(name, at.x() * 15, at.y() * 15,
+                                   with_size ? vb::CInt(window->width() * 15.0) : int16_t(0),
+                                   with_size ? vb::CInt(window->height() * 15.0) : int16_t(0));
 }
 
 void kv::Set_Placed_By_Owner(QWidget* window, bool placed) {

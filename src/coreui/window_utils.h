@@ -42,6 +42,9 @@ void Keep_In_Work_Area(QWidget* window);
 // widget learns its borders only when the desktop next moves or sizes it
 // (shown again, it would give the inside's corner, a title bar lower).
 QPoint Frame_Position(const QWidget* window);
+// Stores the window's place ([windowpos] `name`, in twips) at its frame's
+// corner, with its size where `with_size`.
+void Store_Window_Pos(const QString& name, const QWidget* window, bool with_size = false);
 // A window that another one places (the docked results window beside the
 // replay window) stands where that one puts it: Keep_In_Work_Area, also
 // after each showing, leaves it while `placed` holds.

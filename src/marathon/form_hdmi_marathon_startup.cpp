@@ -168,7 +168,6 @@ void Form_HDMI_marathon_Startup::Form_Load() {
 
 void Form_HDMI_marathon_Startup::Restart_program() {
   loaded_ = false;
-  Form_Load();
 }
 
 void Form_HDMI_marathon_Startup::changeEvent(QEvent* event) {

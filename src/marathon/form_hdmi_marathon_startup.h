@@ -28,7 +28,8 @@ class Form_HDMI_marathon_Startup : public QWidget {
   void Form_Load();
   void Form_Activate();
   void Form_QueryUnload();
-  // The load once more (the replay window's "Restart program").
+  // Loaded once more at its next showing (the replay window's "Restart
+  // program").
   void Restart_program();
   void Show_Startup_Pic();
   // The zoom and the fade, without the summary after them.

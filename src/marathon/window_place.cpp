@@ -15,8 +15,7 @@ void Restore_Place(QWidget& window, const QString& name) {
 }
 
 void Store_Place(const QWidget& window, const QString& name) {
-  const QPoint at = kv::Frame_Position(&window);
-  Module_dependant::Store_Form_Pos(name, at.x() * 15, at.y() * 15, 0, 0);
+  kv::Store_Window_Pos(name, &window);
 }
 
 }  // namespace kvmar

@@ -304,8 +304,7 @@ void Form_Auto_detect::Store_Trigger_levels() {
 }
 
 void Form_Auto_detect::Form_QueryUnload() {
-  const QPoint at = kv::Frame_Position(this);
-  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
+  kv::Store_Window_Pos(kForm, this);
   Store_Trigger_levels();
 }
 

@@ -60,8 +60,7 @@ void Frm_export::Form_Load() {
 }
 
 void Frm_export::Form_QueryUnload() {
-  const QPoint at = kv::Frame_Position(this);
-  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
+  kv::Store_Window_Pos(kForm, this);
 }
 
 void Frm_export::closeEvent(QCloseEvent* event) {

@@ -176,9 +176,7 @@ void Frm_kanot_2::Form_QueryUnload() {
     Close_File();
     Picture_large->Cls();
     update();
-    const QPoint at = kv::Frame_Position(this);
-    Module_dependant::Store_Form_Pos(kForm, vb::CLng(at.x() * 15.0), vb::CLng(at.y() * 15.0),
-                                     vb::CInt(width() * 15.0), vb::CInt(height() * 15.0));
+    kv::Store_Window_Pos(kForm, this, true);
     Module1::Unhook_MouseWheel();
     Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot_2 Form_QueryUnload, end"));
   });

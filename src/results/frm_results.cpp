@@ -415,8 +415,7 @@ void Frm_results::Embed_Export_Message(QWidget* message) {
 
 void Frm_results::Form_QueryUnload() {
   // Only the place is kept; the window is always placed at load.
-  const QPoint at = kv::Frame_Position(this);
-  Module_dependant::Store_Form_Pos(kForm, at.x() * 15, at.y() * 15, 0, 0);
+  kv::Store_Window_Pos(kForm, this);
   Module_dependant::Trace_Text(QStringLiteral("*Frm_results,Form_QueryUnload, end "));
 }
 
