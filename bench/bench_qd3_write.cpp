@@ -85,14 +85,14 @@ int32_t Room_For(cDIBSection& dib, mIntelJPEGLibrary& codec, std::vector<uint8_t
 }
 
 void Write_Heat(const Options& o) {
-  const kvheat::Heat spec =
+  const kvheat::Heat plan =
       kvheat::Benchmark_Heat(o.frames, o.width, o.height, static_cast<int16_t>(o.fps));
   cDIBSection dib;
   dib.Create(o.width, o.height);
-  spec.paint(dib, 1);
+  plan.paint(dib, 1);
   mIntelJPEGLibrary codec;
   std::vector<uint8_t> jpeg(cls_VideoFile_handler::kJpegBufferSize);
-  Heat heat(o.out, spec, Room_For(dib, codec, jpeg));
+  Heat heat(o.out, plan, Room_For(dib, codec, jpeg));
   int written = 0;
   double encode_s = 0, append_s = 0;
   using Clock = std::chrono::steady_clock;
@@ -100,7 +100,7 @@ void Write_Heat(const Options& o) {
     return std::chrono::duration<double>(b - a).count();
   };
   for (int f = 1; f <= o.frames; ++f) {
-    if (f % 25 == 0) spec.paint(dib, f);  // a new picture now and then, not timed
+    if (f % 25 == 0) plan.paint(dib, f);  // a new picture now and then, not timed
     const auto t0 = Clock::now();
     int32_t size = static_cast<int32_t>(jpeg.size());
     codec.Save_JPG_To_Memory(dib, jpeg.data(), size, 80);
@@ -117,7 +117,7 @@ void Write_Heat(const Options& o) {
   const double mb = double(written) * heat.Record_Size() / 1e6;
   std::printf("heat %s: %d of %d frames, %dx%d at %d fps %s, record %d bytes\n", qPrintable(o.out),
               written, o.frames, o.width, o.height, o.fps,
-              kvheat::Interlaced(spec) ? "interlaced" : "progressive", heat.Record_Size());
+              kvheat::Interlaced(plan) ? "interlaced" : "progressive", heat.Record_Size());
   std::printf(
       "  %.1f frames/s, %.1f MB/s; per frame: encode %.3f ms, append %.3f ms (+%.1f %%);"
       " segment end %.1f ms\n",

@@ -53,16 +53,4 @@ std::optional<Grid_Picture> Picture_Grid::Last_At(uint32_t tick) const {
                       settled};
 }
 
-bool Start_Count::Taken(uint32_t tick, int32_t events) {
-  if (settled_) return false;
-  const int32_t before = events_;
-  if (TickDiff(tick, signal_) <= 0) {
-    events_ = std::max(events_, events);
-  } else {
-    settled_ = true;
-    if (events > events_) events_ = events - 1;
-  }
-  return events_ != before;
-}
-
 }  // namespace kv

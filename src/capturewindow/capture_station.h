@@ -313,7 +313,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   bool Lose_Segment_If_Gone();
   // A heat whose file is gone: its panel freed, told once (a box, or a
   // notice for the start PC) and logged.
-  void Release_Lost_Heat(int index, const QString& action, bool quiet);
+  // What the operator asked of a heat whose file is gone.
+  enum class Lost_Heat_Action { Abort, Finish };
+  void Release_Lost_Heat(int index, Lost_Heat_Action action, bool quiet);
 
   View_State& m_Heat_View;
   std::array<kv::Heat_Panel, kPanels> m_Panels;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "capture/picture_grid.h"
+#include "capture/start_count.h"
 #include "platform/clock.h"
 
 namespace kv {

@@ -29,7 +29,7 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
     // Nothing to ask about a heat whose file is gone: its panel is freed.
     Check_Segment_File();
     if (Heat_File_Gone(index)) {
-      Release_Lost_Heat(index, QStringLiteral("Abort"), false);
+      Release_Lost_Heat(index, Lost_Heat_Action::Abort, false);
       return;
     }
     if (!Panel(index).started) {
@@ -64,7 +64,7 @@ QString Capture_Station::Abort_Heat(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
     Check_Segment_File();
     if (Heat_File_Gone(index)) {
-      Release_Lost_Heat(index, QStringLiteral("Abort"), true);
+      Release_Lost_Heat(index, Lost_Heat_Action::Abort, true);
       return;
     }
     kv::Heat_Panel& p = Edit(index);
@@ -117,7 +117,7 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
     kv::Write_Behind::Instance().Wait_All();
     Handle_Write_Failures();
     if (Heat_File_Gone(index)) {
-      Release_Lost_Heat(index, QStringLiteral("Finish"), false);
+      Release_Lost_Heat(index, Lost_Heat_Action::Finish, false);
       return;
     }
     Edit(index).finish_accepted = true;
@@ -163,7 +163,9 @@ bool Capture_Station::Heat_File_Gone(int index) const {
   return m_Gone_Files.contains(path) || !Module_dependant::FileExists(path);
 }
 
-void Capture_Station::Release_Lost_Heat(int index, const QString& action, bool quiet) {
+void Capture_Station::Release_Lost_Heat(int index, Lost_Heat_Action what, bool quiet) {
+  const QString action =
+      what == Lost_Heat_Action::Abort ? QStringLiteral("Abort") : QStringLiteral("Finish");
   kv::Heat_Panel& p = Edit(index);
   const QString path = p.File_Path();
   const bool was_started = p.started;
@@ -180,7 +182,7 @@ void Capture_Station::Release_Lost_Heat(int index, const QString& action, bool q
   Changed(index);
   // Nothing is offered back after a restart.
   kv::Write_Active_Heat(index, QString());
-  if (was_started && action == QLatin1String("Abort") && Link_Connected())
+  if (was_started && what == Lost_Heat_Action::Abort && Link_Connected())
     m_Link->Send_Heat_Aborted(p.heat_id);
   const QString text = action + QStringLiteral(", ") + heat +
                        QStringLiteral(

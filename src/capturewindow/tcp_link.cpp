@@ -236,7 +236,7 @@ void Tcp_Link::Take_Text(const std::vector<Link_Read>& reads) {
     return;
   }
   // A text that may be the beginning of a keyword is not called keyword-less.
-  const bool unknown = text.keywords.empty() && !scan_.Open();
+  const bool unknown = text.keywords.empty() && !scan_.Ends_In_Partial_Keyword();
   queue_.push_back({unknown ? Message::Unknown_Text : Message::Text, line, {}});
   for (const Keyword_Scan::Found& found : text.keywords) {
     switch (found.keyword) {

@@ -37,7 +37,7 @@ class Keyword_Scan {
   // Searches the reads (oldest first) as one received text.
   Text Scan(const std::vector<Link_Read>& reads);
   // The texts so far end with what could begin a keyword.
-  bool Open() const { return !keyword_start_.isEmpty(); }
+  bool Ends_In_Partial_Keyword() const { return !keyword_start_.isEmpty(); }
   // A new connection starts with nothing kept.
   void Reset() { keyword_start_.clear(); }
 

@@ -23,20 +23,20 @@ void Forget_Text_Attributes(const DeviceContext* dc) {
   States().erase(dc);
 }
 
-QFont Make_Font(const Logical_Font& spec) {
-  QFont font(spec.face);
+QFont Make_Font(const Logical_Font& logical) {
+  QFont font(logical.face);
   font.setStyleStrategy(QFont::NoAntialias);
-  font.setWeight(QFont::Weight(spec.weight));
-  const int height = std::max(spec.height, 1);
+  font.setWeight(QFont::Weight(logical.weight));
+  const int height = std::max(logical.height, 1);
   font.setPixelSize(height);
   // Qt sizes the em, but the height asked for is the whole character cell:
   // shrink to fit the cell.
   const double cell = QFontMetricsF(font).height();
   if (cell > 0) font.setPixelSize(std::max(1, int(std::lround(height * height / cell))));
-  if (spec.width > 0) {
+  if (logical.width > 0) {
     const double average = QFontMetricsF(font).averageCharWidth();
     if (average > 0)
-      font.setStretch(std::clamp(int(std::lround(100.0 * spec.width / average)), 1, 4000));
+      font.setStretch(std::clamp(int(std::lround(100.0 * logical.width / average)), 1, 4000));
   }
   return font;
 }

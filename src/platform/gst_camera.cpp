@@ -155,14 +155,14 @@ std::vector<GstCamera::Format> GstCamera::FormatsFromCaps(const QString& caps_te
 
 GstCamera::GstCamera() : from_devices_(true) {}
 
-GstCamera::GstCamera(std::vector<GstSourceSpec> specs) {
+GstCamera::GstCamera(std::vector<Gst_Source> sources) {
   enumerated_ = true;
-  for (GstSourceSpec& spec : specs) {
+  for (Gst_Source& given : sources) {
     Source s;
-    s.friendly_name = spec.friendly_name;
-    s.description = spec.description;
-    s.launch = spec.launch;
-    for (const VideoFormat& v : spec.formats) {
+    s.friendly_name = given.friendly_name;
+    s.description = given.description;
+    s.launch = given.launch;
+    for (const VideoFormat& v : given.formats) {
       Fraction rate{10000000, static_cast<int>(v.frame_interval)};
       if (v.frame_interval > 0 && 10000000 % v.frame_interval == 0)
         rate = {static_cast<int>(10000000 / v.frame_interval), 1};

@@ -15,7 +15,7 @@ namespace kv {
 
 // A source given as a pipeline fragment instead of a device, e.g.
 // "videotestsrc is-live=true" (tests, demonstrations).
-struct GstSourceSpec {
+struct Gst_Source {
   QString friendly_name;
   QString description;
   QString launch;  // gst-launch syntax; its unlinked source pad is the output
@@ -26,7 +26,7 @@ class GstCamera final : public CaptureComponent {
  public:
   // Sources: the video source devices present now.
   GstCamera();
-  explicit GstCamera(std::vector<GstSourceSpec> sources);
+  explicit GstCamera(std::vector<Gst_Source> sources);
   ~GstCamera() override;
 
   int SourceCount() override;

@@ -80,10 +80,10 @@ TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichPlaysItsFilesInTheReplayW
   ASSERT_TRUE(autotest.isVisible());
   capture.Form_QueryUnload();
   capture.Switch_to_Replay();
-  Heat_Spec spec;
-  spec.frames = 20;
-  spec.room = 110000;
-  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
+  Heat_Plan plan;
+  plan.frames = 20;
+  plan.room = 110000;
+  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), plan));
   autotest.Label_read_folder->setText(dir.path());
   autotest.Command_Play_all->click();
   ASSERT_TRUE(WaitUntil([&] { return !root->Self_Test().Running(); }));
@@ -99,10 +99,10 @@ TEST_F(DiagnosticsWiring, AutoTestShowsTheSelfTestWhichPlaysItsFilesInTheReplayW
 TEST_F(DiagnosticsWiring, TheSelfTestPlaysNothingWhileTheCameraRunsAndSaysSo) {
   Form_capture_multi_file& capture = Capture_Shown();
   ASSERT_TRUE(root->Capture().Capture() && root->Capture().Capture()->Is_Running());
-  Heat_Spec spec;
-  spec.frames = 20;
-  spec.room = 110000;
-  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), spec));
+  Heat_Plan plan;
+  plan.frames = 20;
+  plan.room = 110000;
+  ASSERT_TRUE(Write_Heat(dir.filePath("Heat7.qd3"), plan));
   Form_Autotest& autotest = root->Autotest_Window();
   capture.findChild<QAction*>(QStringLiteral("item_autotest"))->trigger();
   autotest.Label_read_folder->setText(dir.path());

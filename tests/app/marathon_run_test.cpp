@@ -107,12 +107,12 @@ TEST_F(MarathonRun, TheStartUpItemsShowTheMarathonWindowsAndNoneSaysItIsMissing)
 
 TEST_F(MarathonRun, GoLeadsToTheReplayWhereACompetitorIsTimed) {
   Registration_File();
-  Heat_Spec spec;
-  spec.marathon = true;
-  spec.interlaced = false;
-  spec.first_local = 36303400 - 2 * 40;  // frame 3 at 10:05:03.40
+  Heat_Plan plan;
+  plan.marathon = true;
+  plan.interlaced = false;
+  plan.first_local = 36303400 - 2 * 40;  // frame 3 at 10:05:03.40
   const QString heat = dir.path() + QStringLiteral("/marathon1.qd3");
-  ASSERT_TRUE(Write_Heat(heat, spec));
+  ASSERT_TRUE(Write_Heat(heat, plan));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   start->item_new_startup->trigger();
@@ -176,12 +176,12 @@ bool Blank(const QImage& picture) {
 
 TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
   Registration_File();
-  Heat_Spec spec;
-  spec.marathon = true;
-  spec.interlaced = false;
-  spec.first_local = 36303400 - 2 * 40;
+  Heat_Plan plan;
+  plan.marathon = true;
+  plan.interlaced = false;
+  plan.first_local = 36303400 - 2 * 40;
   const QString heat = dir.path() + QStringLiteral("/marathon1.qd3");
-  ASSERT_TRUE(Write_Heat(heat, spec));
+  ASSERT_TRUE(Write_Heat(heat, plan));
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   start->item_new_startup->trigger();

@@ -104,7 +104,7 @@ struct Road {
 
 TEST_F(ProgramRun, ViewRecordingsShowsTheCommandLineHeat) {
   const QString heat = dir.path() + "/heat 3.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", "\"" + heat + "\""});
   ASSERT_NE(start, nullptr);
   Frm_kanot_2& w = (*root->Replay_Window());
@@ -148,7 +148,7 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   g_Results = {};
   kvres::Reset_Results_State();
   const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -194,7 +194,7 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
 
 TEST_F(ProgramRun, ExitCancelledKeepsTheWindowAndConfirmedClosesIt) {
   const QString heat = dir.path() + "/heat.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -264,7 +264,7 @@ TEST_F(ProgramRun, TheStartUpMenuRequestsAreAnswered) {
 // the replay window shows.
 TEST_F(ProgramRun, TheReplayedHeatsLanesStayWithTheReplay) {
   const QString heat = dir.path() + "/heat.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -399,7 +399,7 @@ TEST_F(ProgramRun, TheReplayWindowsToolsReachTheirWindows) {
   w.item_file_properties->trigger();
   EXPECT_EQ(dialogs.Last(), "No file open!");
   const QString heat = dir.path() + "/Heat4_x.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   w.Handle_Open_File(heat);
   w.item_file_properties->trigger();
   QWidget* properties = Window_Named("Form_properties");
@@ -435,7 +435,7 @@ TEST_F(ProgramRun, RestartProgramRunsOnInTheMarathonStartWindow) {
   Frm_kanot_2& w = *root->Replay_Window();
   ASSERT_TRUE(w.isVisible());
   const QString heat = dir.path() + "/Heat4_x.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   w.Handle_Open_File(heat);
   Flush_Deletes();  // the start-up window gave way, as the event loop lets it
   w.item_restart->trigger();
@@ -470,9 +470,9 @@ TEST_F(ProgramRun, AfterRestartProgramTheResultsWindowShowsNoHeatOfBefore) {
     return hms;
   };
   const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
-  Heat_Spec spec;
-  spec.start_local = 36000000 - 2000;  // 09:59:58,00
-  ASSERT_TRUE(Write_Heat(heat, spec));
+  Heat_Plan plan;
+  plan.start_local = 36000000 - 2000;  // 09:59:58,00
+  ASSERT_TRUE(Write_Heat(heat, plan));
   w.Handle_Open_File(heat);
   w.Show_Position(3);
   QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier);
@@ -511,7 +511,7 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   Preset_Synthetic_Camera();
   // The last run ended with heat C started.
   const QString left = dir.path() + "/left.qd3";
-  ASSERT_TRUE(Write_Heat(left, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(left, Heat_Plan{}));
   Preset("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
 
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
@@ -633,9 +633,9 @@ TEST_F(ProgramRun, ClosingADialogNeverEndsTheRunWhateverWindowIsShown) {
 class HeatReplayed : public ProgramRun {
  protected:
   Frm_kanot_2* Replay_Heat() {
-    Heat_Spec spec;
-    spec.frames = 25;
-    if (!Write_Heat(heat, spec)) return nullptr;
+    Heat_Plan plan;
+    plan.frames = 25;
+    if (!Write_Heat(heat, plan)) return nullptr;
     Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
     if (!start) return nullptr;
     View_Recordings(start);

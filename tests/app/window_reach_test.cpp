@@ -159,7 +159,7 @@ TEST_F(WindowReach, TheReplayWindowOpenedByCtrlFinish) {
   if (!On_Screen(1366, 768)) return;
   ASSERT_TRUE(Capture_Station_Started().isVisible());
   const QString heat = dir.filePath(QStringLiteral("Heat3_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   emit root->Capture().Replay_File_Wanted(heat);
   QCoreApplication::processEvents();
   Frm_kanot_2& replay = *root->Replay_Window();
@@ -196,7 +196,7 @@ TEST_F(WindowReach, TheToolWindowsOverTheReplayWindow) {
   View_Recordings(start);
   Frm_kanot_2& w = *root->Replay_Window();
   const QString heat = dir.filePath(QStringLiteral("Heat4_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   w.Handle_Open_File(heat);
   QCoreApplication::processEvents();
   EXPECT_EQ(Out_Of_Reach(&w).join(u'\n').toStdString(), "");
@@ -306,10 +306,10 @@ TEST_P(ToolWindowsBeside, TheReplayAndResultsWindows) {
   }
   QCoreApplication::processEvents();
   Frm_kanot_2& w = *root->Replay_Window();
-  Heat_Spec spec;
-  spec.marathon = marathon;
+  Heat_Plan plan;
+  plan.marathon = marathon;
   const QString heat = dir.filePath(QStringLiteral("Heat8_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, spec));
+  ASSERT_TRUE(Write_Heat(heat, plan));
   w.Handle_Open_File(heat);
   QCoreApplication::processEvents();
   ASSERT_TRUE(w.isVisible());
@@ -450,7 +450,7 @@ TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
   if (!On_Screen(1366, 768)) return;
   Pdf_Printers printers(dir.filePath(QStringLiteral("page.pdf")));
   const QString heat = dir.filePath(QStringLiteral("Heat5_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -487,7 +487,7 @@ TEST_F(WindowReach, TheResultsWindowDockedAndUndockedAndThePrintPreview) {
 TEST_F(WindowReach, TheDockedResultsWindowKeepsTheReplayWindowsTop) {
   if (!On_Screen(1366, 768)) return;
   const QString heat = dir.filePath(QStringLiteral("Heat7_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});
   ASSERT_NE(start, nullptr);
   View_Recordings(start);
@@ -590,7 +590,7 @@ class Show_Counter : public QObject {
 TEST_F(WindowReach, AHeatOnTheCommandLineShowsTheResultsWindowBesideTheReplayWindow) {
   if (!On_Screen(1366, 768)) return;
   const QString heat = dir.filePath(QStringLiteral("Heat6_x.qd3"));
-  ASSERT_TRUE(Write_Heat(heat, Heat_Spec{}));
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
   Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
   ASSERT_NE(start, nullptr);
   Frm_kanot_2& w = *root->Replay_Window();

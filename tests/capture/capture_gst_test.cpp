@@ -59,12 +59,12 @@ TEST(CaptureOnGStreamer, EveryCameraFormatGivesTheCentredCropAsJpeg) {
   for (const Source& s : sources) {
     SCOPED_TRACE(s.pixel_format);
     kvtest::FakeDialogs dialogs;
-    std::vector<kv::GstSourceSpec> specs = {
+    std::vector<kv::Gst_Source> sources = {
         {"Test pattern",
          "videotestsrc",
          s.launch,
          {kv::VideoFormat{640, 480, 400000, QString::fromLatin1(s.pixel_format)}}}};
-    cls_Capture_HDMI capture(std::make_unique<kv::GstCamera>(std::move(specs)));
+    cls_Capture_HDMI capture(std::make_unique<kv::GstCamera>(std::move(sources)));
     ASSERT_TRUE(capture.Capture_Component().Select_Source(QStringLiteral("video:1")));
     ASSERT_TRUE(
         capture.Capture_Component().Send_Command(QStringLiteral("SetFormat"), QStringLiteral("0")));

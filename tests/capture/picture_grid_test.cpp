@@ -2,6 +2,7 @@
 // pictures stamped so far, and the start's frame count as the pictures that
 // come settle it.
 #include "capture/picture_grid.h"
+#include "capture/start_count.h"
 
 #include <gtest/gtest.h>
 

@@ -87,12 +87,12 @@ TEST(KeywordScan, TheTextHasNoPercentNorRingsAndTellsWhatMayGoOn) {
   const kv::Keyword_Scan::Text text = scan.Scan({{"\xA4Kavelund \xA4Ping%", 5}, {"Kavel", 6}});
   EXPECT_EQ(text.text, "Kavelund PingKavel");
   EXPECT_TRUE(text.rings);
-  EXPECT_TRUE(scan.Open()) << "\"Kavel\" may begin a keyword";
+  EXPECT_TRUE(scan.Ends_In_Partial_Keyword()) << "\"Kavel\" may begin a keyword";
   scan.Reset();  // a new connection
-  EXPECT_FALSE(scan.Open());
+  EXPECT_FALSE(scan.Ends_In_Partial_Keyword());
   EXPECT_EQ(Found_Text(scan.Scan({{"und Start%", 7}})), "") << "nothing kept after a reset";
   EXPECT_FALSE(scan.Scan({{"x", 8}}).rings);
-  EXPECT_FALSE(scan.Open());
+  EXPECT_FALSE(scan.Ends_In_Partial_Keyword());
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 namespace {
 
 using kv::GstCamera;
-using kv::GstSourceSpec;
+using kv::Gst_Source;
 using kv::VideoFormat;
 
 // videotestsrc as a camera: raw I420 at 25 and 50, and the same pictures as MJPEG.
 std::unique_ptr<GstCamera> TestPatternCamera() {
-  std::vector<GstSourceSpec> specs = {
+  std::vector<Gst_Source> sources = {
       {"Test pattern",
        "videotestsrc",
        "videotestsrc is-live=true pattern=smpte",
@@ -22,7 +22,7 @@ std::unique_ptr<GstCamera> TestPatternCamera() {
        "videotestsrc is-live=true pattern=smpte ! jpegenc quality=95",
        {VideoFormat{320, 240, 400000, "MJPG"}}},
   };
-  return std::make_unique<GstCamera>(std::move(specs));
+  return std::make_unique<GstCamera>(std::move(sources));
 }
 
 // Blue, green, red of the pixel at (x, y) counted from the top.
@@ -116,11 +116,11 @@ TEST_F(GstRun, WithoutLimitThe50FrameSourceKeepsItsRate) {
 }
 
 TEST(GstCamera, FailuresAreReportedNotHidden) {
-  std::vector<GstSourceSpec> specs = {
+  std::vector<Gst_Source> sources = {
       {"Broken", "", "no_such_element_here", {VideoFormat{320, 240, 400000, "I420"}}},
       {"Raw only", "", "videotestsrc is-live=true", {VideoFormat{320, 240, 400000, "MJPG"}}},
   };
-  kv::OrvoCap5 cap(std::make_unique<GstCamera>(std::move(specs)));
+  kv::OrvoCap5 cap(std::make_unique<GstCamera>(std::move(sources)));
   EXPECT_FALSE(cap.Run());  // nothing selected
   for (int source : {1, 2}) {
     ASSERT_TRUE(cap.Select_Source(QStringLiteral("video:%1").arg(source)));
@@ -132,13 +132,13 @@ TEST(GstCamera, FailuresAreReportedNotHidden) {
 
 TEST(GstCamera, SourceThatEndsWhileRunningIsReported) {
   // A camera that gives three pictures and then nothing, as one pulled out would.
-  std::vector<GstSourceSpec> specs = {
+  std::vector<Gst_Source> sources = {
       {"Short",
        "",
        "videotestsrc is-live=true num-buffers=3",
        {VideoFormat{320, 240, 400000, "I420"}}},
   };
-  kv::OrvoCap5 cap(std::make_unique<GstCamera>(std::move(specs)));
+  kv::OrvoCap5 cap(std::make_unique<GstCamera>(std::move(sources)));
   kvtest::RecordingSink sink;
   sink.read_numbers = false;
   cap.Advise(&sink);

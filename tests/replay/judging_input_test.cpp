@@ -32,8 +32,8 @@ class JudgingInput : public ReplayWindow {
     ReplayWindow::TearDown();
   }
 
-  Frm_kanot_2& Open(const kvtest::Heat_Spec& spec = {}) {
-    Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Regatta Heat7_1.qd3"), spec), "0");
+  Frm_kanot_2& Open(const kvtest::Heat_Plan& plan = {}) {
+    Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Regatta Heat7_1.qd3"), plan), "0");
     QObject::connect(
         &w, &Frm_kanot_2::Attach_Time_Wanted, &w,
         [this](int16_t lane, int32_t code, bool plus) { requests.emplace_back(lane, code, plus); });
@@ -161,9 +161,9 @@ TEST_F(JudgingInput, PopupItemsAskForTheirCodeOnTheLaneClicked) {
 }
 
 TEST_F(JudgingInput, MarkersOfAnUnlockedFileAreNeverJudged) {
-  kvtest::Heat_Spec spec;
-  spec.lanes_locked = false;
-  Frm_kanot_2& w = Open(spec);
+  kvtest::Heat_Plan plan;
+  plan.lanes_locked = false;
+  Frm_kanot_2& w = Open(plan);
   const QPointF lane1 = Marker(w, 1);
   keys.down = {70};
   w.Picture_large_MouseDown(1, 0, float(lane1.x()), float(lane1.y()));

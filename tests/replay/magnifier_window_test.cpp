@@ -16,13 +16,13 @@ namespace {
 class MagnifierWindow : public kvtest::ReplayWindow {
  protected:
   Frm_kanot_2& Open() {
-    kvtest::Step_Heat spec;
-    spec.width = 200;
-    spec.height = 300;
-    spec.fps = 50;
-    spec.mills = {5000, 5020};
+    kvtest::Step_Heat plan;
+    plan.width = 200;
+    plan.height = 300;
+    plan.fps = 50;
+    plan.mills = {5000, 5020};
     const QString path = dir.path() + QStringLiteral("/zoom.qd3");
-    EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
+    EXPECT_TRUE(kvtest::Write_Step_Heat(path, plan));
     Frm_kanot_2& w = Shown_Window();
     w.Handle_Open_File(path);
     EXPECT_TRUE(station.File_Shown());

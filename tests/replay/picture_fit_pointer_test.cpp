@@ -12,14 +12,14 @@ namespace {
 class PictureFitWindow : public kvtest::ReplayWindow {};
 
 TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt) {
-  kvtest::Step_Heat spec;
-  spec.width = 64;
-  spec.height = 1080;
-  spec.fps = 25;  // fields: the colour test reads the field picture
-  spec.mills = {5000};
-  spec.bands = true;
+  kvtest::Step_Heat plan;
+  plan.width = 64;
+  plan.height = 1080;
+  plan.fps = 25;  // fields: the colour test reads the field picture
+  plan.mills = {5000};
+  plan.bands = true;
   const QString path = dir.path() + QStringLiteral("/tall.qd3");
-  ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+  ASSERT_TRUE(kvtest::Write_Step_Heat(path, plan));
   Frm_kanot_2& w = Shown_Window();
   ASSERT_GT(g_Current_File.Max_Picture_Height, 0);
   ASSERT_LT(g_Current_File.Max_Picture_Height, 1080)
@@ -47,13 +47,13 @@ TEST_F(PictureFitWindow, TallVideoIsScaledAndThePointerReadsTheVideoLineUnderIt)
 }
 
 TEST_F(PictureFitWindow, VideoWiderThanTheScreenIsScaledToFitItAndThePointerStillReadsTheVideo) {
-  kvtest::Step_Heat spec;
-  spec.width = 1920;
-  spec.height = 1080;
-  spec.mills = {5000};
-  spec.bands = true;
+  kvtest::Step_Heat plan;
+  plan.width = 1920;
+  plan.height = 1080;
+  plan.mills = {5000};
+  plan.bands = true;
   const QString path = dir.path() + QStringLiteral("/hd.qd3");
-  ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+  ASSERT_TRUE(kvtest::Write_Step_Heat(path, plan));
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
   ASSERT_TRUE(station.File().File_open());

@@ -76,8 +76,8 @@ class PlayLoop : public kvtest::ReplayStationTest {
     ReplayStationTest::TearDown();
   }
 
-  void Open(const kvtest::Step_Heat& spec) {
-    ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Replay_Station::Open_Result::Opened);
+  void Open(const kvtest::Step_Heat& plan) {
+    ASSERT_EQ(station.Open(Heat(plan), box.hDC()), Replay_Station::Open_Result::Opened);
   }
 
   // Runs the event loop until play has ended; false after `limit_ms`.
@@ -100,10 +100,10 @@ TEST_F(PlayLoop, PlaysEveryFrameAtTheRecordedPaceToTheEnd) {
   // fields a frame when interlaced.
   for (const bool interlaced : {false, true}) {
     SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
-    kvtest::Step_Heat spec;
-    spec.frames = 25;
-    spec.interlaced = interlaced;
-    Open(spec);
+    kvtest::Step_Heat plan;
+    plan.frames = 25;
+    plan.interlaced = interlaced;
+    Open(plan);
     ASSERT_EQ(station.Field_Mode(), interlaced);
     target.shown.clear();
     target.ended.clear();
@@ -123,9 +123,9 @@ TEST_F(PlayLoop, PlaysEveryFrameAtTheRecordedPaceToTheEnd) {
 }
 
 TEST_F(PlayLoop, FromCurrentStartsAtTheFrameOfTheSliderPosition) {
-  kvtest::Step_Heat spec;
-  spec.frames = 6;
-  Open(spec);
+  kvtest::Step_Heat plan;
+  plan.frames = 6;
+  Open(plan);
   target.position = 7;  // field 7 is frame 4 (3.5 halves to even)
   ASSERT_TRUE(loop.Play(true));
   ASSERT_TRUE(Wait_For_End());
@@ -134,9 +134,9 @@ TEST_F(PlayLoop, FromCurrentStartsAtTheFrameOfTheSliderPosition) {
 
 TEST_F(PlayLoop, NothingWhileCapturingWhilePlayingOrWithoutAFile) {
   EXPECT_FALSE(loop.Play(false));
-  kvtest::Step_Heat spec;
-  spec.frames = 20;
-  Open(spec);
+  kvtest::Step_Heat plan;
+  plan.frames = 20;
+  Open(plan);
   g_Capture.Capturing = true;
   EXPECT_FALSE(loop.Play(false));
   g_Capture.Capturing = false;
@@ -148,9 +148,9 @@ TEST_F(PlayLoop, NothingWhileCapturingWhilePlayingOrWithoutAFile) {
 }
 
 TEST_F(PlayLoop, AStopKeyEndsAtOnceAndShowsThePositionHeldKeysDoNot) {
-  kvtest::Step_Heat spec;
-  spec.frames = 50;
-  Open(spec);
+  kvtest::Step_Heat plan;
+  plan.frames = 50;
+  Open(plan);
   target.on_shown = [this](int32_t position) {
     if (position == 6) {
       loop.Key_Down(17);   // Ctrl
@@ -170,12 +170,12 @@ TEST_F(PlayLoop, AStopKeyEndsAtOnceAndShowsThePositionHeldKeysDoNot) {
 TEST_F(PlayLoop, CheckTimingStopsWithABeepWhereTheRaceTimeStands) {
   // By time stamp consecutive records never share a time, even where two
   // were stamped in the same ms; a capture counter that stood still does.
-  kvtest::Step_Heat spec;
-  spec.interlaced = false;
-  spec.mills = {5040, 5080, 5120, 5160, 5200};
-  spec.events = {101, 102, 102, 103, 104};
+  kvtest::Step_Heat plan;
+  plan.interlaced = false;
+  plan.mills = {5040, 5080, 5120, 5160, 5200};
+  plan.events = {101, 102, 102, 103, 104};
   settings.Set_Timing(kv::Timing_Method::Framecount);
-  Open(spec);
+  Open(plan);
   target.check_timing = true;
   ASSERT_TRUE(loop.Play(false));
   ASSERT_TRUE(Wait_For_End());
@@ -194,9 +194,9 @@ TEST_F(PlayLoop, CheckTimingStopsWithABeepWhereTheRaceTimeStands) {
 }
 
 TEST_F(PlayLoop, ClosingTheFileStopsPlayAndNothingRunsOnIt) {
-  kvtest::Step_Heat spec;
-  spec.frames = 50;
-  Open(spec);
+  kvtest::Step_Heat plan;
+  plan.frames = 50;
+  Open(plan);
   target.on_shown = [this](int32_t position) {
     if (position == 4) station.Close();
   };
@@ -214,10 +214,10 @@ TEST_F(PlayLoop, ClosingTheFileStopsPlayAndNothingRunsOnIt) {
 
 TEST_F(PlayLoop, AFailureIsToldAndEndsPlayWithTheButtonBack) {
   // An event count far past the start: the race time by count overflows.
-  kvtest::Step_Heat spec;
-  spec.frames = 3;
-  spec.events = {2000000000, 2000000001, 2000000002};
-  Open(spec);
+  kvtest::Step_Heat plan;
+  plan.frames = 3;
+  plan.events = {2000000000, 2000000001, 2000000002};
+  Open(plan);
   ASSERT_TRUE(loop.Play(false));
   ASSERT_TRUE(Wait_For_End());
   EXPECT_TRUE(target.shown.empty());

@@ -27,9 +27,9 @@ class PlayWindow : public kvtest::ReplayWindow {
   // The heat open in the window, with the loop connected as the program
   // connects it.
   Frm_kanot_2& Open(int frames) {
-    kvtest::Heat_Spec spec;
-    spec.frames = frames;
-    Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Regatta Heat2.qd3"), spec), "0");
+    kvtest::Heat_Plan plan;
+    plan.frames = frames;
+    Frm_kanot_2& w = Window_Showing(Heat(QStringLiteral("Regatta Heat2.qd3"), plan), "0");
     loop = std::make_unique<Play_Loop>(station, w);
     QObject::connect(&w, &Frm_kanot_2::Play_Wanted, loop.get(), &Play_Loop::Play);
     QObject::connect(&w, &Frm_kanot_2::Play_Key_Down, loop.get(), &Play_Loop::Key_Down);

@@ -78,11 +78,11 @@ class ReplayColumn : public ReplayWindow {
     kv::Station().Marathon_Mode = marathon;
     Frm_kanot_2& w = Shown_Window();
     if (marathon) w.Set_Marathon_Start_Size();
-    Heat_Spec spec;
-    spec.marathon = marathon;
-    spec.start_local = 36930250;
-    spec.heat_id = QStringLiteral("K1 500m A");
-    w.Handle_Open_File(Heat("Heat3_x.qd3", spec));
+    Heat_Plan plan;
+    plan.marathon = marathon;
+    plan.start_local = 36930250;
+    plan.heat_id = QStringLiteral("K1 500m A");
+    w.Handle_Open_File(Heat("Heat3_x.qd3", plan));
     w.Show_Position(2);
     QCoreApplication::processEvents();
     return w;
@@ -165,9 +165,9 @@ TEST_F(ReplayColumn, StartTimeShowsItsSecondBeforeAndAfterTen) {
                                                     {36930250, "10:15:30"}};
   Frm_kanot_2& w = Heat_Shown(false);
   for (const auto& [start, shown] : starts) {
-    Heat_Spec spec;
-    spec.start_local = start;
-    w.Handle_Open_File(Heat(QStringLiteral("Heat_%1.qd3").arg(start), spec));
+    Heat_Plan plan;
+    plan.start_local = start;
+    w.Handle_Open_File(Heat(QStringLiteral("Heat_%1.qd3").arg(start), plan));
     EXPECT_EQ(w.Label_start_time->text(), shown) << start;
   }
 }

@@ -58,8 +58,8 @@ class ReplayOpen : public ReplayWindow {
 }  // namespace
 
 TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
-  const Heat_Spec spec;
-  const QString path = Heat("heat12.qd3", spec);
+  const Heat_Plan plan;
+  const QString path = Heat("heat12.qd3", plan);
   Frm_kanot_2& w = Shown_Window();
   ASSERT_GT(g_Current_File.Max_Picture_Height, 0);
   int announced = 0;
@@ -92,9 +92,9 @@ TEST_F(ReplayOpen, FirstPictureShowsWithGoalLineAndLanes) {
   EXPECT_NEAR(picture.height(), 1080 * scale, 6);
   const int gx = int(200 * scale), mid = int(500 * scale);
   EXPECT_TRUE(White_Near(picture, gx, mid));
-  EXPECT_TRUE(Near(picture.pixelColor(gx - 40, int(150 * scale)), spec.colour));
-  for (const auto& [x, y] : spec.lanes)
-    EXPECT_TRUE(Marked_Near(picture, int(x * scale), int(y * scale), spec.colour)) << y;
+  EXPECT_TRUE(Near(picture.pixelColor(gx - 40, int(150 * scale)), plan.colour));
+  for (const auto& [x, y] : plan.lanes)
+    EXPECT_TRUE(Marked_Near(picture, int(x * scale), int(y * scale), plan.colour)) << y;
 
   // What the screen shows is the same picture.
   const QImage shown = w.Picture_large->grab().toImage();
@@ -138,7 +138,7 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     f.seek(0);
     f.write(reinterpret_cast<const char*>(header.data()), header.size());
   }
-  Heat_Spec empty;
+  Heat_Plan empty;
   empty.frames = 0;
   const QString header_only = Heat("empty.qd3", empty);
   // A copy cut inside its first record: the header still counts 3 frames.
@@ -179,11 +179,11 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
 }
 
 TEST_F(ReplayOpen, ACutProgressiveHeatStepsOnlyThroughItsWholeRecords) {
-  Heat_Spec spec;
-  spec.frames = 6;
-  spec.fps = 50;
-  spec.interlaced = false;
-  const QString path = Heat("cut50.qd3", spec);
+  Heat_Plan plan;
+  plan.frames = 6;
+  plan.fps = 50;
+  plan.interlaced = false;
+  const QString path = Heat("cut50.qd3", plan);
   const qint64 record = (QFileInfo(path).size() - kv::qd3::kHeaderSize) / 6;
   ASSERT_TRUE(QFile::resize(path, kv::qd3::kHeaderSize + 4 * record + record / 2));
   Frm_kanot_2& w = Shown_Window();
@@ -201,11 +201,11 @@ TEST_F(ReplayOpen, MissingCommandLineFileIsReported) {
 }
 
 TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
-  Heat_Spec spec;
-  spec.rotated = true;
-  spec.goal = {100, 200, 900, 200};
-  spec.lanes = {{300, 100}};
-  const QString path = Heat("turned.qd3", spec);
+  Heat_Plan plan;
+  plan.rotated = true;
+  plan.goal = {100, 200, 900, 200};
+  plan.lanes = {{300, 100}};
+  const QString path = Heat("turned.qd3", plan);
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
   EXPECT_EQ(w.Lbl_Frame_size->text(), "1080*440R");
@@ -218,10 +218,10 @@ TEST_F(ReplayOpen, TurnedHeatShowsExchangedSize) {
 }
 
 TEST_F(ReplayOpen, FastHeatStepsFramesAndHeaderFlagsSetTheBoxes) {
-  Heat_Spec spec;
-  spec.fps = 50;
-  spec.frames = 4;
-  const QString path = Heat("fast.qd3", spec);
+  Heat_Plan plan;
+  plan.fps = 50;
+  plan.frames = 4;
+  const QString path = Heat("fast.qd3", plan);
   {
     cls_VideoFile_handler v;
     v.File_name(path);
@@ -291,7 +291,7 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
 
   // A heat without frames keeps the size labels of its refused open; the
   // menu's close takes them away.
-  Heat_Spec empty;
+  Heat_Plan empty;
   empty.frames = 0;
   w.Handle_Open_File(Heat("empty.qd3", empty));
   EXPECT_FALSE(Filled_File_Labels(w).empty());
@@ -300,9 +300,9 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
 }
 
 TEST_F(ReplayOpen, ReopeningTheShownFileStartsAgain) {
-  Heat_Spec spec;
-  spec.frames = 5;
-  const QString path = Heat("heat.qd3", spec);
+  Heat_Plan plan;
+  plan.frames = 5;
+  const QString path = Heat("heat.qd3", plan);
   Frm_kanot_2& w = Shown_Window();
   w.Handle_Open_File(path);
   w.Slider_play->setValue(7);
@@ -338,9 +338,9 @@ TEST_F(ReplayOpen, LastHeatMessages) {
 }
 
 TEST_F(ReplayOpen, MarathonFileKeepsTheSettingsLanes) {
-  Heat_Spec spec;
-  spec.marathon = true;
-  const QString path = Heat("marathon.qd3", spec);
+  Heat_Plan plan;
+  plan.marathon = true;
+  const QString path = Heat("marathon.qd3", plan);
   Frm_kanot_2& w = Shown_Window();
   const int settings_lanes = station.View().Lane_Objects.Count();
   bool filled = false;

@@ -20,9 +20,9 @@ class ReplayStationAlone : public kvtest::ReplayStationTest {
 };
 
 TEST_F(ReplayStationAlone, RaceTimeFollowsTheSettingsInForce) {
-  Step_Heat spec;
-  spec.mills = {5020, 5060, 5100, 5140};
-  ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Open_Result::Opened);
+  Step_Heat plan;
+  plan.mills = {5020, 5060, 5100, 5140};
+  ASSERT_EQ(station.Open(Heat(plan), box.hDC()), Open_Result::Opened);
   ASSERT_EQ(station.Check_Frames(), Open_Result::Opened);
   EXPECT_TRUE(station.Field_Mode());
 
@@ -46,9 +46,9 @@ TEST_F(ReplayStationAlone, RaceTimeFollowsTheSettingsInForce) {
 }
 
 TEST_F(ReplayStationAlone, MarathonTimeOfDayIsAnnouncedForTheSetTimeWindow) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040};
-  ASSERT_EQ(station.Open(Heat(spec), box.hDC()), Open_Result::Opened);
+  Step_Heat plan;
+  plan.mills = {5000, 5040};
+  ASSERT_EQ(station.Open(Heat(plan), box.hDC()), Open_Result::Opened);
   settings.Marathon_Mode = true;
   std::vector<std::pair<QString, int32_t>> shown;
   QObject::connect(&station, &Replay_Station::Marathon_Time_Shown, &receiver,
@@ -62,9 +62,9 @@ TEST_F(ReplayStationAlone, MarathonTimeOfDayIsAnnouncedForTheSetTimeWindow) {
 }
 
 TEST_F(ReplayStationAlone, CloseLetsGoOfTheFileOnce) {
-  Step_Heat spec;
-  spec.mills = {5000};
-  const QString path = Heat(spec);
+  Step_Heat plan;
+  plan.mills = {5000};
+  const QString path = Heat(plan);
   station.Current_File(path);
   ASSERT_EQ(station.Open(path, box.hDC()), Open_Result::Opened);
   int closed = 0;

@@ -46,8 +46,8 @@ TEST(ReplayToolsWork, AQd3HeatCarriesNoOldStartAndZeroIsNeverWritten) {
   kvtest::FakeDialogs dialogs;
   QTemporaryDir dir;
   const QString path = dir.path() + QStringLiteral("/h.qd3");
-  kvtest::Step_Heat spec;
-  ASSERT_TRUE(kvtest::Write_Step_Heat(path, spec));
+  kvtest::Step_Heat plan;
+  ASSERT_TRUE(kvtest::Write_Step_Heat(path, plan));
   const QByteArray before = [&] {
     QFile f(path);
     f.open(QIODevice::ReadOnly);

@@ -41,11 +41,11 @@ class ReplayTools : public ReplayWindow {
   // A heat with pictures enough to count as recorded, last written `age`
   // seconds before 2024-05-01 12:00.
   QString Recorded_Heat(const QString& name, int age) {
-    Heat_Spec spec;
-    spec.frames = 40;
-    spec.paint = kvheat::Finish_Scene();
+    Heat_Plan plan;
+    plan.frames = 40;
+    plan.paint = kvheat::Finish_Scene();
     const QString path = dir.path() + u'/' + name;
-    EXPECT_TRUE(kvheat::Write(path, spec));
+    EXPECT_TRUE(kvheat::Write(path, plan));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadWrite));
     EXPECT_GT(file.size(), Replay_File_Tools::kRecordedHeatBytes);
@@ -379,9 +379,9 @@ TEST_F(ReplayTools, MessageCommands) {
 
 TEST_F(ReplayTools, ShowFrameAndStepForward) {
   Frm_kanot_2& w = Shown_Window();
-  Heat_Spec spec;
-  spec.colour = QColor(200, 30, 30);
-  w.Handle_Open_File(Heat("heat.qd3", spec));
+  Heat_Plan plan;
+  plan.colour = QColor(200, 30, 30);
+  w.Handle_Open_File(Heat("heat.qd3", plan));
   w.Picture_large->Cls();
   w.item_show_frame->trigger();
   const QColor shown = w.Picture_large->Picture().pixelColor(10, 10);

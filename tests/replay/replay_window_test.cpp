@@ -209,7 +209,7 @@ TEST_F(ReplayLife, UnloadLetsGoOfTheFile) {
 
 TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
   Frm_kanot_2& w = Shown_Window();
-  Heat_Spec narrow;
+  Heat_Plan narrow;
   narrow.width = 200;
   narrow.goal = {100, 60, 100, 1000};
   w.Handle_Open_File(Heat("heat.qd3", narrow));
@@ -231,7 +231,7 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
   EXPECT_EQ(w.Picture_large->width(), width1);
 
   // Stretched too wide for the screen: scaled down until the window fits.
-  Heat_Spec wide;
+  Heat_Plan wide;
   wide.width = 1920;
   wide.height = 1080;
   w.Handle_Open_File(Heat("wide.qd3", wide));
@@ -243,7 +243,7 @@ TEST_F(ReplayLife, StretchAndScaleFollowTheVideo) {
   w.Item_extension[0]->trigger();
 
   // A short video is shown at full size.
-  Heat_Spec small;
+  Heat_Plan small;
   small.width = 200;
   small.height = 300;
   small.goal = {100, 10, 100, 290};
@@ -336,10 +336,10 @@ TEST_F(ReplayLife, LaneBoxesHideAndFlipTheMarkers) {
 }
 
 TEST_F(ReplayLife, PageKeysTakeTheSlidersLargeStepAndShowThePosition) {
-  Heat_Spec spec;
-  spec.frames = 12;  // 24 fields
+  Heat_Plan plan;
+  plan.frames = 12;  // 24 fields
   Frm_kanot_2& w = Shown_Window();
-  w.Handle_Open_File(Heat("heat.qd3", spec));
+  w.Handle_Open_File(Heat("heat.qd3", plan));
   ASSERT_EQ(w.Slider_play->maximum(), 24);
   const int step = w.Slider_play->pageStep();
   ASSERT_GT(step, 1);

@@ -30,9 +30,9 @@ class SliderDisplay : public kvtest::ReplayWindow {
     kvtest::ReplayWindow::TearDown();
   }
 
-  Frm_kanot_2& Open(const Step_Heat& spec, const QString& delay = QStringLiteral("200")) {
+  Frm_kanot_2& Open(const Step_Heat& plan, const QString& delay = QStringLiteral("200")) {
     const QString path = dir.path() + QStringLiteral("/step_heat_%1.qd3").arg(++heats_);
-    EXPECT_TRUE(kvtest::Write_Step_Heat(path, spec));
+    EXPECT_TRUE(kvtest::Write_Step_Heat(path, plan));
     return Window_Showing(path, delay);
   }
 
@@ -48,9 +48,9 @@ class SliderDisplay : public kvtest::ReplayWindow {
 };
 
 TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDelay) {
-  Step_Heat spec;
-  spec.mills = {5020, 5060, 5100, 5140};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5020, 5060, 5100, 5140};
+  Frm_kanot_2& w = Open(plan);
   w.Set_Timing_Frametimestamp();
   ASSERT_EQ(w.Slider_play->maximum(), 8);
   // Stamp differences 20, 60, 100, 140, on the grid of their records as they
@@ -70,10 +70,10 @@ TEST_F(SliderDisplay, TimeStampHeatShowsRoundedRaceTimesPerFieldAfterTheVideoDel
 }
 
 TEST_F(SliderDisplay, TimingMenuRedisplaysAtOnceAndStoresItsExactText) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040, 5080};  // time stamps 0, 40, 80
-  spec.events = {110, 111, 112};    // frame count 400, 440, 480
-  Frm_kanot_2& w = Open(spec, QStringLiteral("0"));
+  Step_Heat plan;
+  plan.mills = {5000, 5040, 5080};  // time stamps 0, 40, 80
+  plan.events = {110, 111, 112};    // frame count 400, 440, 480
+  Frm_kanot_2& w = Open(plan, QStringLiteral("0"));
   Step(w, 3);
   w.item_timing_framecount->trigger();
   EXPECT_TRUE(w.item_timing_framecount->isChecked());
@@ -109,9 +109,9 @@ TEST_F(SliderDisplay, StartUpTimingSettingSelectsFrameCountUnlessExactlyFrameTim
 }
 
 TEST_F(SliderDisplay, DeltaLabelShowsDashesOnePictureBeforeItsReference) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040, 5080, 5120};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000, 5040, 5080, 5120};
+  Frm_kanot_2& w = Open(plan);
   w.Set_Timing_Frametimestamp();
   Step(w, 5);
   w.Lbl_delta_time_Click();
@@ -123,9 +123,9 @@ TEST_F(SliderDisplay, DeltaLabelShowsDashesOnePictureBeforeItsReference) {
 }
 
 TEST_F(SliderDisplay, BadVideoDelayLeavesNoTimeToAttachAndTheNextPictureRecovers) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040, 5080};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000, 5040, 5080};
+  Frm_kanot_2& w = Open(plan);
   w.Set_Timing_Frametimestamp();
   Step(w, 3);
   ASSERT_TRUE(station.Current_Time_Valid());
@@ -145,9 +145,9 @@ TEST_F(SliderDisplay, BadVideoDelayLeavesNoTimeToAttachAndTheNextPictureRecovers
 }
 
 TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWorking) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040, 5080};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000, 5040, 5080};
+  Frm_kanot_2& w = Open(plan);
   w.item_auto_for_frame->setChecked(true);
   int calls = 0;
   bool fail = false;
@@ -176,10 +176,10 @@ TEST_F(SliderDisplay, NestedDisplayReturnsAtOnceAndAFailedDisplayLeavesTheNextWo
 }
 
 TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040};
-  spec.qualities = {79, 80};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000, 5040};
+  plan.qualities = {79, 80};
+  Frm_kanot_2& w = Open(plan);
   int beeps = 0;
   Non_dependant::Set_Beep([&] { ++beeps; });
   Step(w, 1);
@@ -200,9 +200,9 @@ TEST_F(SliderDisplay, SampleDataBeepsBelowQualityEightyAndPrintsItsBlock) {
 }
 
 TEST_F(SliderDisplay, SetLocalHeatStartStoresTenFortySixThirtyThreeInTheFile) {
-  Step_Heat spec;
-  spec.mills = {5000};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000};
+  Frm_kanot_2& w = Open(plan);
   const QString path = station.File().File_name();
   w.itemLocalheatstart->trigger();
   station.File().Close_File();
@@ -220,9 +220,9 @@ TEST(SampleData, FontFollowsThePictureSize) {
 }
 
 TEST_F(SliderDisplay, SecondFieldOfTheSameFrameReusesItsDecode) {
-  Step_Heat spec;
-  spec.mills = {5000, 5040};
-  Frm_kanot_2& w = Open(spec);
+  Step_Heat plan;
+  plan.mills = {5000, 5040};
+  Frm_kanot_2& w = Open(plan);
   Step(w, 1);
   const int grey1 = qGray(w.Picture_large->Picture().pixel(10, 10));
   EXPECT_NEAR(grey1, kvtest::Frame_Grey(1), 3);

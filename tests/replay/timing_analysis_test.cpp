@@ -17,8 +17,8 @@ class TimingAnalysis : public kvtest::ReplayStationTest {
     settings.Set_Timing(kv::Timing_Method::Frametimestamp);
     ASSERT_TRUE(settings.Set_Video_Delay(QStringLiteral("0")));
   }
-  void Open(const Step_Heat& spec) {
-    path = Heat(spec);
+  void Open(const Step_Heat& plan) {
+    path = Heat(plan);
     ASSERT_EQ(station.Open(path, box.hDC()), Replay_Station::Open_Result::Opened);
   }
   kv::File_Timing_Report Analyze(double mill_per_event) {
@@ -29,11 +29,11 @@ class TimingAnalysis : public kvtest::ReplayStationTest {
 };
 
 TEST_F(TimingAnalysis, RecordsAllTwentyMsApartMakeOneBarAsHighAsTheFrameCount) {
-  Step_Heat spec;
-  spec.fps = 50;
-  spec.frames = 30;
-  for (int n = 1; n <= 30; ++n) spec.mills.push_back(5000 + 20 * n);
-  Open(spec);
+  Step_Heat plan;
+  plan.fps = 50;
+  plan.frames = 30;
+  for (int n = 1; n <= 30; ++n) plan.mills.push_back(5000 + 20 * n);
+  Open(plan);
   const kv::File_Timing_Report r = Analyze(20);
   for (int bin = 1; bin <= kv::Timing_Histogram::kBins; ++bin)
     EXPECT_EQ(r.histogram.Count(bin), bin == 20 ? 30 : 0) << bin;
@@ -54,10 +54,10 @@ TEST_F(TimingAnalysis, RecordsAllTwentyMsApartMakeOneBarAsHighAsTheFrameCount) {
 TEST_F(TimingAnalysis, LongIntervalsCountInTheLastBinStillOnesApartAndLowStaysAtZero) {
   // Deltas 20 (the first frame's), 150, 0, -10 and 20; the stamps run ahead
   // of the count: 0, 130, 110, 80, 80.
-  Step_Heat spec;
-  spec.fps = 50;
-  spec.mills = {5020, 5170, 5170, 5160, 5180};
-  Open(spec);
+  Step_Heat plan;
+  plan.fps = 50;
+  plan.mills = {5020, 5170, 5170, 5160, 5180};
+  Open(plan);
   const kv::File_Timing_Report r = Analyze(20);
   EXPECT_EQ(r.histogram.Count(20), 2);
   EXPECT_EQ(r.histogram.Count(100), 1);
@@ -69,12 +69,12 @@ TEST_F(TimingAnalysis, LongIntervalsCountInTheLastBinStillOnesApartAndLowStaysAt
 
 TEST_F(TimingAnalysis, AHeatNeverStartedIsAnalysedWithItsWholeDifferences) {
   // Start at tick 0 and event 0: the stamps lie two thousand million ms on.
-  Step_Heat spec;
-  spec.start_mill = std::nullopt;
-  spec.start_events = std::nullopt;
-  spec.mills = {2147483000, 2147483040, 2147483080};
-  spec.events = {1, 2, 3};
-  Open(spec);
+  Step_Heat plan;
+  plan.start_mill = std::nullopt;
+  plan.start_events = std::nullopt;
+  plan.mills = {2147483000, 2147483040, 2147483080};
+  plan.events = {1, 2, 3};
+  Open(plan);
   const kv::File_Timing_Report r = Analyze(40);
   EXPECT_EQ(r.timing_diff,
             QStringLiteral("Timing differences (High/low/last) = 2147482960/0/2147482960"));
@@ -103,9 +103,9 @@ TEST_F(TimingAnalysis, MethodPassStopsAtTheFirstPositionWhereCountAndStampDisagr
 }
 
 TEST_F(TimingAnalysis, IncrementPassStepsTwentyMsByFieldAndFortyByFrame) {
-  Step_Heat spec;
-  spec.mills = {5040, 5080, 5120, 5160, 5200};
-  Open(spec);
+  Step_Heat plan;
+  plan.mills = {5040, 5080, 5120, 5160, 5200};
+  Open(plan);
   ASSERT_TRUE(station.Field_Mode());
   // Whatever was on screen before, the first step is from position 1.
   ASSERT_TRUE(station.Show(7, *box.hDC()));

@@ -18,8 +18,8 @@ namespace {
 
 class ToolsMenu : public kvtest::ReplayWindow {
  protected:
-  Frm_kanot_2& Open(const kvtest::Heat_Spec& spec = {}) {
-    path = Heat(QStringLiteral("Regatta Heat5.qd3"), spec);
+  Frm_kanot_2& Open(const kvtest::Heat_Plan& plan = {}) {
+    path = Heat(QStringLiteral("Regatta Heat5.qd3"), plan);
     return Window_Showing(path, "0");
   }
   static QString Stored(const char* section, const char* key) {
@@ -180,11 +180,11 @@ TEST_F(ToolsMenu, ReportsOfModeClockComputerAndDisk) {
 }
 
 TEST_F(ToolsMenu, FileTimingAnalyzeHandsTheHistogramOverAndShowsThePositionAgain) {
-  kvtest::Heat_Spec spec;
-  spec.frames = 12;
-  spec.start_mill = 1000;  // frame 1 a frame period and one event after the start
-  spec.start_events = 100;
-  Frm_kanot_2& w = Open(spec);
+  kvtest::Heat_Plan plan;
+  plan.frames = 12;
+  plan.start_mill = 1000;  // frame 1 a frame period and one event after the start
+  plan.start_events = 100;
+  Frm_kanot_2& w = Open(plan);
   w.Slider_play->setValue(5);
   std::vector<kv::File_Timing_Report> reports;
   QObject::connect(&w, &Frm_kanot_2::Timing_Report_Wanted, &w,

@@ -35,8 +35,8 @@ class Judging : public ReplayWindow {
     kvres::Reset_Results_State();
   }
 
-  Frm_kanot_2& Open(const Heat_Spec& spec = {}) {
-    path = Heat(QStringLiteral("Regatta Heat12_2020.qd3"), spec);
+  Frm_kanot_2& Open(const Heat_Plan& plan = {}) {
+    path = Heat(QStringLiteral("Regatta Heat12_2020.qd3"), plan);
     Frm_kanot_2& w = Shown_Window();
     EXPECT_TRUE(kv::Station().Set_Video_Delay(QStringLiteral("0")));
     judge = std::make_unique<kvres::Heat_Judge>(station);

@@ -66,9 +66,9 @@ TEST_F(Judging, AReadOnlyFileIsRefusedBeforeAnyQuestionAndNothingChanges) {
 }
 
 TEST_F(Judging, APictureBeforeTheStartIsRefusedWithItsReason) {
-  kvtest::Heat_Spec spec;
-  spec.start_mill = 5000;  // after every frame of the heat
-  Frm_kanot_2& w = Open(spec);
+  kvtest::Heat_Plan plan;
+  plan.start_mill = 5000;  // after every frame of the heat
+  Frm_kanot_2& w = Open(plan);
   const int32_t time = Key(w, 3, Qt::Key_2);
   ASSERT_LT(time, 0);
   EXPECT_TRUE(dialogs.Shown(QStringLiteral("before the start")));

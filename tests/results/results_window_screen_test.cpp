@@ -20,10 +20,10 @@ class ResultsWindowScreen : public Judging {
   // A judged heat in the results window as the program puts it together,
   // shown after an export.
   void Walk() {
-    Heat_Spec spec;
-    spec.heat_id = QStringLiteral("K1 500m A");
-    spec.start_local = 36930250;
-    Frm_kanot_2& w = Open(spec);
+    Heat_Plan plan;
+    plan.heat_id = QStringLiteral("K1 500m A");
+    plan.start_local = 36930250;
+    Frm_kanot_2& w = Open(plan);
     panel = new kvres::Export_Panel(station.File(), results.get());
     results->Embed_Export_Panel(panel);
     results->Embed_Printer_Choice(panel->Frm_printer);

@@ -234,7 +234,7 @@ TEST_F(ResultsWindow, ClosingTheFileEmptiesTheRowsAndTheHeatData) {
 }
 
 TEST_F(ResultsWindow, AnotherHeatOpenedByCtrlOShowsItsOwnIdAndStartOrNoneAtAll) {
-  kvtest::Heat_Spec first;
+  kvtest::Heat_Plan first;
   first.heat_id = QStringLiteral("K1 500m A");
   first.start_local = 36930250;  // 10:15:30.25
   Frm_kanot_2& w = Open(first);
@@ -254,7 +254,7 @@ TEST_F(ResultsWindow, AnotherHeatOpenedByCtrlOShowsItsOwnIdAndStartOrNoneAtAll) 
   EXPECT_TRUE(results->Lbl_heat->text().isEmpty()) << results->Lbl_heat->text().toStdString();
   EXPECT_EQ(Texts(Panel().Lbl_hms), QStringList({"00", "00", "00", "00"}));
 
-  kvtest::Heat_Spec second;
+  kvtest::Heat_Plan second;
   second.heat_id = QStringLiteral("C2 200m B");
   second.start_local = 40000000;  // 11:06:40.00
   dialogs.files.push_back(Heat(QStringLiteral("Regatta HeatC2_2021.qd3"), second));

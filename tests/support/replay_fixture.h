@@ -32,8 +32,8 @@ namespace kvtest {
 
 // A heat of the window tests: 440 x 1080, three frames of one flat colour,
 // and a goal line, lanes and display flags in its header.
-struct Heat_Spec : kvheat::Heat {
-  Heat_Spec() {
+struct Heat_Plan : kvheat::Heat {
+  Heat_Plan() {
     width = 440;
     height = 1080;
     frames = 3;
@@ -55,7 +55,7 @@ struct Heat_Spec : kvheat::Heat {
   int32_t start_local = 0;  // heat 1's start, ms after midnight; 0: none
 };
 
-inline bool Write_Heat(const QString& path, const Heat_Spec& s) {
+inline bool Write_Heat(const QString& path, const Heat_Plan& s) {
   kvheat::Heat heat = s;
   heat.paint = kvheat::Flat(s.colour.red() + 256 * s.colour.green() + 65536 * s.colour.blue());
   heat.header = [&s](cls_VideoFile_handler& v) {
@@ -104,9 +104,9 @@ class ReplayWindow : public ::testing::Test {
     Reset_Overlay_Globals();
   }
 
-  QString Heat(const QString& name, const Heat_Spec& spec = {}) {
+  QString Heat(const QString& name, const Heat_Plan& plan = {}) {
     const QString path = dir.path() + u'/' + name;
-    EXPECT_TRUE(Write_Heat(path, spec));
+    EXPECT_TRUE(Write_Heat(path, plan));
     return path;
   }
 

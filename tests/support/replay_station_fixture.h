@@ -28,9 +28,9 @@ class ReplayStationTest : public ::testing::Test {
   }
 
   // A new heat file written as the given description says (each call its own file).
-  QString Heat(const Step_Heat& spec) {
+  QString Heat(const Step_Heat& plan) {
     const QString path = dir.path() + QStringLiteral("/heat_%1.qd3").arg(++heats);
-    EXPECT_TRUE(Write_Step_Heat(path, spec));
+    EXPECT_TRUE(Write_Step_Heat(path, plan));
     return path;
   }
 

@@ -51,10 +51,10 @@ class DecodeAheadTest : public ReadTest {
   // An interlaced heat of `frames` frames opened by each reader.
   void Open_Interlaced(const char* name, int frames,
                        std::initializer_list<cls_VideoFile_handler*> readers) {
-    kvheat::Heat spec = Read_Heat();
-    spec.frames = frames;
-    spec.interlaced = true;
-    const QString path = Write_Heat(name, spec);
+    kvheat::Heat plan = Read_Heat();
+    plan.frames = frames;
+    plan.interlaced = true;
+    const QString path = Write_Heat(name, plan);
     for (cls_VideoFile_handler* v : readers) {
       v->File_name(path);
       v->Open_RGB_File();

@@ -7,8 +7,8 @@ using namespace olderfiles;
 
 class Qd4FileTest : public qd3read::ReadTest {
  protected:
-  QString Qd4(const Qd4Spec& spec = {}) {
-    Write(Path("a.qd4"), Qd4_File(spec));
+  QString Qd4(const Qd4Spec& plan = {}) {
+    Write(Path("a.qd4"), Qd4_File(plan));
     return Path("a.qd4");
   }
 };
