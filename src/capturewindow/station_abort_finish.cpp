@@ -112,9 +112,10 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
       emit Beep_Wanted();
       return;
     }
-    // A finished heat is whole on the disk: what the writer still holds of
-    // its last segment goes there first.
-    kv::Write_Behind::Instance().Wait_All();
+    // What the writer still holds of the heat's last segment goes on to the
+    // disk behind the frames of the next heat, never holding them up: a
+    // failure there is told as it comes, and a reader of the file waits for
+    // it.
     Handle_Write_Failures();
     if (Heat_File_Gone(index)) {
       Release_Lost_Heat(index, Lost_Heat_Action::Finish, false);
@@ -141,8 +142,9 @@ void Capture_Station::Clear_Heat(int index) {
   kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm), [&] {
     kv::Heat_Panel& p = Edit(index);
     const QString path = p.File_Path();
-    // A missing file raises here: the panel keeps its state.
-    if (!path.isEmpty() && Non_dependant::File_Size(path) > 1048576) {
+    // A missing file raises here: the panel keeps its state. The size counts
+    // what is still queued for the disk.
+    if (!path.isEmpty() && kv::BinaryFile::Length_When_Written(path) > 1048576) {
       g_Capture.Last_Captured_File = path;
       Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
                                       path, g_Program.Ini_File_Path);

@@ -18,6 +18,9 @@ bool Capture_Station::Change_Heat_File(
   cls_VideoFile_handler own;
   own.ID_string(id);
   own.File_name(path);
+  // Written behind what is queued for the file (its last segment) on the
+  // writer's thread: a slow disk holds up no frame of a heat that records.
+  own.Queue_Writes(true, [this](const kv::Write_Failure& f) { Keep_Write_Failure(f); });
   own.Open_RGB_File();
   if (!own.File_open()) return false;  // the file object has said why
   struct Closer {

@@ -45,10 +45,7 @@ bool BinaryFile::Has_Room(int64_t size) const {
 std::optional<Write_Failure> BinaryFile::Take_Write_Failure() {
   if (!m_Queued) return std::nullopt;
   std::optional<Write_Failure> failure = Write_Behind::Instance().Take_Failure(*m_Queued);
-  if (failure) {
-    struct stat st {};
-    if (::fstat(m_Fd, &st) == 0) m_Queued_Length = static_cast<int64_t>(st.st_size);
-  }
+  if (failure) m_Queued_Length = Write_Behind::Instance().Length_Through(m_Fd);
   return failure;
 }
 
@@ -73,14 +70,17 @@ void BinaryFile::Open(const QString& path, Mode mode) {
     created = false;
   }
   if (fd < 0) Raise_File_Error(errno, path);
-  // What an earlier handle queued for this file is on disk before it is read.
-  Write_Behind::Instance().Wait_For_Writes_To(fd);
   m_Fd = fd;
   m_Read_Only = mode == Mode::kOpenReadOnly;
   if (m_Queue_Wanted && !m_Read_Only) {
+    // Its writes join those queued for the file under earlier handles, and
+    // it reads the file as they will leave it: nothing waits on the disk.
     m_Queued = Write_Behind::Instance().Adopt(fd, path, m_On_Failure);
-    struct stat st {};
-    m_Queued_Length = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    m_Queued_Length = Write_Behind::Instance().Length_Through(fd);
+  } else {
+    // What an earlier handle queued for this file is on disk before it is
+    // read or written here.
+    Write_Behind::Instance().Wait_For_Writes_To(fd);
   }
   m_Created = created;
   m_Pos = 0;
@@ -169,7 +169,11 @@ void BinaryFile::Truncate(int64_t length) {
 
 int64_t BinaryFile::Read_At(int64_t offset, void* data, int64_t size) const {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
-  if (m_Queued) Write_Behind::Instance().Wait(*m_Queued);
+  if (m_Queued) {
+    const int64_t got = Write_Behind::Instance().Read_Through(m_Fd, offset, data, size);
+    if (got < 0) Raise_File_Error(errno, m_Path);
+    return got;
+  }
   auto* p = static_cast<uint8_t*>(data);
   int64_t done = 0;
   while (done < size) {
@@ -191,6 +195,17 @@ void BinaryFile::Sync() {
     return;
   }
   if (SystemDisk().Sync(m_Fd) != 0 && errno != EINVAL) Raise_File_Error(errno, m_Path);
+}
+
+int64_t BinaryFile::Length_When_Written(const QString& path) {
+  int fd;
+  do {
+    fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Raise_File_Error(errno, path);
+  const int64_t length = Write_Behind::Instance().Length_Through(fd);
+  ::close(fd);
+  return length;
 }
 
 namespace {

@@ -6,10 +6,11 @@
 // for the errno it met: 53 file not found, 61 disk full, 75 no access.
 //
 // A file opened with its writes queued hands them, its syncs and its close
-// to the writer thread (Write_Behind) and goes on at once; its length is
-// then what the queued writes make it, and a failure waits in the file
-// until it is taken. Opening any file first waits for writes still queued
-// for it.
+// to the writer thread (Write_Behind) and goes on at once; its length and
+// what it reads are then what the queued writes make them (also those an
+// earlier handle queued for the same file), and a failure waits in the file
+// until it is taken. Any other open first waits for writes still queued for
+// the file.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,9 @@ class BinaryFile {
   // the length is then what the disk holds.
   std::optional<Write_Failure> Take_Write_Failure();
   bool Read_Only() const { return m_Read_Only; }
+  // The length of the file at `path` once the writes queued for it are
+  // done, without waiting for them; raises as Open does.
+  static int64_t Length_When_Written(const QString& path);
   // True when the last Open made the file (it did not exist before).
   bool Created() const { return m_Created; }
 

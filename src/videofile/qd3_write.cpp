@@ -328,6 +328,23 @@ void cls_VideoFile_handler::Report_Refused_Frame(const QString& what) {
                                QStringLiteral(": ") + what);
 }
 
+void cls_VideoFile_handler::Report_Disk_Behind() {
+  if (m_Behind_Reported) return;
+  m_Behind_Reported = true;
+  kv::Trap(
+      kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
+                  QStringLiteral("cls_VideoFile_handler")),
+      [&] {
+        vb::Raise(vb::kDeviceIO,
+                  QStringLiteral("The disk does not keep up: %1 MB of pictures wait to be written "
+                                 "to %2")
+                      .arg(kv::Write_Behind::Instance().Queued_Bytes() >> 20)
+                      .arg(m_File_Name));
+      },
+      QStringLiteral("Pictures are not recorded until the disk catches up; those taken are "
+                     "written in order"));
+}
+
 void cls_VideoFile_handler::Start_Heat_Counts() {
   m_Failed_Frames = 0;
   m_Frame_Error_Reported = false;
@@ -453,10 +470,12 @@ bool cls_VideoFile_handler::Append_Compressed_RGB_Frame(int32_t local, int32_t m
               QStringLiteral("JPEG of %1 bytes, record room %2 bytes").arg(size).arg(room));
           return;
         }
-        // A disk far behind loses frames, not the memory the queue would take.
+        // A disk far behind loses frames, not the memory the queue would take;
+        // what it holds already is written in order as the disk catches up.
         if (!m_File.Has_Room(m_RGB_UDT.Record_Size())) {
           Report_Refused_Frame(QStringLiteral("the disk does not keep up, %1 MB wait to be written")
                                    .arg(kv::Write_Behind::Instance().Queued_Bytes() >> 20));
+          Report_Disk_Behind();
           return;
         }
         if (m_File_Num == 0) {
@@ -693,6 +712,7 @@ void cls_VideoFile_handler::Log_Segment_Losses(int32_t written) {
                                m_File_Name);
   m_Segment_Refused = 0;
   m_Segment_Failed = 0;
+  m_Behind_Reported = false;
 }
 
 void cls_VideoFile_handler::Close_File_Now() {

@@ -761,6 +761,8 @@ class cls_VideoFile_handler : public QObject {
   void Write_Record();
   void Cut_Partial_Record(int64_t start, int32_t size);
   void Report_Refused_Frame(const QString& what);
+  // The writer holds as much as it may: told once a segment, as a full disk is.
+  void Report_Disk_Behind();
   void Start_Heat_Counts();
   template <typename F>
   bool Frame_Guarded(const QString& location, F&& body);
@@ -898,6 +900,7 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_Failed_Frames = 0;  // per heat
   int32_t m_Segment_Failed = 0;
   bool m_Frame_Error_Reported = false;  // per heat
+  bool m_Behind_Reported = false;       // per segment
 
   // Values the readers set (opening and reading files).
   int32_t m_num_Frames = 0;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -129,12 +130,14 @@ void Write_Behind::Run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     running_job_ = true;
+    running_ = &job;
     lock.unlock();
     Do(job);
     // A job's callback is let go of here, not under the lock.
     job.then = nullptr;
     lock.lock();
     running_job_ = false;
+    running_ = nullptr;
     queued_bytes_ -= static_cast<int64_t>(job.bytes.size());
     if (job.file) {
       --job.file->pending_;
@@ -206,19 +209,102 @@ void Write_Behind::Do(Job& job) {
 
 void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, int error,
                         const char* operation) {
-  Write_Failure failure;
-  std::function<void(const Write_Failure&)> tell;
+  std::vector<std::pair<std::function<void(const Write_Failure&)>, Write_Failure>> told;
   {
     std::lock_guard lock(mutex_);
     if (file->failed_.load()) return;
-    file->failure_ = {error, file->path_, QString::fromLatin1(operation), {}};
-    file->failed_ = true;
-    failure = file->failure_;
-    tell = file->on_failure_;
+    auto fail = [&](const std::shared_ptr<Queued_File>& f) {
+      f->failure_ = {error, f->path_, QString::fromLatin1(operation), {}};
+      f->failed_ = true;
+      Write_Failure failure = f->failure_;
+      // Who is told holds the file until the failure is taken.
+      failure.file = f;
+      if (f->on_failure_) told.emplace_back(f->on_failure_, std::move(failure));
+    };
+    fail(file);
+    // What another handle queued behind this one for the same file was
+    // placed after what has now failed: it would leave a hole.
+    for (const Job& job : jobs_)
+      if (job.file && job.file != file && job.file->id_ == file->id_ && !job.file->failed_.load() &&
+          Changes_Content(job))
+        fail(job.file);
   }
-  // Who is told holds the file until the failure is taken.
-  failure.file = file;
-  if (tell) tell(failure);
+  for (auto& [tell, failure] : told) tell(failure);
+}
+
+std::vector<Write_Behind::Pending> Write_Behind::Pending_For(std::pair<dev_t, ino_t> id,
+                                                             int64_t from, int64_t to) const {
+  std::vector<Pending> pending;
+  if (pending_writes_.find(id) == pending_writes_.end()) return pending;
+  auto take = [&](const Job& job) {
+    // A failed file's jobs are skipped, never done.
+    if (!job.file || job.file->id_ != id || !Changes_Content(job) || job.file->failed_.load())
+      return;
+    Pending p;
+    p.offset = job.offset;
+    if (job.kind == Job::Kind::Truncate) {
+      p.cut = true;
+    } else {
+      p.end = job.offset + static_cast<int64_t>(job.bytes.size());
+      const int64_t a = std::max(from, p.offset), b = std::min(to, p.end);
+      if (a < b)
+        p.bytes.assign(job.bytes.begin() + (a - p.offset), job.bytes.begin() + (b - p.offset));
+    }
+    pending.push_back(std::move(p));
+  };
+  if (running_) take(*running_);
+  for (const Job& job : jobs_) take(job);
+  return pending;
+}
+
+int64_t Write_Behind::Read_Through(int fd, int64_t offset, void* data, int64_t size) const {
+  if (size <= 0) return 0;
+  std::vector<Pending> pending;
+  {
+    std::lock_guard lock(mutex_);
+    pending = Pending_For(Identity(fd), offset, offset + size);
+  }
+  // What the disk holds now, then what is still to be done to it, in
+  // order: a job done meanwhile is on the disk and done again here alike.
+  auto* p = static_cast<uint8_t*>(data);
+  int64_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, p + got, static_cast<size_t>(size - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  std::memset(p + got, 0, static_cast<size_t>(size - got));
+  struct stat st {};
+  int64_t length = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : offset + got;
+  for (const Pending& job : pending) {
+    if (job.cut) {
+      length = job.offset;
+      // A cut file grows again with zero bytes.
+      if (job.offset < offset + size) {
+        const int64_t a = std::max(job.offset, offset);
+        std::memset(p + (a - offset), 0, static_cast<size_t>(offset + size - a));
+      }
+      continue;
+    }
+    length = std::max(length, job.end);
+    if (!job.bytes.empty())
+      std::memcpy(p + (std::max(job.offset, offset) - offset), job.bytes.data(), job.bytes.size());
+  }
+  return std::clamp<int64_t>(length - offset, 0, size);
+}
+
+int64_t Write_Behind::Length_Through(int fd) const {
+  std::vector<Pending> pending;
+  {
+    std::lock_guard lock(mutex_);
+    pending = Pending_For(Identity(fd), 0, 0);
+  }
+  struct stat st {};
+  int64_t length = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  for (const Pending& job : pending) length = job.cut ? job.offset : std::max(length, job.end);
+  return length;
 }
 
 void Write_Behind::Wait(const Queued_File& file) {

@@ -3,13 +3,17 @@
 // records, its header rewrites, the data syncs and its close to one writer
 // thread, which does them in the order given: a header never reaches the
 // disk before the records it counts, and the UI thread never waits on the
-// disk while frames arrive. Opening any file waits for the writes still
-// queued for it, so a reader or another writer never sees it behind what
-// was handed over.
+// disk while frames arrive. A reader, or a writer that writes at once,
+// waits for the writes still queued for a file it opens, so it never sees
+// the file behind what was handed over. A file opened again with its writes
+// queued (the next segment of a heat, a header change) joins the queue
+// instead: what it reads is the file as the queue will leave it.
 //
 // A failed write is cut back to what the file held before it (a record is
 // whole or not there), and nothing more is written to that file until the
-// failure is taken: the records on disk stay whole and in order.
+// failure is taken: the records on disk stay whole and in order. A file
+// queued behind it under another handle fails with it, so nothing is
+// written after a hole.
 #include <sys/types.h>
 
 #include <QString>
@@ -88,6 +92,12 @@ class Write_Behind {
   // Until no write or cut is queued for the file open as `fd`, under
   // whatever name or handle it was queued.
   void Wait_For_Writes_To(int fd);
+  // Reads the file open as `fd` as the writes and cuts queued for it (under
+  // any handle) will leave it, without waiting for them: the bytes read,
+  // fewer at its end.
+  int64_t Read_Through(int fd, int64_t offset, void* data, int64_t size) const;
+  // The length the file open as `fd` will have once what is queued is done.
+  int64_t Length_Through(int fd) const;
   void Wait_All();
   // The file's failure, once, when all that was queued before is done;
   // what is queued afterwards is written again.
@@ -107,6 +117,15 @@ class Write_Behind {
   void Run();
   void Do(Job& job);
   void Fail(const std::shared_ptr<Queued_File>& file, int error, const char* operation);
+  // A write or cut still to be done on the file `id`, the part of it that
+  // falls in [from, to) copied.
+  struct Pending {
+    bool cut = false;
+    int64_t offset = 0;  // of the write, or the length cut to
+    int64_t end = 0;     // of the write
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Pending> Pending_For(std::pair<dev_t, ino_t> id, int64_t from, int64_t to) const;
   static bool Changes_Content(const Job& job) {
     return job.kind == Job::Kind::Write || job.kind == Job::Kind::Truncate;
   }
@@ -116,6 +135,7 @@ class Write_Behind {
   std::condition_variable done_;
   std::deque<Job> jobs_;
   bool running_job_ = false;
+  const Job* running_ = nullptr;  // the job the writer is doing
   bool stop_ = false;
   int64_t queued_bytes_ = 0;
   std::map<std::pair<dev_t, ino_t>, int> pending_writes_;

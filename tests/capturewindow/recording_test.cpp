@@ -258,6 +258,45 @@ TEST_F(RecordingTest, ADiskThatStallsAtTheSegmentEndHoldsUpNoFrame) {
   }));
 }
 
+// A disk that takes nothing at all (frozen, a stalled USB disk) across the
+// capture switch going off and on, Finish of another panel between the
+// segments and Abort of a third while the heat records: every call returns
+// while the disk still holds everything, so the frames are never held up,
+// and every picture reaches the file once the disk moves again.
+TEST_F(RecordingTest, ADiskThatTakesNothingAcrossSegmentsFinishAndAbortLosesNoPicture) {
+  const QString a = Started_Heat(0, QStringLiteral("A1"));
+  const QString b = Started_Heat(1, QStringLiteral("B1"));
+  const QString c = Started_Heat(2, QStringLiteral("C1"));
+  station->Set_Active_heat(0);
+  SlowDisk disk;
+  disk.Hold();
+  Let_Go_Later watchdog(disk, 10);
+  station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+  const int32_t first = Events() + 1;
+  Frames(5);
+  station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+  Frames(2);
+  station->Finish_Heat(1, false, false);
+  EXPECT_TRUE(station->Panel(1).finish_accepted);
+  station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  const int32_t second = Events() + 1;
+  Frames(6);
+  EXPECT_TRUE(station->Abort_Heat(2).isEmpty());
+  Frames(3);
+  station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+  EXPECT_EQ(disk.Finished(), 0) << "the UI thread waited for the held disk";
+  disk.Let_Go();
+
+  const File_Facts f = Read_File(a);
+  EXPECT_EQ(f.header_frames, 14);
+  EXPECT_EQ(f.segments, 2);
+  EXPECT_EQ(f.events, Event_Runs({{first, 5}, {second, 9}}));
+  EXPECT_EQ(Read_File(c).start_mill, 0);
+  EXPECT_NE(Read_File(b).start_mill, 0);
+  EXPECT_EQ(station->Panel(1).file_caption, b + QStringLiteral(" finished"));
+}
+
 // A heat the program was killed while recording: the header counts what an
 // earlier segment ended with (or nothing, in its first segment), the file
 // holds more records and perhaps half of one. Reloading it, or starting

@@ -2,10 +2,11 @@
 // A disk that can be held: while held, every positioned write and sync
 // waits until it is let go (a disk busy flushing, a stalled USB stick);
 // appends such as the event log's go through. It keeps the order of what
-// reached it, and can stall for ever in the middle of one record (the
-// program is then killed there). Installs itself while it lives.
+// reached it, can stall for ever in the middle of one record (the
+// program is then killed there) or fail one write. Installs itself while it lives.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -56,6 +57,11 @@ class SlowDisk : public kv::Disk {
     std::lock_guard lock(mutex_);
     stall_at_ = offset;
   }
+  // The write that starts at `offset` fails as a disk that cannot take it.
+  void Fail_At(int64_t offset) {
+    std::lock_guard lock(mutex_);
+    fail_at_ = offset;
+  }
   // Calls that have come in (some may still wait) and that have returned.
   int Entered() const {
     std::lock_guard lock(mutex_);
@@ -76,6 +82,10 @@ class SlowDisk : public kv::Disk {
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
     Wait(false);
+    if (Fails(offset)) {
+      errno = EIO;
+      return -1;
+    }
     const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
     Done({false, offset, size});
     return n;
@@ -93,6 +103,10 @@ class SlowDisk : public kv::Disk {
     std::lock_guard lock(mutex_);
     return stall_at_ >= 0 && offset == stall_at_;
   }
+  bool Fails(int64_t offset) {
+    std::lock_guard lock(mutex_);
+    return fail_at_ >= 0 && offset == fail_at_;
+  }
   void Wait(bool sync) {
     std::unique_lock lock(mutex_);
     ++entered_;
@@ -108,8 +122,38 @@ class SlowDisk : public kv::Disk {
   bool held_ = false;
   bool syncs_only_ = false;
   int64_t stall_at_ = -1;
+  int64_t fail_at_ = -1;
   int entered_ = 0;
   std::vector<Call> calls_;
+};
+
+// Lets the disk go after `seconds` unless it goes first: a test that finds
+// its caller waiting on a held disk fails rather than hangs. Declare it after
+// the disk.
+class Let_Go_Later {
+ public:
+  Let_Go_Later(SlowDisk& disk, int seconds)
+      : thread_([this, &disk, seconds] {
+          std::unique_lock lock(mutex_);
+          if (!gone_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; }))
+            disk.Let_Go();
+        }) {}
+  ~Let_Go_Later() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    gone_.notify_all();
+    thread_.join();
+  }
+  Let_Go_Later(const Let_Go_Later&) = delete;
+  Let_Go_Later& operator=(const Let_Go_Later&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable gone_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 }  // namespace kvtest

@@ -101,6 +101,74 @@ TEST_F(WriteBehind, TheCallerGoesOnWhileTheDiskStallsAndAReaderWaitsForWhatIsQue
   EXPECT_EQ(b.events, Event_Runs({{1, 12}}));
 }
 
+// The next segment of a heat opens it while the disk still holds the last
+// one: it reads the file as the queue will leave it (header, records,
+// length) and appends behind, and nothing waits on the disk.
+TEST_F(WriteBehind, AHeatOpenedAgainWithItsWritesQueuedJoinsTheQueueWithoutWaiting) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  const QString path = Path("heat.qd3");
+  kvtest::SlowDisk disk;
+  disk.Hold();
+  kvtest::Let_Go_Later watchdog(disk, 5);
+  for (int f = 1; f <= 5; ++f) EXPECT_TRUE(Append(v, f));
+  v.Measured_fps(50);  // as a segment's end gives it
+  v.Close_File();
+  EXPECT_EQ(kv::BinaryFile::Length_When_Written(path), 32016 + 5 * kSample);
+  EXPECT_EQ(QFileInfo(path).size(), 32016);
+
+  v.Queue_Writes(true);
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  EXPECT_EQ(v.Num_Header_RGB_frames(), 5);
+  EXPECT_EQ(v.num_Frames(), 5);
+  EXPECT_EQ(v.Read_RGB_Sample_size(), kSample);
+  const QString changed = v.Align_Header_With_Records();
+  EXPECT_TRUE(changed.isEmpty()) << changed.toStdString();
+  v.Position_at_End();
+  for (int f = 6; f <= 8; ++f) EXPECT_TRUE(Append(v, f));
+  v.Close_File();
+  EXPECT_EQ(disk.Finished(), 0) << "something waited for the held disk";
+  disk.Let_Go();
+
+  const File_Facts b = Read_File(path);
+  EXPECT_EQ(b.header_frames, 8);
+  EXPECT_EQ(b.segments, 2);
+  EXPECT_EQ(b.events, Event_Runs({{1, 8}}));
+}
+
+// A write of the last segment fails after the next one opened the heat:
+// what the next one queued fails with it rather than landing behind a hole,
+// and once the failure is taken recording goes on after the whole records.
+TEST_F(WriteBehind, WritesQueuedBehindAFailedOneUnderAnotherHandleFailWithIt) {
+  cls_VideoFile_handler v;
+  bool told_second = false;
+  Queued_Segment(v, "heat.qd3");
+  const QString path = Path("heat.qd3");
+  kvtest::SlowDisk disk;
+  disk.Hold();
+  disk.Fail_At(32016 + 3 * kSample);
+  for (int f = 1; f <= 5; ++f) EXPECT_TRUE(Append(v, f));
+  v.Close_File();
+  v.Queue_Writes(true, [&](const kv::Write_Failure&) { told_second = true; });
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  v.Position_at_End();
+  for (int f = 6; f <= 7; ++f) EXPECT_TRUE(Append(v, f));
+  disk.Let_Go();
+  kv::Write_Behind::Instance().Wait_All();
+
+  EXPECT_TRUE(told_second);
+  EXPECT_EQ(QFileInfo(path).size(), 32016 + 3 * kSample) << "nothing after the hole";
+  disk.Fail_At(-1);
+  EXPECT_TRUE(v.Take_Write_Failure());
+  EXPECT_TRUE(Append(v, 8));
+  v.Close_File();
+  kv::Write_Behind::Instance().Wait_All();
+  EXPECT_EQ(QFileInfo(path).size(), 32016 + 4 * kSample);
+  EXPECT_EQ(Read_File(path).events, (std::vector<int32_t>{1, 2, 3, 8}));
+}
+
 // A test's disk taken away while the writer is inside one of its calls: it
 // goes only once the writer has returned from it; later calls reach the
 // real disk.
@@ -164,7 +232,7 @@ TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
   EXPECT_EQ(b.events, (std::vector<int32_t>{1, 2, 7}));
 }
 
-TEST_F(WriteBehind, AFullQueueRefusesFramesInsteadOfTakingAllTheMemory) {
+TEST_F(WriteBehind, AFullQueueRefusesFramesInsteadOfTakingAllTheMemoryAndSaysSo) {
   cls_VideoFile_handler v;
   ASSERT_TRUE(NewHeat(v, "big.qd3", 48, 64));
   constexpr int32_t kBig = 8 << 20;
@@ -180,6 +248,12 @@ TEST_F(WriteBehind, AFullQueueRefusesFramesInsteadOfTakingAllTheMemory) {
     written += v.Append_Compressed_RGB_Frame(0, 20 * f, 20, 80, 1000, jpeg.data(), f);
   EXPECT_EQ(written, kv::Write_Behind::kMost_Queued / (kBig + 56));
   EXPECT_EQ(v.Refused_Frames_num(), 40 - written);
+  // The operator is told once, as of a full disk.
+  EXPECT_TRUE(LastReport().contains("does not keep up")) << LastReport().toStdString();
+  QDX_error_form::Clear_Text_Array();
+  EXPECT_FALSE(v.Append_Compressed_RGB_Frame(0, 20 * 41, 20, 80, 1000, jpeg.data(), 41));
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).isEmpty())
+      << LastReport().toStdString();
   disk.Let_Go();
   v.Close_File();
   EXPECT_EQ(Read_File(Path("big.qd3")).header_frames, written);
