@@ -209,14 +209,22 @@ TEST_F(HeatStartTest, StartsThatCannotReachAFileCountForNothing) {
   EXPECT_EQ(g_Capture.Started_Heats_Count, 0);
 }
 
+// Handled after the run's first frames came (from a queue): no picture came
+// by the signal, so its count is 0, whatever the frames handled meanwhile.
 TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   station->Capture()->Stop_Capture();
   ASSERT_TRUE(station->Capture()->Capture_Run());  // a new run: no frame yet
+  const uint32_t signal = clock.tick;
   const kv::Start_Stamp stamp = station->Take_Start_Stamp();
   EXPECT_TRUE(stamp.substituted);
-  EXPECT_EQ(stamp.tick32, clock.tick);
+  EXPECT_EQ(stamp.tick32, signal);
+  clock.Advance(100);
+  Frames(3);
   station->Handle_Start_Event(0, false, stamp);
-  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(clock.tick));
+  Frames(1);
+  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(signal));
+  EXPECT_EQ(station->Panel(0).start_count.Events(), 0);
+  EXPECT_TRUE(station->Panel(0).start_count.Settled());
   EXPECT_TRUE(data.Read(QStringLiteral("Kavelund_eventlog.txt"))
                   .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
 }
