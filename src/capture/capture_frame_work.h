@@ -133,8 +133,8 @@ class Capture_Frame_Work {
   int32_t Refused() const;
   // The last picture the camera took at or before `tick` (Picture_Grid):
   // the frames stamped here are ahead of those the UI thread has taken,
-  // and those not yet stamped are counted on the grid. None before the
-  // run's first frame.
+  // and those not yet stamped are counted on the grid. None while the run
+  // has no frame.
   std::optional<Grid_Picture> Picture_At(uint32_t tick) const;
 
   // ---- The frame (the worker thread, or the UI thread for a frame handed

@@ -126,8 +126,9 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   int32_t Raw_Capture_Delta() const { return m_Stamps.delta; }
   int32_t HDMI_events() const { return m_Stamps.events; }
   // The last picture the camera took at or before `tick` (a start's): its
-  // stamp and frame count, also while it is still on its way here; none
-  // before the run's first frame. Any thread.
+  // stamp and frame count, also while it is still on its way here, and for
+  // a start read long after its signal; none while the run has no frame.
+  // Any thread.
   std::optional<kv::Grid_Picture> Picture_At(uint32_t tick) const {
     return m_Work.Picture_At(tick);
   }

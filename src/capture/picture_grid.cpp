@@ -2,55 +2,75 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/clock.h"
 #include "videofile/frame_timebase.h"
 
 namespace kv {
 
+Picture_Grid::Picture_Grid() : ring_(kKept) {}
+
+void Picture_Grid::Clear() {
+  count_ = 0;
+  forgot_ = false;
+}
+
 void Picture_Grid::Taken(uint32_t tick, int32_t events) {
   ring_[static_cast<size_t>(next_)] = {tick, events};
   next_ = (next_ + 1) % kKept;
-  if (count_ < kKept) ++count_;
+  if (count_ < kKept)
+    ++count_;
+  else
+    forgot_ = true;
 }
 
-const Grid_Picture& Picture_Grid::At(int index) const {
+const Picture_Grid::Kept& Picture_Grid::At(int index) const {
   return ring_[static_cast<size_t>((next_ - count_ + index + kKept) % kKept)];
 }
 
 std::optional<double> Picture_Grid::Period() const {
+  const int from = std::max(0, count_ - kPeriodPictures);
   std::vector<int32_t> deltas;
-  deltas.reserve(static_cast<size_t>(count_));
-  for (int i = 1; i < count_; ++i) deltas.push_back(TickDiff(At(i).tick, At(i - 1).tick));
+  deltas.reserve(kPeriodPictures);
+  for (int i = from + 1; i < count_; ++i) deltas.push_back(TickDiff(At(i).tick, At(i - 1).tick));
   return Frame_Timebase::Records_Period(deltas);
 }
 
 std::optional<Grid_Picture> Picture_Grid::Last_At(uint32_t tick) const {
   if (count_ == 0) return std::nullopt;
-  // The newest kept picture at or before the tick; from before them all,
-  // the grid is counted back from the oldest.
+  // The newest kept picture at or before the tick: a start read late looks
+  // back as far as it waited.
   int base = count_ - 1;
-  while (base > 0 && TickDiff(tick, At(base).tick) < 0) --base;
-  const Grid_Picture& from = At(base);
+  while (base >= 0 && TickDiff(tick, At(base).tick) < 0) --base;
+  const Kept& from = At(std::max(base, 0));
   const int32_t since = TickDiff(tick, from.tick);
-  const bool settled = since < 0 || base + 1 < count_;
   const std::optional<double> period = Period();
-  if (!period) {
-    if (since < 0) return std::nullopt;
-    return Grid_Picture{from.tick, from.events, settled};
-  }
   // Stamps are whole ms: the last place of the grid whose stamp is not
-  // after the tick.
-  auto place = [&](int64_t k) { return std::llround(static_cast<double>(k) * *period); };
-  int64_t k = static_cast<int64_t>(std::floor((since + 0.5) / *period));
-  while (place(k) > since) --k;
-  // Frames count the pictures that came: the places after the newest
-  // picture at or before the tick add none.
-  const int64_t events = from.events + std::min<int64_t>(k, 0);
-  if (events < 1) return std::nullopt;
-  return Grid_Picture{from.tick + static_cast<uint32_t>(place(k)), static_cast<int32_t>(events),
-                      settled};
+  // after the tick, `k` periods from the picture (before it when negative).
+  int64_t k = 0;
+  uint32_t place_tick = from.tick;
+  if (period) {
+    auto place = [&](int64_t n) { return std::llround(static_cast<double>(n) * *period); };
+    k = static_cast<int64_t>(std::floor((since + 0.5) / *period));
+    while (place(k) > since) --k;
+    place_tick = from.tick + static_cast<uint32_t>(place(k));
+  } else if (since < 0) {
+    place_tick = tick;
+  }
+  if (base >= 0) {
+    // Frames count the pictures that came: the places after the newest
+    // picture at or before the tick add none. A picture after the tick
+    // known settles the count.
+    const bool after = base + 1 < count_;
+    return Grid_Picture{place_tick, from.events,
+                        after ? Count_Basis::kSettled : Count_Basis::kOpen};
+  }
+  // Every kept picture came after the tick.
+  if (!forgot_) return Grid_Picture{place_tick, from.events - 1, Count_Basis::kSettled};
+  // The pictures up to the tick are forgotten: the places counted back
+  // stand for pictures, those lost among them too.
+  const int64_t events = std::max<int64_t>(from.events + std::min<int64_t>(k, -1), 0);
+  return Grid_Picture{place_tick, static_cast<int32_t>(events), Count_Basis::kGuessed};
 }
 
 }  // namespace kv

@@ -15,51 +15,65 @@
 // camera that paused) has none. A start's count is that of the last picture
 // stamped at or before its tick, one less than the first stamped after it;
 // while no picture after the tick is known, Start_Count (start_count.h)
-// settles it from the pictures that come.
-#include <array>
+// settles it from the pictures that come. A start may be read long after its
+// signal (queued behind a question while the frames run on), so the
+// pictures of the last minute are kept: their counts answer it.
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "capture/start_count.h"
 
 namespace kv {
 
 struct Grid_Picture {
   uint32_t tick = 0;   // when the camera took it, on the station's tick clock
   int32_t events = 0;  // its number among the run's frames, from 1
-  // A picture stamped after the tick asked for is known, so no picture
-  // still on its way can change the count.
-  bool settled = false;
+  Count_Basis basis = Count_Basis::kOpen;
 };
 
 class Picture_Grid {
  public:
-  // Over half a second at 60 frames a second: the period from many frames,
-  // and the pictures a start read just before the latest stamps lies among.
-  static constexpr int kKept = 32;
+  // The newest pictures the period is taken from: over half a second at 60
+  // frames a second.
+  static constexpr int kPeriodPictures = 32;
+  // The pictures kept for the starts read late: over a minute at 60 frames
+  // a second.
+  static constexpr int kKept = 4096;
 
+  Picture_Grid();
   // A run starts: no picture is known.
-  void Clear() { count_ = 0; }
+  void Clear();
   // The run's frame number `events` was taken at `tick`; frames come in order.
   void Taken(uint32_t tick, int32_t events);
-  // Ms between two pictures (may hold a fraction) as the kept stamps show
+  // Ms between two pictures (may hold a fraction) as the newest stamps show
   // it; none before three pictures.
   std::optional<double> Period() const;
   // The last picture the camera took at or before `tick`, stamped or not:
   // the newest kept picture at or before it, moved on by whole periods to
   // the last place of the grid whose stamp is not after the tick. Never
-  // after the tick, always less than a period before it. The count is the
-  // newest kept picture's at or before the tick, never one of a place whose
-  // picture has not come; from before every kept picture it is counted
-  // back. Without a period, the newest kept picture at or before the tick;
-  // none before the run's first picture.
+  // after the tick, always less than a period before it (without a period,
+  // the newest kept picture at or before it). Its count is that of the
+  // newest kept picture at or before the tick, never one of a place whose
+  // picture has not come. From before every kept picture the place is
+  // counted back along the grid (the tick itself without a period): while
+  // the run's first picture is kept, no picture came by the tick and the
+  // count is 0; else the count is counted back too, a guess. None while the
+  // run has no picture.
   std::optional<Grid_Picture> Last_At(uint32_t tick) const;
 
  private:
+  struct Kept {
+    uint32_t tick;
+    int32_t events;
+  };
   // 0: the oldest kept picture.
-  const Grid_Picture& At(int index) const;
+  const Kept& At(int index) const;
 
-  std::array<Grid_Picture, kKept> ring_{};
+  std::vector<Kept> ring_;
   int next_ = 0;  // where the next picture goes
   int count_ = 0;
+  bool forgot_ = false;  // the run's first pictures are no longer kept
 };
 
 }  // namespace kv

@@ -7,12 +7,12 @@
 namespace kv {
 
 bool Start_Count::Taken(uint32_t tick, int32_t events) {
-  if (settled_) return false;
+  if (basis_ != Count_Basis::kOpen) return false;
   const int32_t before = events_;
   if (TickDiff(tick, signal_) <= 0) {
     events_ = std::max(events_, events);
   } else {
-    settled_ = true;
+    basis_ = Count_Basis::kSettled;
     if (events > events_) events_ = events - 1;
   }
   return events_ != before;

@@ -53,10 +53,10 @@ struct Start_Stamp {
   int32_t events = 0;        // that picture's number among the run's frames
   bool substituted = false;  // no frame yet: the signal's tick stands in
   // The signal's own tick. Until a picture after it is known
-  // (events_settled), `events` is the newest stamped picture's at or
+  // (events_basis), `events` is the newest stamped picture's at or
   // before it and the pictures still to come settle it (kv::Start_Count).
   uint32_t signal32 = 0;
-  bool events_settled = false;
+  Count_Basis events_basis = Count_Basis::kOpen;
 };
 
 }  // namespace kv

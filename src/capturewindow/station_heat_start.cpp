@@ -45,7 +45,7 @@ kv::Start_Stamp Capture_Station::Take_Start_Stamp(std::optional<uint32_t> arriva
     s.tick32 = picture->tick;
     s.tick = m_Ticks.Extend(s.tick32);
     s.events = picture->events;
-    s.events_settled = picture->settled;
+    s.events_basis = picture->basis;
   } else {
     s.tick32 = signal;
     s.tick = now;
@@ -136,13 +136,14 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
           Changed(index);
           return;
         }
-        // A start handled after frames came (from a queue): its count as
-        // the pictures stamped since settle it.
-        if (!stamp.events_settled && !stamp.substituted && m_Capture) {
+        // A start handled after frames came (from a queue, or while a box
+        // was open): the pictures handled meanwhile never reach its count,
+        // so it is read again from those stamped since.
+        if (stamp.events_basis == kv::Count_Basis::kOpen && m_Capture) {
           const std::optional<kv::Grid_Picture> now = m_Capture->Picture_At(stamp.signal32);
           if (now && now->events >= stamp.events) {
             stamp.events = now->events;
-            stamp.events_settled = now->settled;
+            stamp.events_basis = now->basis;
           }
         }
         int32_t room = 0;
@@ -164,7 +165,7 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
           return;
         }
         p.start_written = true;
-        p.start_count = kv::Start_Count(stamp.signal32, stamp.events, stamp.events_settled);
+        p.start_count = kv::Start_Count(stamp.signal32, stamp.events, stamp.events_basis);
         p.start_count_due = false;
         p.jpeg_room = room;
         p.start_time_text = kv::Station().Marathon_Mode

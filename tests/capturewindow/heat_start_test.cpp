@@ -1,15 +1,19 @@
 // The heat start: the stamp, the file, [active_heats], and the refusals.
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
+#include "capturewindow/station_remote.h"
+#include "capturewindow/tcp_link.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "replay/replay_station.h"
+#include "start_pc_client.h"
 #include "station_fixture.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
@@ -33,6 +37,37 @@ File_Start Read_Start(const QString& path) {
   s.events = file.Start_HDMI_events(1);
   s.room = file.RGB_Compressed_buffer_Size();
   s.threshold = file.RGB_Comp_Threshold();
+  file.Close_File();
+  return s;
+}
+
+// A heat file's start and the records around its tick.
+struct Start_Records {
+  uint32_t tick = 0;
+  int32_t events = 0;        // the header's start count
+  int32_t before = 0;        // the count of the last record at or before the tick
+  int32_t after = 0;         // of the first record after it
+  int32_t after_record = 0;  // its number; 0: none
+};
+
+Start_Records Read_Start_Records(const QString& path) {
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  Start_Records s;
+  if (!file.File_open()) return s;
+  s.tick = uint32_t(file.Start_PC_Mill_time(1));
+  s.events = file.Start_HDMI_events(1);
+  for (int32_t r = 1; r <= file.num_Frames(); ++r) {
+    file.Read_RGB_sample(r, false);
+    const int32_t events = file.Capture_HDMI_events();
+    if (kv::TickDiff(uint32_t(file.QD3_Capture_mill()), s.tick) <= 0) {
+      s.before = events;
+    } else if (s.after_record == 0) {
+      s.after = events;
+      s.after_record = r;
+    }
+  }
   file.Close_File();
   return s;
 }
@@ -174,14 +209,22 @@ TEST_F(HeatStartTest, StartsThatCannotReachAFileCountForNothing) {
   EXPECT_EQ(g_Capture.Started_Heats_Count, 0);
 }
 
+// Handled after the run's first frames came (from a queue): no picture came
+// by the signal, so its count is 0, whatever the frames handled meanwhile.
 TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   station->Capture()->Stop_Capture();
   ASSERT_TRUE(station->Capture()->Capture_Run());  // a new run: no frame yet
+  const uint32_t signal = clock.tick;
   const kv::Start_Stamp stamp = station->Take_Start_Stamp();
   EXPECT_TRUE(stamp.substituted);
-  EXPECT_EQ(stamp.tick32, clock.tick);
+  EXPECT_EQ(stamp.tick32, signal);
+  clock.Advance(100);
+  Frames(3);
   station->Handle_Start_Event(0, false, stamp);
-  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(clock.tick));
+  Frames(1);
+  EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(signal));
+  EXPECT_EQ(station->Panel(0).start_count.Events(), 0);
+  EXPECT_TRUE(station->Panel(0).start_count.Settled());
   EXPECT_TRUE(data.Read(QStringLiteral("Kavelund_eventlog.txt"))
                   .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
 }
@@ -275,7 +318,7 @@ TEST_F(LateFramesStartTest, EachStartIsTheLastPictureTakenAtOrBeforeItsTick) {
       EXPECT_GE(stamp.events, c.HDMI_events());
       EXPECT_LE(stamp.events, received);
       counts.push_back(
-          {kv::Start_Count(stamp.signal32, stamp.events, stamp.events_settled), received});
+          {kv::Start_Count(stamp.signal32, stamp.events, stamp.events_basis), received});
     }
     Catch_Up(arrived);
     // The pictures that came settle each count: the last one at or before
@@ -409,33 +452,17 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
     station->Handle_Capture_End(0);
     kv::Write_Behind::Instance().Wait_All();
 
-    // The records around the start's tick, read back.
-    cls_VideoFile_handler file;
-    file.File_name(path);
-    file.Open_RGB_File();
-    ASSERT_TRUE(file.File_open());
-    const uint32_t start_tick = uint32_t(file.Start_PC_Mill_time(1));
-    const int32_t start_events = file.Start_HDMI_events(1);
-    EXPECT_EQ(start_tick, first + uint32_t(kAt * kPeriod));
+    const Start_Records records = Read_Start_Records(path);
+    const int32_t start_events = records.events;
+    const int32_t after = records.after, after_record = records.after_record;
+    EXPECT_EQ(records.tick, first + uint32_t(kAt * kPeriod));
     EXPECT_EQ(start_events, expected);
-    int32_t before = 0, after = 0, after_record = 0;
-    for (int32_t r = 1; r <= file.num_Frames(); ++r) {
-      file.Read_RGB_sample(r, false);
-      const int32_t events = file.Capture_HDMI_events();
-      if (kv::TickDiff(uint32_t(file.QD3_Capture_mill()), start_tick) <= 0) {
-        before = events;
-      } else if (after_record == 0) {
-        after = events;
-        after_record = r;
-      }
-    }
-    file.Close_File();
     ASSERT_GT(after_record, 0);
     if (k.segment == Segment::After) {
-      EXPECT_EQ(before, 0);
+      EXPECT_EQ(records.before, 0);
       EXPECT_GT(after, start_events);
     } else {
-      EXPECT_EQ(before, start_events);
+      EXPECT_EQ(records.before, start_events);
       EXPECT_EQ(after, start_events + 1);
     }
 
@@ -453,6 +480,124 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
     station->Finish_Heat(0, false, true);  // a free panel
   }
 }
+
+// The start PC aborts a false start and starts again while the operator's
+// own abort question is open: its start waits behind the abort until the
+// question closes, 2 s later, while the camera runs on and loses the 10
+// pictures right after the start's signal. The start is handled when every
+// picture it could be counted from has long been handled: the header's
+// count is still that of the last record at or before the start's tick, and
+// the first record after it is one picture later, never before the start.
+class QueuedStartTest : public StationTest, public testing::WithParamInterface<int> {
+ protected:
+  static constexpr int k50Fps = 200000;  // frame intervals, in 100 ns
+  void SetUp() override {
+    StationTest::SetUp();
+    // The saved source is format 2, at the rate under test.
+    kv::SetCaptureFactory([this] {
+      auto cam = std::make_unique<HandFedCamera>(
+          QStringLiteral("Kavelund synthetic camera"),
+          std::vector<kv::VideoFormat>{{1280, 720, k50Fps, QStringLiteral("BGR")},
+                                       {1280, 720, k50Fps, QStringLiteral("BGR")},
+                                       {1280, 720, GetParam(), QStringLiteral("BGR")}});
+      fed = cam.get();
+      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+    });
+    clock.tick = 0xFFFFF000u;
+    Start_Camera();
+  }
+  // A new run of the camera at this frame interval: its frames count from 1.
+  void New_Run(int interval) {
+    station->Stop_Capture();
+    ASSERT_TRUE(fed->SetFormat(interval == GetParam() ? 2 : 0));
+    ASSERT_TRUE(station->Start_Camera());
+    period = interval / 10000.0;
+    first = clock.tick;
+    arrived = 0;
+  }
+  // Frame n of the run arrives on time and is handled.
+  bool Arrive(int n) {
+    clock.tick = first + uint32_t(std::llround(n * period));
+    if (!fed->Arrive(n)) return false;
+    const int32_t target = ++arrived;
+    return WaitUntil([&] { return station->Capture()->HDMI_events() >= target; }, 60000);
+  }
+
+  HandFedCamera* fed = nullptr;
+  double period = 0;
+  uint32_t first = 0;
+  int32_t arrived = 0;
+};
+
+TEST_P(QueuedStartTest, AStartBehindTheAbortQuestionCountsThePicturesThatCame) {
+  constexpr int kAt = 60;    // the start's signal comes 5 ms after this picture
+  constexpr int kLost = 10;  // the pictures after it that never come
+  // The rate for the new file, known after 131 frames; the station
+  // measures 24 to 52 frames a second, so a 60 fps heat's file is made
+  // while the camera runs at 50.
+  New_Run(std::max(GetParam(), k50Fps));
+  for (int n = 0; n < 140; ++n) ASSERT_TRUE(Arrive(n));
+  New_File(0, QStringLiteral("7"));
+  const QString path = station->Panel(0).file_caption;
+  ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+  kv::Station_Remote remote(*station);
+  kv::Tcp_Link link(remote);
+  link.Set_Port(0);
+  ASSERT_TRUE(link.Set_Activated(true));
+  Start_Pc pc;
+  ASSERT_TRUE(pc.Connect(link.Listening_Port()));
+  ASSERT_TRUE(WaitUntil([&] { return link.Connected(); }));
+
+  New_Run(GetParam());
+  int n = 0;
+  for (; n <= 20; ++n) ASSERT_TRUE(Arrive(n));
+  // A false start; the capture is held on across it.
+  station->Start_Heat(0);
+  station->Handle_Capture_Start(0);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  const uint32_t false_start = station->Panel(0).start_tick32;
+  for (; n <= kAt; ++n) ASSERT_TRUE(Arrive(n));
+
+  const uint32_t signal = first + uint32_t(std::llround(kAt * period)) + 5;
+  const int waited = static_cast<int>(2000 / period);
+  dialogs.answers.push_back(kv::vbCancel);
+  dialogs.while_open = [&](const ShownMessage&) {
+    clock.tick = signal;
+    pc.Send("Kavelund Abort%Kavelund Start%");
+    // Read and queued: the text before them is logged, they wait.
+    ASSERT_TRUE(WaitUntil([&] {
+      const Class_rolling_text* lines = link.Lines_From_Start();
+      return lines && lines->Num_Used_Lines() > 0 &&
+             lines->Text_line(lines->Num_Used_Lines()).contains(QStringLiteral("Start"));
+    }));
+    for (; n <= kAt + waited; ++n)
+      if (n > kAt + kLost) ASSERT_TRUE(Arrive(n));
+    EXPECT_EQ(station->Panel(0).start_tick32, false_start) << "the start waits";
+  };
+  station->Esc_Pressed();
+  dialogs.while_open = nullptr;
+  ASSERT_TRUE(dialogs.Shown(QStringLiteral("are you sure?")));
+  ASSERT_TRUE(WaitUntil([&] {
+    const kv::Heat_Panel& p = station->Panel(0);
+    return p.started && p.start_tick32 != false_start;
+  }));
+  for (const int end = n + 10; n < end; ++n) ASSERT_TRUE(Arrive(n));
+  station->Handle_Capture_End(0);
+  kv::Write_Behind::Instance().Wait_All();
+
+  const Start_Records s = Read_Start_Records(path);
+  EXPECT_LE(kv::TickDiff(s.tick, signal), 0);
+  EXPECT_GT(kv::TickDiff(s.tick, signal), -period);
+  EXPECT_EQ(s.events, kAt + 1);
+  EXPECT_EQ(s.before, s.events);
+  ASSERT_GT(s.after_record, 0);
+  EXPECT_EQ(s.after, s.events + 1) << "the first picture after the start: one period in";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, QueuedStartTest, testing::Values(400000, 166667),
+                         [](const testing::TestParamInfo<int>& rate) {
+                           return rate.param == 400000 ? "At25fps" : "At60fps";
+                         });
 
 // A start PC that records what the station tells it.
 class FakeLink : public kv::Start_PC_Link {
