@@ -34,11 +34,11 @@ QString Recovery_Question() {
   if (restarted)
     return QStringLiteral(
         "Kavelund has found one or more heats still started when the program was restarted.\r\n"
-        " If you want to reload these heats, press OK, otherwise Cancel!");
+        "If you want to reload these heats, press OK, otherwise Cancel!");
   return QStringLiteral(
       "Kavelund has detected one or more started heats present at shutdown,\r\n"
       "possibly following an abnormal shutdown of the program.\r\n"
-      " If you want to reload these heats, press OK, otherwise Cancel!");
+      "If you want to reload these heats, press OK, otherwise Cancel!");
 }
 
 void Note_Restart() {
@@ -71,11 +71,14 @@ bool Check_for_Active_Heats() {
 
 void Write_Active_Heat(int panel, const QString& value) {
   // A start that did not reach the settings would not be offered back after
-  // a crash: each one is told, whatever was told before.
+  // a crash: each one is told, whatever was told before, and the record is
+  // written with the next settings write that succeeds (a later record of
+  // the panel in its place).
   const auto told = Parse_Active_Heat(value) ? Non_dependant::Ini_Failure_Told::Always
                                              : Non_dependant::Ini_Failure_Told::Once;
   Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
-                                  g_Program.Ini_File_Path, told);
+                                  g_Program.Ini_File_Path, told,
+                                  Non_dependant::Ini_Unwritten::Kept);
 }
 
 void Delete_Heat_ini_entries() {

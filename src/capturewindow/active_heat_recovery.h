@@ -43,7 +43,8 @@ bool Check_for_Active_Heats();
 void Delete_Heat_ini_entries();
 
 // Writes the panel's [active_heats] record: a started heat's value
-// (Format_Active_Heat), or the file of a heat no longer started.
+// (Format_Active_Heat), or the file of a heat no longer started. A record
+// that could not be written goes with the next settings write that succeeds.
 void Write_Active_Heat(int panel, const QString& value);
 
 }  // namespace kv

@@ -199,7 +199,16 @@ bool AtomicWriteFile(const QString& path, const QByteArray& data, QString* error
 FileUpdateLock::FileUpdateLock(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   for (;;) {
-    fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      // Nothing is created in a folder that is read-only for everyone, not
+      // even the file to lock.
+      if (const QString read_only = ReadOnlyFolderOf(FinalPath(path)); !read_only.isEmpty()) {
+        error_ = read_only;
+        return;
+      }
+      fd_ = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    }
     if (fd_ < 0) break;
     int r;
     do r = ::flock(fd_, LOCK_EX);

@@ -40,7 +40,9 @@ QString ReadOnlyFolderOf(const QString& path);
 // An exclusive advisory lock for one read-modify-write of the file at path,
 // held until destroyed. It follows the file across atomic saves, so writers
 // that each take it (in any process) never lose one another's changes. A
-// missing file is created empty to have something to lock.
+// missing file is created empty to have something to lock, unless its folder
+// is read-only as ReadOnlyFolderOf tells it: then nothing is created and the
+// lock is not held.
 class FileUpdateLock {
  public:
   explicit FileUpdateLock(const QString& path);

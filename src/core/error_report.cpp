@@ -5,6 +5,7 @@
 #include <QFile>
 #include <chrono>
 
+#include "core/atomic_file.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
@@ -114,6 +115,10 @@ void Append_Error_Log(const QStringList& lines, const QString& comment) {
   if (g_Program.AppData_Folder.isEmpty() || !QDir(g_Program.AppData_Folder).exists())
     vb::Raise(vb::kPathNotFound, vb::Describe(vb::kPathNotFound));
   QFile f(Error_Log_Path());
+  // Nothing is created in a folder that is read-only for everyone.
+  if (const QString read_only = kv::ReadOnlyFolderOf(f.fileName());
+      !read_only.isEmpty() && !f.exists())
+    vb::Raise(vb::kFileAccess, read_only);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
     vb::Raise(vb::kFileAccess, f.errorString());
   const QByteArray bytes = kv::ToCp1252(Log_Block(lines, comment));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/atomic_file.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
 #include "core/text_codec.h"
@@ -69,9 +70,12 @@ int Append_Line(int fd, const QByteArray& line) {
 // Returns 0, or the errno of the failure with everything unwritten held.
 int Write_Lines(const QString& path, const QByteArray& line) {
   const QByteArray name = QFile::encodeName(path);
+  // A missing log is not created in a folder that is read-only for everyone.
+  const bool may_create = kv::ReadOnlyFolderOf(path).isEmpty();
   int fd;
   do {
-    fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(name.constData(), O_WRONLY | O_APPEND | (may_create ? O_CREAT : 0) | O_CLOEXEC,
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int err = errno;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "core/atomic_file.h"
 #include "core/core_resources.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
@@ -83,6 +84,11 @@ bool Ensure_Settings_File() {
     End_Program(0);
     return false;
   }
+  // Refused before anything is created in a folder that is read-only for
+  // everyone, as every save there is.
+  if (const QString read_only = kv::ReadOnlyFolderOf(g_Program.Ini_File_Path); !read_only.isEmpty())
+    vb::Raise(vb::kFileAccess, QStringLiteral("The settings file cannot be created: ") +
+                                   g_Program.Ini_File_Path + QStringLiteral(": ") + read_only);
   QFile file(g_Program.Ini_File_Path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     vb::Raise(vb::kPathNotFound,

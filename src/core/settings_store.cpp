@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 #include <mutex>
 
 #include "core/atomic_file.h"
@@ -159,11 +162,87 @@ void Forget_Told_Failures(const QString& path) {
   g_told_failures.removeIf([&](const QString& cause) { return cause.startsWith(prefix); });
 }
 
+// Values that could not be written and go with the next write of their file
+// that succeeds, by path, oldest first.
+struct Unwritten {
+  QString section, key, value;
+  bool Same_Key(const QString& s, const QString& k) const {
+    return SameName(section.trimmed(), s.trimmed()) && SameName(key.trimmed(), k.trimmed());
+  }
+};
+std::mutex g_unwritten_mutex;
+QHash<QString, QList<Unwritten>> g_unwritten;
+
+QList<Unwritten> Unwritten_Of(const QString& path) {
+  std::lock_guard lock(g_unwritten_mutex);
+  return g_unwritten.value(path);
+}
+
+bool Has_Unwritten(const QString& path, const QString& section, const QString& key) {
+  std::lock_guard lock(g_unwritten_mutex);
+  const QList<Unwritten> kept = g_unwritten.value(path);
+  return std::any_of(kept.begin(), kept.end(),
+                     [&](const Unwritten& u) { return u.Same_Key(section, key); });
+}
+
+// The key's value to write later; it takes the place of one kept before.
+void Keep_Unwritten(const QString& path, const QString& section, const QString& key,
+                    const QString& value) {
+  std::lock_guard lock(g_unwritten_mutex);
+  QList<Unwritten>& kept = g_unwritten[path];
+  kept.removeIf([&](const Unwritten& u) { return u.Same_Key(section, key); });
+  kept.append({section, key, value});
+}
+
+void Drop_Unwritten(const QString& path, const QString& section, const QString& key) {
+  std::lock_guard lock(g_unwritten_mutex);
+  if (auto it = g_unwritten.find(path); it != g_unwritten.end())
+    it->removeIf([&](const Unwritten& u) { return u.Same_Key(section, key); });
+}
+
+// The values a save took, unless a newer value of the key was kept meanwhile.
+void Forget_Written(const QString& path, const QList<Unwritten>& written) {
+  std::lock_guard lock(g_unwritten_mutex);
+  auto it = g_unwritten.find(path);
+  if (it == g_unwritten.end()) return;
+  it->removeIf([&](const Unwritten& u) {
+    return std::any_of(written.begin(), written.end(), [&](const Unwritten& w) {
+      return w.Same_Key(u.section, u.key) && w.value == u.value;
+    });
+  });
+  if (it->isEmpty()) g_unwritten.erase(it);
+}
+
+void Log_Written_Late(const QString& path, const QList<Unwritten>& written) {
+  for (const Unwritten& u : written)
+    Module_eventlog::Log_Event(QStringLiteral(" Written to INI file after an earlier failure, [") +
+                               u.section + QStringLiteral("] ") + u.key + QStringLiteral(" = ") +
+                               u.value + QStringLiteral(". Path = ") + path);
+}
+
 // A value must stay on its own line.
 QString OneLine(QString v) {
   v.replace(u'\r', u' ');
   v.replace(u'\n', u' ');
   return v;
+}
+
+// The key's line takes the value: in place, at the end of its section, or in
+// a new section at the end of the file.
+void Set_Value(IniFile& ini, const QString& section, const QString& key, const QString& value) {
+  int end = -1;
+  const int at = FindKey(ini.lines, section, key, &end);
+  const QString line = key.trimmed() + u'=' + OneLine(value);
+  if (at >= 0) {
+    ini.Set(at, line);
+  } else if (end >= 0) {
+    ini.Insert(end, line);
+  } else {
+    if (!ini.lines.isEmpty() && !ini.lines.last().trimmed().isEmpty())
+      ini.Insert(ini.lines.size(), QString());
+    ini.Insert(ini.lines.size(), u'[' + section.trimmed() + u']');
+    ini.Insert(ini.lines.size(), line);
+  }
 }
 
 }  // namespace
@@ -173,6 +252,13 @@ QString Get_Local_AppData_Folder() {
   QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (base.isEmpty()) return {};
   QString folder = QDir(base).filePath(QStringLiteral("Kavelund"));
+  if (!QFileInfo(folder).isDir()) {
+    // Not made inside a folder that is read-only for everyone.
+    QString made_in = QFileInfo(folder).absolutePath();
+    while (!QFileInfo::exists(made_in) && !QDir(made_in).isRoot())
+      made_in = QFileInfo(made_in).absolutePath();
+    if (kv::IsReadOnlyFile(made_in)) return {};
+  }
   if (!QDir().mkpath(folder)) return {};
   return folder;
 }
@@ -206,9 +292,10 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 }
 
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
-                         const QString& path, Ini_Failure_Told told) {
+                         const QString& path, Ini_Failure_Told told, Ini_Unwritten unwritten) {
   bool ok = false;
   QString reason, why;
+  QList<Unwritten> late;
   if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
     // Held across the read and the rewrite, so a write from another process
     // in between is not lost.
@@ -216,19 +303,10 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
     bool readable = true;
     IniFile ini;
     if (lock.Held()) ini = ReadIni(path, &readable);
-    int end = -1;
-    int at = FindKey(ini.lines, section, key, &end);
-    const QString line = key.trimmed() + u'=' + OneLine(value);
-    if (at >= 0) {
-      ini.Set(at, line);
-    } else if (end >= 0) {
-      ini.Insert(end, line);
-    } else {
-      if (!ini.lines.isEmpty() && !ini.lines.last().trimmed().isEmpty())
-        ini.Insert(ini.lines.size(), QString());
-      ini.Insert(ini.lines.size(), u'[' + section.trimmed() + u']');
-      ini.Insert(ini.lines.size(), line);
-    }
+    // What could not be written before goes first; this value then wins.
+    late = Unwritten_Of(path);
+    for (const Unwritten& u : late) Set_Value(ini, u.section, u.key, u.value);
+    Set_Value(ini, section, key, value);
     if (!lock.Held())
       why = lock.Error();
     else if (!readable)
@@ -241,8 +319,15 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
   }
   if (ok) {
     Forget_Told_Failures(path);
+    Forget_Written(path, late);
+    late.removeIf([&](const Unwritten& u) { return u.Same_Key(section, key); });
+    Log_Written_Late(path, late);
     return 1;
   }
+  // A later value of a key kept for later takes its place, whoever writes it.
+  if (reason != QStringLiteral("87") &&
+      (unwritten == Ini_Unwritten::Kept || Has_Unwritten(path, section, key)))
+    Keep_Unwritten(path, section, key, value);
   const QString error = reason + u' ' + why;
   if (told == Ini_Failure_Told::Always || First_Failure_Of(path + u'\n' + error)) {
     kv::MsgBox(QStringLiteral("Writing to INI file failed! Path = ") + path +
@@ -266,6 +351,8 @@ int16_t Write_Setting(const QString& section, const QString& key, const QString&
 }
 
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path) {
+  // A value kept for later is deleted with the key.
+  Drop_Unwritten(path, section, key);
   if (!QFile::exists(path)) return;  // nothing to delete; the lock would create the file
   const kv::FileUpdateLock lock(path);
   if (!lock.Held()) return;
@@ -276,7 +363,13 @@ void Delete_Ini_Key(const QString& section, const QString& key, const QString& p
   int at = FindKey(ini.lines, section, key, &end);
   if (at < 0) return;
   ini.Remove(at);
-  SaveIni(path, ini, nullptr);
+  // What could not be written before goes with this save.
+  const QList<Unwritten> late = Unwritten_Of(path);
+  for (const Unwritten& u : late) Set_Value(ini, u.section, u.key, u.value);
+  if (!SaveIni(path, ini, nullptr)) return;
+  Forget_Told_Failures(path);
+  Forget_Written(path, late);
+  Log_Written_Late(path, late);
 }
 
 QString Bool_To_Text(int16_t value) {

@@ -28,9 +28,16 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 // succeeds again. Always: every failure opens the message, for a value the
 // operator must not lose unawares.
 enum class Ini_Failure_Told { Once, Always };
-// 1 on success, 0 on failure (told as `told` says).
+// What becomes of a value that could not be written. Dropped: the file keeps
+// what it held. Kept: it is written with the next write of the file that
+// succeeds (in this run), unless a later value of the key, which is then
+// kept the same way, or a deletion of the key comes first.
+enum class Ini_Unwritten { Dropped, Kept };
+// 1 on success, 0 on failure (told as `told` says). A write that succeeds
+// also writes the values kept before, and the event log names each.
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
-                         const QString& path, Ini_Failure_Told told = Ini_Failure_Told::Once);
+                         const QString& path, Ini_Failure_Told told = Ini_Failure_Told::Once,
+                         Ini_Unwritten unwritten = Ini_Unwritten::Dropped);
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path);
 // The same on the program's own settings file (g_Program.Ini_File_Path).
 QString Read_Setting(const QString& section, const QString& key, const QString& default_text);

@@ -177,7 +177,7 @@ void Frm_Kavelund_Marathon_settime::Load_Result_File() {
   using Open = kvmar::Marathon_Result_File::Open_Outcome;
   if (out.kind == Open::Loaded && out.path == results_.Temp_Path() && out.left_open.isEmpty()) {
     Tell(QStringLiteral("Loaded existing Marathon results file\r\n") +
-         kvmar::Entries_Text(out.entries, QStringLiteral("Competitor")));
+         kvmar::Entries_Text(out.entries, QStringLiteral("competitor")));
   } else if (out.kind == Open::Loaded) {
     // A file of a name of its own taken over, or open files left beside the
     // one taken over: named, as the event log names them.
@@ -188,7 +188,7 @@ void Frm_Kavelund_Marathon_settime::Load_Result_File() {
                       "Took over the Marathon result file left open by an earlier "
                       "run:\r\n%1\r\n")
                       .arg(out.path);
-    text += kvmar::Entries_Text(out.entries, QStringLiteral("Competitor"));
+    text += kvmar::Entries_Text(out.entries, QStringLiteral("competitor"));
     if (!out.left_open.isEmpty())
       text += QStringLiteral("\r\nLeft as they are, with times not in this file:\r\n") +
               out.left_open.join(QStringLiteral("\r\n"));
@@ -220,6 +220,16 @@ QString Frm_Kavelund_Marathon_settime::Unreadable_Text(
   else if (!u.not_moved.isEmpty())
     text += QStringLiteral("It is left as it is: %1.\r\n").arg(u.not_moved);
   return text;
+}
+
+QString Frm_Kavelund_Marathon_settime::Moved_Text(const kvmar::Marathon_Result_File::Unreadable& u,
+                                                  const QString& replaced, const QString& why,
+                                                  const QString& new_file, const QString& what) {
+  return Unreadable_Text(u) +
+         QStringLiteral(
+             "%1 could not be saved in %2: %3.\r\nIt was saved, with every time set before it, "
+             "in %4")
+             .arg(what, replaced, why, new_file);
 }
 
 QString Frm_Kavelund_Marathon_settime::Kept_Text() const {
@@ -359,8 +369,13 @@ void Frm_Kavelund_Marathon_settime::Set_Time() {
       return;
     case Set::Added:
       Update_Num_Entries();
+      // The open file no longer loads: the times went into a new one.
+      if (!out.replaced.isEmpty())
+        kv::MsgBox(Moved_Text(out.unreadable, out.replaced, out.why, out.new_file,
+                              QStringLiteral("The time of competitor %1").arg(e.competitor)),
+                   kv::vbExclamation);
       // The first file written after times were kept in memory.
-      if (!out.new_file.isEmpty())
+      else if (!out.new_file.isEmpty())
         kv::MsgBox(Unreadable_Text(out.unreadable) +
                        QStringLiteral("The time of competitor %1 was saved, with the times kept "
                                       "in memory before it (%2), in %3")
@@ -440,15 +455,21 @@ void Frm_Kavelund_Marathon_settime::See_Current() {
 void Frm_Kavelund_Marathon_settime::Override_Result() {
   kv::Trap(Loc("Override_Result"), [this] {
     using Override = kvmar::Marathon_Result_File::Override_Outcome;
-    switch (results_.Override(Entry_On_Screen())) {
+    const Override out = results_.Override(Entry_On_Screen());
+    switch (out.kind) {
       case Override::No_Frame:
         kv::MsgBox(
             QStringLiteral("No video frame shown! The earlier entry was not overridden. Open "
                            "the marathon recording and step to the competitor's frame."));
         return;
       case Override::Failed:
+        kv::MsgBox(QStringLiteral("Override failed!\r\n") + out.why, kv::vbCritical);
         return;
       case Override::Saved:
+        if (!out.replaced.isEmpty())
+          kv::MsgBox(Moved_Text(out.unreadable, out.replaced, out.why, out.new_file,
+                                QStringLiteral("The new result")),
+                     kv::vbExclamation);
         kv::MsgBox(QStringLiteral("New result saved"));
         dual_->hide();
         return;

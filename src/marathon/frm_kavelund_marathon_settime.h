@@ -92,6 +92,11 @@ class Frm_Kavelund_Marathon_settime : public QWidget {
   void Tell(const QString& text, int style = 0, bool at_once = false);
   // What the operator reads of a file that does not load; empty: none.
   static QString Unreadable_Text(const kvmar::Marathon_Result_File::Unreadable& u);
+  // What was saved (`what`) went into new_file, since the open file
+  // (`replaced`) could not be written (why) and no longer loads.
+  static QString Moved_Text(const kvmar::Marathon_Result_File::Unreadable& u,
+                            const QString& replaced, const QString& why, const QString& new_file,
+                            const QString& what);
   // The times kept in memory while no result file can be written.
   QString Kept_Text() const;
   kvmar::Marathon_Result_File::Hosts Hosts() const;

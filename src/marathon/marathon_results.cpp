@@ -241,6 +241,8 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
     return out;
   }
   const QString elapsed = Without_Leading_Blanks(e.elapsed);
+  // What the document was, should no file take the entry.
+  std::unique_ptr<Class_Kavelund_result_XML> before = doc_->Copy();
   doc_->Create_Heat_node(e.heat_id, e.heat_name, Without_Leading_Blanks(e.start));
   doc_->Create_Result_Node(e.heat_id);
   doc_->Create_Competitor_Node(e.heat_id, e.competitor, elapsed, {}, {}, e.video_file,
@@ -257,15 +259,18 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
               .arg(e.heat_id, e.competitor, elapsed, e.video_file, e.video_frame));
     }
   } else if (!doc_->Serialize()) {
-    out.kind = Set_Outcome::Failed;
     out.why = doc_->Last_Error();
-    // The entry goes with its save: the document takes back what the file holds.
-    auto on_disk = std::make_unique<Class_Kavelund_result_XML>();
-    if (on_disk->Load_Existing_XML(path_)) {
-      on_disk->XML_Filename(path_);
-      doc_ = std::move(on_disk);
+    const QString open_file = path_;
+    if (!Move_To_New_File(&out.unreadable, &out.why)) {
+      // The entry goes with its save; the times set before it stay.
+      out.kind = Set_Outcome::Failed;
+      doc_ = std::move(before);
+      Log_Not_Saved(QStringLiteral("time not saved"), e, out.why);
+      return out;
     }
-    return out;
+    out.kind = Set_Outcome::Added;
+    out.new_file = path_;
+    out.replaced = open_file;
   } else {
     out.kind = Set_Outcome::Added;
   }
@@ -277,12 +282,63 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
 }
 
 Marathon_Result_File::Override_Outcome Marathon_Result_File::Override(const Entry& e) {
+  Override_Outcome out;
   // As for a new entry: a time needs a frame of a recording on screen.
-  if (!e.frame_shown || e.elapsed.trimmed().isEmpty()) return Override_Outcome::No_Frame;
-  return doc_->Override_Competitor_Node(e.heat_id, e.competitor, Without_Leading_Blanks(e.elapsed),
-                                        {}, {}, e.video_file, e.video_frame)
-             ? Override_Outcome::Saved
-             : Override_Outcome::Failed;
+  if (!e.frame_shown || e.elapsed.trimmed().isEmpty()) {
+    out.kind = Override_Outcome::No_Frame;
+    return out;
+  }
+  const auto save = [&] {
+    return doc_->Override_Competitor_Node(e.heat_id, e.competitor,
+                                          Without_Leading_Blanks(e.elapsed), {}, {}, e.video_file,
+                                          e.video_frame);
+  };
+  if (save()) {
+    out.kind = Override_Outcome::Saved;
+    return out;
+  }
+  out.why = doc_->Last_Error();
+  const QString open_file = path_;
+  // The document is as it was: into a new file with it, and the override there.
+  if (!path_.isEmpty() && doc_->Has_Competitor(e.heat_id, e.competitor) &&
+      Move_To_New_File(&out.unreadable, &out.why)) {
+    out.new_file = path_;
+    out.replaced = open_file;
+    if (save()) {
+      out.kind = Override_Outcome::Saved;
+      return out;
+    }
+    out.why = doc_->Last_Error();
+  }
+  Log_Not_Saved(QStringLiteral("override not saved"), e, out.why);
+  return out;
+}
+
+bool Marathon_Result_File::Move_To_New_File(Unreadable* met, QString* why) {
+  Class_Kavelund_result_XML on_disk;
+  if (path_.isEmpty() || on_disk.Load_Existing_XML(path_)) return false;
+  const QString open_file = path_;
+  Log(QStringLiteral("no longer loads: %1; the times set go into a new file")
+          .arg(on_disk.Last_Error()));
+  // The file of the usual name is set aside as at the start; one of a name
+  // of its own is left where it is.
+  if (open_file == Temp_Path())
+    unreadable_ = on_disk.Last_Error();
+  else
+    met->why = on_disk.Last_Error();
+  path_.clear();
+  QString not_written;
+  if (Write_New_File(met, &not_written)) return true;
+  path_ = open_file;
+  doc_->XML_Filename(open_file);
+  *why += QStringLiteral("; no new file could be written either: ") + not_written;
+  return false;
+}
+
+void Marathon_Result_File::Log_Not_Saved(const QString& what, const Entry& e, const QString& why) {
+  Log(QStringLiteral("%1: heat %2, competitor %3, %4, %5 frame %6: %7")
+          .arg(what, e.heat_id, e.competitor, Without_Leading_Blanks(e.elapsed), e.video_file,
+               e.video_frame, why));
 }
 
 Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hosts,

@@ -99,22 +99,34 @@ class Marathon_Result_File {
       Duplicate,      // the competitor has an entry in this heat already
       Added,
       Kept,   // no file could be written (why): kept in memory with the others
-      Failed  // not saved in the open file (why); the entry is not kept
+      Failed  // not saved (why, and in the event log); the entry is taken back
     } kind = Failed;
     QString previous_file;
     int32_t previous_frame = 0;
-    // Added: the file the entry started, with the times kept before it, when
-    // there was none; what that start met.
+    // Added: the file the entry started, with the times set before it, when
+    // there was none or the open file no longer loads (`replaced`, why the
+    // open file could not be written); what that start met.
     QString new_file;
+    QString replaced;
     Unreadable unreadable;
     QString why;
   };
-  // "Set time" at the millisecond tick.
+  // "Set time" at the millisecond tick. When the open file cannot be
+  // written and no longer loads, it no longer holds the times set: they go,
+  // with this one, into a new file as at the start. A time no file took is
+  // never held as set, so the same competitor can be set again at once.
   Set_Outcome Set_Time(const Entry& entry, uint32_t tick);
   // The competitor's earlier entry in the heat takes the entry's time,
-  // file and frame, and the file is saved. Refused without a frame on
-  // screen; Failed ("Override failed!" told) when it could not be saved.
-  enum class Override_Outcome { Saved, No_Frame, Failed };
+  // file and frame, and the file is saved (into a new file as for Set_Time
+  // when the open one no longer loads). Refused without a frame on screen;
+  // Failed (why, and in the event log) when it could not be saved.
+  struct Override_Outcome {
+    enum Kind { Saved, No_Frame, Failed } kind = Failed;
+    QString new_file;  // Saved: into a new file, since `replaced` no longer loads
+    QString replaced;
+    Unreadable unreadable;
+    QString why;
+  };
   Override_Outcome Override(const Entry& entry);
 
   // Without an open file there is nothing to close (why) unless times are
@@ -137,6 +149,13 @@ class Marathon_Result_File {
   // or a name of its own while that file stays. False (why) when nothing
   // could be written.
   bool Write_New_File(Unreadable* met, QString* why, bool set_aside = true);
+  // After a save of the open file failed (why): when that file no longer
+  // loads, the document goes into a new file as Write_New_File starts one
+  // (true; what that met). False when the file still loads or no new file
+  // could be written (why says so too); the open file then stays.
+  bool Move_To_New_File(Unreadable* met, QString* why);
+  // The event log's line for a time not saved.
+  static void Log_Not_Saved(const QString& what, const Entry& entry, const QString& why);
   // A file name in the data folder not taken yet: stem, then "_2", "_3"...
   QString Unique_Path(const QString& stem, const QString& suffix) const;
 
@@ -154,7 +173,7 @@ class Marathon_Result_File {
   QString last_competitor_;
 };
 
-// "1 entry", "2 entries"; with a word before it: "1 Competitor entry".
+// "1 entry", "2 entries"; with a word before it: "1 competitor entry".
 QString Entries_Text(int32_t n, const QString& word = {});
 
 // A time as an entry stores it: without the blanks in front (the sign

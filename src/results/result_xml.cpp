@@ -165,6 +165,15 @@ bool Class_Kavelund_result_XML::Save(const pugi::xml_document& doc) {
   return true;
 }
 
+std::unique_ptr<Class_Kavelund_result_XML> Class_Kavelund_result_XML::Copy() const {
+  auto copy = std::make_unique<Class_Kavelund_result_XML>();
+  copy->m_Doc.reset(m_Doc);
+  copy->m_File_Name = m_File_Name;
+  copy->m_Unloadable = m_Unloadable;
+  copy->m_Last_Error = m_Last_Error;
+  return copy;
+}
+
 bool Class_Kavelund_result_XML::Serialize() {
   return Save(m_Doc);
 }
@@ -298,7 +307,6 @@ bool Class_Kavelund_result_XML::Override_Competitor_Node(
     kv::SetNodeText(n, video_frame);
     return true;
   });
-  if (!done) kv::MsgBox(QStringLiteral("Override failed!"));
   return done;
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <pugixml.hpp>
 
 class Class_Kavelund_result_XML {
@@ -21,6 +22,9 @@ class Class_Kavelund_result_XML {
   Class_Kavelund_result_XML() = default;
   Class_Kavelund_result_XML(const Class_Kavelund_result_XML&) = delete;
   Class_Kavelund_result_XML& operator=(const Class_Kavelund_result_XML&) = delete;
+  // A copy of the document with its file name, to go back to when a change
+  // made to this one cannot be saved.
+  std::unique_ptr<Class_Kavelund_result_XML> Copy() const;
 
   // The document becomes the skeleton: declaration, "race" with "raceinfo"
   // (four date-times of now, "false", four single blanks), "heats", a line
@@ -75,8 +79,8 @@ class Class_Kavelund_result_XML {
   void Read_Competitor_node(const QString& heat_id, const QString& nbr, QString& video_file,
                             int32_t& video_frame) const;
   // Replaces the elapsed time and video reference of the first such
-  // competitor and saves, all or nothing; "Override failed!" when it could
-  // not (the document and the file then stay as they were).
+  // competitor and saves, all or nothing: false (Last_Error tells why) when
+  // it could not, and the document and the file then stay as they were.
   bool Override_Competitor_Node(const QString& heat_id, const QString& nbr, const QString& elapsed,
                                 const QString& delta, const QString& place,
                                 const QString& video_file, const QString& video_frame);

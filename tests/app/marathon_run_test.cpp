@@ -213,7 +213,7 @@ TEST_F(MarathonRun, AfterRestartProgramNoWindowShowsTheHeatOfBefore) {
   // first heat chosen, and no frame's time left.
   EXPECT_TRUE(
       dialogs.Shown(QStringLiteral("Loaded existing Marathon results file\r\n0 "
-                                   "Competitor entries")));
+                                   "competitor entries")));
   EXPECT_EQ(Set_Time().Lbl_heatID->text(), QStringLiteral("X"));
   EXPECT_EQ(Registration().Registration().Selected_Heat(), 1);
   EXPECT_TRUE(Set_Time().Label_heattime->text().isEmpty());

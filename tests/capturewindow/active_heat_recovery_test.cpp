@@ -2,6 +2,7 @@
 #include "capturewindow/active_heat_recovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 
@@ -92,6 +93,47 @@ TEST_F(RecoveryTest, CancelForgetsAllThreeRecords) {
   kv::Delete_Heat_ini_entries();
   EXPECT_FALSE(kv::Check_for_Active_Heats());
   for (int panel = 0; panel < kv::kHeatPanels; ++panel) EXPECT_EQ(Get(panel), "N/A");
+}
+
+// A start the settings could not take (a full disk) is written with the next
+// settings write that succeeds, so every heat left started is offered back.
+TEST_F(RecoveryTest, AStartNotRecordedIsWrittenWithTheNextWriteThatSucceeds) {
+  Set(2, "/h/c.qd3 finished");
+  const QByteArray ini = QFile::encodeName(g_Program.Ini_File_Path);
+  ASSERT_EQ(chmod(ini.constData(), 0444), 0);
+  kv::Write_Active_Heat(0, "/h/a.qd3,started,1000,A,60000");
+  ASSERT_EQ(chmod(ini.constData(), 0644), 0);
+  EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Writing to INI file failed!")));
+  kv::Write_Active_Heat(1, "/h/b.qd3,started,2000,B,60000");
+  const auto heats = kv::Started_Heats();
+  ASSERT_EQ(heats.size(), 2u);
+  EXPECT_EQ(heats[0].value.heat_id, "A");
+  EXPECT_EQ(heats[1].value.heat_id, "B");
+
+  // A heat finished while its start waited is not offered back.
+  ASSERT_EQ(chmod(ini.constData(), 0444), 0);
+  kv::Write_Active_Heat(2, "/h/d.qd3,started,3000,D,60000");
+  kv::Write_Active_Heat(2, "/h/d.qd3 finished");
+  ASSERT_EQ(chmod(ini.constData(), 0644), 0);
+  Set(0, "/h/a.qd3 finished");
+  EXPECT_EQ(Get(2), "/h/d.qd3 finished");
+  EXPECT_EQ(kv::Started_Heats().size(), 1u);
+}
+
+// Each line of the question begins with its first word.
+TEST_F(RecoveryTest, TheQuestionSaysWhoLeftTheHeats) {
+  Set(1, "/h/b.qd3,started,2000,B,60000");
+  const QString crash = kv::Recovery_Question();
+  kv::Note_Restart();
+  const QString restart = kv::Recovery_Question();
+  EXPECT_EQ(crash,
+            "Kavelund has detected one or more started heats present at shutdown,\r\n"
+            "possibly following an abnormal shutdown of the program.\r\n"
+            "If you want to reload these heats, press OK, otherwise Cancel!");
+  EXPECT_EQ(restart,
+            "Kavelund has found one or more heats still started when the program was "
+            "restarted.\r\nIf you want to reload these heats, press OK, otherwise Cancel!");
+  kv::Delete_Heat_ini_entries();
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(CaptureWindowRemote, TheMenusCarryTheRemoteItems) {
 const char kQuestion[] =
     "Kavelund has detected one or more started heats present at shutdown,\r\n"
     "possibly following an abnormal shutdown of the program.\r\n"
-    " If you want to reload these heats, press OK, otherwise Cancel!";
+    "If you want to reload these heats, press OK, otherwise Cancel!";
 
 // A heat started on panel B, then the program gone without its shut-down.
 class HeatLeftStarted : public CaptureWindowRemote {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
+#include "core/event_log.h"
 #include "core/station_settings.h"
 #include "core/vb.h"
 #include "platform/capture_component.h"
@@ -105,6 +108,24 @@ TEST_F(Initialization, FirstStartAnsweredYesCreatesTheFileAndLogsTheStart) {
   EXPECT_EQ(crops_announced, 1);
   EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_x, 440);
   EXPECT_EQ(kv::Build_Capture_Crop_Order(kv::Station()).crop_y, 1080);
+}
+
+// A data folder that grants write permission to nobody is read-only for
+// root too: Yes is refused before anything is made there.
+TEST_F(Initialization, FirstStartInAReadOnlyDataFolderCreatesNothing) {
+  const QByteArray folder = QFile::encodeName(data.Folder());
+  ASSERT_EQ(chmod(folder.constData(), 0555), 0);
+  dialogs.answers = {kv::vbYes};
+  Kavelund_Initialization();
+  EXPECT_EQ(QDir(data.Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+  ASSERT_EQ(chmod(folder.constData(), 0755), 0);
+  // What the log held meanwhile goes into this test's log.
+  Module_eventlog::Log_Event(QStringLiteral(" folder writable"));
+  EXPECT_EQ(Module_Kavelund::Initialization_State(), InitState::Failed);
+  EXPECT_TRUE(
+      Last_Error_Report().contains(QStringLiteral("the folder %1 is read-only").arg(data.Folder())))
+      << Last_Error_Report().toStdString();
 }
 
 TEST_F(Initialization, RunsOnceEvenWhenCalledFromInsideItself) {

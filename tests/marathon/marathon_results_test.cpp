@@ -184,15 +184,105 @@ TEST_F(MarathonResults, OverrideWritesTheTimeAsStoredAndSaves) {
   Marathon_Result_File::Entry no_frame = now;
   no_frame.frame_shown = false;
   no_frame.video_file.clear();
-  EXPECT_EQ(file.Override(no_frame), Override::No_Frame);
+  EXPECT_EQ(file.Override(no_frame).kind, Override::No_Frame);
   EXPECT_TRUE(Temp_Bytes().contains("<video_file>/data/marathon1.qd3</video_file>"));
-  EXPECT_EQ(file.Override(now), Override::Saved);
+  EXPECT_EQ(file.Override(now).kind, Override::Saved);
   EXPECT_TRUE(
       Temp_Bytes().contains("<elapsed_time>-00:05,00</elapsed_time><video_file>"
                             "/data/marathon1.qd3</video_file><video_frame>0007"));
-  Marathon_Result_File::Entry nobody = Entry("99");
-  EXPECT_EQ(file.Override(nobody), Override::Failed);
-  EXPECT_TRUE(dialogs_.Shown(QStringLiteral("Override failed!")));
+  const Override nobody = file.Override(Entry("99"));
+  EXPECT_EQ(nobody.kind, Override::Failed);
+  EXPECT_EQ(nobody.why, QStringLiteral("No such competitor with its video reference"));
+  EXPECT_TRUE(nobody.new_file.isEmpty());
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral(
+      "override not saved: heat X, competitor 99, 05:03,40, /data/marathon1.qd3 frame 0123: No "
+      "such competitor")))
+      << Event_Log().toStdString();
+}
+
+// The open file is damaged and made immutable behind the program's back:
+// it can be neither written nor moved, and no longer holds the times set.
+class DamagedResultFile : public MarathonResults {
+ protected:
+  void SetUp() override {
+    file_.Move_With([this](const QString& from, const QString& to) {
+      return from == Temp() ? QStringLiteral("Operation not permitted")
+                            : (QFile::rename(from, to) ? QString() : QStringLiteral("failed"));
+    });
+    ASSERT_EQ(file_.Open(Hosts(), clock_.now).kind, Marathon_Result_File::Open_Outcome::Created);
+    ASSERT_EQ(file_.Set_Time(Entry("21"), 1000).kind, Set::Added);
+    kvtest::Write_File(Temp(), kDamaged);
+    ASSERT_TRUE(QFile::setPermissions(Temp(), QFileDevice::ReadOwner));
+  }
+  void TearDown() override {
+    QFile::setPermissions(Temp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Folder_Read_Only(false);
+  }
+  QStringList Competitors(const QString& path) const {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file(QFile::encodeName(path).constData())) << path.toStdString();
+    QStringList out;
+    for (const pugi::xpath_node& c : doc.select_nodes("//competitor"))
+      out << QString::fromUtf8(c.node().attribute("nbr").value()) + u' ' +
+                 QString::fromUtf8(c.node().child_value("elapsed_time"));
+    return out;
+  }
+  static constexpr char kDamaged[] = "<race><raceinfo>";
+  Marathon_Result_File file_{Folder()};
+};
+
+TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
+  const Set set = file_.Set_Time(Entry("22"), 5000);
+  ASSERT_EQ(set.kind, Set::Added) << set.why.toStdString();
+  const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
+  EXPECT_EQ(set.new_file, own);
+  EXPECT_EQ(set.replaced, Temp());
+  EXPECT_TRUE(set.why.endsWith(Temp() + QStringLiteral(" is read-only"))) << set.why.toStdString();
+  EXPECT_TRUE(set.unreadable.why.contains(QStringLiteral("could not be loaded")));
+  EXPECT_TRUE(set.unreadable.not_moved.contains(QStringLiteral("Operation not permitted")));
+  EXPECT_EQ(file_.Entries(), 2);
+  EXPECT_EQ(Competitors(own), QStringList({"21 05:03,40", "22 05:03,40"}));
+
+  // The same competitor again is a duplicate, and its override is saved.
+  EXPECT_EQ(file_.Set_Time(Entry("22"), 9000).kind, Set::Duplicate);
+  Marathon_Result_File::Entry later = Entry("22");
+  later.elapsed = QStringLiteral(" 05:04,00");
+  EXPECT_EQ(file_.Override(later).kind, Marathon_Result_File::Override_Outcome::Saved);
+
+  const auto closed = file_.Close(Hosts(), QDateTime(QDate(2020, 8, 18), QTime(16, 0, 0)));
+  ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  EXPECT_EQ(Competitors(closed.closed_path), QStringList({"21 05:03,40", "22 05:04,00"}));
+  EXPECT_EQ(kvtest::File_Bytes(Temp()), QByteArray(kDamaged));
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("started under a name of its own: ") + own))
+      << Event_Log().toStdString();
+}
+
+// Nor can a new file be written: the time is not held as set, the failure
+// is logged with the time, and the same competitor is set again once a file
+// can be written.
+TEST_F(DamagedResultFile, ATimeNoFileTookIsTakenBackAndLogged) {
+  Folder_Read_Only(true);
+  const Set set = file_.Set_Time(Entry("22"), 5000);
+  EXPECT_EQ(set.kind, Set::Failed);
+  EXPECT_TRUE(set.why.contains(QStringLiteral("no new file could be written either")))
+      << set.why.toStdString();
+  EXPECT_EQ(file_.Entries(), 1);
+  EXPECT_EQ(file_.Set_Time(Entry("22"), 9000).kind, Set::Failed) << "not a duplicate";
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral(
+      "time not saved: heat X, competitor 22, 05:03,40, /data/marathon1.qd3 frame 0123: ")))
+      << Event_Log().toStdString();
+
+  const auto override = file_.Override(Entry("21"));
+  EXPECT_EQ(override.kind, Marathon_Result_File::Override_Outcome::Failed);
+  EXPECT_TRUE(override.why.contains(QStringLiteral("read-only"))) << override.why.toStdString();
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("override not saved: heat X, competitor 21, ")))
+      << Event_Log().toStdString();
+
+  Folder_Read_Only(false);
+  EXPECT_EQ(file_.Set_Time(Entry("22"), 13000).kind, Set::Added);
+  const auto closed = file_.Close(Hosts(), clock_.now);
+  ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  EXPECT_EQ(Competitors(closed.closed_path), QStringList({"21 05:03,40", "22 05:03,40"}));
 }
 
 TEST_F(MarathonResults, ThePreviousRunsFileIsTakenOverAndAnUnreadableOneSetAside) {

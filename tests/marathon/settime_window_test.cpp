@@ -167,7 +167,7 @@ TEST_F(SetTimeWindow, AMovedRecordingLeavesTheEarlierEntryAsItWas) {
   dual.CancelButton->click();
 }
 
-TEST_F(SetTimeWindow, AnOverrideThatFailsSaysSoAndNothingElse) {
+TEST_F(SetTimeWindow, AnOverrideThatFailsSaysWhyAndNothingElse) {
   Open();
   Heat_X_At_5_03_40();
   Set_Time("17");
@@ -179,7 +179,9 @@ TEST_F(SetTimeWindow, AnOverrideThatFailsSaysSoAndNothingElse) {
   const QByteArray before = Temp();
   dialogs.messages.clear();
   window->Dual_Entry().Override->click();
-  EXPECT_EQ(dialogs.Last(), QStringLiteral("Override failed!"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("Override failed!\r\n") + temp + QStringLiteral(" is read-only"));
   EXPECT_FALSE(dialogs.Shown(QStringLiteral("New result saved")));
   EXPECT_EQ(Temp(), before);
   EXPECT_TRUE(window->Dual_Entry().isVisible());
@@ -225,7 +227,7 @@ TEST_F(SetTimeWindow, TheLastRunsFileIsTakenOverAndACorruptOneSetAside) {
   window.reset();
   Open();
   EXPECT_EQ(dialogs.Last(),
-            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entry"));
+            QStringLiteral("Loaded existing Marathon results file\r\n1 competitor entry"));
   EXPECT_EQ(window->Label_num_competitors->text(), QStringLiteral("1 entry"));
   window.reset();
   Write_File(data.File(QStringLiteral("KavelundMarathon_Temp.xml")), "<race><heats>");
@@ -269,7 +271,7 @@ TEST_F(SetTimeWindow, AFileOfANameOfItsOwnIsTakenOverAfterARestartAndClosedWithE
   EXPECT_TRUE(said.contains(QStringLiteral("It is left as it is"))) << said.toStdString();
   EXPECT_TRUE(said.endsWith(
       QStringLiteral("Took over the Marathon result file left open by an earlier run:\r\n") + own +
-      QStringLiteral("\r\n1 Competitor entry")))
+      QStringLiteral("\r\n1 competitor entry")))
       << said.toStdString();
   const QString log = QString::fromLatin1(data.Read(QStringLiteral("Kavelund_eventlog.txt")));
   EXPECT_TRUE(log.contains(QStringLiteral("taken over: ") + own)) << log.toStdString();
@@ -449,7 +451,7 @@ TEST_F(SetTimeWindow, UnloadedAndShownAgainItLoadsAfresh) {
     EXPECT_TRUE(window->Text_kanoe_num->text().isEmpty());
   }
   EXPECT_EQ(dialogs.Last(),
-            QStringLiteral("Loaded existing Marathon results file\r\n1 Competitor entry"));
+            QStringLiteral("Loaded existing Marathon results file\r\n1 competitor entry"));
   dialogs.messages.clear();
   Set_Time("18");
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("No heat selected!")));

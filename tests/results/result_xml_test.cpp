@@ -132,7 +132,7 @@ TEST_F(ResultXmlTest, OverrideAndDeleteSaveAllOrNothing) {
 
   const QByteArray before = kvtest::File_Bytes(path);
   EXPECT_FALSE(doc_.Override_Competitor_Node("M1", "999", "0", "", "", "x", "1"));
-  EXPECT_EQ(dialogs_.Last(), "Override failed!");
+  EXPECT_EQ(doc_.Last_Error(), "No such competitor with its video reference");
   EXPECT_EQ(kvtest::File_Bytes(path), before);
 
   ASSERT_TRUE(doc_.Delete_Competitor_Node("M1", "101"));
@@ -143,7 +143,7 @@ TEST_F(ResultXmlTest, OverrideAndDeleteSaveAllOrNothing) {
   ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
   const QByteArray kept = kvtest::File_Bytes(path);
   EXPECT_FALSE(doc_.Override_Competitor_Node("M1", "102", "2:00:00,00", "", "", "m3.qd3", "1"));
-  EXPECT_EQ(dialogs_.Last(), "Override failed!");
+  EXPECT_TRUE(doc_.Last_Error().endsWith(" is read-only")) << doc_.Last_Error().toStdString();
   EXPECT_EQ(kvtest::File_Bytes(path), kept);
   doc_.Read_Competitor_node("M1", "102", file, frame);
   EXPECT_EQ(file, "m2.qd3");
