@@ -744,6 +744,28 @@ TEST_F(TcpLinkTest, AFloodBehindTheAbortQuestionIsBoundedAndItsDropsCounted) {
     ASSERT_EQ(station.calls[i], i % 2 ? "start 0 remote" : "abort 0") << i;
 }
 
+// Whether this program's socket listening on `port` asks for receive
+// stamps: 1 or 0, -1 where there is none.
+int Listener_Stamps(quint16 port) {
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& name : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    const int fd = name.toInt();
+    int listening = 0, stamps = 0;
+    socklen_t size = sizeof listening;
+    sockaddr_storage address{};
+    socklen_t address_size = sizeof address;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) != 0 ||
+        QHostAddress(reinterpret_cast<const sockaddr*>(&address)).isNull() ||
+        ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) != port)
+      continue;
+    size = sizeof stamps;
+    if (getsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, &size) != 0) return 0;
+    return stamps ? 1 : 0;
+  }
+  return -1;
+}
+
 // This thread is the UI thread, held (asleep, no event runs) while a start
 // PC opens a new connection and sends a start at once, and keeps the
 // connection or closes it at once; no other connection is open and nothing
@@ -764,6 +786,9 @@ TEST(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
     return kv::Tcp_Link_Reader::Program_Tick(waited_ms);
   });
   ASSERT_TRUE(link.Set_Activated(true));
+  // Asked from the moment it listens, whatever else on the computer asks:
+  // what a connection receives before it is taken is stamped as it comes.
+  EXPECT_EQ(Listener_Stamps(link.Listening_Port()), 1);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
