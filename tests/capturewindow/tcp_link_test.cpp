@@ -716,7 +716,8 @@ TEST_F(TcpLinkTest, AFloodBehindTheAbortQuestionIsBoundedAndItsDropsCounted) {
   while (pc->socket.bytesToWrite() > 0 && pc->socket.waitForBytesWritten(5000)) {
   }
   ASSERT_EQ(pc->socket.bytesToWrite(), 0);
-  ASSERT_TRUE(WaitUntil([&] { return link.Waiting() >= kv::kTcpMaxWaiting; }));
+  // Full, but for the first text's From Start line, logged ahead of the abort.
+  ASSERT_TRUE(WaitUntil([&] { return link.Waiting() >= kv::kTcpMaxWaiting - 1; }));
   kvtest::Let_Events_Run(300);  // more comes
   EXPECT_LE(link.Waiting(), kv::kTcpMaxWaiting);
   EXPECT_TRUE(station.calls.isEmpty());
