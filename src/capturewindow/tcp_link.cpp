@@ -83,7 +83,8 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
   drop_report_.setInterval(kTcpDropReportMs);
   drop_report_.setSingleShot(true);
   connect(&drop_report_, &QTimer::timeout, this, [this] { Report_Dropped(true); });
-  refusal_report_.setInterval(kTcpRefusalLogMs);
+  // A coarse timer may fire a little early; the report is due on time.
+  refusal_report_.setTimerType(Qt::PreciseTimer);
   refusal_report_.setSingleShot(true);
   connect(&refusal_report_, &QTimer::timeout, this, &Tcp_Link::Report_Refusals);
   relisten_.setInterval(kTcpRelistenMs);
@@ -161,8 +162,15 @@ bool Tcp_Link::Start_Winsock_Listen() {
                                       server_.errorString());
     ok = true;
   });
-  if (ok)
+  if (ok) {
     Log_Link(QStringLiteral("TCP link listening on port ") + QString::number(Listening_Port()));
+    // Asked from now on, so a start that arrives before its connection is
+    // taken (the UI thread busy) carries its own arrival too.
+    if (!Tcp_Link_Reader::Ask_Receive_Stamps(static_cast<int>(server_.socketDescriptor())))
+      Log_Link(QStringLiteral("TCP link: no receive stamps (") +
+               QString::fromLocal8Bit(strerror(errno)) +
+               QStringLiteral("); a start read late counts from its read"));
+  }
   emit State_Changed();
   return ok;
 }
@@ -172,6 +180,7 @@ void Tcp_Link::Stop_Winsock_listen() {
   relisten_.stop();
   queue_retry_.stop();
   queue_.clear();
+  Report_Overflow();
   server_.close();
   // Connections accepted and not yet taken go with the listener.
   server_.Close_Pending();
@@ -197,12 +206,14 @@ void Tcp_Link::Take_Reads() {
   if (taken.ended) {
     if (taken.error != 0 && taken.error != ECONNRESET && taken.error != EPIPE) {
       const QString text = QStringLiteral("WinSock error ") +
-                           QString::fromLocal8Bit(strerror(taken.error)) + QStringLiteral(" (") +
-                           client_peer_ + u')';
+                           QString::fromLocal8Bit(strerror(taken.error)) +
+                           (taken.wait_failed ? QStringLiteral(" waiting for data") : QString()) +
+                           QStringLiteral(" (") + client_peer_ + u')';
       Log_Link(text);
       emit Notice(text);
     }
-    Client_Closed();
+    Client_Closed(taken.wait_failed ? QStringLiteral(" closed: nothing more could be read")
+                                    : QStringLiteral(" closed by the start PC"));
     return;
   }
   Report_Dropped(false);
@@ -217,10 +228,10 @@ void Tcp_Link::Take_Text(const std::vector<Link_Read>& reads) {
   // The rings of one text ring once: each more would only start the sound
   // again, and hold up the handling of what follows them.
   if (text.rings) {
-    if (Take_Token())
-      queue_.push_back({Message::Ring, {}, {}});
-    else
+    if (!Take_Token())
       ++dropped_.rings;
+    else if (Room_For(Message::Ring))
+      queue_.push_back({Message::Ring, {}, {}});
   }
   const QString line = Log_Line(FromCp1252(text.text));
   if (line.isEmpty()) return;  // white space between messages
@@ -237,21 +248,54 @@ void Tcp_Link::Take_Text(const std::vector<Link_Read>& reads) {
   }
   // A text that may be the beginning of a keyword is not called keyword-less.
   const bool unknown = text.keywords.empty() && !scan_.Ends_In_Partial_Keyword();
-  queue_.push_back({unknown ? Message::Unknown_Text : Message::Text, line, {}});
+  const Message::Kind kind = unknown ? Message::Unknown_Text : Message::Text;
+  if (Room_For(kind)) queue_.push_back({kind, line, {}});
   for (const Keyword_Scan::Found& found : text.keywords) {
     switch (found.keyword) {
       case Start_Pc_Keyword::Start:
-        queue_.push_back(
-            {Message::Start, {}, station_.Stamp_Start(Start_Source::Remote, found.tick)});
+        if (Room_For(Message::Start))
+          queue_.push_back(
+              {Message::Start, {}, station_.Stamp_Start(Start_Source::Remote, found.tick)});
         break;
       case Start_Pc_Keyword::Abort:
-        queue_.push_back({Message::Abort, {}, {}});
+        if (Room_For(Message::Abort)) queue_.push_back({Message::Abort, {}, {}});
         break;
       case Start_Pc_Keyword::Ping:
-        queue_.push_back({Message::Ping, {}, {}});
+        if (Room_For(Message::Ping)) queue_.push_back({Message::Ping, {}, {}});
         break;
     }
   }
+}
+
+bool Tcp_Link::Room_For(Message::Kind kind) {
+  // Only the question holds the queue up; otherwise it is handled at once.
+  if (queue_.size() < static_cast<size_t>(kTcpMaxWaiting) || !station_.Abort_Question_Open())
+    return true;
+  ++overflow_[kind];
+  return false;
+}
+
+void Tcp_Link::Report_Overflow() {
+  int total = 0;
+  for (const int count : overflow_) total += count;
+  if (total == 0) return;
+  QStringList kinds;
+  auto kind = [&](Message::Kind k, const QString& name) {
+    if (overflow_[k] > 0) kinds << QString::number(overflow_[k]) + u' ' + name;
+  };
+  kind(Message::Start, QStringLiteral("Kavelund Start"));
+  kind(Message::Abort, QStringLiteral("Kavelund Abort"));
+  kind(Message::Ping, QLatin1String(kPingKeyword));
+  kind(Message::Ring, QStringLiteral("ring"));
+  const int lines = overflow_[Message::Text] + overflow_[Message::Unknown_Text];
+  if (lines > 0) kinds << QString::number(lines) + QStringLiteral(" From Start lines");
+  std::fill(std::begin(overflow_), std::end(overflow_), 0);
+  const QString text =
+      QStringLiteral("Start PC ") + client_peer_ + QStringLiteral(": ") + QString::number(total) +
+      QStringLiteral(" dropped, ") + QString::number(kTcpMaxWaiting) +
+      QStringLiteral(" were waiting to be handled (") + kinds.join(QStringLiteral(", ")) + u')';
+  Log_Link(text);
+  emit Notice(text);
 }
 
 bool Tcp_Link::Take_Token() {
@@ -309,6 +353,9 @@ void Tcp_Link::Run_Queue() {
     Trap(OfSub(QStringLiteral("Winsock1_DataArrival"), kForm), [&] { Handle_Message(message); });
   }
   running_queue_ = false;
+  // What was dropped for want of room is told once the question no longer
+  // holds the queue up.
+  if (queue_.empty()) Report_Overflow();
 }
 
 void Tcp_Link::Handle_Message(const Message& message) {

@@ -45,6 +45,10 @@ inline constexpr int kTcpBurstMessages = 20;
 inline constexpr int kTcpMessagesPerSecond = 10;
 // Dropped texts are logged at most this often, as counts by kind.
 inline constexpr int kTcpDropReportMs = 1000;
+// Messages (keywords, rings and From Start lines) waiting to be handled at
+// most while the operator's abort question holds them up; what comes beyond
+// is dropped and logged once with its count. A start PC sends a few at a time.
+inline constexpr int kTcpMaxWaiting = 1000;
 // Pause before listening again after the listener failed.
 inline constexpr int kTcpRelistenMs = 2000;
 // The setting that lists the start PC addresses allowed to connect (blank or
@@ -111,6 +115,8 @@ class Tcp_Link : public QObject, public Start_PC_Link {
     return from_start_ ? &*from_start_ : nullptr;
   }
   const Class_rolling_text* Lines_To_Start() const { return to_start_ ? &*to_start_ : nullptr; }
+  // Messages received and waiting to be handled (kTcpMaxWaiting at most).
+  qsizetype Waiting() const { return static_cast<qsizetype>(queue_.size()); }
 
  signals:
   void State_Changed();
@@ -136,8 +142,13 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Take_Connection(int fd);
   void Refuse(int fd, const QString& peer, const QString& why);
   void Report_Refusals();
+  void Report_Refusals_Later();
   void Read_What_Is_Left();
-  void Adopt(int fd, const QHostAddress& address);
+  // The client reading `fd`; null (the connection refused) where its reader
+  // cannot start.
+  std::unique_ptr<Tcp_Link_Client> Make_Client(int fd, const QHostAddress& address,
+                                               const QString& peer);
+  void Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer);
   void Drop_Client(const QString& why);
   // Handles what the reader has read (and the end of the connection).
   void Take_Reads();
@@ -145,7 +156,8 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   // the order they stand with the ticks of their reads, or the whole text
   // dropped by the rate limit.
   void Take_Text(const std::vector<Link_Read>& reads);
-  void Client_Closed();
+  // The connection ended by itself; `how` ends the log line.
+  void Client_Closed(const QString& how);
   // Forgets the client and closes its socket; `how` ends the log line.
   void Release_Client(const QString& how);
   bool Take_Token();
@@ -159,9 +171,15 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Report_Dropped(bool now);
   struct Message {
     enum Kind { Text, Unknown_Text, Start, Abort, Ping, Ring } kind;
+    static constexpr int kKinds = Ring + 1;
     QString text;                      // Text, Unknown_Text: the line for the log
     Remote_Station::Start_Call start;  // Start: stamped as it arrived
   };
+  // False, the message counted as dropped, where kTcpMaxWaiting wait already
+  // behind the abort question.
+  bool Room_For(Message::Kind kind);
+  // Logs the messages dropped for want of room since the last time.
+  void Report_Overflow();
   void Run_Queue();
   void Handle_Message(const Message& message);
   void Answer_Refusal(int panel, const Heat_Answer& answer);
@@ -192,6 +210,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   double tokens_ = kTcpBurstMessages;
   uint32_t token_tick_ = 0;
   Dropped dropped_;
+  int overflow_[Message::kKinds] = {};
   std::optional<uint32_t> last_drop_report_;
   std::optional<Class_rolling_text> from_start_;
   std::optional<Class_rolling_text> to_start_;

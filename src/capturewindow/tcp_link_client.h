@@ -13,6 +13,8 @@ namespace kv {
 class Tcp_Link_Client {
  public:
   // Takes the socket `fd` over and starts reading it (see Tcp_Link_Reader).
+  // Throws std::system_error where the reader's thread cannot start; the
+  // socket then stays the caller's.
   Tcp_Link_Client(int fd, const QHostAddress& peer, Tcp_Link_Reader::Ticks ticks,
                   std::function<void()> ready);
   // Stops the reader and closes the socket; what was not sent yet is dropped.

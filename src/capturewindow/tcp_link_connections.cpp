@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QMetaObject>
+#include <algorithm>
+#include <exception>
+#include <optional>
 
 #include "capturewindow/tcp_link.h"
 #include "capturewindow/tcp_link_client.h"
@@ -76,11 +79,13 @@ void Tcp_Link::Take_Connection(int fd) {
     Read_What_Is_Left();
     if (!listen_wanted_)  // switched off while a start ran
       return Refuse(fd, peer, QStringLiteral("the link was switched off"));
-    // The newest connection is the start PC's: one that reconnects always
-    // gets in, and a peer holding a connection open keeps nobody out.
-    if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
   }
-  Adopt(fd, address);
+  std::unique_ptr<Tcp_Link_Client> client = Make_Client(fd, address, peer);
+  if (!client) return;
+  // The newest connection is the start PC's: one that reconnects always
+  // gets in, and a peer holding a connection open keeps nobody out.
+  if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
+  Adopt(std::move(client), peer);
   Run_Queue();  // what the replaced client left unfinished
 }
 
@@ -89,13 +94,19 @@ void Tcp_Link::Refuse(int fd, const QString& peer, const QString& why) {
   const QString line =
       refusals_.Refused(peer, why, SystemClock().TickMs(), Non_dependant::Time_Text());
   if (!line.isEmpty()) Log_Link(line);
-  if (refusals_.Counting() && !refusal_report_.isActive()) refusal_report_.start();
+  if (!refusal_report_.isActive()) Report_Refusals_Later();
 }
 
 void Tcp_Link::Report_Refusals() {
   for (const QString& line : refusals_.Due(SystemClock().TickMs(), Non_dependant::Time_Text()))
     Log_Link(line);
-  if (refusals_.Counting()) refusal_report_.start();
+  Report_Refusals_Later();
+}
+
+void Tcp_Link::Report_Refusals_Later() {
+  // Called early, the timer waits for the rest of the while, not a new one.
+  if (const std::optional<int> due = refusals_.Next_Due_Ms(SystemClock().TickMs()))
+    refusal_report_.start(std::max(*due, 1));
 }
 
 void Tcp_Link::Read_What_Is_Left() {
@@ -103,15 +114,26 @@ void Tcp_Link::Read_What_Is_Left() {
   Take_Reads();
 }
 
-void Tcp_Link::Adopt(int fd, const QHostAddress& address) {
+std::unique_ptr<Tcp_Link_Client> Tcp_Link::Make_Client(int fd, const QHostAddress& address,
+                                                       const QString& peer) {
   Set_Keepalive(fd);
-  client_peer_ = Peer_Text(address);
+  try {
+    // The reader's call, on its thread, to the UI thread; none comes after
+    // the client has gone (its reader ends first).
+    return std::make_unique<Tcp_Link_Client>(fd, address, read_ticks_, [this] {
+      QMetaObject::invokeMethod(this, &Tcp_Link::Take_Reads, Qt::QueuedConnection);
+    });
+  } catch (const std::exception& e) {
+    Refuse(fd, peer,
+           QStringLiteral("no thread could read it (") + QString::fromLocal8Bit(e.what()) + u')');
+    return nullptr;
+  }
+}
+
+void Tcp_Link::Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer) {
+  client_peer_ = peer;
   scan_.Reset();
-  // The reader's call, on its thread, to the UI thread; none comes after
-  // the client has gone (its reader ends first).
-  client_ = std::make_unique<Tcp_Link_Client>(fd, address, read_ticks_, [this] {
-    QMetaObject::invokeMethod(this, &Tcp_Link::Take_Reads, Qt::QueuedConnection);
-  });
+  client_ = std::move(client);
   Log_Link(QStringLiteral("TCP connection from ") + client_peer_);
   emit State_Changed();
 }
@@ -120,8 +142,8 @@ void Tcp_Link::Drop_Client(const QString& why) {
   Release_Client(QStringLiteral(" closed: ") + why);
 }
 
-void Tcp_Link::Client_Closed() {
-  Release_Client(QStringLiteral(" closed by the start PC"));
+void Tcp_Link::Client_Closed(const QString& how) {
+  Release_Client(how);
   Run_Queue();
   if (listen_wanted_ && !server_.isListening()) relisten_.start();
 }
@@ -131,6 +153,7 @@ void Tcp_Link::Release_Client(const QString& how) {
   client_.reset();
   scan_.Reset();
   Report_Dropped(true);
+  Report_Overflow();
   Log_Link(QStringLiteral("TCP connection from ") + client_peer_ + how);
   emit State_Changed();
 }

@@ -25,24 +25,33 @@ constexpr qsizetype kReadCost = 64;
 constexpr int64_t kMaxWaitedNs = int64_t(60) * 1000 * 1000 * 1000;
 
 // How long the newest bytes of a read waited in the kernel, by the receive
-// stamp in `msg`'s control data, in whole milliseconds (rounded down, so the
-// tick counted back never falls before the bytes' arrival); 0 without one.
-uint32_t Waited_Ms(msghdr& msg) {
+// stamp in `msg`'s control data; 0 without one.
+uint32_t Stamp_Waited_Ms(msghdr& msg) {
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
     timespec stamp{};
     std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t waited =
-        (int64_t(now.tv_sec) - stamp.tv_sec) * 1000000000 + (int64_t(now.tv_nsec) - stamp.tv_nsec);
-    if (waited <= 0 || waited > kMaxWaitedNs) return 0;
-    return uint32_t(waited / 1000000);
+    return Tcp_Link_Reader::Waited_Ms(stamp, now);
   }
   return 0;
 }
 
 }  // namespace
+
+uint32_t Tcp_Link_Reader::Waited_Ms(const timespec& stamp, const timespec& now) {
+  const int64_t waited =
+      (int64_t(now.tv_sec) - stamp.tv_sec) * 1000000000 + (int64_t(now.tv_nsec) - stamp.tv_nsec);
+  if (waited <= 0 || waited > kMaxWaitedNs) return 0;
+  // Rounded down: the tick counted back never falls before the arrival.
+  return uint32_t(waited / 1000000);
+}
+
+bool Tcp_Link_Reader::Ask_Receive_Stamps(int fd) {
+  const int on = 1;
+  return setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+}
 
 uint32_t Tcp_Link_Reader::Program_Tick(uint32_t waited_ms) {
   const uint32_t now = SystemClock().TickMs();
@@ -56,9 +65,15 @@ Tcp_Link_Reader::Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> read
       buffer_(static_cast<size_t>(kReadSize)) {
   wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // The kernel stamps each segment as it arrives; a read tells the newest.
-  const int on = 1;
-  setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-  thread_ = std::thread([this] { Run(); });
+  // An accepted socket has asked since its listener did; asked again here
+  // for a socket that came otherwise.
+  Ask_Receive_Stamps(fd_);
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (...) {
+    if (wake_fd_ >= 0) close(wake_fd_);
+    throw;
+  }
 }
 
 Tcp_Link_Reader::~Tcp_Link_Reader() {
@@ -90,7 +105,12 @@ void Tcp_Link_Reader::Run() {
       taken_.wait(lock, [this] { return stopping_ || untaken_ < kMaxUntaken; });
       if (stopping_ || ended_) return;
     }
-    if (poll(fds, count, wake_fd_ >= 0 ? -1 : 50) < 0 && errno != EINTR) return;
+    if (poll(fds, count, wake_fd_ >= 0 ? -1 : 50) < 0) {
+      if (errno == EINTR) continue;
+      // Nothing would be read any more: the connection ends here.
+      End(errno, true);
+      return;
+    }
     if (count == 2 && fds[1].revents != 0) return;
     if (fds[0].revents == 0) continue;
     std::lock_guard read_lock(read_mutex_);
@@ -113,24 +133,36 @@ bool Tcp_Link_Reader::Read_Once() {
   } while (n < 0 && errno == EINTR);
   // Taken at once: the moment of everything this read holds, or of its
   // newest bytes' arrival where the kernel kept them waiting.
-  const uint32_t tick = n > 0 ? ticks_(Waited_Ms(msg)) : 0;
+  const uint32_t tick = n > 0 ? ticks_(Stamp_Waited_Ms(msg)) : 0;
   const int error = n < 0 ? errno : 0;
   if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) return true;
+  if (n <= 0) {
+    End(error, false);
+    return false;
+  }
   bool first = false;
   {
     std::lock_guard lock(mutex_);
     if (ended_) return false;
     first = reads_.empty();
-    if (n > 0) {
-      untaken_ += n + kReadCost;
-      reads_.push_back({QByteArray(buffer_.data(), n), tick});
-    } else {
-      ended_ = true;
-      error_ = error;
-    }
+    untaken_ += n + kReadCost;
+    reads_.push_back({QByteArray(buffer_.data(), n), tick});
   }
   if (first && ready_) ready_();
-  return n > 0;
+  return true;
+}
+
+void Tcp_Link_Reader::End(int error, bool wait_failed) {
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    first = reads_.empty();
+    ended_ = true;
+    error_ = error;
+    wait_failed_ = wait_failed;
+  }
+  if (first && ready_) ready_();
 }
 
 void Tcp_Link_Reader::Read_Now() {
@@ -154,6 +186,7 @@ Tcp_Link_Reader::Taken Tcp_Link_Reader::Take() {
     untaken_ = 0;
     out.ended = ended_;
     out.error = error_;
+    out.wait_failed = wait_failed_;
   }
   taken_.notify_all();
   return out;

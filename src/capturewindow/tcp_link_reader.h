@@ -6,6 +6,7 @@
 // so only a prompt read gives a keyword its own moment.
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,17 @@ class Tcp_Link_Reader {
   // The program clock's tick, counted back by `waited_ms` while the clock is
   // the computer's own (a test clock's ticks never meet the kernel's).
   static uint32_t Program_Tick(uint32_t waited_ms);
+  // How long bytes stamped `stamp` on arrival had waited by `now` (both the
+  // system's real time), in whole milliseconds rounded down; 0 for a stamp
+  // not before `now` or more than a minute back (the date was set while they
+  // waited), so a stamp can count a read back, never forward.
+  static uint32_t Waited_Ms(const timespec& stamp, const timespec& now);
+  // Asks the system to stamp each segment `fd` receives with its arrival;
+  // false where it refused. Asked of the listening socket, it holds for the
+  // connections it accepts from the start: the system stamps arriving data
+  // only while some socket asks, and begins a moment after the first one
+  // does.
+  static bool Ask_Receive_Stamps(int fd);
   // The reader thread's name, as the system's thread lists show it.
   static constexpr char kThreadName[] = "kv-start-pc";
   // A read takes what the socket holds up to this; a start in a flood is
@@ -38,7 +50,9 @@ class Tcp_Link_Reader {
 
   // Reads the connected socket `fd` from now on; the caller keeps it open
   // until the reader has stopped. `ready` is called on the reader thread each
-  // time reads wait to be taken where none waited before.
+  // time reads wait to be taken where none waited before. Throws
+  // std::system_error, holding nothing of its own, where its thread cannot
+  // start.
   Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> ready);
   ~Tcp_Link_Reader();  // stops it
   Tcp_Link_Reader(const Tcp_Link_Reader&) = delete;
@@ -48,6 +62,7 @@ class Tcp_Link_Reader {
     std::vector<Link_Read> reads;  // oldest first
     bool ended = false;            // the peer closed, or the connection failed
     int error = 0;                 // errno of a connection that failed
+    bool wait_failed = false;      // the failure was the wait for data, not a read
   };
   // What was read since the last call; `ended` once all is taken.
   Taken Take();
@@ -62,6 +77,8 @@ class Tcp_Link_Reader {
   // One read without waiting; false once the connection has ended. The
   // caller holds read_mutex_.
   bool Read_Once();
+  // Ends the connection as a failed read would: no more is read.
+  void End(int error, bool wait_failed);
 
   const int fd_;
   const Ticks ticks_;
@@ -75,6 +92,7 @@ class Tcp_Link_Reader {
   qsizetype untaken_ = 0;
   bool ended_ = false;
   int error_ = 0;
+  bool wait_failed_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };

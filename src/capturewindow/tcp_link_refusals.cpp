@@ -1,5 +1,7 @@
 #include "capturewindow/tcp_link_refusals.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 
 namespace kv {
@@ -67,6 +69,16 @@ bool Refusal_Log::Counting() const {
   for (const auto& [peer, p] : peers_)
     if (p.count > 0) return true;
   return false;
+}
+
+std::optional<int> Refusal_Log::Next_Due_Ms(uint32_t tick) const {
+  std::optional<int> next;
+  for (const auto& [peer, p] : peers_) {
+    if (p.count == 0) continue;
+    const int due = std::max(0, kTcpRefusalLogMs - TickDiff(tick, p.logged));
+    if (!next || due < *next) next = due;
+  }
+  return next;
 }
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace kv {
 
@@ -25,6 +26,10 @@ class Refusal_Log {
   QStringList Due(uint32_t tick, const QString& time);
   // Refusals counted and not yet logged.
   bool Counting() const;
+  // Milliseconds from `tick` until the next count is due (0: due now);
+  // nothing while none is counted. A report timer that fired early waits
+  // only for the rest.
+  std::optional<int> Next_Due_Ms(uint32_t tick) const;
 
  private:
   struct Peer {

@@ -229,6 +229,25 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
                   .contains("obj_Capture_HDMI.last_Capture_mill = 0, substituted!!"));
 }
 
+// A signal's arrival counts the start back to it, never forward: an arrival
+// tick after the moment it is read is taken as that moment.
+TEST_F(HeatStartTest, AnArrivalCountsTheStartBackNeverForward) {
+  Frames(2);
+  struct Case {
+    const char* what;
+    int32_t arrival;   // from the tick read
+    int32_t expected;  // the signal's moment, from the tick read
+  } cases[] = {{"arrived 30 ms before", -30, -30},
+               {"arrived as read", 0, 0},
+               {"stamped 30 ms after", 30, 0}};
+  for (const Case& c : cases) {
+    const int32_t local = Non_dependant::Local_Mill_Time();
+    const kv::Start_Stamp stamp = station->Take_Start_Stamp(clock.tick + uint32_t(c.arrival));
+    EXPECT_EQ(stamp.signal32, clock.tick + uint32_t(c.expected)) << c.what;
+    EXPECT_EQ(stamp.local, local + c.expected) << c.what;
+  }
+}
+
 // A busy capture PC: the camera takes a picture every 20 ms, each reaches
 // the frame path up to 70 ms late (in order), and the frame handler takes
 // the arrived ones only now and then. Starts come at random ticks, across

@@ -182,13 +182,56 @@ TEST(TcpLinkReader, ReadNowTakesWhatHasArrivedAndStopEndsTheThreadWhateverItWait
   }
 }
 
+// A receive stamp counts a read back to its bytes' arrival, never forward: a
+// stamp not before the read (the date set back while they waited) or further
+// back than a minute (set forward) counts for nothing.
+TEST(TcpLinkReader, AReceiveStampCountsBackNeverForward) {
+  const timespec now{1000, 500000000};
+  struct Case {
+    const char* name;
+    timespec stamp;
+    uint32_t waited_ms;
+  } cases[] = {
+      {"arrived 250 ms before", {1000, 250000000}, 250},
+      {"arrived 5.9 ms before: rounded down", {1000, 494100000}, 5},
+      {"arrived 2.5 s before, across a second", {998, 0}, 2500},
+      {"arrived a minute before", {940, 500000000}, 60000},
+      {"arrived at the read", {1000, 500000000}, 0},
+      {"stamped 1 ms after the read", {1000, 501000000}, 0},
+      {"stamped an hour after the read", {4600, 0}, 0},
+      {"stamped over a minute before", {940, 499999999}, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kv::Tcp_Link_Reader::Waited_Ms(c.stamp, now), c.waited_ms) << c.name;
+}
+
+// Whether the kernel stamps what `station` receives now: a byte from `pc`,
+// read with its control data.
+bool Stamped(int pc, int station) {
+  if (send(pc, "x", 1, MSG_NOSIGNAL) != 1) return false;
+  char byte = 0;
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) * 2];
+  msghdr msg{};
+  msg.msg_iov = &data;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  if (recvmsg(station, &msg, 0) != 1) return false;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c))
+    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) return true;
+  return false;
+}
+
 // A start that waited in the kernel before the reader got to it (the reader
 // thread woken late on a busy computer) counts from its own arrival, by the
 // kernel's receive stamp; what arrives later with it may only make it later.
 TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
   ASSERT_TRUE(kv::SystemClockIsReal());
-  // A real TCP connection over loopback: the kernel stamps its segments.
+  // A real TCP connection over loopback, accepted from a listener that asks
+  // for receive stamps as the link's does.
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_TRUE(kv::Tcp_Link_Reader::Ask_Receive_Stamps(listener));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -200,7 +243,8 @@ TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
   ASSERT_EQ(connect(pc, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const int station = accept(listener, nullptr, nullptr);
   ASSERT_GE(station, 0);
-  close(listener);
+  // The kernel begins to stamp a moment after it is first asked.
+  EXPECT_TRUE(WaitWithoutEvents([&] { return Stamped(pc, station); }));
 
   struct Case {
     const char* name;
@@ -238,6 +282,7 @@ TEST(TcpLinkReader, AReadWokenLateCountsBackToItsBytesArrival) {
   }
   close(pc);
   close(station);
+  close(listener);
 }
 
 }  // namespace

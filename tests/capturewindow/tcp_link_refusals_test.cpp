@@ -49,6 +49,25 @@ TEST(RefusalLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
             "TCP connection from 10.0.0.9 refused: not an allowed start PC");
 }
 
+// The report timer may fire a little early: the count is then due when the
+// while is over, not a whole while later.
+TEST(RefusalLog, TheNextCountIsDueWhenItsWhileIsOver) {
+  kv::Refusal_Log log;
+  const QString first = QStringLiteral("10.0.0.9"), second = QStringLiteral("10.0.0.8");
+  EXPECT_FALSE(log.Refused(first, kWhy, 1000, {}).isEmpty());
+  EXPECT_FALSE(log.Next_Due_Ms(1000)) << "nothing counted";
+  EXPECT_TRUE(log.Refused(first, kWhy, 2000, {}).isEmpty());
+  EXPECT_FALSE(log.Refused(second, kWhy, 30000, {}).isEmpty());
+  EXPECT_TRUE(log.Refused(second, kWhy, 31000, {}).isEmpty());
+  EXPECT_EQ(log.Next_Due_Ms(2000), kv::kTcpRefusalLogMs - 1000);
+  const uint32_t early = 1000 + kv::kTcpRefusalLogMs - 3000;
+  EXPECT_TRUE(log.Due(early, {}).isEmpty());
+  EXPECT_EQ(log.Next_Due_Ms(early), 3000);
+  EXPECT_EQ(log.Due(early + 3000, {}).size(), 1);
+  EXPECT_EQ(log.Next_Due_Ms(early + 3000), 29000) << "the second peer's while";
+  EXPECT_EQ(log.Next_Due_Ms(early + 40000), 0) << "overdue";
+}
+
 // 10,000 refusals, with the report timer's calls every while: a few lines,
 // and each refusal is in them (as a line of its own or in a count).
 TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {

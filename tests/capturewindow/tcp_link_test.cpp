@@ -1,8 +1,16 @@
 // The start PC's link, driven by loopback clients on a free port.
 #include "capturewindow/tcp_link.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
@@ -22,6 +30,18 @@
 #include "support/fakes.h"
 #include "support/temp_data_folder.h"
 #include "tcp_reader_threads.h"
+
+// Set on a thread, no thread it starts can start, as where the system can
+// start no more threads.
+thread_local bool t_no_threads = false;
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) {
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (t_no_threads) return EAGAIN;
+  return real(thread, attr, start, arg);
+}
 
 namespace {
 
@@ -611,6 +631,213 @@ TEST_F(TcpLinkTest, DeactivationClosesTheLinkAndDropsTheFromStartLog) {
   EXPECT_EQ(link.Lines_To_Start()->Num_Used_Lines(), 1);
   kvtest::Let_Events_Run(kv::kTcpRelistenMs + 200);
   EXPECT_EQ(link.State(), kv::kSockClosed) << "no listening again after a deactivation";
+}
+
+int Open_Descriptors() {
+  return int(QDir(QStringLiteral("/proc/self/fd"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                 .size());
+}
+
+// A connection whose reader thread cannot start is refused with a log line:
+// nothing of it stays open, and the start PC connecting next is served.
+TEST_F(TcpLinkTest, AConnectionNoThreadCanReadIsRefused) {
+  const quint16 port = Activate();
+  const int open = Open_Descriptors();
+  {
+    t_no_threads = true;  // this thread takes the connections
+    Start_Pc pc;
+    pc.Connect(port);
+    EXPECT_TRUE(pc.Dropped());
+    t_no_threads = false;
+  }
+  EXPECT_FALSE(link.Connected());
+  EXPECT_EQ(link.State(), kv::kSockListening);
+  EXPECT_TRUE(
+      Event_Log().contains(" TCP connection from 127.0.0.1 refused: no thread could read "
+                           "it (Resource temporarily unavailable)\r\n"))
+      << Event_Log().toStdString();
+  EXPECT_EQ(Open_Descriptors(), open);
+  EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+}
+
+// The soft limit of open descriptors, lowered while it lives.
+struct Descriptor_Limit {
+  explicit Descriptor_Limit(rlim_t most) {
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = most;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~Descriptor_Limit() { setrlimit(RLIMIT_NOFILE, &saved); }
+  rlimit saved{};
+};
+
+// The reader's wait for data fails (here: it polls more descriptors than the
+// process may open): the connection ends as a failed read ends it, the link
+// says so, and the start PC's next connection is served.
+TEST_F(TcpLinkTest, AFailedWaitForDataEndsTheConnection) {
+  std::atomic<pid_t> reader = 0;
+  link.Set_Read_Ticks([&](uint32_t) {
+    reader = static_cast<pid_t>(syscall(SYS_gettid));
+    return 0u;
+  });
+  auto pc = Connected();
+  ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+  const pid_t thread = reader;
+  {
+    // Nothing opens a file meanwhile: this thread waits without events.
+    Descriptor_Limit limit(1);
+    pc->Send("x");  // read, then the wait for more fails and the thread ends
+    EXPECT_TRUE(
+        kvtest::WaitWithoutEvents([&] { return syscall(SYS_tgkill, getpid(), thread, 0) != 0; }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  EXPECT_TRUE(pc->Dropped());
+  const QString log = Event_Log();
+  EXPECT_TRUE(log.contains(" WinSock error Invalid argument waiting for data (127.0.0.1)\r\n"))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains(" TCP connection from 127.0.0.1 closed: nothing more could be read\r\n"))
+      << log.toStdString();
+  EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+}
+
+// Alternating aborts and starts flood in while the operator's abort question
+// is open: what waits behind it stays bounded; once it is answered what came
+// first is handled in order, and the rest is logged once, counted by kind.
+TEST_F(TcpLinkTest, AFloodBehindTheAbortQuestionIsBoundedAndItsDropsCounted) {
+  station.panels[0].started = true;
+  station.question_open = true;
+  auto pc = Connected();
+  constexpr int kPairs = 40000;  // 1.2 MB
+  QByteArray flood;
+  for (int i = 0; i < kPairs; ++i) flood += "Kavelund Abort%Kavelund Start%";
+  pc->Send(flood);
+  while (pc->socket.bytesToWrite() > 0 && pc->socket.waitForBytesWritten(5000)) {
+  }
+  ASSERT_EQ(pc->socket.bytesToWrite(), 0);
+  // Full, but for the first text's From Start line, logged ahead of the abort.
+  ASSERT_TRUE(WaitUntil([&] { return link.Waiting() >= kv::kTcpMaxWaiting - 1; }));
+  kvtest::Let_Events_Run(300);  // more comes
+  EXPECT_LE(link.Waiting(), kv::kTcpMaxWaiting);
+  EXPECT_TRUE(station.calls.isEmpty());
+  EXPECT_FALSE(Event_Log().contains(" dropped")) << "told once, when there is room again";
+
+  station.question_open = false;
+  clock.Advance(1000);
+  pc->Send("Kavelund Ping%");
+  ASSERT_TRUE(WaitUntil([&] { return pc->received.endsWith(" Ping ACK%"); }, 30000));
+  const QString log = Event_Log();
+  static const QRegularExpression dropped(QStringLiteral(
+      " Start PC 127\\.0\\.0\\.1: (\\d+) dropped, 1000 were waiting to be handled \\((\\d+) "
+      "Kavelund Start, (\\d+) Kavelund Abort(?:, (\\d+) From Start lines)?\\)\r\n"));
+  ASSERT_EQ(log.count(dropped), 1) << log.toStdString();
+  const QRegularExpressionMatch m = dropped.match(log);
+  const int starts = m.captured(2).toInt(), aborts = m.captured(3).toInt();
+  EXPECT_EQ(m.captured(1).toInt(), starts + aborts + m.captured(4).toInt());
+  EXPECT_GT(starts + aborts, 0);
+  // Every keyword either handled or counted.
+  EXPECT_EQ(station.calls.count("start 0 remote") + starts, kPairs);
+  EXPECT_EQ(station.calls.count("abort 0") + aborts, kPairs);
+  // What waited is in order: a keyword each at least.
+  ASSERT_GE(station.calls.size(), kv::kTcpMaxWaiting / 2);
+  for (int i = 0; i < kv::kTcpMaxWaiting / 2 - 1; ++i)
+    ASSERT_EQ(station.calls[i], i % 2 ? "start 0 remote" : "abort 0") << i;
+}
+
+// Whether this program's socket listening on `port` asks for receive
+// stamps: 1 or 0, -1 where there is none.
+int Listener_Stamps(quint16 port) {
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& name : fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    const int fd = name.toInt();
+    int listening = 0, stamps = 0;
+    socklen_t size = sizeof listening;
+    sockaddr_storage address{};
+    socklen_t address_size = sizeof address;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_size) != 0 ||
+        QHostAddress(reinterpret_cast<const sockaddr*>(&address)).isNull() ||
+        ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) != port)
+      continue;
+    size = sizeof stamps;
+    if (getsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &stamps, &size) != 0) return 0;
+    return stamps ? 1 : 0;
+  }
+  return -1;
+}
+
+// This thread is the UI thread, held (asleep, no event runs) while a start
+// PC opens a new connection and sends a start at once, and keeps the
+// connection or closes it at once; no other connection is open and nothing
+// here asks for receive stamps but the link. The start counts from its own
+// arrival, not from when the UI thread took the connection.
+TEST(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  kvtest::FakeSounds sounds;
+  kvtest::FakeStation station;
+  station.panels[0] = {QStringLiteral("12"), true, false};
+  kv::Tcp_Link link{station};
+  station.link = &link;
+  link.Set_Port(0);
+  std::atomic<uint32_t> waited = 0;
+  link.Set_Read_Ticks([&](uint32_t waited_ms) {
+    waited = waited_ms;
+    return kv::Tcp_Link_Reader::Program_Tick(waited_ms);
+  });
+  ASSERT_TRUE(link.Set_Activated(true));
+  // Asked from the moment it listens, whatever else on the computer asks:
+  // what a connection receives before it is taken is stamped as it comes.
+  EXPECT_EQ(Listener_Stamps(link.Listening_Port()), 1);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(link.Listening_Port());
+  // Connected before the UI thread takes it: the system completes it.
+  auto connect_pc = [&] {
+    const int pc = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_EQ(connect(pc, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return pc;
+  };
+  auto closed = [&] { return WaitUntil([&] { return !link.Connected(); }); };
+  // The system begins to stamp a moment after the link asks: until then a
+  // text that waited is read as just arrived.
+  WaitUntil(
+      [&] {
+        const int pc = connect_pc();
+        send(pc, "x", 1, MSG_NOSIGNAL);
+        waited = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const bool stamped = WaitUntil([&] { return waited > 0; }, 100);
+        close(pc);
+        closed();
+        return stamped;
+      },
+      3000);
+  struct Case {
+    int held_ms;
+    bool close_at_once;
+  } cases[] = {{300, false}, {300, true}, {600, false}, {600, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << c.held_ms << " ms, connection "
+                                    << (c.close_at_once ? "closed at once" : "kept"));
+    station.panels[0].started = false;
+    station.stamps.clear();
+    const int pc = connect_pc();
+    const uint32_t before = kv::SystemClock().TickMs();
+    ASSERT_EQ(send(pc, "Kavelund Start%", 15, MSG_NOSIGNAL), 15);
+    const uint32_t sent = kv::SystemClock().TickMs();
+    if (c.close_at_once) close(pc);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.held_ms));
+    ASSERT_TRUE(WaitUntil([&] { return !station.stamps.empty(); }));
+    EXPECT_EQ(station.calls.count("start 0 remote"), 1);
+    EXPECT_GE(kv::TickDiff(station.stamps[0], before), 0) << "not before it was sent";
+    EXPECT_LE(kv::TickDiff(station.stamps[0], sent), 1) << "from its arrival";
+    if (!c.close_at_once) close(pc);
+    ASSERT_TRUE(closed());
+    station.calls.clear();
+  }
 }
 
 TEST(CheckTcpActive, WindowHeightFollowsTheRemoteFrame) {
