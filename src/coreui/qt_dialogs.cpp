@@ -2,12 +2,31 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <vector>
 
 namespace kv {
 namespace {
+
+// A box sized to its text alone is narrower than its title bar needs: the
+// desktop then cuts the title to a few letters. The bar holds the title in
+// the bold title font beside the window icon and the minimize, maximize and
+// close buttons, each about as wide as the bar is high, with some air.
+void Widen_For_Title(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  const int bar = metrics.height() + 8;
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * bar;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 class QtDialogs final : public DialogProvider {
  public:
@@ -62,6 +81,7 @@ class QtDialogs final : public DialogProvider {
     for (const auto& b : buttons) box.addButton(b.q);
     size_t def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].q);
+    Widen_For_Title(box);
     box.exec();
     auto* clicked = box.clickedButton();
     for (const auto& b : buttons)
