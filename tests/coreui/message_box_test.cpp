@@ -1,12 +1,14 @@
-// The desktop's message boxes as the operator sees them: the whole title
-// stays readable on a box whose text is short.
+// The desktop's message and input boxes as the operator sees them: the whole
+// title stays readable on a box whose text is short.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 #include "coreui/qt_dialogs.h"
 
@@ -16,25 +18,28 @@ namespace {
 struct Shown_Box {
   QString title;
   int width = 0;
-  int answer = 0;
 };
 
-// Opens the box through the desktop's dialogs, notes how it stands once
-// shown and answers it with its default button.
-Shown_Box Show(const QString& text, int style, const QString& title) {
+// Runs `open` (which opens a box through the desktop's dialogs), notes how
+// the box stands once shown and answers it: a message box with its default
+// button, an input box with OK.
+Shown_Box Show(const std::function<void()>& open) {
   Shown_Box shown;
   QTimer hand;
   hand.setInterval(10);
   QObject::connect(&hand, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
     hand.stop();
     shown.title = box->windowTitle();
     shown.width = box->width();
-    box->defaultButton()->click();
+    if (auto* message = qobject_cast<QMessageBox*>(box))
+      message->defaultButton()->click();
+    else
+      box->accept();
   });
   hand.start();
-  shown.answer = kv::DesktopDialogs().MsgBox(text, style, title);
+  open();
   return shown;
 }
 
@@ -56,15 +61,24 @@ TEST(DesktopMessageBox, AShortTextLeavesRoomForTheWholeTitle) {
       {QStringLiteral("Override?"), kv::vbYesNo + kv::vbDefaultButton2,
        QStringLiteral("Kavelund/Marathon Duplicate entry"),
        QStringLiteral("Kavelund/Marathon Duplicate entry"), kv::vbNo},
+      // An input box: its answer is the text it was given.
+      {QStringLiteral("Enter event name!"), -1, QStringLiteral("Kavelund event name"),
+       QStringLiteral("Kavelund event name"), 0},
   };
   QFont bold = QApplication::font("QMdiSubWindowTitleBar");
   bold.setBold(true);
   const QFontMetrics title_font(bold);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    const Shown_Box shown = Show(c.text, c.style, c.title);
+    const Shown_Box shown = Show([&] {
+      if (c.style >= 0) {
+        EXPECT_EQ(kv::DesktopDialogs().MsgBox(c.text, c.style, c.title), c.answer);
+      } else {
+        EXPECT_EQ(kv::DesktopDialogs().InputBox(c.text, c.title, QStringLiteral("Regatta")),
+                  std::optional<QString>(QStringLiteral("Regatta")));
+      }
+    });
     EXPECT_EQ(shown.title, c.shown_title);
-    EXPECT_EQ(shown.answer, c.answer);
     // The title bar is as wide as the box; beside the title it holds the
     // window icon and three buttons with their spacing, about six lines'
     // height of the title font.
