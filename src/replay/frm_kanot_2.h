@@ -574,6 +574,8 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   bool draw_hsl_ = false;
   bool check_all_ = false;
   bool loaded_ = false;
+  // The command-line file has been opened, at the first load.
+  bool command_line_opened_ = false;
   bool display_busy_ = false;
   // The layout, settings and test commands' helpers (children of the window).
   Event_Logo logo_;

@@ -137,10 +137,14 @@ void Frm_kanot_2::Form_Load_Steps() {
   Label_heatID->clear();
 
   // The command-line file opens last, so that the steps above do not empty
-  // the labels it fills.
+  // the labels it fills. It is the program start's: loaded again ("Restart
+  // program") the window shows no heat of before, that one included.
   Module_dependant::Trace_Text(QStringLiteral("*Command_dollar = ") + g_Program.Command_Line);
   Command_Line = g_Program.Command_Line;
-  if (!Command_Line.isEmpty()) Start_Association();
+  if (!Command_Line.isEmpty() && !command_line_opened_) {
+    command_line_opened_ = true;
+    Start_Association();
+  }
   Module_dependant::Trace_Text(QStringLiteral("*Frm_kanot, Frm_load end"));
 }
 

@@ -140,6 +140,12 @@ void Frm_kanot_2::Clear_Results() {
 void Frm_kanot_2::Close_File() {
   kv::Trap(kv::OfForm(QStringLiteral("Close_File"), kForm), [this] {
     if (!station_.Close()) return;
+    // The slider keeps no range of the closed heat: End, the page keys and
+    // the wheel have nowhere to go until the next heat sets its own.
+    {
+      const QSignalBlocker block(Slider_play);
+      Slider_play->setMaximum(Slider_play->minimum());
+    }
     Set_Slider_Quietly(Slider_play, Slider_play->minimum());
     Clear_File_Labels();
     Update_Form_Caption();

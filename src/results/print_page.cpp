@@ -113,7 +113,9 @@ void Draw_Head(Print_Surface& target, const Head_Facts& facts) {
 
   QSizeF box;
   const QImage file_box = File_Box(facts, &box);
-  target.PaintPicture(file_box, g_Print.Page_Frame_Right - box.width() - 100, 0.14 * H, box.width(),
+  g_Print.Info_Box =
+      QRectF(g_Print.Page_Frame_Right - box.width() - 100, 0.14 * H, box.width(), box.height());
+  target.PaintPicture(file_box, g_Print.Info_Box.x(), g_Print.Info_Box.y(), box.width(),
                       box.height());
   g_Print.Info_Bottom = vb::CInt(box.height() + 0.12 * H);
   g_Print.Body_Top = int16_t(Non_dependant::Max_Of(g_Print.Head_Bottom, g_Print.Info_Bottom));

@@ -40,6 +40,9 @@ struct Print_Globals {
   QString Application_Title;
   int16_t Head_Bottom = 0;
   int16_t Info_Bottom = 0;
+  // Where the file-information box stands on the page (its grey band):
+  // lines below the head keep clear of it.
+  QRectF Info_Box;
   int16_t Body_Top = 0;
   // Y of the footer; the page bodies end above it.
   int32_t Footer_Y_position = 0;

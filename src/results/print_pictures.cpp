@@ -10,6 +10,7 @@
 #include "replay/replay_picture.h"
 #include "results/print_commands.h"
 #include "results/print_page.h"
+#include "results/print_result_list.h"
 
 namespace kvprint {
 namespace {
@@ -72,14 +73,15 @@ void Print_Single_Body(Print_Surface& target, const QString& heat_id, int32_t po
   target.CurrentX = left;
   target.CurrentY = g_Print.Body_Top;
   target.Font.size = 16;
-  target.Print(QStringLiteral("Heat = ") + heat_id);
+  const int heat_lines = Print_Within_Frame(target, QStringLiteral("Heat = ") + heat_id, left);
   const int32_t line = vb::CLng(target.TextHeight(QStringLiteral("Heat")));
   target.CurrentX = left;
   target.Print(QStringLiteral("Video field no: ") + QString::number(position) +
                QStringLiteral("\r\n"));
 
   const double r = Proportion(picture);
-  const int16_t y = vb::CInt(g_Print.Body_Top + 2.0 * line);
+  // Below the field number, however many lines the heat ID took.
+  const int16_t y = vb::CInt(g_Print.Body_Top + (1.0 + heat_lines) * line);
   int16_t h = vb::CInt(double(g_Print.Footer_Y_position) - y);
   int32_t w = vb::CLng(h / r);
   // A wide picture is held to the frame's width, keeping its proportion.

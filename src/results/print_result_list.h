@@ -31,6 +31,12 @@ QString Row_Text(const Print_Row& row);
 // "Series"), national letters replaced.
 QString Results_Job_Title(const QString& event_name, const QString& heat_id, bool series);
 
+// The text from the cursor down at `left` in the target's font, in as many
+// lines as it takes to stay inside the page frame and clear of the file box:
+// broken after a space, or inside a word wider than a whole line. Returns
+// the number of lines.
+int Print_Within_Frame(Print_Surface& target, const QString& text, double left);
+
 // The title line and the table on the target, from the body top down;
 // g_Print.Y_Pos_After_Results is left below it. Every row the window lists is
 // printed, the coded ones without a place.

@@ -29,6 +29,7 @@
 #include "program_fixture.h"
 #include "replay/frm_kanot_2.h"
 #include "results/frm_results.h"
+#include "results/start_correction_panel.h"
 #include "support/capture_fakes.h"
 #include "support/heat_facts.h"
 
@@ -167,6 +168,41 @@ TEST_F(RestartProgram, TheCaptureWindowLoadedAgainShowsNoHeatOfBefore) {
   // The finished heat is still the last one to replay.
   EXPECT_EQ(Active_Heat(0), heat + QStringLiteral(" finished"));
 }
+
+// The heat of the command line, closed or still open at the restart: the
+// windows loaded again show no heat, and its start is not shown either.
+class RestartAfterCommandLine : public RestartProgram,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestartAfterCommandLine, TheHeatOfTheCommandLineDoesNotComeBack) {
+  Heat_Plan plan;
+  plan.heat_id = QStringLiteral("K1 200m Heat 3");
+  plan.start_local = 36000000;  // 10:00:00
+  const QString heat = dir.path() + QStringLiteral("/heat3.qd3");
+  ASSERT_TRUE(Write_Heat(heat, plan));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  ASSERT_TRUE(root->Replay().File_Shown());
+  ASSERT_EQ(results.Lbl_heat->text(), plan.heat_id);
+  ASSERT_EQ(results.Frm_time_select->Lbl_hms[0]->text(), QStringLiteral("10"));
+  if (GetParam()) w.item_close_Click();
+
+  Restart_And_Go();
+  EXPECT_FALSE(root->Replay().File_Shown());
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Kavelund Video Replay "));
+  EXPECT_TRUE(w.Label_heatID->text().isEmpty()) << w.Label_heatID->text().toStdString();
+  EXPECT_TRUE(results.Lbl_heat->text().isEmpty()) << results.Lbl_heat->text().toStdString();
+  EXPECT_EQ(results.Frm_time_select->Lbl_hms[0]->text(), QStringLiteral("00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrOpen, RestartAfterCommandLine, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ClosedFirst" : "OpenAtTheRestart");
+                         });
 
 // A heat started at the restart, or recording with its capture held: the
 // capture window's unload ends the segment with its header, the heat stays

@@ -2,9 +2,11 @@
 // its overlay, the labels, and every refusal with its message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSlider>
@@ -168,6 +170,12 @@ TEST_F(ReplayOpen, RefusedFilesLeaveNoFileShown) {
     EXPECT_EQ(station.File().File_open(), !c.closes);
     if (c.closes) {
       EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
+      // The slider keeps no range of the heat before: End leaves it where
+      // it stands.
+      EXPECT_EQ(w.Slider_play->maximum(), w.Slider_play->minimum());
+      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+      QApplication::sendEvent(w.Slider_play, &end);
+      EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
     } else {
       EXPECT_EQ(station.File().File_name(), before);
       EXPECT_EQ(w.windowTitle(), title);
@@ -281,6 +289,7 @@ TEST_F(ReplayOpen, CloseAndCancelEmptyTheWindow) {
   EXPECT_FALSE(station.File().File_open());
   EXPECT_EQ(w.windowTitle(), "Kavelund Video Replay ");
   EXPECT_EQ(w.Slider_play->value(), w.Slider_play->minimum());
+  EXPECT_EQ(w.Slider_play->maximum(), w.Slider_play->minimum());
   EXPECT_GT(cleared, before);
   EXPECT_EQ(Filled_File_Labels(w), std::vector<std::string>{});
   // Nothing open: the picture is empty again and a second close is harmless.

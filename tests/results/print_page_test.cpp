@@ -184,6 +184,58 @@ TEST_F(PrintPageTest, TheFileBoxIsAsWideAsItsWidestLine) {
   EXPECT_NEAR(pictures[2]->where.right(), g_Print.Page_Frame_Right - 100, 0.01);
 }
 
+// A heat ID at its length limit, with spaces or as one long word: every word
+// of the printed sheet (the result list's, the single picture's) stays inside
+// the page frame and off the file box, and the whole ID is there.
+TEST_F(PrintPageTest, AHeatIdAtTheLengthLimitStaysOnThePage) {
+  Pdf_Printers pdf(Pdf());
+  Load(pdf, false);
+  const QString spaced =
+      QStringLiteral("K1 Men 200m Final A Lane draw ").repeated(8).left(220).trimmed();
+  const QString one_word = QString(220, u'W');
+  struct Job {
+    const char* what;
+    void (*print)(kvprint::Print_Source&);
+  };
+  const Job jobs[] = {{"results", kvprint::Handle_Print_results},
+                      {"single", kvprint::Handle_Print_Single}};
+  for (const QString& id : {spaced, one_word}) {
+    for (const Job& job : jobs) {
+      SCOPED_TRACE(std::string(job.what) + " " + id.left(20).toStdString());
+      QFile::remove(Pdf());
+      Fake_Source source;
+      source.facts.heat_id = id;
+      source.rows = {{"1", "4", " 01:23,45", "+0,00"}};
+      job.print(source);
+      ASSERT_TRUE(QFile::exists(Pdf())) << dialogs_.Last().toStdString();
+      // Twips to the PDF's points.
+      const QRectF frame(QPointF(g_Print.Page_Frame_Left, g_Print.Page_Frame_Top) / 20,
+                         QPointF(g_Print.Page_Frame_Right, g_Print.Page_Frame_Bottom) / 20);
+      const QRectF file_box(g_Print.Info_Box.topLeft() / 20, g_Print.Info_Box.size() / 20);
+      ASSERT_FALSE(file_box.isEmpty());
+      const QString boxes = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf(), "-"});
+      static const QRegularExpression word(
+          QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                         "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+      QString all;
+      int words = 0;
+      for (auto m = word.globalMatch(boxes); m.hasNext(); ++words) {
+        const auto w = m.next();
+        const QRectF at(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                        QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+        // The text tool's boxes reach a little past the glyphs.
+        EXPECT_TRUE(frame.adjusted(-1, -1, 1, 1).contains(at))
+            << w.captured(5).toStdString() << " at " << at.left() << ".." << at.right();
+        EXPECT_FALSE(file_box.adjusted(1, 1, -1, -1).intersects(at))
+            << w.captured(5).toStdString() << " at " << at.left() << "," << at.top();
+        all += w.captured(5);
+      }
+      ASSERT_GT(words, 0) << boxes.toStdString();
+      EXPECT_TRUE(all.contains(QString(id).remove(u' '))) << all.toStdString();
+    }
+  }
+}
+
 TEST_F(PrintPageTest, ThePreviewPrintsItsPagesAndClosesByItsButtons) {
   Pdf_Printers pdf(Pdf());
   Load(pdf);
