@@ -321,11 +321,12 @@ bool Marathon_Result_File::Move_To_New_File(Unreadable* met, QString* why) {
   Log(QStringLiteral("no longer loads: %1; the times set go into a new file")
           .arg(on_disk.Last_Error()));
   // The file of the usual name is set aside as at the start; one of a name
-  // of its own is left where it is.
+  // of its own is left where it is, and why it no longer loads goes with
+  // why it was not written (what the start met is of the usual name's file).
   if (open_file == Temp_Path())
     unreadable_ = on_disk.Last_Error();
   else
-    met->why = on_disk.Last_Error();
+    *why += QStringLiteral("; ") + on_disk.Last_Error();
   path_.clear();
   QString not_written;
   if (Write_New_File(met, &not_written)) return true;

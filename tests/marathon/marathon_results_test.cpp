@@ -257,6 +257,28 @@ TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
       << Event_Log().toStdString();
 }
 
+// The file of a name of its own is damaged too while the one of the usual
+// name is still in the way: the operator is told why that open file was
+// left, not only why the other one was.
+TEST_F(DamagedResultFile, AnOpenFileOfItsOwnThatNoLongerLoadsIsNamedWithWhy) {
+  ASSERT_EQ(file_.Set_Time(Entry("22"), 5000).kind, Set::Added);
+  const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
+  kvtest::Write_File(own, kDamaged);
+  ASSERT_TRUE(QFile::setPermissions(own, QFileDevice::ReadOwner));
+
+  const Set set = file_.Set_Time(Entry("23"), 9000);
+  QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_EQ(set.kind, Set::Added) << set.why.toStdString();
+  EXPECT_EQ(set.replaced, own);
+  EXPECT_EQ(set.new_file, Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849_2.xml"));
+  EXPECT_TRUE(set.why.contains(own + QStringLiteral(" is read-only")) &&
+              set.why.contains(own + QStringLiteral(" could not be loaded")))
+      << set.why.toStdString();
+  // What is told of the file of the usual name is about that file.
+  EXPECT_TRUE(set.unreadable.why.startsWith(Temp())) << set.unreadable.why.toStdString();
+  EXPECT_EQ(Competitors(set.new_file), QStringList({"21 05:03,40", "22 05:03,40", "23 05:03,40"}));
+}
+
 // Nor can a new file be written: the time is not held as set, the failure
 // is logged with the time, and the same competitor is set again once a file
 // can be written.
