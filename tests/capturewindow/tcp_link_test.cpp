@@ -87,6 +87,21 @@ class TcpLinkTest : public ::testing::Test {
   kv::Tcp_Link link{station};
 };
 
+// The link on the computer's own clock, for the arrival tests.
+class TcpLinkArrival : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    station.panels[0] = {QStringLiteral("12"), true, false};
+    station.link = &link;
+    link.Set_Port(0);
+  }
+  kvtest::TempDataFolder data;
+  kvtest::FakeDialogs dialogs;
+  kvtest::FakeSounds sounds;
+  kvtest::FakeStation station;
+  kv::Tcp_Link link{station};
+};
+
 TEST_F(TcpLinkTest, OneStartPcAtATimeTheNewestConnectionServed) {
   ASSERT_TRUE(link.Start_Winsock_Listen());
   const quint16 port = link.Listening_Port();
@@ -391,15 +406,7 @@ TEST_F(TcpLinkTest, AStartInTheMiddleOfAMegabyteCountsFromItsRead) {
 // PC sends a start and, a while after it, more; the link's reader reads on.
 // The start counts from its own read: after it was sent, and before what
 // came behind it.
-TEST(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  kvtest::FakeSounds sounds;
-  kvtest::FakeStation station;
-  station.panels[0] = {QStringLiteral("12"), true, false};
-  kv::Tcp_Link link{station};
-  station.link = &link;
-  link.Set_Port(0);
+TEST_F(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
   // The real clock's ticks, and the reads counted.
   std::atomic<int> reads = 0;
   link.Set_Read_Ticks([&](uint32_t) {
@@ -772,15 +779,7 @@ int Listener_Stamps(quint16 port) {
 // connection or closes it at once; no other connection is open and nothing
 // here asks for receive stamps but the link. The start counts from its own
 // arrival, not from when the UI thread took the connection.
-TEST(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  kvtest::FakeSounds sounds;
-  kvtest::FakeStation station;
-  station.panels[0] = {QStringLiteral("12"), true, false};
-  kv::Tcp_Link link{station};
-  station.link = &link;
-  link.Set_Port(0);
+TEST_F(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
   std::atomic<uint32_t> waited = 0;
   link.Set_Read_Ticks([&](uint32_t waited_ms) {
     waited = waited_ms;
