@@ -6,8 +6,8 @@
 
 namespace {
 
-using kv::GstCamera;
 using kv::Gst_Source;
+using kv::GstCamera;
 using kv::VideoFormat;
 
 // videotestsrc as a camera: raw I420 at 25 and 50, and the same pictures as MJPEG.
