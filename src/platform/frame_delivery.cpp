@@ -195,11 +195,14 @@ void FrameDelivery::Open(int width, int height, PixelLayout layout) {
   delivered_ = 0;
   arrived_ = 0;
   const size_t size = PlanesOf(layout, width, height).size;
-  // A buffer still held by a frame of the previous run is resized when it
-  // comes back (in Begin), never under the sink's feet; one never used is
-  // made when first needed.
+  // Every free buffer is made (and its pages touched) now, as the camera
+  // starts: made when first needed, it held up the camera's thread in Begin
+  // mid-recording, on a loaded machine for some hundred ms, and the frames
+  // the camera took meanwhile were lost. A buffer still held by a frame of
+  // the previous run is resized when it comes back (in Begin), never under
+  // the sink's feet.
   for (Buffer& b : buffers_)
-    if (!b.in_use && !b.data.empty()) b.data.resize(size);
+    if (!b.in_use) b.data.resize(size);
 }
 
 void FrameDelivery::Close() {
@@ -301,8 +304,9 @@ FrameDelivery::Slot* FrameDelivery::Begin(std::optional<int64_t> source_time) {
   const int width = width_, height = height_;
   const PixelLayout layout = layout_;
   lock.unlock();
-  // The buffer is the producer's until Publish: the local time and a first
-  // allocation are no reason to hold up the UI thread.
+  // The buffer is the producer's until Publish: the local time and the
+  // resizing of a buffer the previous run held are no reason to hold up the
+  // UI thread.
   free->tick = tick;
   free->arrival = arrival;
   // The local time moves back with the tick: both tell when it was taken.

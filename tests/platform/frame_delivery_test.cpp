@@ -6,13 +6,36 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <vector>
 
 #include "support/capture_fakes.h"
 #include "support/fakes.h"
+
+namespace {
+
+// Allocations of a frame's size that a thread makes while it counts them.
+thread_local bool t_Counting = false;
+thread_local int t_Frame_Allocations = 0;
+constexpr size_t kFrameBytes = 100000;
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (t_Counting && size >= kFrameBytes) ++t_Frame_Allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -307,6 +330,44 @@ TEST_F(WorkingDeliveryFixture, CloseAndAnotherSinkDiscardWorkedFramesOnTheirWay)
   ASSERT_TRUE(kvtest::WaitUntil([&] { return sink.frames.size() == 1; }));
   EXPECT_EQ(sink.frames[0].pixels[0], 4);
   EXPECT_EQ(working.Work_Order().size(), worked + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The camera's thread takes buffers made when the run opened: a buffer made
+// in Begin held the camera up mid-recording and its next frames were lost.
+TEST_F(WorkingDeliveryFixture, ProducerTakesEveryPoolBufferWithoutMakingOne) {
+  // A larger picture than the fixture's, before any frame: Open makes them.
+  delivery.Open(640, 480);
+  std::vector<kv::FrameDelivery::Slot*> taken;
+  t_Counting = true;
+  for (int n = 0; n < kv::FrameDelivery::kPoolSize; ++n) {
+    kv::FrameDelivery::Slot* slot = delivery.Begin(n * 400000);
+    if (!slot) break;
+    std::memset(slot->pixels, n, static_cast<size_t>(slot->stride) * slot->height);
+    taken.push_back(slot);
+  }
+  t_Counting = false;
+  EXPECT_EQ(taken.size(), size_t{kv::FrameDelivery::kPoolSize});
+  EXPECT_EQ(t_Frame_Allocations, 0);
+  for (kv::FrameDelivery::Slot* slot : taken) delivery.Abandon(slot);
+  // A buffer still held when the next run opens is made to size when it
+  // comes back.
+  kv::FrameDelivery::Slot* held = delivery.Begin(9 * 400000);
+  ASSERT_NE(held, nullptr);
+  delivery.Open(800, 600);
+  delivery.Abandon(held);
+  std::vector<kv::FrameDelivery::Slot*> again;
+  for (int n = 0; n < kv::FrameDelivery::kPoolSize; ++n)
+    if (kv::FrameDelivery::Slot* slot = delivery.Begin(n * 400000)) {
+      ASSERT_EQ(slot->width, 800);
+      std::memset(slot->pixels, n, static_cast<size_t>(slot->stride) * slot->height);
+      again.push_back(slot);
+    }
+  EXPECT_EQ(again.size(), size_t{kv::FrameDelivery::kPoolSize});
+  for (kv::FrameDelivery::Slot* slot : again) delivery.Abandon(slot);
 }
 
 }  // namespace
