@@ -129,14 +129,12 @@ void Write_Behind::Run() {
     if (jobs_.empty()) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
-    running_job_ = true;
     running_ = &job;
     lock.unlock();
     Do(job);
     // A job's callback is let go of here, not under the lock.
     job.then = nullptr;
     lock.lock();
-    running_job_ = false;
     running_ = nullptr;
     queued_bytes_ -= static_cast<int64_t>(job.bytes.size());
     if (job.file) {
@@ -324,7 +322,7 @@ void Write_Behind::Wait_For_Writes_To(int fd) {
 
 void Write_Behind::Wait_All() {
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return jobs_.empty() && !running_job_; });
+  done_.wait(lock, [this] { return jobs_.empty() && !running_; });
 }
 
 std::optional<Write_Failure> Write_Behind::Take_Failure(Queued_File& file) {

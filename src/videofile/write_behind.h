@@ -134,7 +134,6 @@ class Write_Behind {
   std::condition_variable work_;
   std::condition_variable done_;
   std::deque<Job> jobs_;
-  bool running_job_ = false;
   const Job* running_ = nullptr;  // the job the writer is doing
   bool stop_ = false;
   int64_t queued_bytes_ = 0;
