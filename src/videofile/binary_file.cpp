@@ -26,6 +26,20 @@ void Raise_File_Error(int err, const QString& path) {
                         cause + u')');
 }
 
+namespace {
+
+// As open(2), again where a signal broke it off.
+int Open_Fd(const QString& path, int flags) {
+  const QByteArray name = path.toLocal8Bit();
+  int fd;
+  do {
+    fd = ::open(name.constData(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 BinaryFile::~BinaryFile() {
   if (m_Queued)
     Write_Behind::Instance().Close(m_Queued);
@@ -54,19 +68,11 @@ void BinaryFile::Open(const QString& path, Mode mode) {
   int flags = O_RDWR | O_CLOEXEC;
   if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL;
   if (mode == Mode::kOpenReadOnly) flags = O_RDONLY | O_CLOEXEC;
-  const QByteArray name = path.toLocal8Bit();
-  auto open_file = [&](int f) {
-    int fd;
-    do {
-      fd = ::open(name.constData(), f, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-  };
   // Created exclusively first, so the object knows whether the file is its own.
-  int fd = open_file(mode == Mode::kOpenOrCreate ? flags | O_CREAT | O_EXCL : flags);
+  int fd = Open_Fd(path, mode == Mode::kOpenOrCreate ? flags | O_CREAT | O_EXCL : flags);
   bool created = fd >= 0 && (mode == Mode::kCreateNew || mode == Mode::kOpenOrCreate);
   if (fd < 0 && errno == EEXIST && mode == Mode::kOpenOrCreate) {
-    fd = open_file(flags);
+    fd = Open_Fd(path, flags);
     created = false;
   }
   if (fd < 0) Raise_File_Error(errno, path);
@@ -198,10 +204,7 @@ void BinaryFile::Sync() {
 }
 
 int64_t BinaryFile::Length_When_Written(const QString& path) {
-  int fd;
-  do {
-    fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = Open_Fd(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) Raise_File_Error(errno, path);
   const int64_t length = Write_Behind::Instance().Length_Through(fd);
   ::close(fd);
