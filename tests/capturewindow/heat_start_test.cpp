@@ -26,18 +26,26 @@ struct File_Start {
   QString threshold;
 };
 
-File_Start Read_Start(const QString& path) {
+// Hands the heat file, open, to `read`; a file that does not open is not read.
+template <typename Read>
+void Read_Heat_File(const QString& path, Read&& read) {
   cls_VideoFile_handler file;
   file.File_name(path);
   file.Open_RGB_File();
-  File_Start s;
-  if (!file.File_open()) return s;
-  s.local = file.Start_local_Mill_Time(1);
-  s.mill = file.Start_PC_Mill_time(1);
-  s.events = file.Start_HDMI_events(1);
-  s.room = file.RGB_Compressed_buffer_Size();
-  s.threshold = file.RGB_Comp_Threshold();
+  if (!file.File_open()) return;
+  read(file);
   file.Close_File();
+}
+
+File_Start Read_Start(const QString& path) {
+  File_Start s;
+  Read_Heat_File(path, [&](cls_VideoFile_handler& file) {
+    s.local = file.Start_local_Mill_Time(1);
+    s.mill = file.Start_PC_Mill_time(1);
+    s.events = file.Start_HDMI_events(1);
+    s.room = file.RGB_Compressed_buffer_Size();
+    s.threshold = file.RGB_Comp_Threshold();
+  });
   return s;
 }
 
@@ -51,24 +59,21 @@ struct Start_Records {
 };
 
 Start_Records Read_Start_Records(const QString& path) {
-  cls_VideoFile_handler file;
-  file.File_name(path);
-  file.Open_RGB_File();
   Start_Records s;
-  if (!file.File_open()) return s;
-  s.tick = uint32_t(file.Start_PC_Mill_time(1));
-  s.events = file.Start_HDMI_events(1);
-  for (int32_t r = 1; r <= file.num_Frames(); ++r) {
-    file.Read_RGB_sample(r, false);
-    const int32_t events = file.Capture_HDMI_events();
-    if (kv::TickDiff(uint32_t(file.QD3_Capture_mill()), s.tick) <= 0) {
-      s.before = events;
-    } else if (s.after_record == 0) {
-      s.after = events;
-      s.after_record = r;
+  Read_Heat_File(path, [&](cls_VideoFile_handler& file) {
+    s.tick = uint32_t(file.Start_PC_Mill_time(1));
+    s.events = file.Start_HDMI_events(1);
+    for (int32_t r = 1; r <= file.num_Frames(); ++r) {
+      file.Read_RGB_sample(r, false);
+      const int32_t events = file.Capture_HDMI_events();
+      if (kv::TickDiff(uint32_t(file.QD3_Capture_mill()), s.tick) <= 0) {
+        s.before = events;
+      } else if (s.after_record == 0) {
+        s.after = events;
+        s.after_record = r;
+      }
     }
-  }
-  file.Close_File();
+  });
   return s;
 }
 
