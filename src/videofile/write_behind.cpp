@@ -257,10 +257,11 @@ std::vector<Write_Behind::Pending> Write_Behind::Pending_For(std::pair<dev_t, in
 
 int64_t Write_Behind::Read_Through(int fd, int64_t offset, void* data, int64_t size) const {
   if (size <= 0) return 0;
+  const auto id = Identity(fd);
   std::vector<Pending> pending;
   {
     std::lock_guard lock(mutex_);
-    pending = Pending_For(Identity(fd), offset, offset + size);
+    pending = Pending_For(id, offset, offset + size);
   }
   // What the disk holds now, then what is still to be done to it, in
   // order: a job done meanwhile is on the disk and done again here alike.
@@ -294,10 +295,11 @@ int64_t Write_Behind::Read_Through(int fd, int64_t offset, void* data, int64_t s
 }
 
 int64_t Write_Behind::Length_Through(int fd) const {
+  const auto id = Identity(fd);
   std::vector<Pending> pending;
   {
     std::lock_guard lock(mutex_);
-    pending = Pending_For(Identity(fd), 0, 0);
+    pending = Pending_For(id, 0, 0);
   }
   struct stat st {};
   int64_t length = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
