@@ -1,5 +1,7 @@
 #include "capture/capture_frame_work.h"
 
+#include <algorithm>
+
 #include "core/time_utils.h"
 #include "core/vb.h"
 #include "imaging/dib_section.h"
@@ -29,9 +31,7 @@ cDIBSection& Sized(std::unique_ptr<cDIBSection>& picture, int32_t width, int32_t
 Frame_Result::Frame_Result() = default;
 Frame_Result::~Frame_Result() = default;
 
-Capture_Frame_Work::Capture_Frame_Work() : m_Codec(std::make_unique<mIntelJPEGLibrary>()) {
-  for (auto& slot : m_Slots) slot = std::make_unique<Frame_Result>();
-}
+Capture_Frame_Work::Capture_Frame_Work() : m_Codec(std::make_unique<mIntelJPEGLibrary>()) {}
 
 Capture_Frame_Work::~Capture_Frame_Work() = default;
 
@@ -51,14 +51,18 @@ void Capture_Frame_Work::New_Crop(int32_t crop_x, int32_t crop_y) {
 }
 
 void Capture_Frame_Work::Start_Run(const std::optional<VideoFormat>& format) {
-  std::lock_guard lock(m_Mutex);
-  m_Expected = format;
-  m_Source.read = false;
-  m_Refusal_Reported = false;
-  m_Events = 0;
-  m_Arm = 0;
-  m_Rate.Start();
-  m_Grid.Clear();
+  {
+    std::lock_guard lock(m_Mutex);
+    m_Expected = format;
+    m_Source.read = false;
+    m_Refusal_Reported = false;
+    m_Events = 0;
+    m_Arm = 0;
+    m_Rate.Start();
+    m_Grid.Clear();
+  }
+  std::lock_guard lock(m_Wait_Mutex);
+  m_Most_Held_Bytes = m_Held_Bytes;
 }
 
 void Capture_Frame_Work::Expect_Format(const std::optional<VideoFormat>& format) {
@@ -172,14 +176,122 @@ void Capture_Frame_Work::Stamp(const CaptureFrame& frame, Frame_Result& result) 
   st.rate = m_Rate;
 }
 
-void Capture_Frame_Work::Work(const CaptureFrame& frame, Frame_Result& result) {
+void Capture_Frame_Work::Most_Waiting(int64_t bytes) {
+  std::lock_guard lock(m_Wait_Mutex);
+  m_Bound = bytes > 0 ? bytes : kMost_Waiting;
+}
+
+Capture_Frame_Work::Waiting Capture_Frame_Work::Waiting_State() const {
+  std::lock_guard lock(m_Wait_Mutex);
+  return {m_Held, m_Held_Bytes, m_Most_Held_Bytes, m_Bound, m_Lost};
+}
+
+std::unique_ptr<Frame_Result> Capture_Frame_Work::Spare() {
+  if (m_Spare.empty()) return std::make_unique<Frame_Result>();
+  std::unique_ptr<Frame_Result> result = std::move(m_Spare.back());
+  m_Spare.pop_back();
+  return result;
+}
+
+bool Capture_Frame_Work::Work(const CaptureFrame& frame) {
+  std::unique_ptr<Frame_Result> result;
+  {
+    std::lock_guard lock(m_Wait_Mutex);
+    if (m_Held > 0 && m_Held_Bytes + m_Largest_Bytes > m_Bound) {
+      ++m_Lost;
+      return false;
+    }
+    result = Spare();
+  }
+  Make(frame, *result);
+  result->id = frame.id;
+  int64_t bytes = static_cast<int64_t>(sizeof(Frame_Result) + result->jpeg.capacity());
+  for (const auto* picture : {result->crop.get(), result->turned.get()})
+    if (picture && picture->DIBSectionBitsPtr()) bytes += picture->SizeImage();
+  std::lock_guard lock(m_Wait_Mutex);
+  result->bytes = bytes;
+  ++m_Held;
+  m_Held_Bytes += bytes;
+  m_Most_Held_Bytes = std::max(m_Most_Held_Bytes, m_Held_Bytes);
+  m_Largest_Bytes = std::max(m_Largest_Bytes, bytes);
+  m_Waiting.push_back(std::move(result));
+  return true;
+}
+
+std::unique_ptr<Frame_Result> Capture_Frame_Work::Work_Now(const CaptureFrame& frame) {
+  std::unique_ptr<Frame_Result> result;
+  {
+    std::lock_guard lock(m_Wait_Mutex);
+    result = Spare();
+  }
+  Make(frame, *result);
+  result->id = frame.id;
+  result->bytes = 0;
+  return result;
+}
+
+std::unique_ptr<Frame_Result> Capture_Frame_Work::Take(uint64_t id) {
+  std::vector<std::unique_ptr<Frame_Result>> gone;
+  std::unique_ptr<Frame_Result> found;
+  {
+    std::lock_guard lock(m_Wait_Mutex);
+    while (!m_Waiting.empty() && m_Waiting.front()->id <= id) {
+      std::unique_ptr<Frame_Result> r = std::move(m_Waiting.front());
+      m_Waiting.pop_front();
+      if (r->id == id) {
+        found = std::move(r);
+        break;
+      }
+      gone.push_back(std::move(r));
+    }
+  }
+  for (auto& r : gone) Give_Back(std::move(r));
+  return found;
+}
+
+void Capture_Frame_Work::Give_Back(std::unique_ptr<Frame_Result> result) {
+  if (!result) return;
+  // A few are kept for the frames to come; the rest of a long wait goes back
+  // to the system.
+  constexpr size_t kSpares = 4;
+  std::lock_guard lock(m_Wait_Mutex);
+  if (result->bytes > 0) {
+    --m_Held;
+    m_Held_Bytes -= result->bytes;
+    result->bytes = 0;
+  }
+  if (m_Spare.size() < kSpares) m_Spare.push_back(std::move(result));
+}
+
+void Capture_Frame_Work::Forget_Waiting() {
+  std::deque<std::unique_ptr<Frame_Result>> waiting;
+  {
+    std::lock_guard lock(m_Wait_Mutex);
+    waiting.swap(m_Waiting);
+  }
+  for (auto& r : waiting) Give_Back(std::move(r));
+}
+
+bool Capture_Frame_Work::Take_Newest(std::unique_ptr<cDIBSection>& crop,
+                                     std::unique_ptr<cDIBSection>& turned, bool* turned_made,
+                                     int32_t* events) {
+  std::lock_guard lock(m_Wait_Mutex);
+  if (!m_Newest_Fresh) return false;
+  m_Newest_Fresh = false;
+  std::swap(crop, m_Newest_Crop);
+  std::swap(turned, m_Newest_Turned);
+  *turned_made = m_Newest_Turned_Made;
+  *events = m_Newest_Events;
+  return true;
+}
+
+void Capture_Frame_Work::Make(const CaptureFrame& frame, Frame_Result& result) {
   std::lock_guard one_frame(m_Frame_Mutex);
-  result.made = true;
-  result.tick = frame.tick;
-  result.sequence = frame.sequence;
   result.fate = Frame_Result::Fate::kRefused;
   result.refusal.clear();
   result.cropped = result.compressed = result.dropped = result.codec_failed = false;
+  result.jpeg_size = 0;
+  result.jpeg.clear();
   result.has_crop = result.has_turned = false;
 
   Frame_Work_Setup setup;
@@ -214,19 +326,23 @@ void Capture_Frame_Work::Work(const CaptureFrame& frame, Frame_Result& result) {
     result.fate = Frame_Result::Fate::kTurnedMisfit;
     return;
   }
-  if (setup.pictures) Make_Pictures(setup, result);
+  // The pictures are otherwise made from the JPEG when asked for; without
+  // one, the camera's pixels are gone by then.
+  if (result.jpeg_size <= 0)
+    result.has_crop = Make_Pictures(setup, result.crop, result.turned, &result.has_turned);
+  if (setup.pictures) Make_Newest(setup, result.stamps.events);
 }
 
 void Capture_Frame_Work::Compress(const Frame_Work_Setup& setup, JpegSizeControl jpeg,
                                   uint64_t generation, Frame_Result& result) {
   const int32_t room = setup.crop_x * setup.crop_y * 3;
-  if (result.jpeg.size() < static_cast<size_t>(room)) result.jpeg.resize(static_cast<size_t>(room));
+  if (m_Encoded.size() < static_cast<size_t>(room)) m_Encoded.resize(static_cast<size_t>(room));
   for (;;) {
     result.codec_failed = false;
     result.dropped = false;
     try {
       result.dropped = jpeg.Compress(setup.quality, [&](int16_t quality) {
-        return m_Crop.Encode(*m_Codec, result.jpeg.data(), room, quality);
+        return m_Crop.Encode(*m_Codec, m_Encoded.data(), room, quality);
       }) == JpegSizeControl::Outcome::kDropped;
     } catch (const vb::Error& e) {
       jpeg.Frame_Without_Jpeg();
@@ -251,22 +367,35 @@ void Capture_Frame_Work::Compress(const Frame_Work_Setup& setup, JpegSizeControl
   result.compressed = true;
   result.jpeg_size = jpeg.Last_Size();
   result.jpeg_quality = jpeg.Last_Quality();
+  // Kept at its own size: it may wait a while with many others.
+  result.jpeg.assign(m_Encoded.begin(), m_Encoded.begin() + std::max(result.jpeg_size, 0));
 }
 
-void Capture_Frame_Work::Make_Pictures(const Frame_Work_Setup& setup, Frame_Result& result) {
-  // A picture that cannot be made here is made when asked for, where its
-  // failure is reported.
+bool Capture_Frame_Work::Make_Pictures(const Frame_Work_Setup& setup,
+                                       std::unique_ptr<cDIBSection>& crop,
+                                       std::unique_ptr<cDIBSection>& turned, bool* turned_made) {
+  *turned_made = false;
+  // A picture that cannot be made here is not shown; the frame goes on.
   try {
-    m_Crop.To_Picture(*m_Codec, Sized(result.crop, setup.crop_x, setup.crop_y));
-    result.has_crop = true;
+    m_Crop.To_Picture(*m_Codec, Sized(crop, setup.crop_x, setup.crop_y));
   } catch (...) {
-    return;
+    return false;
   }
-  if (!setup.rotated_camera) return;
-  const cDIBSection& crop = *result.crop;
-  result.has_turned =
-      image_ops::Rotate90(crop.Bits(), Sized(result.turned, setup.crop_y, setup.crop_x).Bits(),
-                          crop.Width(), crop.Height(), 0);
+  if (!setup.rotated_camera) return true;
+  *turned_made = image_ops::Rotate90(crop->Bits(), Sized(turned, setup.crop_y, setup.crop_x).Bits(),
+                                     crop->Width(), crop->Height(), 0);
+  return true;
+}
+
+void Capture_Frame_Work::Make_Newest(const Frame_Work_Setup& setup, int32_t events) {
+  bool turned_made = false;
+  if (!Make_Pictures(setup, m_Made_Crop, m_Made_Turned, &turned_made)) return;
+  std::lock_guard lock(m_Wait_Mutex);
+  std::swap(m_Made_Crop, m_Newest_Crop);
+  std::swap(m_Made_Turned, m_Newest_Turned);
+  m_Newest_Turned_Made = turned_made;
+  m_Newest_Events = events;
+  m_Newest_Fresh = true;
 }
 
 }  // namespace kv

@@ -4,8 +4,10 @@
 // centred crop, its JPEG under the size control and, while someone shows
 // them, the crop picture and the turned picture. It runs on the frame
 // delivery's worker thread, one frame at a time, so the UI thread only takes
-// the finished frame; what the work made of a frame waits in the frame's slot
-// (its delivery buffer) until the UI thread has taken it.
+// the finished frame. The camera's buffer is not needed afterwards: what the
+// work made of a frame waits here, in arrival order, until the UI thread
+// takes it, within a bound on the memory it holds. Past the bound a frame is
+// lost whole (neither stamped nor counted), as a frame the camera lost.
 //
 // The capture object's settings reach the work by value under one lock and
 // hold from the next frame on; the lock is never held while a frame is
@@ -15,6 +17,7 @@
 // frame taken after the lock misses the limit.
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,9 +64,8 @@ struct Frame_Result {
     kTurnedMisfit,  // a camera on its side without the turned picture: the camera is to stop
     kTaken,
   };
-  // Which frame this is, so a slot is never taken for another frame.
-  bool made = false;
-  uint32_t tick = 0, sequence = 0;
+  uint64_t id = 0;    // the frame's (CaptureFrame::id)
+  int64_t bytes = 0;  // the memory it holds, counted against the bound until given back
 
   Fate fate = Fate::kRefused;
   QString refusal;  // the run's first refusal, to be told; empty for later ones
@@ -73,14 +75,15 @@ struct Frame_Result {
   int32_t source_w = 0, source_h = 0, crop_w = 0, crop_h = 0;
   // An encoding was tried: jpeg, jpeg_size and jpeg_quality are this frame's.
   bool compressed = false;
-  bool dropped = false;  // too large at the lowest quality
-  std::vector<uint8_t> jpeg;
+  bool dropped = false;       // too large at the lowest quality
+  std::vector<uint8_t> jpeg;  // jpeg_size bytes
   int32_t jpeg_size = 0;
   int16_t jpeg_quality = 0;
   bool codec_failed = false;
   QString codec_error;
   int codec_number = 0;
-  // Pictures made here (only while wanted); otherwise made when asked for.
+  // The frame's own pictures, made here only for a frame without a JPEG to
+  // make them from later.
   bool has_crop = false, has_turned = false;
   std::unique_ptr<cDIBSection> crop, turned;
 
@@ -92,9 +95,9 @@ struct Frame_Result {
 
 class Capture_Frame_Work {
  public:
-  // One slot per delivery buffer, and one for frames handed in directly.
-  static constexpr int kDirect = FrameDelivery::kPoolSize;
-  static constexpr int kSlots = kDirect + 1;
+  // What waits for the UI thread at most, as the writer's queue holds at
+  // most: over 10 s of 1920x1080 pictures at 50 a second.
+  static constexpr int64_t kMost_Waiting = int64_t(256) << 20;
 
   Capture_Frame_Work();
   ~Capture_Frame_Work();
@@ -137,10 +140,43 @@ class Capture_Frame_Work {
   // has no frame.
   std::optional<Grid_Picture> Picture_At(uint32_t tick) const;
 
-  // ---- The frame (the worker thread, or the UI thread for a frame handed
-  // in directly; one frame at a time either way) ----
-  Frame_Result& Slot(int index) { return *m_Slots[index]; }
-  void Work(const CaptureFrame& frame, Frame_Result& result);
+  // The bound on what waits for the UI thread, in bytes (0: kMost_Waiting).
+  // A frame is kept while what waits leaves room for one more as large as
+  // the largest so far, and always when nothing waits.
+  void Most_Waiting(int64_t bytes);
+  struct Waiting {
+    int32_t frames = 0;      // worked on and not yet given back
+    int64_t bytes = 0;       // the memory they hold
+    int64_t most_bytes = 0;  // the most they held at once since the run started
+    int64_t bound = 0;
+    uint32_t lost = 0;  // frames lost past the bound since the object was made
+  };
+  Waiting Waiting_State() const;
+  // The newest pictures made for showing (Frame_Work_Setup::pictures), when
+  // they are newer than the last taken: swapped with `crop` and `turned`
+  // (the caller's are made over next), with the frame count of their frame.
+  // `turned_made` tells whether the turned one was made too.
+  bool Take_Newest(std::unique_ptr<cDIBSection>& crop, std::unique_ptr<cDIBSection>& turned,
+                   bool* turned_made, int32_t* events);
+
+  // ---- The frame (one frame at a time; a frame handed in directly on the
+  // UI thread waits for one the worker is on) ----
+  // The worker thread: works on the frame and keeps what it made, in arrival
+  // order, until Take. False (the frame is lost: neither stamped nor counted)
+  // when what waits has reached the bound.
+  bool Work(const CaptureFrame& frame);
+  // A frame handed in directly: worked on at once and not kept.
+  std::unique_ptr<Frame_Result> Work_Now(const CaptureFrame& frame);
+
+  // ---- UI thread ----
+  // What was made of frame `id` (CaptureFrame::id); what was made of frames
+  // before it that never came (their run closed under them) goes. Null when
+  // nothing waits for it.
+  std::unique_ptr<Frame_Result> Take(uint64_t id);
+  // A result done with: its memory no longer counts, and it serves a later frame.
+  void Give_Back(std::unique_ptr<Frame_Result> result);
+  // What waits is thrown away (the camera stopped under it).
+  void Forget_Waiting();
 
  private:
   // Under m_Mutex.
@@ -150,9 +186,16 @@ class Capture_Frame_Work {
   void Refuse(const QString& why, Frame_Result& result);
   void Stamp(const CaptureFrame& frame, Frame_Result& result);
   // Without the lock.
+  void Make(const CaptureFrame& frame, Frame_Result& result);
   void Compress(const Frame_Work_Setup& setup, JpegSizeControl jpeg, uint64_t generation,
                 Frame_Result& result);
-  void Make_Pictures(const Frame_Work_Setup& setup, Frame_Result& result);
+  // The crop picture (and the turned one for a camera on its side) of the
+  // frame in m_Crop; false when the crop picture could not be made.
+  bool Make_Pictures(const Frame_Work_Setup& setup, std::unique_ptr<cDIBSection>& crop,
+                     std::unique_ptr<cDIBSection>& turned, bool* turned_made);
+  void Make_Newest(const Frame_Work_Setup& setup, int32_t events);
+  // Under m_Wait_Mutex.
+  std::unique_ptr<Frame_Result> Spare();
 
   mutable std::mutex m_Mutex;
   Frame_Work_Setup m_Setup;
@@ -174,7 +217,23 @@ class Capture_Frame_Work {
   FrameCrop m_Crop;
   int32_t m_Crop_Geometry[4] = {};  // source w, h, crop w, h of m_Crop's set-up
   std::unique_ptr<mIntelJPEGLibrary> m_Codec;
-  std::unique_ptr<Frame_Result> m_Slots[kSlots];
+  std::vector<uint8_t> m_Encoded;  // the JPEG is made here, then kept at its size
+  std::unique_ptr<cDIBSection> m_Made_Crop, m_Made_Turned;  // the newest, being made
+
+  // What waits for the UI thread, and the newest pictures for showing.
+  mutable std::mutex m_Wait_Mutex;
+  std::deque<std::unique_ptr<Frame_Result>> m_Waiting;
+  std::vector<std::unique_ptr<Frame_Result>> m_Spare;
+  int32_t m_Held = 0;  // results worked on and not yet given back
+  int64_t m_Held_Bytes = 0;
+  int64_t m_Most_Held_Bytes = 0;
+  int64_t m_Largest_Bytes = 0;
+  int64_t m_Bound = kMost_Waiting;
+  uint32_t m_Lost = 0;
+  std::unique_ptr<cDIBSection> m_Newest_Crop, m_Newest_Turned;
+  bool m_Newest_Fresh = false;
+  bool m_Newest_Turned_Made = false;
+  int32_t m_Newest_Events = 0;
 };
 
 }  // namespace kv

@@ -33,7 +33,7 @@ cls_Capture_HDMI::StoreResult cls_Capture_HDMI::Store_HDMI_Buffer() {
     mTrace::Trace_Items({QStringLiteral("m_HDMI_events = 0")});
     return StoreResult::kNoFrame;
   }
-  if (!m_Frame) {
+  if (!m_In_Frame) {
     // Only during HDMIreceived are the frame's stamps and pictures its own.
     mTrace::Trace_Items({QStringLiteral("Store_HDMI_Buffer outside a frame")});
     return StoreResult::kNoFrame;

@@ -48,13 +48,14 @@ cls_Capture_HDMI::cls_Capture_HDMI(std::unique_ptr<kv::CaptureComponent> camera,
 cls_Capture_HDMI::~cls_Capture_HDMI() {
   mTrace::Trace_Items({QStringLiteral("*cls_Capture_HDMI Class_Terminate begin, index = "), kIndex,
                        QStringLiteral(" ID_string = "), m_ID_string});
-  Stop_Capture();
-  Clear_Buffers();
+  // Unregistered first: no frame reaches an object being taken down.
   if (m_Cookie != 0) {
     mTrace::Trace_Items({QStringLiteral("*cls_Capture,oCapture Unadvise")});
     oCapture->Unadvise(m_Cookie);
     m_Cookie = 0;
   }
+  Stop_Capture();
+  Clear_Buffers();
   if (g_Frame_Buffers == &m_Buffers) g_Frame_Buffers = nullptr;
 }
 
@@ -118,7 +119,9 @@ bool cls_Capture_HDMI::Capture_Run() {
     Clear_Buffers();
     m_Highest_Object = 0;
     m_Video_Info = format;
+    m_Work.Forget_Waiting();
     m_Work.Start_Run(format);
+    m_Shown_Events = 0;
     m_Stamps.events = 0;
     m_Stamps.arm = 0;
     m_Stamps.rate.Start();
@@ -152,7 +155,10 @@ void cls_Capture_HDMI::Stop_Capture() {
   if (m_is_Running) {
     mTrace::Trace_Items({QStringLiteral(" *cls_capture Stop, object =  "), kIndex,
                          QStringLiteral(" source = "), 0});
+    // The pictures taken before the stop are taken first.
+    Take_Waiting_Frames();
     oCapture->Stop();
+    m_Work.Forget_Waiting();
     m_is_Running = false;
   } else {
     mTrace::Trace_Items({QStringLiteral(" *cls_capture m_is_Running = False  ID = "), m_ID_string});
@@ -164,7 +170,9 @@ void cls_Capture_HDMI::Stop_Capture() {
 void cls_Capture_HDMI::Pause_Capture() {
   mTrace::Trace_Items({QStringLiteral("*Pause_Capture, index = "), kIndex});
   if (!m_is_Running || m_Paused) return;
+  Take_Waiting_Frames();
   oCapture->Stop();
+  m_Work.Forget_Waiting();
   m_Paused = true;
 }
 
@@ -234,6 +242,7 @@ void cls_Capture_HDMI::Set_Up_Crop(int32_t crop_x, int32_t crop_y) {
   m_Last_JPG_addr = m_JPEG_Buffer.data();
   m_JPEG_Capacity = m_RGB_Size;
   m_Crop_Due = m_Rotate_Due = false;
+  m_Shown_Events = 0;
 }
 
 void cls_Capture_HDMI::Turned_Picture_Set_Up() {

@@ -4,11 +4,12 @@
 // into a cropped, size-limited JPEG with its time stamps: the frame work
 // (Capture_Frame_Work, on the camera delivery's worker thread) checks,
 // stamps and counts the frame, measures the frame rate, cuts the centred
-// crop and compresses it under the JPEG size control; the UI thread then
-// takes the finished frame and raises HDMIreceived, during which the frame's
-// JPEG, stamps, crop picture and (for a camera on its side) turned picture
-// are current. It also keeps the RAM frame buffer and draws the heartbeat
-// arm. Apart from the frame work, everything runs on the UI thread.
+// crop and compresses it under the JPEG size control, and gives the camera
+// its buffer back; the finished frame waits in memory (bounded) until the UI
+// thread takes it, in order, and raises HDMIreceived, during which the
+// frame's JPEG, stamps, crop picture and (for a camera on its side) turned
+// picture are current. It also keeps the RAM frame buffer and draws the
+// heartbeat arm. Apart from the frame work, everything runs on the UI thread.
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -68,8 +69,10 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   QString Last_Error() const { return m_LastError; }
   // Why the last refused set_HDMI_Crop or lock was refused.
   QString Refusal() const { return m_Refusal; }
-  // A heat is being recorded: the crop may not change under it.
-  void Heat_Recording(bool recording) { m_Heat_Recording = recording; }
+  // A heat is being recorded: the crop may not change under it, and frames
+  // lost because the UI thread fell too far behind are told (once for each
+  // recording; otherwise only logged).
+  void Heat_Recording(bool recording);
   void Do_log_time(bool v) { m_Do_log_time = v; }
   void NoEvent(bool) {}
   // Filled by the saved-source search; empty and false before it.
@@ -115,8 +118,16 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   // The camera's frames: worked on on the delivery's worker thread, taken
   // on the UI thread.
   bool Prepares_Frames() const override { return true; }
-  void Prepare_RGB(const kv::CaptureFrame& frame) override;
+  bool Prepare_RGB(const kv::CaptureFrame& frame) override;
   void Finish_RGB(const kv::CaptureFrame& frame) override;
+  // Takes the frames that wait for the UI thread now, in order (each raises
+  // HDMIreceived), as if it had been free: before a switch the UI thread
+  // gets to late acts on the frames taken after it. Nothing inside a frame.
+  void Take_Waiting_Frames();
+  // What waits for the UI thread (Capture_Frame_Work::Waiting_State), and its
+  // bound in bytes (0: Capture_Frame_Work::kMost_Waiting).
+  kv::Capture_Frame_Work::Waiting Waiting() const { return m_Work.Waiting_State(); }
+  void Most_Waiting(int64_t bytes) { m_Work.Most_Waiting(bytes); }
 
   // The current frame's stamps and counts (the last frame taken's, between frames).
   int32_t last_Capture_mill() const { return static_cast<int32_t>(m_Stamps.mill); }
@@ -145,13 +156,20 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   float Arm_Counter() const { return m_Stamps.arm; }
 
   // The crop of the current frame as a 24-bit picture, and the crop turned
-  // by 90 degrees (a camera on its side). While Pictures_Wanted they are
-  // made beside the JPEG, off the UI thread; otherwise when first asked for
-  // during HDMIreceived. Afterwards they keep the last frame they were made for.
+  // by 90 degrees (a camera on its side), made from the frame's JPEG when
+  // first asked for during HDMIreceived (by the work, for a frame without a
+  // JPEG). Afterwards they keep the last frame they were made for.
   const cDIBSection& Crop_Picture();
   const cDIBSection& Rotated_Picture();
-  // Someone shows every frame's picture (the live preview).
+  // Someone shows the newest picture (the live preview): it is made beside
+  // each JPEG, off the UI thread.
   void Pictures_Wanted(bool wanted);
+  // The newest picture to show (the turned one for a camera on its side),
+  // with the frame count of its frame: while Pictures_Wanted, the newest the
+  // work made, ahead of the current frame when frames wait for the UI
+  // thread; otherwise (or before the first) the current frame's. Call it
+  // during HDMIreceived.
+  const cDIBSection& Newest_Picture(int32_t* events = nullptr);
 
   // ---- JPEG size control ----
   // Fixes the JPEG size limit at 1.2 times the largest JPEG seen since the
@@ -220,7 +238,9 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   // Tells the frame work whether the turned picture has the crop's turned size.
   void Turned_Picture_Set_Up();
   // Takes what the frame work made of the frame and raises HDMIreceived.
-  void Take_Frame(const kv::CaptureFrame& frame, kv::Frame_Result& result);
+  void Take_Frame(kv::Frame_Result& result);
+  // Frames lost since the last frame taken, told or logged.
+  void Tell_Frames_Lost();
   void Turned_Picture_Misfit();
   void Clear_Buffers();
   // Shows a message after the frame callback has returned, never inside it.
@@ -252,15 +272,19 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   bool m_Pictures_Wanted = false;
   std::unique_ptr<cDIBSection> m_Crop_DIB;
   std::unique_ptr<cDIBSection> m_Rotated_DIB;
-  const kv::CaptureFrame* m_Frame = nullptr;  // the frame in hand during the callback
-  bool m_Crop_Due = false;                    // the crop picture is not yet made for it
+  bool m_In_Frame = false;  // during the callback of a frame
+  bool m_Crop_Due = false;  // the crop picture is not yet made for it
   bool m_Rotate_Due = false;
-  // The frame in hand's crop as the work cut it, for a picture made when asked for.
-  int32_t m_Cut[4] = {};  // source width, height, crop width, height
-  kv::FrameCrop m_Picture_Crop;
+  int32_t m_Cut_W = 0, m_Cut_H = 0;  // the crop of the frame in hand
   std::unique_ptr<mIntelJPEGLibrary> m_Picture_Codec;
+  // The newest picture the work made for showing, with its frame count.
+  std::unique_ptr<cDIBSection> m_Shown_Crop, m_Shown_Turned;
+  bool m_Shown_Turned_Made = false;
+  int32_t m_Shown_Events = 0;
   bool m_Rotate_Reported = false;
   bool m_Codec_Error_Shown = false;
+  uint32_t m_Lost_Seen = 0;  // frames lost past the waiting bound, as last told
+  bool m_Loss_Told = false;
 
   // The frame work, and the current frame's stamps and counts taken from it.
   kv::Capture_Frame_Work m_Work;

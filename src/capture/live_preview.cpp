@@ -107,7 +107,12 @@ void Live_Preview::Paint_Preview(cls_Capture_HDMI& capture) {
   m_Paint_Count = 0;
   if (!Preview_Visible()) return;
   kv::Trap(kv::OfForm(QStringLiteral("do_preview"), QStringLiteral("Frm_capture")), [&] {
-    m_Window->Paint_Picture(capture.Settings().rotated_camera ? capture.Rotated_Picture()
-                                                              : capture.Crop_Picture());
+    // The newest picture only: frames that waited for the UI thread are
+    // recorded, never shown one by one.
+    int32_t events = 0;
+    const cDIBSection& picture = capture.Newest_Picture(&events);
+    if (events == m_Painted_Events) return;
+    m_Painted_Events = events;
+    m_Window->Paint_Picture(picture);
   });
 }

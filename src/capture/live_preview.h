@@ -45,8 +45,9 @@ class Live_Preview : public QObject {
   void Hide_Video_preview();
 
   // The frame handler calls this for every frame while Preview_Visible();
-  // every second call shows the capture object's current picture (the turned
-  // one for a camera on its side). Call it during HDMIreceived.
+  // every second call shows the capture object's newest picture (the turned
+  // one for a camera on its side), unless it was shown already. Call it
+  // during HDMIreceived.
   void Paint_Preview(cls_Capture_HDMI& capture);
   bool Preview_Visible() const;
 
@@ -73,4 +74,5 @@ class Live_Preview : public QObject {
   bool m_Preview_Checked = false;
   bool m_Allow_Checked = false;
   int16_t m_Paint_Count = 0;
+  int32_t m_Painted_Events = -1;  // the frame count of the picture shown last
 };

@@ -39,6 +39,9 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       m_Segment_Holders |= Bit(holder);
       return;
     }
+    // The pictures taken before the UI thread got to the switch (that waited
+    // for it) are not the segment's: it starts with the next.
+    if (m_Capture) m_Capture->Take_Waiting_Frames();
     m_Starting_Holder = holder;
     const kv::Heat_Panel& p = Panel(index);
     if (!p.file_initiated) {
@@ -154,13 +157,19 @@ void Capture_Station::Handle_Capture_End(int /*index*/, kv::Capture_Holder holde
     if (!m_Segment_Running) return;
     m_Segment_Holders &= static_cast<uint8_t>(~Bit(holder));
     if (m_Segment_Holders != 0) return;
-    End_Segment();
+    // The pictures taken before the UI thread got to the release are the
+    // segment's, however long they waited for it.
+    if (m_Capture) m_Capture->Take_Waiting_Frames();
+    if (m_Segment_Running) End_Segment();
   });
 }
 
 void Capture_Station::End_Running_Segment() {
   if (!m_Segment_Running) return;
-  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] { End_Segment(); });
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] {
+    if (m_Capture) m_Capture->Take_Waiting_Frames();
+    if (m_Segment_Running) End_Segment();
+  });
 }
 
 void Capture_Station::End_Segment() {

@@ -14,14 +14,15 @@ namespace kv {
 // The capture object's side: one call per delivered frame, on the UI thread.
 // A sink that does the heavy part of each frame off the UI thread answers
 // true to Prepares_Frames: Prepare_RGB then runs on the delivery's worker
-// thread and Finish_RGB follows on the UI thread for the same frame, in
-// place of OnRGBEvent (see FrameSink::Work).
+// thread and Finish_RGB follows on the UI thread for the same frame, without
+// its pixels, in place of OnRGBEvent (see FrameSink::Work; false from
+// Prepare_RGB drops the frame).
 class IVideoCapEvent {
  public:
   virtual ~IVideoCapEvent() = default;
   virtual void OnRGBEvent(const CaptureFrame& frame) = 0;
   virtual bool Prepares_Frames() const { return false; }
-  virtual void Prepare_RGB(const CaptureFrame& /*frame*/) {}
+  virtual bool Prepare_RGB(const CaptureFrame& /*frame*/) { return true; }
   virtual void Finish_RGB(const CaptureFrame& frame) { OnRGBEvent(frame); }
 };
 
@@ -31,7 +32,7 @@ class CapEventSink final : public FrameSink {
   explicit CapEventSink(IVideoCapEvent* sink) : sink_(sink) {}
   void OnFrame(const CaptureFrame& frame) override;
   bool Works() const override { return sink_->Prepares_Frames(); }
-  void Work(const CaptureFrame& frame) override { sink_->Prepare_RGB(frame); }
+  bool Work(const CaptureFrame& frame) override { return sink_->Prepare_RGB(frame); }
 
  private:
   IVideoCapEvent* sink_;

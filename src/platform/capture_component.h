@@ -62,11 +62,14 @@ class CaptureComponent {
   // The sink gets every frame on the UI thread; nullptr: frames are discarded.
   void SetSink(FrameSink* sink) { delivery_.SetSink(sink); }
   FrameSink* Sink() const { return delivery_.Sink(); }
-  // Frames dropped since Run because the sink was still busy.
+  // Frames dropped since Run because the sink was still busy (or had no room left).
   uint32_t DroppedFrames() const { return delivery_.Dropped(); }
   uint32_t DeliveredFrames() const { return delivery_.Delivered(); }
   // A frame has been handed over and the sink has not finished it yet.
   bool SinkBusy() const { return delivery_.SinkBusy(); }
+  // UI thread: the frames that wait for the UI thread go to the sink now
+  // (FrameDelivery::DeliverWaiting).
+  void DeliverWaiting() { delivery_.DeliverWaiting(); }
 
  protected:
   void SetLastError(const QString& text) { last_error_ = text; }

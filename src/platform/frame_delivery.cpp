@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -212,12 +214,20 @@ void FrameDelivery::Close() {
   ++run_;
   for (Buffer* b : work_) Release(b);
   work_.clear();
+  for (const Handed& h : ready_)
+    if (h.buffer) Release(h.buffer);
+  ready_.clear();
   WaitForWorker(lock);
 }
 
 bool FrameDelivery::SinkBusy() const {
   std::lock_guard lock(mutex_);
   return in_flight_ > 0;
+}
+
+int FrameDelivery::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(ready_.size());
 }
 
 void FrameDelivery::Forget_Source_Steps() {
@@ -285,7 +295,9 @@ FrameDelivery::Slot* FrameDelivery::Begin(std::optional<int64_t> source_time) {
     return nullptr;
   const uint32_t sequence = ++arrived_;
   Buffer* free = nullptr;
-  if (in_flight_ < (sink_works_ ? kPoolSize : 1)) {
+  // A frame whose work is done waits without its buffer: only frames still
+  // to be worked on hold one.
+  if (sink_works_ || in_flight_ < 1) {
     for (Buffer& b : buffers_) {
       if (!b.in_use) {
         free = &b;
@@ -299,7 +311,7 @@ FrameDelivery::Slot* FrameDelivery::Begin(std::optional<int64_t> source_time) {
   }
   free->in_use = true;
   free->run = run_;
-  free->worked_by = nullptr;
+  free->id = ++next_id_;
   ++in_flight_;
   const int width = width_, height = height_;
   const PixelLayout layout = layout_;
@@ -335,35 +347,41 @@ FrameDelivery::Buffer* FrameDelivery::BufferOf(Slot* slot) {
 
 void FrameDelivery::Release(Buffer* b) {
   b->in_use = false;
-  if (b->run == run_ && in_flight_ > 0) --in_flight_;
+}
+
+void FrameDelivery::Done(uint64_t run) {
+  if (run == run_ && in_flight_ > 0) --in_flight_;
 }
 
 void FrameDelivery::Abandon(Slot* slot) {
   std::lock_guard lock(mutex_);
-  if (Buffer* b = BufferOf(slot)) Release(b);
+  if (Buffer* b = BufferOf(slot)) {
+    Release(b);
+    Done(b->run);
+  }
 }
 
 void FrameDelivery::Publish(Slot* slot) {
   Buffer* b = BufferOf(slot);
   if (!b) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (sink_works_) {
-      if (b->run != run_) {
-        Release(b);
-        return;
-      }
-      work_.push_back(b);
-      work_ready_.notify_one();
-      return;
-    }
+  std::lock_guard lock(mutex_);
+  if (b->run != run_) {
+    Release(b);
+    return;
   }
-  Post(b);
+  if (sink_works_) {
+    work_.push_back(b);
+    work_ready_.notify_one();
+    return;
+  }
+  Hand_On({b, {}, b->run, nullptr});
 }
 
-void FrameDelivery::Post(Buffer* b) {
+void FrameDelivery::Hand_On(Handed handed) {
+  ready_.push_back(std::move(handed));
+  // One call per frame: other events of the UI thread come between them.
   QMetaObject::invokeMethod(
-      context_.get(), [this, b] { HandOver(b); }, Qt::QueuedConnection);
+      context_.get(), [this] { HandOver(); }, Qt::QueuedConnection);
 }
 
 CaptureFrame FrameDelivery::FrameOf(const Buffer& b) const {
@@ -384,6 +402,7 @@ CaptureFrame FrameDelivery::FrameOf(const Buffer& b) const {
   frame.sequence = b.sequence;
   frame.source_time = b.source_time;
   frame.buffer = b.index;
+  frame.id = b.id;
   return frame;
 }
 
@@ -397,65 +416,93 @@ void FrameDelivery::WorkLoop() {
     FrameSink* sink = sink_works_ ? sink_ : nullptr;
     if (!sink || !open_ || b->run != run_) {
       Release(b);
+      Done(b->run);
       continue;
     }
     working_ = true;
-    b->worked_by = sink;
+    const CaptureFrame frame = FrameOf(*b);
     lock.unlock();
-    sink->Work(FrameOf(*b));
+    const bool kept = sink->Work(frame);
     lock.lock();
     working_ = false;
     work_done_.notify_all();
-    // Posted under the lock: a Close that follows discards it by its run.
-    Post(b);
+    // The camera has its buffer back; the frame goes on as its stamps.
+    Release(b);
+    if (!kept) {
+      ++dropped_;
+      Done(b->run);
+      continue;
+    }
+    // A Close meanwhile: its run is over, and so is the frame.
+    if (!open_ || b->run != run_) continue;
+    Handed handed{nullptr, frame, b->run, sink};
+    CaptureFrame& stamps = handed.stamps;
+    stamps.pixels = nullptr;
+    std::fill(std::begin(stamps.planes), std::end(stamps.planes), nullptr);
+    stamps.buffer = -1;
+    Hand_On(std::move(handed));
   }
 }
 
-void FrameDelivery::HandOver(Buffer* b) {
+void FrameDelivery::HandOver() {
   // A sink that runs an event loop inside a frame is not entered again:
   // the frames that come meanwhile follow, in order, when it is done.
   if (delivering_) {
-    deferred_.push_back(b);
+    ++owed_;
     return;
   }
   delivering_ = true;
-  Deliver(b);
-  while (!deferred_.empty()) {
-    Buffer* next = deferred_.front();
-    deferred_.pop_front();
-    Deliver(next);
+  for (int due = 1; due > 0; due += std::exchange(owed_, 0)) {
+    --due;
+    Deliver_Next();
   }
   delivering_ = false;
 }
 
-void FrameDelivery::Deliver(Buffer* b) {
+void FrameDelivery::DeliverWaiting() {
+  if (delivering_) return;
+  delivering_ = true;
+  // The calls queued for these frames find them gone, or deliver later
+  // frames early: never out of order.
+  while (Deliver_Next()) {
+  }
+  owed_ = 0;
+  delivering_ = false;
+}
+
+bool FrameDelivery::Deliver_Next() {
+  Handed h;
   FrameSink* sink;
   bool current;
   {
     std::lock_guard lock(mutex_);
-    current = open_ && b->run == run_;
+    if (ready_.empty()) return false;
+    h = std::move(ready_.front());
+    ready_.pop_front();
+    current = open_ && h.run == run_;
     sink = sink_;
     // A worked frame goes only to the sink that worked on it.
-    if (b->worked_by && b->worked_by != sink) sink = nullptr;
-    if (!b->worked_by && sink_works_) sink = nullptr;
+    if (h.worked_by ? h.worked_by != sink : sink_works_) sink = nullptr;
   }
-  // The buffer goes back to the pool however the sink leaves.
-  struct Releaser {
+  // The frame leaves (its buffer back to the pool) however the sink leaves.
+  struct Leaver {
     FrameDelivery* self;
-    Buffer* b;
-    ~Releaser() {
+    const Handed& h;
+    ~Leaver() {
       std::lock_guard lock(self->mutex_);
-      self->Release(b);
+      if (h.buffer) self->Release(h.buffer);
+      self->Done(h.run);
     }
   };
   {
-    Releaser release{this, b};
+    Leaver leave{this, h};
     if (current && sink) {
       ++delivered_;
-      sink->OnFrame(FrameOf(*b));
+      sink->OnFrame(h.buffer ? FrameOf(*h.buffer) : h.stamps);
     }
   }
   if (current && idle_) idle_();
+  return true;
 }
 
 }  // namespace kv

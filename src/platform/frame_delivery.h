@@ -3,14 +3,18 @@
 //
 // A frame is stamped with the millisecond tick and the local time at which
 // the camera took it (its own time mapped onto the tick clock, SourceClock;
-// the arrival where it has none), copied into one of a few pool buffers (nothing is allocated per
-// frame once they are made) and passed on with a queued call, so the sink always runs on the UI
-// thread, frames reach it in order and it is never entered a second time. A sink without work of
-// its own takes one frame at a time: while it has not finished the previous frame, a new one is
-// dropped and counted, so it never builds up a backlog of stale pictures. A sink that works on its
-// frames (FrameSink::Works) does that work on the delivery's worker thread,
-// one frame after the other, and its frames wait in the pool rather than be
-// dropped: a frame is dropped only when every buffer is still on its way.
+// the arrival where it has none), copied into one of a few pool buffers
+// (nothing is allocated per frame once they are made) and passed on with a
+// queued call, so the sink always runs on the UI thread, frames reach it in
+// order and it is never entered a second time. A sink without work of its
+// own takes one frame at a time: while it has not finished the previous
+// frame, a new one is dropped and counted, so it never builds up a backlog of
+// stale pictures. A sink that works on its frames (FrameSink::Works) does that
+// work on the delivery's worker thread, one frame after the other, and the
+// frame's buffer goes back to the camera as soon as the work is done: what the
+// work made waits with the sink and the frame's stamps wait here, in order,
+// however long the UI thread is busy. Such a frame is dropped only when every
+// buffer is still waiting for the worker, or when the sink has no room left.
 #include <QObject>
 #include <array>
 #include <atomic>
@@ -67,8 +71,12 @@ struct CaptureFrame {
   const uint8_t* planes[3] = {};  // kI420: Y, U, V; otherwise only plane 0
   int plane_strides[3] = {};
   // The pool buffer that holds the frame (0 .. FrameDelivery::kPoolSize - 1);
-  // -1 for a frame that did not come through a delivery.
+  // -1 for a frame that did not come through a delivery, or whose buffer went
+  // back to the camera after its work (pixels then null).
   int buffer = -1;
+  // The frame's number in its delivery, from 1, never given twice: a sink
+  // that works finds what it made of the frame by it. 0 outside a delivery.
+  uint64_t id = 0;
 };
 
 class FrameSink {
@@ -77,12 +85,15 @@ class FrameSink {
   // UI thread.
   virtual void OnFrame(const CaptureFrame& frame) = 0;
   // A sink that answers true has Work called for each frame on the
-  // delivery's worker thread, one frame at a time in arrival order, before
-  // OnFrame gets the same frame (the same buffer) on the UI thread. What
-  // Work makes of a frame, kept by its buffer number, is the sink's alone
-  // until that OnFrame returns. Asked once, when the sink is set.
+  // delivery's worker thread, one frame at a time in arrival order. The
+  // frame's buffer goes back to the camera when Work returns: what Work keeps
+  // of the frame is the sink's own, found again by the frame's id when
+  // OnFrame gets the frame on the UI thread, in the same order, with its
+  // stamps but without its pixels. Work answers false when it kept nothing
+  // (no room left): the frame is dropped and counted, and OnFrame never gets
+  // it. Asked once, when the sink is set.
   virtual bool Works() const { return false; }
-  virtual void Work(const CaptureFrame& /*frame*/) {}
+  virtual bool Work(const CaptureFrame& /*frame*/) { return true; }
 };
 
 // Row length of a 24-bit picture padded to 4 bytes.
@@ -109,8 +120,7 @@ void CopyYuvRows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_strid
 
 class FrameDelivery {
  public:
-  // Frames on their way at most: 160 ms at 50 frames a second for a sink
-  // that works. A buffer is made when first needed.
+  // Frames waiting for the worker at most: 160 ms at 50 frames a second.
   static constexpr int kPoolSize = 8;
 
   // Create on the UI thread: the hand-over runs on the thread this object was
@@ -125,6 +135,10 @@ class FrameDelivery {
   FrameSink* Sink() const;
   // Called on the UI thread each time the sink has finished a frame.
   void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
+  // UI thread: hands the sink every frame that waits for the UI thread now,
+  // in order, as if it had been free all along (a frame still with the worker
+  // follows as usual). Does nothing inside the sink's own OnFrame.
+  void DeliverWaiting();
   // At most fps frames per second reach the sink (0: all). Frames held back by
   // the limit are not counted as dropped. A source at a whole multiple of the
   // limit (50 frames a second to 25) gives every n-th frame, so the frames
@@ -167,6 +181,8 @@ class FrameDelivery {
   uint32_t Arrived() const { return arrived_.load(); }
   // A frame of this run is being filled, worked on, waiting or in the sink.
   bool SinkBusy() const;
+  // Frames of this run that wait for the UI thread.
+  int Waiting() const;
 
  private:
   struct Buffer {
@@ -179,6 +195,14 @@ class FrameDelivery {
     int32_t local_ms = -1;
     uint32_t sequence = 0;
     int64_t source_time = 0;
+    uint64_t id = 0;
+    uint64_t run = 0;
+  };
+  // A frame on its way to the UI thread: in its buffer (a sink without work),
+  // or only its stamps (its work done, the buffer given back).
+  struct Handed {
+    Buffer* buffer = nullptr;
+    CaptureFrame stamps;
     uint64_t run = 0;
     FrameSink* worked_by = nullptr;  // the sink whose Work the frame went through
   };
@@ -186,9 +210,13 @@ class FrameDelivery {
   CaptureFrame FrameOf(const Buffer& b) const;
   // The buffer goes back to the pool; the caller holds mutex_.
   void Release(Buffer* b);
-  void Post(Buffer* b);
-  void HandOver(Buffer* b);
-  void Deliver(Buffer* b);
+  // A frame of `run` has left the delivery; the caller holds mutex_.
+  void Done(uint64_t run);
+  // Queues the frame for the UI thread; the caller holds mutex_.
+  void Hand_On(Handed handed);
+  void HandOver();
+  // The next frame waiting for the UI thread to the sink; false when none waits.
+  bool Deliver_Next();
   bool Admit(int64_t source_time);
   // The source's own frame period (100 ns) as the shortest of its last steps:
   // a frame lost on the way makes a step longer, never shorter. 0 before two
@@ -209,8 +237,9 @@ class FrameDelivery {
   int height_ = 0;
   PixelLayout layout_ = PixelLayout::kBgr24;
   bool open_ = false;
-  int in_flight_ = 0;  // buffers of this run being filled, worked on, waiting or in the sink
+  int in_flight_ = 0;  // frames of this run being filled, worked on, waiting or in the sink
   uint64_t run_ = 0;
+  uint64_t next_id_ = 0;
   SourceClock source_clock_;  // of this run
   // The worker, started for the first sink that works.
   std::thread worker_;
@@ -219,10 +248,12 @@ class FrameDelivery {
   std::deque<Buffer*> work_;
   bool working_ = false;
   bool stop_worker_ = false;
-  // UI thread: frames that reached it while the sink was still in a frame
-  // (an event loop inside the sink), handed over after it.
+  // Frames for the UI thread, in order; each has a queued call of its own.
+  std::deque<Handed> ready_;
+  // UI thread: calls that came while the sink was still in a frame (an event
+  // loop inside the sink); their frames follow when it is done.
   bool delivering_ = false;
-  std::deque<Buffer*> deferred_;
+  int owed_ = 0;
   std::atomic<int> rate_limit_{0};
   bool limit_started_ = false;
   int64_t next_due_ = 0;

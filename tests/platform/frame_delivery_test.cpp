@@ -6,8 +6,11 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -218,46 +221,64 @@ TEST_F(DeliveryFixture, RateLimitFollowsASourceClockThatStartsAgain) {
   EXPECT_LE(kept[1], 25);
 }
 
-// A sink that works on its frames: what Work saw of each buffer is checked
-// when OnFrame gets it back.
+// A sink that works on its frames: what Work kept of each frame (its first
+// byte) is found again by the frame's id when OnFrame gets it. Work can be
+// held (a slow encoder) and can keep nothing of chosen frames (no room).
 class WorkingSink final : public kv::FrameSink {
  public:
   struct Seen {
     uint32_t sequence = 0;
-    uint8_t value = 0;
-    bool worked = false;  // Work saw this very frame in this buffer first
+    uint32_t tick = 0;
+    int value = -1;       // what Work kept of this frame; -1: Work never saw it
+    bool pixels = false;  // the frame still came with its pixels
     bool on_ui_thread = false;
   };
   bool Works() const override { return true; }
-  void Work(const kv::CaptureFrame& frame) override {
+  bool Work(const kv::CaptureFrame& frame) override {
     if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++work_on_ui_;
-    std::lock_guard lock(mutex_);
-    worked_[frame.buffer] = frame.sequence;
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    opened_.wait(lock, [this] { return open_; });
     work_order_.push_back(frame.sequence);
+    if (refuse && refuse(frame.sequence)) return false;
+    kept_[frame.id] = frame.pixels[0];
+    return true;
   }
   void OnFrame(const kv::CaptureFrame& frame) override {
     if (inside_) ++entered_twice_;
     inside_ = true;
     Seen s;
     s.sequence = frame.sequence;
-    s.value = frame.pixels[0];
+    s.tick = frame.tick;
+    s.pixels = frame.pixels != nullptr;
     s.on_ui_thread = QThread::currentThread() == QCoreApplication::instance()->thread();
     {
       std::lock_guard lock(mutex_);
-      s.worked = worked_[frame.buffer] == frame.sequence;
+      if (auto k = kept_.find(frame.id); k != kept_.end()) s.value = k->second;
     }
     seen.push_back(s);
-    // An event loop inside the sink (a message box): later frames wait.
-    if (spin_in_first && seen.size() == 1)
-      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    if (in_frame) in_frame(seen.size());
     inside_ = false;
   }
   std::vector<uint32_t> Work_Order() {
     std::lock_guard lock(mutex_);
     return work_order_;
   }
+  int Entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+  // Work waits at its start while held.
+  void Hold(bool held) {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = !held;
+    }
+    opened_.notify_all();
+  }
 
-  bool spin_in_first = false;
+  std::function<bool(uint32_t sequence)> refuse;  // set before frames come
+  std::function<void(size_t seen)> in_frame;      // runs inside OnFrame
   std::vector<Seen> seen;
   int entered_twice_ = 0;
   std::atomic<int> work_on_ui_{0};
@@ -265,7 +286,10 @@ class WorkingSink final : public kv::FrameSink {
  private:
   bool inside_ = false;
   std::mutex mutex_;
-  uint32_t worked_[kv::FrameDelivery::kPoolSize] = {};
+  std::condition_variable opened_;
+  bool open_ = true;
+  int entered_ = 0;
+  std::map<uint64_t, int> kept_;
   std::vector<uint32_t> work_order_;
 };
 
@@ -277,34 +301,94 @@ struct WorkingDeliveryFixture : DeliveryFixture {
   }
   // The delivery lives on in the base: its worker leaves this sink's Work
   // before the sink goes.
-  ~WorkingDeliveryFixture() override { delivery.SetSink(&sink); }
+  ~WorkingDeliveryFixture() override {
+    working.Hold(false);
+    delivery.SetSink(&sink);
+  }
+  // Frame n (its bytes n + 1, taken at tick 1000 + 20 n) is offered and
+  // worked on while the UI thread takes nothing.
+  bool Offer_Worked(int n) {
+    clock.tick = 1000 + 20 * n;
+    if (!Offer(int64_t{200000} * n, static_cast<uint8_t>(n + 1))) return false;
+    return kvtest::WaitWithoutEvents([&] { return working.Work_Order().size() > size_t(n); });
+  }
 };
 
-TEST_F(WorkingDeliveryFixture, FramesWaitForABusyUiThreadInOrderUntilThePoolIsFull) {
-  working.spin_in_first = true;
-  // The UI thread takes nothing meanwhile: the pool holds the frames.
-  for (int n = 0; n < kv::FrameDelivery::kPoolSize; ++n)
-    ASSERT_TRUE(Offer(n, static_cast<uint8_t>(n + 1))) << n;
-  EXPECT_FALSE(Offer(99, 99));  // every buffer on its way
-  EXPECT_EQ(delivery.Dropped(), 1u);
-  ASSERT_TRUE(kvtest::WaitUntil(
-      [&] { return working.seen.size() == size_t{kv::FrameDelivery::kPoolSize}; }));
-  for (size_t i = 0; i < working.seen.size(); ++i) {
-    const WorkingSink::Seen& s = working.seen[i];
-    EXPECT_EQ(s.sequence, i + 1);
-    EXPECT_EQ(s.value, i + 1);
-    EXPECT_TRUE(s.worked) << i;
+// The UI thread busy for five pool's worth of frames (a box, a stalled disk):
+// each frame's buffer goes back to the camera once it is worked on, so none
+// is lost; they reach the sink afterwards in order, with their stamps and
+// what the work kept of them, but not their pixels.
+TEST_F(WorkingDeliveryFixture, AUiThreadHeldLongerThanThePoolLosesNoFrame) {
+  constexpr int kFrames = 5 * kv::FrameDelivery::kPoolSize;
+  for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(Offer_Worked(n)) << "frame " << n;
+  EXPECT_EQ(delivery.Dropped(), 0u);
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return delivery.Waiting() == kFrames; }));
+  EXPECT_TRUE(working.seen.empty());
+  // A sink that lets events run inside its first frame is not entered again.
+  working.in_frame = [](size_t seen) {
+    if (seen == 1)
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  };
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return working.seen.size() == size_t{kFrames}; }));
+  for (int n = 0; n < kFrames; ++n) {
+    SCOPED_TRACE(n);
+    const WorkingSink::Seen& s = working.seen[static_cast<size_t>(n)];
+    EXPECT_EQ(s.sequence, uint32_t(n + 1));
+    EXPECT_EQ(s.tick, uint32_t(1000 + 20 * n));
+    EXPECT_EQ(s.value, n + 1);
+    EXPECT_FALSE(s.pixels);
     EXPECT_TRUE(s.on_ui_thread);
   }
-  const std::vector<uint32_t> order = working.Work_Order();
-  ASSERT_EQ(order.size(), working.seen.size());
-  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i + 1);
   EXPECT_EQ(working.work_on_ui_.load(), 0);
   EXPECT_EQ(working.entered_twice_, 0);
+  EXPECT_FALSE(delivery.SinkBusy());
+}
+
+// Only frames still waiting for the worker hold a buffer: a worker held up
+// (a loaded machine) fills the pool, and the frame after is dropped.
+TEST_F(WorkingDeliveryFixture, FramesWaitingForTheWorkerFillThePoolThenOneIsDropped) {
+  working.Hold(true);
+  for (int n = 0; n < kv::FrameDelivery::kPoolSize; ++n)
+    ASSERT_TRUE(Offer(n, static_cast<uint8_t>(n + 1))) << n;
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return working.Entered() == 1; }));
+  EXPECT_FALSE(Offer(99, 99));
+  EXPECT_EQ(delivery.Dropped(), 1u);
+  working.Hold(false);
+  ASSERT_TRUE(kvtest::WaitUntil(
+      [&] { return working.seen.size() == size_t{kv::FrameDelivery::kPoolSize}; }));
   ASSERT_TRUE(kvtest::WaitUntil([&] { return !delivery.SinkBusy(); }));
   ASSERT_TRUE(Offer(100, 7));  // the pool is free again
   ASSERT_TRUE(kvtest::WaitUntil([&] { return working.seen.size() == 9; }));
   EXPECT_EQ(working.seen.back().sequence, 10u);  // the gap shows the dropped frame
+  EXPECT_EQ(working.seen.back().value, 7);
+}
+
+// Work that keeps nothing of a frame drops it, counted; the frames that wait
+// are handed over at once when asked (before a switch acts), in order, and
+// the calls queued for them deliver nothing twice. Inside a frame nothing is
+// handed over.
+TEST_F(WorkingDeliveryFixture, WaitingFramesAreHandedOverWhenAskedAndRefusedOnesAreDropped) {
+  working.refuse = [](uint32_t sequence) { return sequence == 3; };
+  for (int n = 0; n < 6; ++n) ASSERT_TRUE(Offer_Worked(n));
+  EXPECT_EQ(delivery.Dropped(), 1u);
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return delivery.Waiting() == 5; }));
+  size_t inside = 0;
+  working.in_frame = [&](size_t seen) {
+    if (seen != 1) return;
+    delivery.DeliverWaiting();
+    inside = working.seen.size();
+  };
+  delivery.DeliverWaiting();
+  EXPECT_EQ(inside, 1u);
+  std::vector<uint32_t> sequences;
+  for (const WorkingSink::Seen& s : working.seen) sequences.push_back(s.sequence);
+  EXPECT_EQ(sequences, (std::vector<uint32_t>{1, 2, 4, 5, 6}));
+  EXPECT_FALSE(delivery.SinkBusy());
+  ASSERT_TRUE(Offer_Worked(6));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return working.seen.size() == 6; }));
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(working.seen.size(), 6u);
+  EXPECT_EQ(working.seen.back().sequence, 7u);
 }
 
 TEST_F(WorkingDeliveryFixture, CloseAndAnotherSinkDiscardWorkedFramesOnTheirWay) {

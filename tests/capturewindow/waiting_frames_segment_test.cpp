@@ -1,0 +1,108 @@
+// Pictures that waited for a busy UI thread go into the capture segment they
+// were taken in: a switch the UI thread gets to late starts the segment when
+// it is handled, after the pictures taken before it, and a release handled
+// late still records every picture taken before it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "station_fixture.h"
+#include "videofile/video_file_handler.h"
+#include "videofile/write_behind.h"
+
+namespace {
+
+using kvtest::HandFedCamera;
+
+constexpr int kPeriod = 20;  // ms: 50 frames a second
+
+struct Record {
+  uint32_t mill = 0;
+  int32_t events = 0;
+};
+
+std::vector<Record> Records_Of(const QString& path) {
+  kv::Write_Behind::Instance().Wait_All();
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  std::vector<Record> records;
+  for (int32_t n = 1; file.File_open() && n <= file.num_Frames(); ++n) {
+    file.Read_RGB_sample(n, false);
+    records.push_back(
+        {static_cast<uint32_t>(file.RGB_Read_UDT().Capture_Mill), file.RGB_Read_UDT().HDMI_Events});
+  }
+  file.Close_File();
+  return records;
+}
+
+class WaitingFramesSegmentTest : public kvtest::StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    // The saved source: format 2, 1280 x 720 at 50 frames a second.
+    kv::SetCaptureFactory([this] {
+      auto cam = std::make_unique<HandFedCamera>(
+          QStringLiteral("Kavelund synthetic camera"),
+          std::vector<kv::VideoFormat>{{1920, 1080, 400000, QStringLiteral("BGR")},
+                                       {1920, 1080, 200000, QStringLiteral("BGR")},
+                                       {1280, 720, kPeriod * 10000, QStringLiteral("BGR")}});
+      fed = cam.get();
+      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+    });
+    Start_Camera();
+    first = clock.tick;
+  }
+  // Frame n arrives at its tick; held: the UI thread takes nothing (it waits
+  // once the work is done), else it takes the frame at once.
+  void Arrive(int n, bool held) {
+    cls_Capture_HDMI& c = *station->Capture();
+    clock.tick = first + uint32_t(n * kPeriod);
+    ASSERT_TRUE(fed->Arrive(n)) << "frame " << n << " found no buffer";
+    if (held)
+      ASSERT_TRUE(kvtest::WaitWithoutEvents(
+          [&] { return c.HDMI_events() + c.Waiting().frames >= n + 1; }, 60000));
+    else
+      ASSERT_TRUE(kvtest::WaitUntil([&] { return c.HDMI_events() >= n + 1; }, 60000));
+  }
+  HandFedCamera* fed = nullptr;
+  uint32_t first = 0;
+};
+
+// New file on a stalled disk, or any other wait: the capture switch goes on
+// and off while the UI thread is busy, 24 pictures apart each time.
+TEST_F(WaitingFramesSegmentTest, PicturesThatWaitedGoIntoTheSegmentTheyWereTakenIn) {
+  // The rate the new file's header takes.
+  int n = 0;
+  for (; n < 140; ++n) Arrive(n, false);
+  New_File(0, QStringLiteral("7"));
+  ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+  station->Start_Heat(0);
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  const QString path = station->Panel(0).file_caption;
+  constexpr int kHeld = 3 * kv::FrameDelivery::kPoolSize;
+  // Taken before the switch is handled: not the segment's.
+  const int before = n;
+  for (; n < before + kHeld; ++n) Arrive(n, true);
+  station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  EXPECT_EQ(station->Capture()->HDMI_events(), before + kHeld) << "taken before the segment";
+  // Taken while the segment runs, then the release is handled late.
+  const int from = n;
+  for (; n < from + kHeld; ++n) Arrive(n, true);
+  station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+  EXPECT_FALSE(station->Segment_Running());
+  // After the release: not the segment's.
+  for (int k = 0; k < 4; ++k, ++n) Arrive(n, false);
+
+  const std::vector<Record> records = Records_Of(path);
+  ASSERT_EQ(records.size(), size_t{kHeld});
+  for (int i = 0; i < kHeld; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[size_t(i)].mill, first + uint32_t((from + i) * kPeriod));
+    EXPECT_EQ(records[size_t(i)].events, from + i + 1);
+  }
+  EXPECT_EQ(station->Capture()->Capture_Component().Component().DroppedFrames(), 0u);
+}
+
+}  // namespace
