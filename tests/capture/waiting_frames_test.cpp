@@ -105,13 +105,13 @@ class WaitingFramesTest : public ::testing::Test {
 // waited is counted against the bound and gone once taken.
 TEST_F(WaitingFramesTest, AUiThreadHeldPastTheCamerasBuffersLosesNoPicture) {
   constexpr int kFrames = 5 * kv::FrameDelivery::kPoolSize;
-  for (int n = 0; n < kFrames; ++n) Arrive_Held(n);
+  for (int n = 0; n < kFrames; ++n) ASSERT_NO_FATAL_FAILURE(Arrive_Held(n));
   EXPECT_TRUE(taken.empty());
   const kv::Capture_Frame_Work::Waiting held = capture->Waiting();
   EXPECT_EQ(held.frames, kFrames);
   EXPECT_GT(held.bytes, kFrames * 10000) << "every picture's JPEG is counted";
   EXPECT_EQ(held.bound, kv::Capture_Frame_Work::kMost_Waiting);
-  Take_All(kFrames);
+  ASSERT_NO_FATAL_FAILURE(Take_All(kFrames));
   ASSERT_EQ(taken.size(), size_t{kFrames});
   for (int n = 0; n < kFrames; ++n) {
     SCOPED_TRACE(n);
@@ -132,8 +132,8 @@ TEST_F(WaitingFramesTest, AUiThreadHeldPastTheCamerasBuffersLosesNoPicture) {
 // and only logged after that or while nothing records.
 TEST_F(WaitingFramesTest, PastTheBoundPicturesAreLostWholeAndToldOnceARecording) {
   // One picture's memory, to set a bound of five and a half pictures.
-  Arrive_Held(0);
-  Take_All(1);
+  ASSERT_NO_FATAL_FAILURE(Arrive_Held(0));
+  ASSERT_NO_FATAL_FAILURE(Take_All(1));
   const int64_t picture = capture->Waiting().most_bytes;
   ASSERT_GT(picture, 0);
   const int64_t bound = picture * 11 / 2;
@@ -154,13 +154,13 @@ TEST_F(WaitingFramesTest, PastTheBoundPicturesAreLostWholeAndToldOnceARecording)
     if (e.recording > 0) capture->Heat_Recording(true);
     const size_t before = taken.size();
     const int from = arrived;
-    for (int n = from; n < from + 12; ++n) Arrive_Held(n);
+    for (int n = from; n < from + 12; ++n) ASSERT_NO_FATAL_FAILURE(Arrive_Held(n));
     const kv::Capture_Frame_Work::Waiting w = capture->Waiting();
     EXPECT_GE(w.frames, 4);
     EXPECT_LE(w.frames, 6);
     EXPECT_LE(w.most_bytes, bound);
     EXPECT_EQ(w.lost, lost += uint32_t(12 - w.frames));
-    Take_All(before + size_t(w.frames));
+    ASSERT_NO_FATAL_FAILURE(Take_All(before + size_t(w.frames)));
     ASSERT_EQ(taken.size(), before + size_t(w.frames));
     // The first ones were kept, each with the next count.
     for (size_t i = before; i < taken.size(); ++i) {
@@ -182,11 +182,11 @@ TEST_F(WaitingFramesTest, PastTheBoundPicturesAreLostWholeAndToldOnceARecording)
 // one's picture, and no picture of its own waits with any frame.
 TEST_F(WaitingFramesTest, ThePreviewGetsTheNewestPictureNotTheBacklog) {
   capture->Pictures_Wanted(true);
-  Arrive_Held(0);
-  Take_All(1);
+  ASSERT_NO_FATAL_FAILURE(Arrive_Held(0));
+  ASSERT_NO_FATAL_FAILURE(Take_All(1));
   const int64_t picture = capture->Waiting().most_bytes;
   constexpr int kFrames = 12;
-  for (int n = 1; n <= kFrames; ++n) Arrive_Held(n);
+  for (int n = 1; n <= kFrames; ++n) ASSERT_NO_FATAL_FAILURE(Arrive_Held(n));
   EXPECT_LT(capture->Waiting().bytes, picture * (kFrames + 1)) << "no crop picture waits";
   std::vector<std::pair<int32_t, int64_t>> shown;  // count and frame number of the picture
   in_frame = [&] {
@@ -196,7 +196,7 @@ TEST_F(WaitingFramesTest, ThePreviewGetsTheNewestPictureNotTheBacklog) {
         {events, kv::SyntheticScene::ReadFrameNumber(p.DIBSectionBitsPtr(), p.Width(), p.Height(),
                                                      p.BytesPerScanLine())});
   };
-  Take_All(kFrames + 1);
+  ASSERT_NO_FATAL_FAILURE(Take_All(kFrames + 1));
   ASSERT_EQ(shown.size(), size_t{kFrames});
   for (const auto& [events, number] : shown) {
     EXPECT_EQ(events, kFrames + 1);

@@ -74,7 +74,7 @@ class WaitingFramesSegmentTest : public kvtest::StationTest {
 TEST_F(WaitingFramesSegmentTest, PicturesThatWaitedGoIntoTheSegmentTheyWereTakenIn) {
   // The rate the new file's header takes.
   int n = 0;
-  for (; n < 140; ++n) Arrive(n, false);
+  for (; n < 140; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
   New_File(0, QStringLiteral("7"));
   ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
   station->Start_Heat(0);
@@ -83,17 +83,17 @@ TEST_F(WaitingFramesSegmentTest, PicturesThatWaitedGoIntoTheSegmentTheyWereTaken
   constexpr int kHeld = 3 * kv::FrameDelivery::kPoolSize;
   // Taken before the switch is handled: not the segment's.
   const int before = n;
-  for (; n < before + kHeld; ++n) Arrive(n, true);
+  for (; n < before + kHeld; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, true));
   station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
   ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
   EXPECT_EQ(station->Capture()->HDMI_events(), before + kHeld) << "taken before the segment";
   // Taken while the segment runs, then the release is handled late.
   const int from = n;
-  for (; n < from + kHeld; ++n) Arrive(n, true);
+  for (; n < from + kHeld; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, true));
   station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
   EXPECT_FALSE(station->Segment_Running());
   // After the release: not the segment's.
-  for (int k = 0; k < 4; ++k, ++n) Arrive(n, false);
+  for (int k = 0; k < 4; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
 
   const std::vector<Record> records = Records_Of(path);
   ASSERT_EQ(records.size(), size_t{kHeld});
