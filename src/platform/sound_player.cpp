@@ -3,23 +3,29 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace kv {
 namespace {
 
-class GstSoundPlayer final : public SoundPlayer {
+// One sound at a time through GStreamer; each cuts the one before it.
+class Gst_Sound {
  public:
-  ~GstSoundPlayer() override { StopCurrent(); }
-
-  bool Play(const QByteArray& wav, bool wait) override {
-    StopCurrent();
-    if (wav.size() < 44) return false;
+  bool Play(const QByteArray& wav, bool wait) {
+    Stop();
     if (!gst_is_initialized()) gst_init(nullptr, nullptr);
     GError* err = nullptr;
     pipeline_ = gst_parse_launch(
         "appsrc name=src ! wavparse ! audioconvert ! audioresample ! autoaudiosink", &err);
     if (err) {
       g_error_free(err);
-      StopCurrent();
+      Stop();
       return false;
     }
     if (!pipeline_) return false;
@@ -29,7 +35,7 @@ class GstSoundPlayer final : public SoundPlayer {
     gst_app_src_end_of_stream(GST_APP_SRC(src));
     gst_object_unref(src);
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-      StopCurrent();
+      Stop();
       return false;
     }
     GstBus* bus = gst_element_get_bus(pipeline_);
@@ -43,18 +49,96 @@ class GstSoundPlayer final : public SoundPlayer {
       gst_message_unref(msg);
     }
     gst_object_unref(bus);
-    if (wait || !ok) StopCurrent();
+    if (wait || !ok) Stop();
     return ok;
   }
 
  private:
-  void StopCurrent() {
+  void Stop() {
     if (!pipeline_) return;
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     gst_object_unref(pipeline_);
     pipeline_ = nullptr;
   }
   GstElement* pipeline_ = nullptr;
+};
+
+// Sounds play on a thread of the player's own, in order. Making a pipeline
+// opens GStreamer (the first time) and the audio device: tens to hundreds of
+// milliseconds, and without end where the device's lock is never let go
+// (JACK's shared database, left locked by a killed program); the callers are
+// the UI thread's starts and link messages. The thread is never waited for
+// when the program ends, so a device that hangs cannot hold up the exit.
+class GstSoundPlayer final : public SoundPlayer {
+ public:
+  GstSoundPlayer() : queue_(std::make_shared<Queue>()) {}
+  ~GstSoundPlayer() override {
+    {
+      std::lock_guard lock(queue_->mutex);
+      queue_->stop = true;
+    }
+    queue_->wake.notify_all();
+  }
+
+  bool Play(const QByteArray& wav, bool wait) override {
+    if (wav.size() < 44) return false;
+    Queue& q = *queue_;
+    std::unique_lock lock(q.mutex);
+    if (!q.started) {
+      q.started = true;
+      std::thread([queue = queue_] { Run(*queue); }).detach();
+    }
+    // A sound not begun yet is cut by this one before it starts.
+    while (!q.requests.empty() && !q.requests.back().wait) q.requests.pop_back();
+    const uint64_t ticket = ++q.queued;
+    q.requests.push_back({wav, wait, ticket});
+    q.wake.notify_all();
+    if (!wait) return true;
+    q.done.wait(lock, [&] { return q.results.count(ticket) > 0; });
+    const bool ok = q.results[ticket];
+    q.results.erase(ticket);
+    return ok;
+  }
+
+ private:
+  struct Request {
+    QByteArray wav;
+    bool wait = false;
+    uint64_t ticket = 0;
+  };
+  // Shared with the thread, which may outlive the player.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<Request> requests;
+    std::map<uint64_t, bool> results;  // of the sounds waited for
+    uint64_t queued = 0;
+    bool started = false;
+    bool stop = false;
+  };
+
+  static void Run(Queue& q) {
+    // Left to the system at the end: a pipeline torn down while the program
+    // exits could still be opening its device.
+    Gst_Sound& sound = *new Gst_Sound;
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+      q.wake.wait(lock, [&] { return q.stop || !q.requests.empty(); });
+      if (q.stop) return;
+      const Request r = std::move(q.requests.front());
+      q.requests.pop_front();
+      lock.unlock();
+      const bool ok = sound.Play(r.wav, r.wait);
+      lock.lock();
+      if (r.wait) {
+        q.results[r.ticket] = ok;
+        q.done.notify_all();
+      }
+    }
+  }
+
+  std::shared_ptr<Queue> queue_;
 };
 
 SoundPlayer* g_player = nullptr;

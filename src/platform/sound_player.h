@@ -8,8 +8,9 @@ namespace kv {
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
-  // wait: return when the sound has ended; otherwise return at once. Returns
-  // false when the sound could not be played.
+  // wait: return when the sound has ended, false when it could not be
+  // played. Otherwise return at once, false only for an image that is no
+  // sound (an audio device that cannot play it stays silent).
   virtual bool Play(const QByteArray& wav, bool wait) = 0;
 };
 
