@@ -1,6 +1,7 @@
 #include "imaging/dib_section.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -65,6 +66,18 @@ void cDIBSection::Fill_Info(int32_t width, int32_t height) {
 }
 
 bool cDIBSection::CreateDIB(int32_t width, int32_t height) {
+  return Make_Bits(width, height, true);
+}
+
+bool cDIBSection::Create_Untouched(int32_t width, int32_t height) {
+  const bool had_drawdib = m_DrawDib_Open;
+  ClearUp();
+  if (!Make_Bits(width, height, false)) return false;
+  m_DrawDib_Open = had_drawdib;
+  return true;
+}
+
+bool cDIBSection::Make_Bits(int32_t width, int32_t height, bool touched) {
   const int64_t row = (int64_t(width) * 3 + 3) & ~int64_t(3);
   if (width <= 0 || height <= 0 || row * height > INT32_MAX) {
     m_Info.fill(0);
@@ -73,12 +86,23 @@ bool cDIBSection::CreateDIB(int32_t width, int32_t height) {
   // Page-aligned and touched at once: a decode straight into a large picture
   // measured several per cent slower into lazily mapped memory.
   const size_t bytes = size_t(row * height);
-  auto* bits = static_cast<uint8_t*>(std::aligned_alloc(4096, (bytes + 4095) & ~size_t(4095)));
+  const size_t pages = (bytes + 4095) & ~size_t(4095);
+  uint8_t* bits = nullptr;
+  if (touched) {
+    bits = static_cast<uint8_t*>(std::aligned_alloc(4096, pages));
+    if (bits) std::memset(bits, 0, bytes);
+  } else {
+    // Zero pages the system gives as they are first used.
+    void* mapped = mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped != MAP_FAILED) {
+      bits = static_cast<uint8_t*>(mapped);
+      m_Mapped_Bytes = pages;
+    }
+  }
   if (!bits) {
     m_Info.fill(0);
     return false;
   }
-  std::memset(bits, 0, bytes);
   Fill_Info(width, height);
   m_Bits = bits;
   m_View = QImage(m_Bits, width, height, qsizetype(row), QImage::Format_BGR888);
@@ -97,6 +121,7 @@ bool cDIBSection::Swap_Pixels(cDIBSection& other) {
   if (!m_Bits || !other.m_Bits || Width() != other.Width() || Height() != other.Height())
     return false;
   std::swap(m_Bits, other.m_Bits);
+  std::swap(m_Mapped_Bytes, other.m_Mapped_Bytes);
   View_Bits();
   other.View_Bits();
   return true;
@@ -126,8 +151,12 @@ bool cDIBSection::CreateFromPicture(const QImage& picture) {
 void cDIBSection::ClearUp() {
   m_DC.reset();
   m_View = QImage();
-  std::free(m_Bits);
+  if (m_Mapped_Bytes > 0)
+    munmap(m_Bits, m_Mapped_Bytes);
+  else
+    std::free(m_Bits);
   m_Bits = nullptr;
+  m_Mapped_Bytes = 0;
   m_DrawDib_Open = false;
 }
 

@@ -39,6 +39,10 @@ class cDIBSection {
   // As Create, but a picture that already has this size keeps its bytes:
   // for writers that overwrite every pixel anyway (the JPEG decoder).
   bool Create_For_Overwrite(int32_t width, int32_t height);
+  // As Create, but the bytes are zero without being touched: the system
+  // gives the memory as it is first used. For pictures that may never be
+  // drawn (those of a file object that only changes a header).
+  bool Create_Untouched(int32_t width, int32_t height);
   // Allocates the bits and fills the information block; the step under Create.
   bool CreateDIB(int32_t width, int32_t height);
   // Exchanges the pixels of two pictures of the same size without copying
@@ -108,9 +112,11 @@ class cDIBSection {
   bool Write_Bitmap_File(const QString& file_name);
   void Fill_Info(int32_t width, int32_t height);
   void View_Bits();
+  bool Make_Bits(int32_t width, int32_t height, bool touched);
 
   std::array<uint8_t, 44> m_Info{};
   uint8_t* m_Bits = nullptr;
+  size_t m_Mapped_Bytes = 0;  // the bits are a mapping of this many bytes (Create_Untouched)
   QImage m_View;
   std::unique_ptr<kv::DeviceContext> m_DC;
   bool m_DrawDib_Open = false;

@@ -19,20 +19,22 @@ cls_VideoFile_handler::cls_VideoFile_handler(QObject* parent) : QObject(parent) 
                                QString::number(M_index));
   if (g_Program.Program_Ending) return;
   // A failure here leaves an object with what was made so far, unreported.
+  // The pictures take their memory when first drawn: a heat's start, abort
+  // or finish makes an object only to change the header, on the UI thread.
   try {
     obj_DIB_Rotate_Source = std::make_unique<cDIBSection>();
-    obj_DIB_Rotate_Source->Create(720, 576);
+    obj_DIB_Rotate_Source->Create_Untouched(720, 576);
     obj_DIB_Rotate_Source->ID_string(QStringLiteral("obj_DIB_Rotate_Source"));
     obj_DIB_Rotate_Target = std::make_unique<cDIBSection>();
-    obj_DIB_Rotate_Target->Create(576, 720);
+    obj_DIB_Rotate_Target->Create_Untouched(576, 720);
     obj_DIB_Rotate_Target->ID_string(QStringLiteral("obj_DIB_Rotate_Target"));
     for (int k = 0; k < 3; ++k) {
       obj_DIB_Deint_target[k] = std::make_unique<cDIBSection>();
-      obj_DIB_Deint_target[k]->Create(720, 576);
+      obj_DIB_Deint_target[k]->Create_Untouched(720, 576);
       obj_DIB_Deint_target[k]->ID_string(QStringLiteral("obj_DIB_Deint_target ") +
                                          QString::number(k + 1));
       obj_DIB_Deint_source[k] = std::make_unique<cDIBSection>();
-      obj_DIB_Deint_source[k]->Create(720, 576);
+      obj_DIB_Deint_source[k]->Create_Untouched(720, 576);
       obj_DIB_Deint_source[k]->ID_string(QStringLiteral("obj_DIB_Deint_source ") +
                                          QString::number(k + 1));
     }
