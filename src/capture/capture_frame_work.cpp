@@ -1,5 +1,7 @@
 #include "capture/capture_frame_work.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "core/time_utils.h"
@@ -213,6 +215,7 @@ bool Capture_Frame_Work::Work(const CaptureFrame& frame) {
   ++m_Held;
   m_Held_Bytes += bytes;
   m_Most_Held_Bytes = std::max(m_Most_Held_Bytes, m_Held_Bytes);
+  m_Held_Since_Trim = std::max(m_Held_Since_Trim, m_Held_Bytes);
   m_Largest_Bytes = std::max(m_Largest_Bytes, bytes);
   m_Waiting.push_back(std::move(result));
   return true;
@@ -254,13 +257,24 @@ void Capture_Frame_Work::Give_Back(std::unique_ptr<Frame_Result> result) {
   // A few are kept for the frames to come; the rest of a long wait goes back
   // to the system.
   constexpr size_t kSpares = 4;
-  std::lock_guard lock(m_Wait_Mutex);
-  if (result->bytes > 0) {
-    --m_Held;
-    m_Held_Bytes -= result->bytes;
-    result->bytes = 0;
+  constexpr int64_t kTrim_After = int64_t(32) << 20;
+  bool trim = false;
+  {
+    std::lock_guard lock(m_Wait_Mutex);
+    if (result->bytes > 0) {
+      --m_Held;
+      m_Held_Bytes -= result->bytes;
+      result->bytes = 0;
+    }
+    if (m_Spare.size() < kSpares) m_Spare.push_back(std::move(result));
+    // Caught up (the worker stays a frame or two ahead) after a long wait.
+    trim = m_Held_Bytes < kTrim_After / 16 && m_Held_Since_Trim > kTrim_After;
+    if (trim) m_Held_Since_Trim = 0;
   }
-  if (m_Spare.size() < kSpares) m_Spare.push_back(std::move(result));
+  result.reset();
+  // The allocator keeps freed memory for later; after a long wait that is
+  // tens of MB nobody needs.
+  if (trim) malloc_trim(0);
 }
 
 void Capture_Frame_Work::Forget_Waiting() {

@@ -227,6 +227,7 @@ class Capture_Frame_Work {
   int32_t m_Held = 0;  // results worked on and not yet given back
   int64_t m_Held_Bytes = 0;
   int64_t m_Most_Held_Bytes = 0;
+  int64_t m_Held_Since_Trim = 0;  // the most held since memory was last given back
   int64_t m_Largest_Bytes = 0;
   int64_t m_Bound = kMost_Waiting;
   uint32_t m_Lost = 0;
