@@ -257,7 +257,7 @@ void Capture_Frame_Work::Give_Back(std::unique_ptr<Frame_Result> result) {
   // A few are kept for the frames to come; the rest of a long wait goes back
   // to the system.
   constexpr size_t kSpares = 4;
-  constexpr int64_t kTrim_After = int64_t(32) << 20;
+  constexpr int64_t kTrim_After = int64_t(8) << 20;
   bool trim = false;
   {
     std::lock_guard lock(m_Wait_Mutex);
@@ -268,7 +268,7 @@ void Capture_Frame_Work::Give_Back(std::unique_ptr<Frame_Result> result) {
     }
     if (m_Spare.size() < kSpares) m_Spare.push_back(std::move(result));
     // Caught up (the worker stays a frame or two ahead) after a long wait.
-    trim = m_Held_Bytes < kTrim_After / 16 && m_Held_Since_Trim > kTrim_After;
+    trim = m_Held_Bytes < kTrim_After / 4 && m_Held_Since_Trim > kTrim_After;
     if (trim) m_Held_Since_Trim = 0;
   }
   result.reset();
