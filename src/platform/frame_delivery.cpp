@@ -1,5 +1,8 @@
 #include "platform/frame_delivery.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
@@ -84,6 +87,20 @@ void StretchRow(const uint8_t* in, uint8_t* out, int n, YuvBytes bytes) {
     const bool luma = bytes == YuvBytes::kLuma || (bytes == YuvBytes::kYuy2 && i % 2 == 0);
     out[i] = luma ? FullLuma(in[i]) : FullChroma(in[i]);
   }
+}
+
+// The camera's thread and the worker go before the program's other threads
+// and ordinary work of other programs, where the system lets them (root or a
+// nice limit; else they stay as they are): on a busy machine they were held
+// up past the camera's buffers and pictures were lost.
+void Hurry_This_Thread() {
+  thread_local bool hurried = false;
+  if (hurried) return;
+  hurried = true;
+  // A camera stepped from the UI thread (tests) leaves that thread alone.
+  if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread())
+    return;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -10);
 }
 
 }  // namespace
@@ -284,6 +301,7 @@ bool FrameDelivery::Admit(int64_t source_time) {
 }
 
 FrameDelivery::Slot* FrameDelivery::Begin(std::optional<int64_t> source_time) {
+  Hurry_This_Thread();
   Clock& clock = SystemClock();
   const uint32_t arrival = clock.TickMs();
   std::unique_lock lock(mutex_);
@@ -407,6 +425,7 @@ CaptureFrame FrameDelivery::FrameOf(const Buffer& b) const {
 }
 
 void FrameDelivery::WorkLoop() {
+  Hurry_This_Thread();
   std::unique_lock lock(mutex_);
   for (;;) {
     work_ready_.wait(lock, [this] { return stop_worker_ || !work_.empty(); });
