@@ -224,6 +224,11 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
     if (recording) {
       station.Handle_Capture_Start(0, kv::Capture_Holder::Switch);
       Frames(5);
+      // The camera's last steps taken too: a picture still waiting for the
+      // UI thread at the restart is recorded before the segment ends.
+      kv::CaptureComponent& camera = station.Capture()->Capture_Component().Component();
+      ASSERT_TRUE(WaitUntil(
+          [&] { return cameras.camera->PendingSteps() == 0 && !camera.SinkBusy(); }, 60000));
       ASSERT_TRUE(station.Segment_Running());
       written += station.Frames_Written();
     }
