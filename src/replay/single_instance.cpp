@@ -9,19 +9,19 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
-#include <QThread>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "core/atomic_file.h"
 #include "core/settings_store.h"
+#include "platform/clock.h"
 #include "platform/dialog_provider.h"
 
 namespace Replay_Instance {
@@ -103,15 +103,21 @@ QByteArray Holder_Record() {
   return QStringLiteral("pid %1\nuser %2\nhost %3\nsince %4\n")
       .arg(QCoreApplication::applicationPid())
       .arg(User_Name(), QSysInfo::machineHostName(),
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+           kv::SystemClock().Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
       .toUtf8();
 }
 
+// False for a lock file opened for reading only: it keeps what it holds.
+bool Empty_Record(const Fd& fd) {
+  return fd.fd >= 0 && ::ftruncate(fd.fd, 0) == 0;
+}
+
 void Write_Holder(const Fd& fd) {
-  if (fd.fd < 0) return;
   const QByteArray record = Holder_Record();
-  if (::ftruncate(fd.fd, 0) != 0) return;  // opened for reading only
-  (void)!::pwrite(fd.fd, record.constData(), size_t(record.size()), 0);
+  if (!Empty_Record(fd)) return;
+  // A record cut short names no process: the next program says so.
+  [[maybe_unused]] const ssize_t written =
+      ::pwrite(fd.fd, record.constData(), size_t(record.size()), 0);
 }
 
 QByteArray Read_All(const Fd& fd) {
@@ -125,7 +131,7 @@ QString Holder_Text(const Fd& fd) {
   QByteArray record = Read_All(fd);
   // The holder writes its record just after taking the lock.
   for (int i = 0; i < 10 && record.isEmpty(); ++i) {
-    QThread::msleep(20);
+    kv::SystemClock().SleepMs(20);
     record = Read_All(fd);
   }
   QString pid, user, host, since;
@@ -178,8 +184,8 @@ bool Claim() {
   // A data folder that cannot be found or made has nothing to guard: the
   // initialisation says so.
   if (const QString path = Lock_Path(); !path.isEmpty()) {
-    const QString held_by = QStringLiteral("It uses the data folder %1: ")
-                                .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    const QString held_by =
+        QStringLiteral("It uses the data folder %1: ").arg(QFileInfo(path).absolutePath());
     locks->data_file = Open_Lock_File(path);
     locks->data_folder = Fd(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -209,9 +215,10 @@ QString Refusal() {
 void Release() {
   // A program that takes the locks over but may not write its record then
   // leaves none rather than this one's.
-  if (Locks* held = Held().get())
-    for (const Fd* fd : {&held->data_file, &held->login_file})
-      if (fd->fd >= 0) (void)!::ftruncate(fd->fd, 0);
+  if (Locks* held = Held().get()) {
+    Empty_Record(held->data_file);
+    Empty_Record(held->login_file);
+  }
   Held().reset();
 }
 
