@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 
 namespace kv {
 
@@ -34,7 +35,8 @@ void Button_Hold::End() {
 bool Button_Hold::Ends_Hold(QObject* watched, const QEvent* event) const {
   switch (event->type()) {
     case QEvent::MouseButtonRelease:
-      return true;
+      // The last button let go, wherever the pointer is.
+      return static_cast<const QMouseEvent*>(event)->buttons() == Qt::NoButton;
     case QEvent::WindowBlocked:
     case QEvent::WindowDeactivate:
       return watched == window_;

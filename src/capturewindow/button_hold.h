@@ -1,10 +1,10 @@
 #pragma once
 // A button held down, as the operator's hand holds it: a press of any mouse
 // button begins the hold, and the hold ends when the press ends by any road:
-// the release (wherever in the program it lands), or the button losing the
-// mouse, whose release then never reaches it: a box blocking its window,
-// another window taking over, the button disabled or hidden. Each hold ends
-// once.
+// the release of the last button held (wherever in the program it lands), or
+// the button losing the mouse, whose release then never reaches it: a box
+// blocking its window, another window taking over, the button disabled or
+// hidden. Each hold ends once.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>

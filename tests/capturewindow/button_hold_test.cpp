@@ -1,5 +1,6 @@
 // A button held down: a box shown while its press is still being answered
-// ends the hold, and the end is told after the beginning, once.
+// ends the hold, and the end is told after the beginning, once; a hold ends
+// with the last button let go.
 #include "capturewindow/button_hold.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,15 @@ TEST(ButtonHold, ABoxShownWhileThePressIsAnsweredEndsTheHoldAfterItsBeginning) {
   Send(button, QEvent::MouseButtonRelease);
   EXPECT_EQ(told, QStringList({"began", "answered", "ended"}));
 
-  // The next press is held until its release.
+  // The next press is held until its release: another button let go
+  // elsewhere while it is held ends nothing.
   told.clear();
   QObject::disconnect(&hold, &kv::Button_Hold::Began, nullptr, nullptr);
   Send(button, QEvent::MouseButtonPress);
+  EXPECT_TRUE(hold.Held());
+  QMouseEvent other(QEvent::MouseButtonRelease, QPointF(1, 1), window.mapToGlobal(QPointF(1, 1)),
+                    Qt::RightButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &other);
   EXPECT_TRUE(hold.Held());
   Send(button, QEvent::MouseButtonRelease);
   EXPECT_FALSE(hold.Held());
