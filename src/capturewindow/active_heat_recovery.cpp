@@ -78,7 +78,7 @@ void Write_Active_Heat(int panel, const QString& value) {
                                              : Non_dependant::Ini_Failure_Told::Once;
   Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
                                   g_Program.Ini_File_Path, told,
-                                  Non_dependant::Ini_Unwritten::Kept);
+                                  Non_dependant::Ini_Unwritten::Written_Later);
 }
 
 void Delete_Heat_ini_entries() {
