@@ -102,6 +102,17 @@ class RestartProgram : public CameraProgramRun {
     Frames(n);
     station.Handle_Capture_End(panel);
   }
+  // The heat written and opened from the command line in the replay window;
+  // false (with the failure recorded) where it is not shown.
+  bool Heat_From_Command_Line(const Heat_Plan& plan, const QString& heat) {
+    if (!Write_Heat(heat, plan)) return false;
+    Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+    EXPECT_NE(start, nullptr);
+    if (!start) return false;
+    View_Recordings(start);
+    QCoreApplication::processEvents();
+    return true;
+  }
   // "Restart program", then Go! on the marathon start window.
   void Restart_And_Go() {
     root->Replay_Window()->item_restart->trigger();
@@ -187,11 +198,7 @@ TEST_P(RestartAfterCommandLine, TheHeatOfTheCommandLineDoesNotComeBack) {
   plan.heat_id = QStringLiteral("K1 200m Heat 3");
   plan.start_local = 36000000;  // 10:00:00
   const QString heat = dir.path() + QStringLiteral("/heat3.qd3");
-  ASSERT_TRUE(Write_Heat(heat, plan));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(Heat_From_Command_Line(plan, heat));
   Frm_kanot_2& w = *root->Replay_Window();
   Frm_results& results = *root->Results_Window();
   ASSERT_TRUE(root->Replay().File_Shown());
@@ -225,11 +232,7 @@ TEST_F(RestartProgram, AnExportAfterTheRestartHasNothingToExportAndKeepsTheOneBe
   plan.heat_id = QStringLiteral("H7");
   plan.start_local = 48701000;  // 13:31:41
   const QString heat = dir.path() + QStringLiteral("/Regatta HeatH7_1.qd3");
-  ASSERT_TRUE(Write_Heat(heat, plan));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(Heat_From_Command_Line(plan, heat));
   Frm_kanot_2& w = *root->Replay_Window();
   auto* panel = root->Results_Window()->findChild<kvres::Export_Panel*>();
   ASSERT_NE(panel, nullptr);
