@@ -24,6 +24,7 @@ class Tcp_Link_Client {
   Tcp_Link_Client& operator=(const Tcp_Link_Client&) = delete;
 
   const QHostAddress& Peer() const { return peer_; }
+  int Socket() const { return fd_; }
   Tcp_Link_Reader& Reader() { return reader_; }
   // Sends what the socket takes at once, the rest as it can, in order. A
   // connection that failed takes nothing more; its reader tells the end.

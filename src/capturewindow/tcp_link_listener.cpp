@@ -152,6 +152,7 @@ void Tcp_Link_Listener::Close() {
   }
   // Each stops its reader and closes its socket here, on the caller's thread.
   waiting.clear();
+  starting_.clear();
 }
 
 quint16 Tcp_Link_Listener::Port() const {
@@ -200,15 +201,18 @@ bool Tcp_Link_Listener::Nothing_Waits() const {
 
 void Tcp_Link_Listener::Run() {
   pthread_setname_np(pthread_self(), kThreadName);
+  std::vector<pollfd> fds;
   for (;;) {
     bool room = false;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      room = waiting_.size() < static_cast<size_t>(kMaxWaiting);
+      room = waiting_.size() + starting_.size() < static_cast<size_t>(kMaxWaiting);
     }
-    pollfd fds[2] = {{fd_, short(room ? POLLIN : 0), 0}, {wake_fd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    fds.assign({{fd_, short(room ? POLLIN : 0), 0}, {wake_fd_, POLLIN, 0}});
+    for (const auto& c : starting_)
+      fds.push_back({c->Socket(), short(c->Reader().Room() ? POLLIN : 0), 0});
+    if (poll(fds.data(), fds.size(), starting_.empty() ? -1 : kStartingPollMs) < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
       return;
@@ -217,15 +221,34 @@ void Tcp_Link_Listener::Run() {
       uint64_t count = 0;
       (void)!read(wake_fd_, &count, sizeof count);
     }
+    for (size_t i = 0; i < starting_.size(); ++i)
+      if (fds[2 + i].revents != 0) starting_[i]->Reader().Read_Now(true);
+    Hand_Over_Running();
     if ((fds[0].revents & (POLLIN | POLLERR)) != 0 && !Accept_All()) return;
   }
+}
+
+void Tcp_Link_Listener::Hand_Over_Running() {
+  if (starting_.empty()) return;
+  const auto running = std::stable_partition(starting_.begin(), starting_.end(),
+                                             [](const auto& c) { return !c->Reader().Running(); });
+  if (running == starting_.end()) return;
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    first = Nothing_Waits();
+    for (auto it = running; it != starting_.end(); ++it) waiting_.push_back(std::move(*it));
+  }
+  starting_.erase(running, starting_.end());
+  if (first && ready_) ready_();
 }
 
 bool Tcp_Link_Listener::Accept_All() {
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (stopping_ || waiting_.size() >= static_cast<size_t>(kMaxWaiting)) return true;
+      if (stopping_ || waiting_.size() + starting_.size() >= static_cast<size_t>(kMaxWaiting))
+        return true;
     }
     sockaddr_storage address{};
     socklen_t size = sizeof address;
@@ -275,15 +298,18 @@ void Tcp_Link_Listener::Take_In(int fd, const QHostAddress& peer) {
       why = QStringLiteral("no thread could read it (") + QString::fromLocal8Bit(e.what()) + u')';
     }
   }
-  if (!client) close(fd);
+  if (client) {
+    // What came with the connection is read now, not when its thread runs.
+    client->Reader().Read_Now(true);
+    starting_.push_back(std::move(client));
+    return;
+  }
+  close(fd);
   bool first = false;
   {
     std::lock_guard lock(mutex_);
     first = Nothing_Waits();
-    if (client)
-      waiting_.push_back(std::move(client));
-    else
-      Count_Refusal(Peer_Text(peer), why);
+    Count_Refusal(Peer_Text(peer), why);
   }
   if (first && ready_) ready_();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The start PC link's listening socket, served by a thread of its own that
-// accepts each connection as it arrives and starts its reader at once, so a
-// start sent on a connection the UI thread has not taken yet is read, and
-// stamped, as it arrives: bytes that wait unread in the kernel merge and keep
-// the newest one's receive time, and a reset would leave only what was read.
+// accepts each connection as it arrives and reads it at once, so a start
+// sent on a connection the UI thread has not taken yet is read, and stamped,
+// as it arrives: bytes that wait unread in the kernel merge and keep the
+// newest one's receive time, and a reset would leave only what was read. The
+// connection's own reader thread takes over once it runs; until then (a new
+// thread may wait long for a processor on a busy computer, where a thread
+// that waits for data runs at once) this one reads for it.
 // The UI thread takes the connections later, in the order they came, and
 // decides on them with everything they read. A peer the allowed list does
 // not name is closed at once, unread, and only counted for the UI thread's
@@ -34,6 +37,8 @@ class Tcp_Link_Listener {
   // the system's queue until the UI thread catches up. A start PC opens one
   // at a time.
   static constexpr int kMaxWaiting = 16;
+  // How often it looks whether a new connection's reader runs yet.
+  static constexpr int kStartingPollMs = 2;
   static constexpr char kNotAllowed[] = "not an allowed start PC";
 
   // `ready` is called on the listener's or a reader's thread each time
@@ -90,12 +95,16 @@ class Tcp_Link_Listener {
   void Fail(int error);
   bool Nothing_Waits() const;
   void Wake();
+  // Gives the connections whose reader runs to the UI thread.
+  void Hand_Over_Running();
 
   const std::function<void()> ready_;
   int fd_ = -1;
   int wake_fd_ = -1;
   int stamps_error_ = 0;
   std::thread thread_;
+  // Accepted, read by this thread until their reader runs; its own.
+  std::vector<std::unique_ptr<Tcp_Link_Client>> starting_;
   mutable std::mutex mutex_;  // what follows
   bool stopping_ = false;
   QList<QHostAddress> allowed_;

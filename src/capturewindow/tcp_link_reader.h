@@ -4,6 +4,7 @@
 // read keeps the tick taken at it. Segments that wait together in the
 // kernel's receive queue are merged and keep the newest one's receive time,
 // so only a prompt read gives a keyword its own moment.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -67,8 +68,13 @@ class Tcp_Link_Reader {
   // What was read since the last call; `ended` once all is taken.
   Taken Take();
   // Reads what has arrived by now on the calling thread, as the reader
-  // would a moment later; also where the reader has stopped.
-  void Read_Now();
+  // would a moment later; also where the reader has stopped or its thread
+  // has not run yet. `bounded`: only up to kMaxUntaken, as its thread does.
+  void Read_Now(bool bounded = false);
+  // Its thread has begun to read: nobody else need read for it.
+  bool Running() const { return running_; }
+  // Not ended, and below kMaxUntaken: a read now would take something.
+  bool Room();
   // Ends the thread and returns once it has ended. Reads not taken stay.
   void Stop();
 
@@ -94,6 +100,7 @@ class Tcp_Link_Reader {
   int error_ = 0;
   bool wait_failed_ = false;
   bool stopping_ = false;
+  std::atomic<bool> running_ = false;
   std::thread thread_;
 };
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -35,19 +36,41 @@
 
 // Set, no thread can be started from this thread (t_no_threads) or from the
 // link's listener (g_listener_no_threads), as where the system can start no
-// more threads.
+// more threads; or each thread the listener starts first waits
+// kLateStartMs (g_listener_threads_late), as a new thread may wait for a
+// processor on a busy computer.
 thread_local bool t_no_threads = false;
 std::atomic<bool> g_listener_no_threads = false;
+std::atomic<bool> g_listener_threads_late = false;
+constexpr int kLateStartMs = 1500;
+
+struct Late_Start {
+  void* (*start)(void*);
+  void* arg;
+};
+
+void* Start_Late(void* p) {
+  const Late_Start late = *static_cast<Late_Start*>(p);
+  delete static_cast<Late_Start*>(p);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kLateStartMs));
+  return late.start(late.arg);
+}
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                               void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (t_no_threads) return EAGAIN;
-  if (g_listener_no_threads) {
+  if (g_listener_no_threads || g_listener_threads_late) {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
-    if (std::strcmp(name, kv::Tcp_Link_Listener::kThreadName) == 0) return EAGAIN;
+    if (std::strcmp(name, kv::Tcp_Link_Listener::kThreadName) == 0) {
+      if (g_listener_no_threads) return EAGAIN;
+      auto* late = new Late_Start{start, arg};
+      const int error = real(thread, attr, &Start_Late, late);
+      if (error != 0) delete late;
+      return error;
+    }
   }
   return real(thread, attr, start, arg);
 }
@@ -878,10 +901,11 @@ TEST_F(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
 // a new connection, sends a start and then, at once or a while later, more
 // text, a plain close or a reset (as a Windows start PC closes with unread
 // data). The link's own thread takes the connection and reads the start as
-// it arrives, before what follows it can merge with it in the system: the
-// start counts from its own arrival, never from what followed it, and is
-// never lost, however the connection ended before the UI thread took it. The
-// log names the peer as accept gave it.
+// it arrives, before what follows it can merge with it in the system, also
+// where the connection's reader thread is slow to start: the start counts
+// from its own arrival, never from what followed it, and is never lost,
+// however the connection ended before the UI thread took it. The log names
+// the peer as accept gave it.
 TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
   std::atomic<int> reads = 0;  // counted once a read's tick is taken
   link.Set_Read_Ticks([&](uint32_t waited_ms) {
@@ -896,6 +920,7 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     Then then;
     int after_ms;  // 0: at once, read or not
     QByteArray text = {};
+    bool late_reader = false;  // its reader thread starts kLateStartMs late
   } cases[] = {
       {"CR LF 30 ms later", Then::Text, 30, "\r\n"},
       {"a ping 100 ms later", Then::Text, 100, "Kavelund Ping%"},
@@ -904,6 +929,8 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
       {"a reset at once", Then::Reset, 0},
       {"a reset 30 ms later", Then::Reset, 30},
       {"a reset 300 ms later", Then::Reset, 300},
+      {"CR LF 30 ms later, its reader late", Then::Text, 30, "\r\n", true},
+      {"a reset 30 ms later, its reader late", Then::Reset, 30, {}, true},
   };
   const auto tick = [] { return kv::SystemClock().TickMs(); };
   for (const Case& c : cases) {
@@ -912,6 +939,8 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     station.stamps.clear();
     station.calls.clear();
     const int seen = reads;
+    std::optional<Set_While_Alive<std::atomic<bool>>> late;
+    if (c.late_reader) late.emplace(g_listener_threads_late);
     // Held from here until the start is looked for.
     Raw_Start_Pc pc(link.Listening_Port());
     ASSERT_TRUE(pc.Connected());
@@ -938,8 +967,10 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     int rounding = 0;
     if (c.after_ms > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
-      // However late a loaded computer lets the link's thread run.
-      read_alone = kvtest::WaitWithoutEvents([&] { return reads > seen; }, 1000);
+      // However late a loaded computer lets the link's thread run, and
+      // well before a late reader thread would.
+      read_alone = kvtest::WaitWithoutEvents([&] { return reads > seen; },
+                                             c.late_reader ? kLateStartMs / 2 : 1000);
       read_by = tick();
       // What follows arrives on a later millisecond.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
