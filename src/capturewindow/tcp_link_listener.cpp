@@ -229,17 +229,18 @@ void Tcp_Link_Listener::Run() {
 }
 
 void Tcp_Link_Listener::Hand_Over_Running() {
-  if (starting_.empty()) return;
-  const auto running = std::stable_partition(starting_.begin(), starting_.end(),
-                                             [](const auto& c) { return !c->Reader().Running(); });
-  if (running == starting_.end()) return;
+  // In the order they came, for the newest is the one served: one whose
+  // reader runs waits for those before it.
+  const auto running = std::find_if(starting_.begin(), starting_.end(),
+                                    [](const auto& c) { return !c->Reader().Running(); });
+  if (running == starting_.begin()) return;
   bool first = false;
   {
     std::lock_guard lock(mutex_);
     first = Nothing_Waits();
-    for (auto it = running; it != starting_.end(); ++it) waiting_.push_back(std::move(*it));
+    for (auto it = starting_.begin(); it != running; ++it) waiting_.push_back(std::move(*it));
   }
-  starting_.erase(running, starting_.end());
+  starting_.erase(starting_.begin(), running);
   if (first && ready_) ready_();
 }
 

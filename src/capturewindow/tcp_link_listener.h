@@ -95,7 +95,7 @@ class Tcp_Link_Listener {
   void Fail(int error);
   bool Nothing_Waits() const;
   void Wake();
-  // Gives the connections whose reader runs to the UI thread.
+  // Gives the connections whose reader runs to the UI thread, in order.
   void Hand_Over_Running();
 
   const std::function<void()> ready_;

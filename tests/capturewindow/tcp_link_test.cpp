@@ -81,6 +81,20 @@ using kvtest::Raw_Start_Pc;
 using kvtest::Start_Pc;
 using kvtest::WaitUntil;
 
+// Holds `flag` set while it lives, so a check that fails, whatever way it
+// ends the test, never leaves it set for the tests after.
+template <typename Flag>
+class Set_While_Alive {
+ public:
+  explicit Set_While_Alive(Flag& flag) : flag_(flag) { flag_ = true; }
+  ~Set_While_Alive() { flag_ = false; }
+  Set_While_Alive(const Set_While_Alive&) = delete;
+  Set_While_Alive& operator=(const Set_While_Alive&) = delete;
+
+ private:
+  Flag& flag_;
+};
+
 // Another PC on the loopback.
 const QHostAddress kOtherPc(QStringLiteral("127.0.0.2"));
 
@@ -198,6 +212,35 @@ TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
   static const QRegularExpression unnamed(
       QStringLiteral("TCP connection from (?!127\\.0\\.0\\.[12]\\b)"));
   EXPECT_FALSE(log.contains(unnamed)) << log.toStdString();
+}
+
+// A connection's reader thread may start after that of a newer one (a busy
+// computer): the connections are still taken in the order they came, so what
+// the older one sent counts first and the newest is the one served.
+TEST_F(TcpLinkTest, TheNewestConnectionIsServedWhicheverReaderRunsFirst) {
+  std::atomic<int> reads = 0;
+  link.Set_Read_Ticks([&](uint32_t) {
+    ++reads;
+    return kv::SystemClock().TickMs();
+  });
+  const quint16 port = Activate();
+  Raw_Start_Pc older(port);
+  {
+    Set_While_Alive late(g_listener_threads_late);
+    ASSERT_TRUE(older.Send("Kavelund Start%"));
+    // Read by the listener, its own reader not yet running.
+    ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > 0; }));
+  }
+  Start_Pc newer;
+  ASSERT_TRUE(newer.Connect(port, kOtherPc));
+  newer.Send("Kavelund Ping%");
+  EXPECT_EQ(newer.Replies(1, 2 * kLateStartMs), "15:38:49 Ping ACK%");
+  EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
+  EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return older.Closed_By_Station(); }));
+  EXPECT_TRUE(link.Peer_Address().isEqual(kOtherPc, QHostAddress::TolerantConversion));
+  EXPECT_TRUE(Event_Log().contains(
+      " TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.2\r\n"))
+      << Event_Log().toStdString();
 }
 
 // Peers that hold a connection open without a start keep nobody out: the
@@ -607,18 +650,28 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
 
 // Each text its own arrival: written, and read by the station before the next.
 TEST_F(TcpLinkTest, PingsAreRateLimitedStartsAndAbortsNeverAndDropsAreLoggedByKind) {
+  std::atomic<int> reads = 0;
+  link.Set_Read_Ticks([&](uint32_t) {
+    ++reads;
+    return kv::SystemClock().TickMs();
+  });
   auto pc = Connected();
+  // Read before the next is written, however late a busy computer lets the
+  // reader run, and handled.
   auto send_alone = [&](const QByteArray& text) {
+    const int seen = reads;
     pc->Send(text);
+    EXPECT_TRUE(WaitUntil([&] { return reads > seen; }));
     kvtest::Let_Events_Run(20);
   };
   for (int i = 0; i < kv::kTcpBurstMessages; ++i)
     ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%") << i;
   send_alone("Kavelund Ping%");
   const QString stamp = Non_dependant::General_Date_Text(clock.now);
-  EXPECT_TRUE(Event_Log().contains(
-      stamp + " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n"))
-      << Event_Log().toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    return Event_Log().contains(
+        stamp + " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n");
+  })) << Event_Log().toStdString();
   EXPECT_EQ(pc->Ask("Kavelund Start%"), "15:38:49 Heat /12 /Started!%");
 
   // Within the second: counted, and logged as counts once it is over.
@@ -695,20 +748,6 @@ int Open_Descriptors() {
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                  .size());
 }
-
-// Holds `flag` set while it lives, so a check that fails, whatever way it
-// ends the test, never leaves it set for the tests after.
-template <typename Flag>
-class Set_While_Alive {
- public:
-  explicit Set_While_Alive(Flag& flag) : flag_(flag) { flag_ = true; }
-  ~Set_While_Alive() { flag_ = false; }
-  Set_While_Alive(const Set_While_Alive&) = delete;
-  Set_While_Alive& operator=(const Set_While_Alive&) = delete;
-
- private:
-  Flag& flag_;
-};
 
 // Where a thread of the link cannot start, nothing of what it was for stays
 // open and the link says why: a connection whose reader cannot start is
