@@ -50,8 +50,9 @@ class Tcp_Link_Reader {
   static constexpr qsizetype kMaxUntaken = 4 << 20;
 
   // Reads the connected socket `fd` from now on; the caller keeps it open
-  // until the reader has stopped. `ready` is called on the reader thread each
-  // time reads wait to be taken where none waited before. Throws
+  // until the reader has stopped. `ready` is called on the thread that read
+  // (its own, or Read_Now's caller) each time reads wait to be taken where
+  // none waited before. Throws
   // std::system_error, holding nothing of its own, where its thread cannot
   // start.
   Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> ready);
@@ -73,7 +74,7 @@ class Tcp_Link_Reader {
   void Read_Now(bool bounded = false);
   // Its thread has begun to read: nobody else need read for it.
   bool Running() const { return running_; }
-  // Not ended, and below kMaxUntaken: a read now would take something.
+  // Not ended, and below kMaxUntaken: it may read more.
   bool Room();
   // Ends the thread and returns once it has ended. Reads not taken stay.
   void Stop();
