@@ -133,11 +133,13 @@ void BinaryFile::Write(const void* data, int64_t size) {
   m_Pos += size;
 }
 
-void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
+void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size, Queue_Bound bound) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   if (m_Read_Only) vb::Raise(vb::kFileAccess, QStringLiteral("File is Read Only! ") + m_Path);
+  // No bytes leave the file as it is, wherever they were placed.
+  if (size <= 0) return;
   if (m_Queued) {
-    if (!Write_Behind::Instance().Write(m_Queued, offset, data, size))
+    if (!Write_Behind::Instance().Write(m_Queued, offset, data, size, bound))
       vb::Raise(57, QStringLiteral("The disk does not keep up: %1 MB wait to be written to %2")
                         .arg(Write_Behind::Instance().Queued_Bytes() >> 20)
                         .arg(m_Path));
@@ -209,6 +211,20 @@ int64_t BinaryFile::Length_When_Written(const QString& path) {
   const int64_t length = Write_Behind::Instance().Length_Through(fd);
   ::close(fd);
   return length;
+}
+
+void BinaryFile::When_Written(const QString& path, std::function<void()> done) {
+  const int fd = Open_Fd(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Raise_File_Error(errno, path);
+  Write_Behind::Instance().When_Written(fd, std::move(done));
+  ::close(fd);
+}
+
+void BinaryFile::When_Written(std::function<void(std::optional<Write_Failure>)> done) {
+  if (m_Queued)
+    Write_Behind::Instance().When_Done(m_Queued, std::move(done));
+  else
+    done(std::nullopt);
 }
 
 namespace {

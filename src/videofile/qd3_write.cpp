@@ -178,7 +178,9 @@ void cls_VideoFile_handler::Write_QD3_header() {
                   .arg(qd3::kDocumentRoom)
                   .arg(m_File_Name));
   const auto bytes = qd3::Build_File_Header(document);
-  m_File.Write_At(0, bytes.data(), qd3::kHeaderSize);
+  // A header change (a start, an abort) is never refused for the room the
+  // pictures queued for any heat take.
+  m_File.Write_At(0, bytes.data(), qd3::kHeaderSize, kv::Queue_Bound::Exempt);
   m_File.Sync();
   m_File_Written = false;
 }

@@ -10,6 +10,7 @@
 #include "capturewindow/start_pc_link.h"
 #include "capturewindow/station_remote.h"
 #include "capturewindow/tcp_link.h"
+#include "fake_start_pc_link.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "replay/replay_station.h"
@@ -134,7 +135,7 @@ TEST_F(HeatStartTest, StartWritesTheStampIntoTheFileAndActiveHeats) {
   const int32_t events = c.HDMI_events();
   clock.now = clock.now.addSecs(5);  // 13:26:20 plus the frames' milliseconds
   const int32_t local = Non_dependant::Local_Mill_Time();
-  station->Start_Heat(0);
+  Start_Kept(0);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   const File_Start s = Read_Start(path);
@@ -162,12 +163,13 @@ TEST_F(HeatStartTest, TheStartIsTheLastFrameBeforeTheSignalNotItsHandling) {
   const kv::Start_Stamp stamp = station->Take_Start_Stamp();
   Frames(5);
   station->Handle_Start_Event(0, true, stamp);
+  Writer_Reported();
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(stamp.tick32));
   EXPECT_NE(static_cast<int32_t>(stamp.tick32), station->Capture()->last_Capture_mill());
 }
 
 TEST_F(HeatStartTest, SecondStartIsRefusedAndTheCameraKeepsRunning) {
-  station->Start_Heat(0);
+  Start_Kept(0);
   const File_Start first = Read_Start(path);
   Frames(4);
   station->Start_Heat(0);
@@ -226,6 +228,7 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   clock.Advance(100);
   Frames(3);
   station->Handle_Start_Event(0, false, stamp);
+  Writer_Reported();
   Frames(1);
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(signal));
   EXPECT_EQ(station->Panel(0).start_count.Events(), 0);
@@ -447,7 +450,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
       const int32_t since = kv::TickDiff(t, first);
       if (since == 10 * kPeriod + 1 && k.segment != Segment::After) {
         // A false start with the capture held on: the records run on.
-        station->Start_Heat(0);
+        Start_Kept(0);
         station->Handle_Capture_Start(0);
         ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
         EXPECT_TRUE(station->Abort_Heat(0).isEmpty());
@@ -458,7 +461,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
           const auto p = c.Picture_At(t);
           return arrived == 0 || (p && p->events >= arrived);
         }));
-        station->Start_Heat(0);
+        Start_Kept(0);
         ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
       }
       if (t == signal + 100 && k.segment == Segment::After) station->Handle_Capture_Start(0);
@@ -501,7 +504,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
         << "the first picture recorded after the start";
     EXPECT_GT(replay.Current_Time(), 0);
     replay.Close();
-    station->Finish_Heat(0, false, true);  // a free panel
+    Free_Panel(0);
   }
 }
 
@@ -576,7 +579,7 @@ TEST_P(QueuedStartTest, AStartBehindTheAbortQuestionCountsThePicturesThatCame) {
   int n = 0;
   for (; n <= 20; ++n) ASSERT_TRUE(Arrive(n));
   // A false start; the capture is held on across it.
-  station->Start_Heat(0);
+  Start_Kept(0);
   station->Handle_Capture_Start(0);
   ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
   const uint32_t false_start = station->Panel(0).start_tick32;
@@ -623,24 +626,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, QueuedStartTest, testing::Values(400000, 166667)
                            return rate.param == 400000 ? "At25fps" : "At60fps";
                          });
 
-// A start PC that records what the station tells it.
-class FakeLink : public kv::Start_PC_Link {
- public:
-  bool Connected() const override { return connected; }
-  void Send_Active_Heat_Message() override { sent << QStringLiteral("active"); }
-  void Send_Heat_Started(const QString& id) override { sent << QStringLiteral("started ") + id; }
-  void Send_Heat_Aborted(const QString& id) override { sent << QStringLiteral("aborted ") + id; }
-  void Send_Start_Refused(const QString& caption) override {
-    sent << QStringLiteral("refused ") + caption;
-  }
-  bool connected = true;
-  QStringList sent;
-};
-
 TEST_F(HeatStartTest, WithTheStartPcConnectedARefusalGoesToItInsteadOfABox) {
   FakeLink link;
   station->Set_Link(&link);
-  station->Start_Heat(0);
+  Start_Kept(0);
   station->Start_Heat(0);
   EXPECT_EQ(link.sent, QStringList({"started 12", "refused Heat A"}));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
@@ -653,6 +642,7 @@ TEST_F(StationTest, InMarathonModeNewFileStartsTheHeatAtOnceWithoutThePop) {
   kv::Station().Marathon_Mode = true;
   Measured_Camera();
   New_File(2, QStringLiteral("M1"));
+  Writer_Reported();
   kv::Station().Marathon_Mode = false;
   const kv::Heat_Panel& p = station->Panel(2);
   EXPECT_TRUE(p.started);

@@ -32,7 +32,7 @@ class RecordingTest : public StationTest {
   // A started heat on the panel, its file's path returned.
   QString Started_Heat(int panel, const QString& id) {
     New_File(panel, id);
-    station->Start_Heat(panel);
+    Start_Kept(panel);
     EXPECT_TRUE(station->Panel(panel).started) << dialogs.Last().toStdString();
     return station->Panel(panel).file_caption;
   }
@@ -143,7 +143,7 @@ TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    station->Finish_Heat(0, false, true);  // a free panel
+    Free_Panel(0);
     c.arrange();
     dialogs.messages.clear();
     std::unique_ptr<FillingDisk> disk;
@@ -366,7 +366,7 @@ TEST_F(RecordingTest, AHeatLeftByAKillCountsTheRecordsItsFileHolds) {
     EXPECT_EQ(f.header_frames, c.ended + c.killed + 4);
     EXPECT_EQ(f.calculated_frames, f.header_frames);
     EXPECT_EQ(f.segments, c.ended > 0 ? 3 : 2);
-    for (int panel : {0, 1}) station->Finish_Heat(panel, false, true);
+    for (int panel : {0, 1}) Free_Panel(panel);
   }
 }
 
@@ -427,7 +427,7 @@ TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
   EXPECT_EQ(station->Abort_Heat(1), QStringLiteral("Heat not started!"));
 
   dialogs.messages.clear();
-  station->Start_Heat(0);
+  Start_Kept(0);
   EXPECT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   EXPECT_NE(Read_File(a).start_mill, 0);
@@ -447,6 +447,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     Ini("Canoe", "last_captured_file", "N/A");
     QFile(path).resize(size);
     station->Finish_Heat(0, false, false);  // a second Finish keeps the caption
+    Writer_Reported();
     const QString stored = size > 1048576 ? path : QStringLiteral("N/A");
     EXPECT_EQ(g_Capture.Last_Captured_File, stored);
     EXPECT_EQ(Read_Ini("Canoe", "last_captured_file"), stored);
@@ -474,6 +475,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   EXPECT_TRUE(station->Panel(0).heat_id.isEmpty());
   // Finish on a panel without a file writes an empty value.
   station->Finish_Heat(2, false, false);
+  Writer_Reported();
   EXPECT_FALSE(Read_Ini("active_heats", "Heat2").contains(QStringLiteral("qd3")));
 }
 
