@@ -338,6 +338,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Keep_Write_Failure(const kv::Write_Failure& failure);
   void Handle_Write_Failures();
   void Stop_On_Write_Failure();
+  // A failure of the disk told to the operator (kv::Write_Failure::cause).
+  void Note_Told(uint64_t cause);
+  bool Told(uint64_t cause) const;
   // What a heat file brought in line with its records holds.
   struct Aligned_Heat {
     int16_t segments = 0;
@@ -384,6 +387,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::vector<int32_t> m_Segment_Deltas;
   std::mutex m_Failures_Mutex;
   std::vector<kv::Write_Failure> m_Write_Failures;
+  std::vector<uint64_t> m_Told_Causes;
   // What waits for the writer, per panel.
   struct Pending_Start {
     uint64_t token = 0;

@@ -3,6 +3,7 @@
 // the segment's counters in its header when the last of them lets go.
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
@@ -284,7 +285,12 @@ void Capture_Station::Keep_Write_Failure(const kv::Write_Failure& failure) {
 
 void Capture_Station::Stop_On_Write_Failure() {
   cls_VideoFile_handler& file = *m_Capture_File;
-  if (!file.Write_Failed() || !file.Take_Write_Failure()) return;
+  if (!file.Write_Failed()) return;
+  const std::optional<kv::Write_Failure> failure = file.Take_Write_Failure();
+  if (!failure) return;
+  // The file object has told it; the segments that failed with it are not
+  // told again.
+  Note_Told(failure->cause);
   m_Frames_Written = file.RGB_frames_appended();
   if (!m_Segment_Running) return;
   Module_eventlog::Log_Event(
@@ -316,13 +322,21 @@ void Capture_Station::Handle_Write_Failures() {
         continue;
       }
       // A segment that had ended: its header may count records that never
-      // reached the disk.
-      kv::Trap(
-          kv::OfForm(QStringLiteral("Capture_Segment_Write"), kFrm),
-          [&] { kv::Raise_File_Error(taken->error, taken->path); },
-          QStringLiteral("A %1 of the capture segment that had ended failed; the header of %2 is "
-                         "brought in line with the records on the disk")
-              .arg(taken->operation, taken->path));
+      // reached the disk. One failure of the disk is told once, whichever
+      // segments it stopped.
+      const QString what =
+          QStringLiteral(
+              "A %1 of the capture segment that had ended failed; the header of %2 is "
+              "brought in line with the records on the disk")
+              .arg(taken->operation, taken->path);
+      if (Told(taken->cause)) {
+        Module_eventlog::Log_Event(u' ' + what);
+      } else {
+        Note_Told(taken->cause);
+        kv::Trap(
+            kv::OfForm(QStringLiteral("Capture_Segment_Write"), kFrm),
+            [&] { kv::Raise_File_Error(taken->error, taken->path); }, what);
+      }
       const std::optional<Aligned_Heat> file = Align_Heat_File(taken->path);
       for (int i = 0; i < kPanels; ++i)
         if (file && Panel(i).file_caption == taken->path) {
@@ -339,4 +353,15 @@ void Capture_Station::Auto_Capture_start() {
 
 void Capture_Station::Auto_Capture_end() {
   Handle_Capture_End(m_Active_Capture_Heat, kv::Capture_Holder::Script);
+}
+
+void Capture_Station::Note_Told(uint64_t cause) {
+  m_Told_Causes.push_back(cause);
+  // The failures told lately are enough: those that fail with one are
+  // handled together with it.
+  if (m_Told_Causes.size() > 16) m_Told_Causes.erase(m_Told_Causes.begin());
+}
+
+bool Capture_Station::Told(uint64_t cause) const {
+  return std::find(m_Told_Causes.begin(), m_Told_Causes.end(), cause) != m_Told_Causes.end();
 }

@@ -274,7 +274,7 @@ void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, const Job& fai
     std::lock_guard lock(mutex_);
     if (file->failed_.load()) return;
     auto fail = [&](const std::shared_ptr<Queued_File>& f) {
-      f->failure_ = {error, f->path_, QString::fromLatin1(operation), {}};
+      f->failure_ = {error, f->path_, QString::fromLatin1(operation), {}, failed.seq};
       f->failed_ = true;
       Write_Failure failure = f->failure_;
       // Who is told holds the file until the failure is taken.

@@ -47,6 +47,8 @@ struct Write_Failure {
   QString path;
   QString operation;  // "write", "cut", "sync" or "close"
   std::shared_ptr<Queued_File> file;
+  // The job that failed: the handles that failed with it share it.
+  uint64_t cause = 0;
 };
 
 // A file whose writes are queued: shared by its opener and the writer.

@@ -76,10 +76,12 @@ class SlowDisk : public kv::Disk {
     std::lock_guard lock(mutex_);
     stall_at_ = offset;
   }
-  // The write that starts at `offset` fails as a disk that cannot take it.
-  void Fail_At(int64_t offset) {
+  // The write that starts at `offset` fails as a disk that cannot take it
+  // (`error`: EIO, ENOSPC for a full one).
+  void Fail_At(int64_t offset, int error = EIO) {
     std::lock_guard lock(mutex_);
     fail_at_ = offset;
+    fail_error_ = error;
   }
   // Calls that have come in (some may still wait) and that have returned.
   int Entered() const {
@@ -102,7 +104,8 @@ class SlowDisk : public kv::Disk {
     }
     if (!Wait(false)) return static_cast<ssize_t>(size);
     if (Fails(offset)) {
-      errno = EIO;
+      std::lock_guard lock(mutex_);
+      errno = fail_error_;
       return -1;
     }
     const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -148,6 +151,7 @@ class SlowDisk : public kv::Disk {
   int through_ = 0;
   int64_t stall_at_ = -1;
   int64_t fail_at_ = -1;
+  int fail_error_ = EIO;
   int entered_ = 0;
   std::vector<Call> calls_;
 };
