@@ -81,7 +81,8 @@ QString Capture_Station::Abort_Heat(int index) {
 QString Capture_Station::Take_Start_Back(int index) {
   kv::Heat_Panel& p = Edit(index);
   if (!p.started) return QStringLiteral("Heat not started!");
-  if (!Module_dependant::FileExists(p.file_caption)) return QStringLiteral("Error! Can't find file!");
+  if (!Module_dependant::FileExists(p.file_caption))
+    return QStringLiteral("Error! Can't find file!");
   // No longer offered for reload: the value says the file, not "started".
   // Recorded before the file changes and before anyone is told: a restart
   // takes the start out of a file the change below did not reach.

@@ -41,7 +41,7 @@ bool Capture_Station::Change_Heat_File(
 }
 
 std::optional<Capture_Station::Aligned_Heat> Capture_Station::Align_Heat_File(const QString& path,
-                                                                            bool take_start_out) {
+                                                                              bool take_start_out) {
   cls_VideoFile_handler file;
   file.ID_string(QStringLiteral("Check_for_Active_Heats"));
   file.File_name(path);
@@ -70,7 +70,8 @@ void Capture_Station::Report_From_Writer(std::function<void()> report) {
     std::lock_guard lock(m_Reports_Mutex);
     m_Writer_Reports.push_back(std::move(report));
   }
-  QMetaObject::invokeMethod(this, [this] { Run_Writer_Reports(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Run_Writer_Reports(); }, Qt::QueuedConnection);
 }
 
 void Capture_Station::Run_Writer_Reports() {

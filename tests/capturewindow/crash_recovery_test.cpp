@@ -26,9 +26,9 @@ constexpr int kFrames = 5;
 struct Moment {
   const char* what;
   Action action;
-  int through;      // disk writes and syncs done when the program is killed
-  bool told_back;   // what the writer reported reached the UI thread
-  bool offered;     // the next run offers the heat back
+  int through;     // disk writes and syncs done when the program is killed
+  bool told_back;  // what the writer reported reached the UI thread
+  bool offered;    // the next run offers the heat back
 };
 
 class CrashTest : public StationTest {
