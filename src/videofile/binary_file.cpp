@@ -28,13 +28,15 @@ void Raise_File_Error(int err, const QString& path) {
 
 namespace {
 
-// As open(2), again where a signal broke it off.
+// As open(2), again where a signal broke it off, and without O_NOATIME
+// where the file is another user's.
 int Open_Fd(const QString& path, int flags) {
   const QByteArray name = path.toLocal8Bit();
   int fd;
   do {
     fd = ::open(name.constData(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM && (flags & O_NOATIME)) return Open_Fd(path, flags & ~O_NOATIME);
   return fd;
 }
 
@@ -68,6 +70,10 @@ void BinaryFile::Open(const QString& path, Mode mode) {
   int flags = O_RDWR | O_CLOEXEC;
   if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL;
   if (mode == Mode::kOpenReadOnly) flags = O_RDONLY | O_CLOEXEC;
+  // A file whose writes are queued is read on the caller's thread: a read
+  // that had to note its access time would wait for a disk that takes no
+  // writes (frozen, stalled).
+  if (m_Queue_Wanted && mode != Mode::kOpenReadOnly) flags |= O_NOATIME;
   // Created exclusively first, so the object knows whether the file is its own.
   int fd = Open_Fd(path, mode == Mode::kOpenOrCreate ? flags | O_CREAT | O_EXCL : flags);
   bool created = fd >= 0 && (mode == Mode::kCreateNew || mode == Mode::kOpenOrCreate);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QFileInfo>
@@ -202,6 +203,27 @@ TEST_F(WriteBehind, NoBytesWrittenPastTheEndLeaveTheLength) {
   disk.Let_Go();
   writer.Wait_All();
   EXPECT_EQ(QFileInfo(path).size(), 4);
+}
+
+// A recording reads its file on the caller's thread (the next segment, a
+// start written into the header): the read notes no access time, which
+// would wait for a disk that takes no writes (frozen, stalled).
+TEST_F(WriteBehind, ReadingAFileWhoseWritesAreQueuedWritesNothing) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
+  v.Close_File();
+  kv::Write_Behind::Instance().Wait_All();
+  const QByteArray name = Path("heat.qd3").toLocal8Bit();
+  const timespec old[2] = {{1000, 0}, {UTIME_OMIT, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+  v.Queue_Writes(true);
+  v.Open_RGB_File();
+  ASSERT_TRUE(v.File_open());
+  v.Close_File();
+  kv::Write_Behind::Instance().Wait_All();
+  struct stat st {};
+  ASSERT_EQ(::stat(name.constData(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000);
 }
 
 // A test's disk taken away while the writer is inside one of its calls: it
