@@ -312,6 +312,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Start_Kept(int index, uint64_t token, const std::optional<kv::Write_Failure>& failure);
   // The operator's or the start PC's abort of a start that is kept.
   QString Take_Start_Back(int index);
+  // "Heat A (12)", for what the operator is told.
+  QString Heat_Name(int index) const;
   // The start or abort is taken (started or pending).
   bool Start_Taken(int index) const { return Panel(index).started || Start_Pending(index); }
   // [active_heats] of a finished heat, once its file is on the disk.

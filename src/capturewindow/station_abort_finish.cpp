@@ -101,8 +101,7 @@ QString Capture_Station::Take_Start_Back(int index) {
 
 bool Capture_Station::Clear_File_Start(int index) {
   const QString path = Panel(index).file_caption;
-  QString heat = kv::Panel_Caption(index);
-  if (!Panel(index).heat_id.isEmpty()) heat += QStringLiteral(" (") + Panel(index).heat_id + u')';
+  const QString heat = Heat_Name(index);
   const Header_Kept kept = [this, heat](std::optional<kv::Write_Failure> failure) {
     if (!failure) return;
     Report_From_Writer([heat, failure] {
@@ -203,7 +202,14 @@ void Capture_Station::Finish_Kept(int index, uint64_t token) {
   pending.reset();
   // A write of the heat that failed gets its header in line first.
   Handle_Write_Failures();
-  kv::Write_Active_Heat(index, record);
+  kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm),
+           [&] { kv::Write_Active_Heat(index, record); });
+}
+
+QString Capture_Station::Heat_Name(int index) const {
+  const QString caption = kv::Panel_Caption(index);
+  const QString& id = Panel(index).heat_id;
+  return id.isEmpty() ? caption : caption + QStringLiteral(" (") + id + u')';
 }
 
 bool Capture_Station::Heat_File_Gone(int index) const {
@@ -218,8 +224,7 @@ void Capture_Station::Release_Lost_Heat(int index, Lost_Heat_Action what, bool q
   kv::Heat_Panel& p = Edit(index);
   const QString path = p.File_Path();
   const bool was_started = p.started;
-  QString heat = kv::Panel_Caption(index);
-  if (!p.heat_id.isEmpty()) heat += QStringLiteral(" (") + p.heat_id + u')';
+  const QString heat = Heat_Name(index);
   p.Clear_Start();
   Edit_Pending(index) = {};
   p.file_initiated = false;

@@ -1,7 +1,6 @@
 // Header changes of a heat file by whichever object owns it, and what the
 // writer reports back of them.
 #include "capturewindow/capture_station.h"
-#include "core/error_trap.h"
 #include "videofile/video_file_handler.h"
 
 bool Capture_Station::Change_Heat_File(

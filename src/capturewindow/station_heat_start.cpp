@@ -18,7 +18,6 @@
 #include "core/trace.h"
 #include "platform/clock.h"
 #include "platform/dialog_provider.h"
-#include "videofile/binary_file.h"
 #include "videofile/video_file_handler.h"
 
 using kv::capwin::Trace;
@@ -225,8 +224,7 @@ void Capture_Station::Start_Kept(int index, uint64_t token,
     if (failure) {
       p.Clear_Start();
       Changed(index);
-      QString heat = kv::Panel_Caption(index);
-      if (!p.heat_id.isEmpty()) heat += QStringLiteral(" (") + p.heat_id + u')';
+      const QString heat = Heat_Name(index);
       const QString text = QStringLiteral("The start failed, see the error report!");
       kv::Trap(
           kv::OfForm(QStringLiteral("Handle_Start_Event"), kv::capwin::kFrm),

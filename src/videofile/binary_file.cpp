@@ -227,6 +227,7 @@ void BinaryFile::When_Written(const QString& path, std::function<void()> done) {
 }
 
 void BinaryFile::When_Written(std::function<void(std::optional<Write_Failure>)> done) {
+  if (!done) return;
   if (m_Queued)
     Write_Behind::Instance().When_Done(m_Queued, std::move(done));
   else
