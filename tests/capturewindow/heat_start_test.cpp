@@ -669,6 +669,8 @@ TEST_F(HeatStartTest, AStartItsFileDoesNotTakeIsRefusedAndTold) {
     EXPECT_TRUE(report.contains(QStringLiteral("Handle_Start_Event"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("The start of Heat A (12) did not reach its file")))
         << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Append_Compressed_RGB_Frame")));
+    EXPECT_FALSE(report.contains(QStringLiteral("brought in line")));
     EXPECT_EQ(link.sent,
               c.remote
                   ? QStringList{QStringLiteral("refusal The start failed, see the error report!")}
