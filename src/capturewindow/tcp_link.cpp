@@ -380,9 +380,12 @@ void Tcp_Link::Handle_Message(const Message& message) {
 
 void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
   if (answer.kind == Heat_Answer::Done) return;
-  const QString text = answer.kind == Heat_Answer::Already_Started
-                           ? Already_Started_Text(station_.Caption(panel))
-                           : answer.text;
+  Send_Refusal(answer.kind == Heat_Answer::Already_Started
+                   ? Already_Started_Text(station_.Caption(panel))
+                   : answer.text);
+}
+
+void Tcp_Link::Send_Refusal(const QString& text) {
   const QString line = Non_dependant::Time_Text() + u' ' + text;
   Winsock_Send(line + u'#');
   Log_To_Start(line);

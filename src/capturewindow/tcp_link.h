@@ -105,6 +105,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Send_Heat_Aborted(const QString& heat_id) override;
   // The start-refused message of a start from elsewhere.
   void Send_Start_Refused(const QString& caption) override;
+  void Send_Refusal(const QString& text) override;
   // The Send button: false (and a beep) when not connected.
   bool Send_Typed_Text(const QString& text);
 

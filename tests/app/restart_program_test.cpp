@@ -91,6 +91,8 @@ class RestartProgram : public CameraProgramRun {
     clock.Advance(2500);
     c.Command_newFile->click();
     c.Command_start->click();
+    // Shown once the writer has it on the disk.
+    EXPECT_TRUE(WaitUntil([&] { return !root->Capture().Start_Pending(panel); }, 60000));
     EXPECT_TRUE(root->Capture().Panel(panel).started) << dialogs.Last().toStdString();
     return root->Capture().Panel(panel).File_Path();
   }
@@ -329,6 +331,8 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
     EXPECT_GE(finished.header_frames, written + 4);
     EXPECT_EQ(finished.calculated_frames, finished.header_frames);
     EXPECT_EQ(finished.start_local, start_local);
+    // Recorded finished once the writer has the heat on the disk.
+    EXPECT_TRUE(WaitUntil([&] { return !station.Finish_Pending(0); }, 60000));
     EXPECT_EQ(Active_Heat(0), heat + QStringLiteral(" finished"));
   }
   capture->Form_QueryUnload();

@@ -105,6 +105,7 @@ TEST_F(CaptureWindowTest, AHeatGoesThroughItsButtons) {
   Frames(3);
   const int32_t tick = station->Capture()->last_Capture_mill();
   Click(P(0).Command_start);
+  Writer_Reported();
   EXPECT_TRUE(P(0).Command_start->font().italic());
   EXPECT_EQ(P(0).Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   cls_VideoFile_handler file;
@@ -139,6 +140,7 @@ TEST_F(CaptureWindowTest, CaptureHeldWithAnyButtonRecordsAndHeldEscAsksOnce) {
   Frames(131);
   New_File(0, QStringLiteral("12"));
   Click(P(0).Command_start);
+  Writer_Reported();
   const QString path = station->Panel(0).file_caption;
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
 
