@@ -305,7 +305,8 @@ void Tcp_Link_Listener::Take_In(int fd, const QHostAddress& peer) {
     starting_.push_back(std::move(client));
     return;
   }
-  close(fd);
+  // Counted before the peer can see its close, so whoever watches the peer
+  // finds the refusal already on its way to the UI thread.
   bool first = false;
   {
     std::lock_guard lock(mutex_);
@@ -313,6 +314,7 @@ void Tcp_Link_Listener::Take_In(int fd, const QHostAddress& peer) {
     Count_Refusal(Peer_Text(peer), why);
   }
   if (first && ready_) ready_();
+  close(fd);
 }
 
 void Tcp_Link_Listener::Count_Refusal(const QString& peer, const QString& why) {

@@ -200,6 +200,7 @@ TEST_F(CaptureWindowTest, ACaptureEndsWhenItsPressEndsByAnyRoad) {
   Frames(131);
   New_File(0, QStringLiteral("12"));
   Click(P(0).Command_start);
+  Writer_Reported();
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   QWidget other;
   other.resize(100, 100);

@@ -766,10 +766,11 @@ TEST_F(TcpLinkTest, WhatNoThreadCanServeIsRefusedAndSaidSo) {
     }
     EXPECT_FALSE(link.Connected());
     EXPECT_EQ(link.State(), kv::kSockListening);
-    EXPECT_TRUE(
-        Event_Log().contains(" TCP connection from 127.0.0.1 refused: no thread could read "
-                             "it (Resource temporarily unavailable)\r\n"))
-        << Event_Log().toStdString();
+    EXPECT_TRUE(WaitUntil([&] {
+      return Event_Log().contains(
+          " TCP connection from 127.0.0.1 refused: no thread could read "
+          "it (Resource temporarily unavailable)\r\n");
+    })) << Event_Log().toStdString();
     EXPECT_EQ(Open_Descriptors(), listening);
     EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
     ASSERT_TRUE(link.Set_Activated(false));
