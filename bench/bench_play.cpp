@@ -59,7 +59,7 @@ Replay_Station& Station() {
 }
 
 Frm_kanot_2& Window_With_Heat() {
-  return bench::Replay_Window("kv_bench_play", [](const QString& folder) {
+  return bench::Replay_Window([](const QString& folder) {
     const QString path = folder + QStringLiteral("/Regatta Heat1.qd3");
     return kvheat::Write(path, kvheat::Benchmark_Heat(kFrames, 1920, 1080, 25)) ? path : QString();
   });

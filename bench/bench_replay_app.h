@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,11 +27,11 @@ inline std::unique_ptr<Frm_kanot_2>& Replay_Window_Held() {
   return window;
 }
 
-// The window, made on the first call under the one-copy lock `lock_name`;
+// The window, made on the first call over the run's own folders;
 // `write_heat(folder)` writes the heat into the run's folder and gives its
 // path.
 template <typename F>
-Frm_kanot_2& Replay_Window(const char* lock_name, F write_heat) {
+Frm_kanot_2& Replay_Window(F write_heat) {
   static QTemporaryDir dir;
   std::unique_ptr<Frm_kanot_2>& w = Replay_Window_Held();
   if (!w) {
@@ -38,7 +39,10 @@ Frm_kanot_2& Replay_Window(const char* lock_name, F write_heat) {
     g_Program.Ini_File_Path = dir.path() + QStringLiteral("/Kavelund_HDMI.ini");
     g_Program.Product_Name = kProductName;
     g_Program.Version = kVersion;
-    Replay_Instance::Set_Lock_Name(QString::fromLatin1(lock_name));
+    // The one-program locks of the run's own folders: a program running
+    // on the user's data folder meets none of them.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
     Replay_Instance::Claim();
     w = std::make_unique<Frm_kanot_2>(Replay());
     w->Form_Load();

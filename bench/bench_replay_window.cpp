@@ -55,9 +55,8 @@ Replay_Station& Station() {
 }
 
 Frm_kanot_2& Window_With_Heat() {
-  return bench::Replay_Window("kv_bench_replay_window", [](const QString& folder) {
-    return Write_Heat(folder + QStringLiteral("/b.qd3"), 200);
-  });
+  return bench::Replay_Window(
+      [](const QString& folder) { return Write_Heat(folder + QStringLiteral("/b.qd3"), 200); });
 }
 
 void BM_SliderStep(benchmark::State& state) {

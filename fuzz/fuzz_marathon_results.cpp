@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kvfuzz::Fail("a loaded result file does not save an entry");
     e.elapsed = QStringLiteral("-00:05,00");
     e.video_frame = QStringLiteral("0007");
-    if (file.Override(e) == Marathon_Result_File::Override_Outcome::Failed)
+    if (file.Override(e).kind == Marathon_Result_File::Override_Outcome::Failed)
       kvfuzz::Fail("an entry just made cannot be overridden");
   } catch (const vb::Error&) {
     kvfuzz::Fail("an entry into a loaded result file raised an error");

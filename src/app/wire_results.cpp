@@ -43,6 +43,8 @@ void Composition_Root::Wire_Results() {
   results.Embed_Export_Message(panel->Frm_export_mess);
   connect(&judge_, &Judge::List_Shown, panel, &kvres::Export_Panel::Show_Results);
   connect(&window, &Frm_kanot_2::Clear_Results_Wanted, panel, [panel] { panel->Show_Results({}); });
+  // Also at "Restart program", which closes the heat with the replay window.
+  connect(&replay_, &Replay_Station::File_Closed, panel, &kvres::Export_Panel::Heat_Closed);
   connect(panel, &kvres::Export_Panel::Focus_Slider_Wanted, &window, &Frm_kanot_2::Set_Focus);
   // The print target follows the option. The printers are looked up once,
   // when the replay window loads (Printer_Size_Wanted), before anything can

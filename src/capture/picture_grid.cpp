@@ -8,7 +8,7 @@
 
 namespace kv {
 
-Picture_Grid::Picture_Grid() : ring_(kKept) {}
+Picture_Grid::Picture_Grid() : ring_(kLateStartPictures) {}
 
 void Picture_Grid::Clear() {
   count_ = 0;
@@ -17,15 +17,16 @@ void Picture_Grid::Clear() {
 
 void Picture_Grid::Taken(uint32_t tick, int32_t events) {
   ring_[static_cast<size_t>(next_)] = {tick, events};
-  next_ = (next_ + 1) % kKept;
-  if (count_ < kKept)
+  next_ = (next_ + 1) % kLateStartPictures;
+  if (count_ < kLateStartPictures)
     ++count_;
   else
     forgot_ = true;
 }
 
-const Picture_Grid::Kept& Picture_Grid::At(int index) const {
-  return ring_[static_cast<size_t>((next_ - count_ + index + kKept) % kKept)];
+const Picture_Grid::Stamped_Picture& Picture_Grid::At(int index) const {
+  return ring_[static_cast<size_t>((next_ - count_ + index + kLateStartPictures) %
+                                   kLateStartPictures)];
 }
 
 std::optional<double> Picture_Grid::Period() const {
@@ -42,7 +43,7 @@ std::optional<Grid_Picture> Picture_Grid::Last_At(uint32_t tick) const {
   // back as far as it waited.
   int base = count_ - 1;
   while (base >= 0 && TickDiff(tick, At(base).tick) < 0) --base;
-  const Kept& from = At(std::max(base, 0));
+  const Stamped_Picture& from = At(std::max(base, 0));
   const int32_t since = TickDiff(tick, from.tick);
   const std::optional<double> period = Period();
   // Stamps are whole ms: the last place of the grid whose stamp is not

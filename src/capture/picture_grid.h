@@ -39,7 +39,7 @@ class Picture_Grid {
   static constexpr int kPeriodPictures = 32;
   // The pictures kept for the starts read late: over a minute at 60 frames
   // a second.
-  static constexpr int kKept = 4096;
+  static constexpr int kLateStartPictures = 4096;
 
   Picture_Grid();
   // A run starts: no picture is known.
@@ -63,14 +63,14 @@ class Picture_Grid {
   std::optional<Grid_Picture> Last_At(uint32_t tick) const;
 
  private:
-  struct Kept {
+  struct Stamped_Picture {
     uint32_t tick;
     int32_t events;
   };
   // 0: the oldest kept picture.
-  const Kept& At(int index) const;
+  const Stamped_Picture& At(int index) const;
 
-  std::vector<Kept> ring_;
+  std::vector<Stamped_Picture> ring_;
   int next_ = 0;  // where the next picture goes
   int count_ = 0;
   bool forgot_ = false;  // the run's first pictures are no longer kept

@@ -69,6 +69,16 @@ bool Check_for_Active_Heats() {
   return !Started_Heats().empty();
 }
 
+QString Aborted_Heat(int panel) {
+  QString path = g_Program.Ini_File_Path;
+  const QString value = Non_dependant::Read_Ini_String(QLatin1String(kActiveHeatsSection),
+                                                       Key(panel), path, QStringLiteral("N/A"));
+  if (value == QLatin1String("N/A") || value.contains(QLatin1String(",started,")) ||
+      value.contains(QLatin1String("finished"), Qt::CaseInsensitive))
+    return {};
+  return value;
+}
+
 void Write_Active_Heat(int panel, const QString& value) {
   // A start that did not reach the settings would not be offered back after
   // a crash: each one is told, whatever was told before, and the record is
@@ -78,7 +88,7 @@ void Write_Active_Heat(int panel, const QString& value) {
                                              : Non_dependant::Ini_Failure_Told::Once;
   Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
                                   g_Program.Ini_File_Path, told,
-                                  Non_dependant::Ini_Unwritten::Kept);
+                                  Non_dependant::Ini_Unwritten::Written_Later);
 }
 
 void Delete_Heat_ini_entries() {

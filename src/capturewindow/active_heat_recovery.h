@@ -39,6 +39,12 @@ std::vector<Recovered_Heat> Started_Heats();
 // True when at least one panel's record is a started heat.
 bool Check_for_Active_Heats();
 
+// The file of the panel's record when it is a heat whose start was taken
+// back (the record is the file's path alone); empty for any other record.
+// Earlier versions left a finished heat's record so where its path held
+// "finished": such a record is never read as an abort.
+QString Aborted_Heat(int panel);
+
 // Removes the [active_heats] keys of all panels, finished ones included.
 void Delete_Heat_ini_entries();
 

@@ -83,6 +83,10 @@ void Capture_Station::Set_Active_Heat_Start(int index) {
 
 void Capture_Station::Forget_Panels() {
   End_Running_Segment();
+  // What waits for the writer is told and recorded before the panels go.
+  kv::Write_Behind::Instance().Wait_All();
+  Run_Writer_Reports();
+  m_Pending = {};
   m_Panels = {};
   m_Active_Capture_Heat = kNoPanel;
   m_Active_Start_Heat = 0;
@@ -133,9 +137,11 @@ void Capture_Station::Close_Capture_File() {
   End_Running_Segment();
   if (m_Capture_File->File_open()) m_Capture_File->Close_File();
   m_Capture_File->Queue_Writes(false);
-  // Nothing the writer holds is lost when the program ends next.
+  // Nothing the writer holds is lost when the program ends next, and what
+  // it reports back (a start kept, a heat finished) is recorded.
   kv::Write_Behind::Instance().Wait_All();
   Handle_Write_Failures();
+  Run_Writer_Reports();
 }
 
 // ---------------------------------------------------------------- settings

@@ -5,15 +5,20 @@
 // created and recorded with. No widgets: the capture window shows what the
 // station holds and hands it the operator's clicks; the station answers
 // through the dialog seam and its signals. Everything runs on the UI thread,
-// except the disk writes of a recording: a segment's records, its header
-// rewrite and data sync go to the writer thread (kv::Write_Behind) in their
-// order, so frames keep coming while the disk is slow. Finish and the
-// shut-down wait for what the writer still holds.
+// except the disk writes of a heat file: a segment's records, its header
+// rewrite and data sync, a start or abort written into the header, go to
+// the writer thread (kv::Write_Behind) in their order, so frames keep coming
+// while the disk is slow. What is confirmed is kept: a start is shown
+// written and told to the start PC once the writer reports it on the disk
+// and [active_heats] holds it; an abort is recorded there before its file
+// changes; a finished heat leaves [active_heats] once the writer reports its
+// last segment on the disk. The shut-down waits for what the writer holds.
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -126,15 +131,29 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Start_Heat(int index);
   // The start from the start PC or the control box: the same start, but no
   // box opens; refusals come back for the input to answer in its own way.
+  // A start that goes to its file is taken (Done): it is told started, or
+  // refused (see the error report), once the writer has it on the disk.
   kv::Heat_Answer Start_Without_Box(int index, kv::Start_Source source,
                                     const kv::Start_Stamp& stamp);
+  // The panel's start is on its way to its file, not yet shown or told.
+  bool Start_Pending(int index) const { return Pending(index).start.has_value(); }
+  // The panel's finished heat is still on its way to the disk: it stays in
+  // [active_heats], and the panel takes no new file, until it is there.
+  bool Finish_Pending(int index) const { return Pending(index).finish.has_value(); }
 
   // ---- Heats left started by an earlier run ----
   // Takes the heat back into its panel: path (red), heat ID, local start and
   // its label, the record size; the panel becomes the active heat. The
   // capture clock has no start for it. Its file's header is brought in line
   // with the records the abnormal end left, and the size label shows them.
+  // A file that holds no start (its start never reached it) comes back not
+  // started, and [active_heats] no longer offers it.
   void Reload_Heat(int index, const kv::Active_Heat_Value& heat);
+  // Heats aborted before the program ended ([active_heats] names the file,
+  // not started): a file that still holds the start, because the change
+  // did not reach it, has it taken out, and every header counts its whole
+  // records. Runs before the started heats are offered back.
+  void Align_Aborted_Heats();
   // The settings still hold a started heat.
   bool Started_Heats_Left() const;
   // Every started heat back into its panel.
@@ -270,23 +289,43 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // New file's steps after the checks; false when the file was not made.
   bool Create_Heat_File(int index, const QString& path);
   void Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id);
+  // What the writer reports of a header change: none, or the failure that
+  // kept it from the disk. Called on the writer's thread.
+  using Header_Kept = std::function<void(std::optional<kv::Write_Failure>)>;
   // Changes the header of the heat file at `path` through the object that
   // owns it: the running segment's file object when it records this file,
   // else a file object of its own (`id`) that reads the file first. The
-  // header is written when `change` returns true. False when the file could
-  // not be opened (reported); a failed write raises.
+  // header is written when `change` returns true, and `kept` is told once
+  // it is on the disk. False when the file could not be opened (reported);
+  // a failed write raises.
   bool Change_Heat_File(const QString& path, const QString& id,
-                        const std::function<bool(cls_VideoFile_handler&, bool held)>& change);
-  // The start written into the heat's own file; false when it could not
-  // be. *had_start: the file held a start already, which stays.
+                        const std::function<bool(cls_VideoFile_handler&, bool held)>& change,
+                        Header_Kept kept);
+  // The start handed to the heat's own file; false when it could not be.
+  // *had_start: the file held a start already, which stays.
   bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
-                   bool* had_start);
+                   bool* had_start, Header_Kept kept);
   kv::Heat_Answer Run_Start(int index, bool remote, const kv::Start_Stamp& stamp, bool quiet);
+  // The writer reported the start of `token` on the disk, or why not: the
+  // panel shows it and [active_heats] and the start PC have it, or it is
+  // refused and told.
+  void Start_Kept(int index, uint64_t token, const std::optional<kv::Write_Failure>& failure);
+  // The operator's or the start PC's abort of a start that is kept.
+  QString Take_Start_Back(int index);
+  // "Heat A (12)", for what the operator is told.
+  QString Heat_Name(int index) const;
+  // The start or abort is taken (started or pending).
+  bool Start_Taken(int index) const { return Panel(index).started || Start_Pending(index); }
+  // [active_heats] of a finished heat, once its file is on the disk.
+  void Finish_Kept(int index, uint64_t token);
+  // What the writer reports runs on the UI thread, in order.
+  void Report_From_Writer(std::function<void()> report);
+  void Run_Writer_Reports();
   void Refuse_Second_Start(int index);
   void Show_Refusal(const QString& text);
   // The capture object takes the station's quality, rotation and rate limit.
   void Apply_Camera_Settings();
-  bool Open_File_for_Direct_Append(const QString& path);
+  bool Open_File_for_Direct_Append(int index, const QString& path);
   bool Enough_Disk_Space(const QString& path);
   // A refused segment start, told to whoever asked; `style` as the dialogs take it.
   void Refuse_Segment(const QString& text, int style = 0);
@@ -301,10 +340,20 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Keep_Write_Failure(const kv::Write_Failure& failure);
   void Handle_Write_Failures();
   void Stop_On_Write_Failure();
+  // A failure of the disk told to the operator (kv::Write_Failure::cause).
+  void Note_Told(uint64_t cause);
+  bool Told(uint64_t cause) const;
+  // What a heat file brought in line with its records holds.
+  struct Aligned_Heat {
+    int16_t segments = 0;
+    bool started = false;  // its header holds a start
+    bool start_taken_out = false;
+    int32_t room = 0;  // JPEG room of a record; 0: never fixed
+  };
   // The header of a heat file brought in line with its records (see
-  // cls_VideoFile_handler::Align_Header_With_Records); its segment count,
-  // or nothing when the file could not be opened.
-  std::optional<int16_t> Align_Heat_File(const QString& path);
+  // cls_VideoFile_handler::Align_Header_With_Records), its start taken out
+  // when `take_start_out`; nothing when the file could not be opened.
+  std::optional<Aligned_Heat> Align_Heat_File(const QString& path, bool take_start_out = false);
   // The panel's size label once the writer has written what it holds now.
   void Show_File_Size_When_Written(int index);
   bool Clear_File_Start(int index);
@@ -340,6 +389,31 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::vector<int32_t> m_Segment_Deltas;
   std::mutex m_Failures_Mutex;
   std::vector<kv::Write_Failure> m_Write_Failures;
+  std::vector<uint64_t> m_Told_Causes;
+  // What waits for the writer, per panel.
+  struct Pending_Start {
+    uint64_t token = 0;
+    kv::Start_Stamp stamp;
+    int32_t room = 0;
+    bool quiet = false;   // no box: the start PC or the control box asked
+    bool remote = false;  // the start PC asked
+    // An abort that came meanwhile: the start is taken back once kept.
+    bool abort_after = false;
+  };
+  struct Pending_Finish {
+    uint64_t token = 0;
+    QString record;  // the [active_heats] value it leaves
+  };
+  struct Panel_Pending {
+    std::optional<Pending_Start> start;
+    std::optional<Pending_Finish> finish;
+  };
+  const Panel_Pending& Pending(int index) const;
+  Panel_Pending& Edit_Pending(int index);
+  std::array<Panel_Pending, kPanels> m_Pending;
+  uint64_t m_Last_Token = 0;
+  std::mutex m_Reports_Mutex;
+  std::deque<std::function<void()>> m_Writer_Reports;
   int32_t m_Frame_Parity = 0;
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;

@@ -16,6 +16,7 @@
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/auto_capture_loop.h"
+#include "capturewindow/button_hold.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "capturewindow/control_box_handler.h"
@@ -171,8 +172,17 @@ void Form_capture_multi_file::Build_Top_Row() {
   auto* buttons = new QVBoxLayout();
   Command_Capture = Button(this, QStringLiteral("Command_Capture"), QStringLiteral("Capture"));
   Command_Capture->setMinimumHeight(40);
-  // Held down: any mouse button's press starts a segment, its release ends it.
-  Command_Capture->installEventFilter(this);
+  // Held down: any mouse button's press starts a segment; the press ended by
+  // any road ends it.
+  auto* hold = new kv::Button_Hold(Command_Capture);
+  connect(hold, &kv::Button_Hold::Began, this, [this] {
+    Module_dependant::Trace_Text(QStringLiteral("****Command_Capture_MouseDown"));
+    station_.Handle_Capture_Start(station_.Active_Capture_Heat());
+  });
+  connect(hold, &kv::Button_Hold::Ended, this, [this] {
+    Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
+    station_.Handle_Capture_End(station_.Active_Capture_Heat());
+  });
   buttons->addWidget(Command_Capture);
   Command_marathon_replay =
       Button(this, QStringLiteral("Command_marathon_replay"), QStringLiteral("Video   Replay"));
@@ -432,14 +442,6 @@ bool Form_capture_multi_file::eventFilter(QObject* watched, QEvent* event) {
     Lbl_capture_folder_Click();
   } else if (watched == Text_Event_name && event->type() == QEvent::FocusOut) {
     Text_Event_name_LostFocus();
-  } else if (watched == Command_Capture && (press || release)) {
-    if (press) {
-      Module_dependant::Trace_Text(QStringLiteral("****Command_Capture_MouseDown"));
-      station_.Handle_Capture_Start(station_.Active_Capture_Heat());
-    } else {
-      Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));
-      station_.Handle_Capture_End(station_.Active_Capture_Heat());
-    }
   } else if (Text_autocapture && watched == Text_autocapture->viewport() && release &&
              static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     Text_autocapture->hide();

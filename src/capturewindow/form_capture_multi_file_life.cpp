@@ -84,6 +84,7 @@ void Form_capture_multi_file::Form_Activate() {
   kv::Trap(kv::OfForm(QStringLiteral("Form_Activate"), kForm), [this] {
     if (!g_Program.Initialized) Module_Kavelund::Kavelund_Initialization();
     if (!m_Loaded) Form_Load();
+    if (!m_Activated_Once) station_.Align_Aborted_Heats();
     if (!m_Activated_Once && station_.Started_Heats_Left()) {
       const int answer = kv::MsgBox(kv::Recovery_Question(), kv::vbOKCancel);
       if (answer == kv::vbOK)

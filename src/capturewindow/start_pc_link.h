@@ -19,6 +19,9 @@ class Start_PC_Link {
   virtual void Send_Heat_Aborted(const QString& heat_id) = 0;
   // A start arrived for a panel already started ("Heat A" ...).
   virtual void Send_Start_Refused(const QString& panel_caption) = 0;
+  // A start of the start PC's taken at first and refused once its heat
+  // file would not take it: the refusal's text, as an answer of its own.
+  virtual void Send_Refusal(const QString& text) = 0;
 };
 
 }  // namespace kv

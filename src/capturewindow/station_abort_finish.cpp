@@ -32,7 +32,7 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
       Release_Lost_Heat(index, Lost_Heat_Action::Abort, false);
       return;
     }
-    if (!Panel(index).started) {
+    if (!Start_Taken(index)) {
       kv::MsgBox(QStringLiteral("Heat not started!"));
       return;
     }
@@ -53,7 +53,7 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
       if (answer != kv::vbOK && (always_ask || !Link_Connected())) return;
     }
     // The start may have gone meanwhile (the start PC's abort).
-    if (!Panel(index).started) return;
+    if (!Start_Taken(index)) return;
     const QString refusal = Abort_Heat(index);
     if (!refusal.isEmpty()) kv::MsgBox(refusal);
   });
@@ -67,38 +67,61 @@ QString Capture_Station::Abort_Heat(int index) {
       Release_Lost_Heat(index, Lost_Heat_Action::Abort, true);
       return;
     }
-    kv::Heat_Panel& p = Edit(index);
-    if (!p.started) {
-      refusal = QStringLiteral("Heat not started!");
+    // A start still on its way to its file is taken back once it is there:
+    // the start PC hears "Started!", then "Aborted!".
+    if (std::optional<Pending_Start>& pending = Edit_Pending(index).start) {
+      pending->abort_after = true;
       return;
     }
-    // The aborted heat's own file, whichever file the file object holds.
-    if (!Clear_File_Start(index)) {
-      refusal = QStringLiteral("Error! Can't find file!");
-      return;
-    }
-    p.heat_time_text = QStringLiteral("Aborted");
-    p.start_time_text = p.heat_time_text;
-    p.name_colour = kv::Heat_Name_Colour::kCyan;
-    p.Clear_Start();
-    Changed(index);
-    // No longer offered for reload: the value says the file, not "started".
-    kv::Write_Active_Heat(index, p.file_caption);
-    if (Link_Connected()) m_Link->Send_Heat_Aborted(p.heat_id);
+    refusal = Take_Start_Back(index);
   });
   return refusal;
 }
 
+QString Capture_Station::Take_Start_Back(int index) {
+  kv::Heat_Panel& p = Edit(index);
+  if (!p.started) return QStringLiteral("Heat not started!");
+  if (!Module_dependant::FileExists(p.file_caption))
+    return QStringLiteral("Error! Can't find file!");
+  // No longer offered for reload: the value says the file, not "started".
+  // Recorded before the file changes and before anyone is told: a restart
+  // takes the start out of a file the change below did not reach.
+  kv::Write_Active_Heat(index, p.file_caption);
+  const QString heat_id = p.heat_id;
+  p.heat_time_text = QStringLiteral("Aborted");
+  p.start_time_text = p.heat_time_text;
+  p.name_colour = kv::Heat_Name_Colour::kCyan;
+  p.Clear_Start();
+  Changed(index);
+  if (Link_Connected()) m_Link->Send_Heat_Aborted(heat_id);
+  // The aborted heat's own file, whichever file the file object holds.
+  Clear_File_Start(index);
+  return {};
+}
+
 bool Capture_Station::Clear_File_Start(int index) {
   const QString path = Panel(index).file_caption;
-  if (!Module_dependant::FileExists(path)) return false;
-  return Change_Heat_File(path, QStringLiteral("Handle_Abort"),
-                          [](cls_VideoFile_handler& file, bool) {
-                            file.Start_local_mill(1, 0);
-                            file.Start_PC_mill(1, 0);
-                            file.Start_HDMI_events(1, 0);
-                            return true;
-                          });
+  const QString heat = Heat_Name(index);
+  const Header_Kept kept = [this, heat](std::optional<kv::Write_Failure> failure) {
+    if (!failure) return;
+    Report_From_Writer([heat, failure] {
+      kv::Trap(
+          kv::OfForm(QStringLiteral("Handle_Abort"), kForm),
+          [&] { kv::Raise_File_Error(failure->error, failure->path); },
+          QStringLiteral("The abort of %1 did not reach its file (%2 failed): the file still "
+                         "holds the start; the next start of the program takes it out")
+              .arg(heat, failure->operation));
+    });
+  };
+  return Change_Heat_File(
+      path, QStringLiteral("Handle_Abort"),
+      [](cls_VideoFile_handler& file, bool) {
+        file.Start_local_mill(1, 0);
+        file.Start_PC_mill(1, 0);
+        file.Start_HDMI_events(1, 0);
+        return true;
+      },
+      kept);
 }
 
 void Capture_Station::Finish_Heat(int index) {
@@ -125,7 +148,7 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
     Changed(index);
     Clear_Heat(index);
     kv::Heat_Panel& p = Edit(index);
-    if (!p.file_caption.contains(QStringLiteral("finished"))) return;
+    if (!p.file_caption.endsWith(kv::Heat_Panel::Finished_Suffix())) return;
     if (ctrl) emit Replay_File_Wanted(p.File_Path());
     if (alt) {
       p.file_caption.clear();
@@ -150,13 +173,43 @@ void Capture_Station::Clear_Heat(int index) {
                                       path, g_Program.Ini_File_Path);
     }
     p.Clear_Start();
+    // A start still on its way to the file stays there untold.
+    Edit_Pending(index).start.reset();
     p.file_initiated = false;
     p.name_colour = kv::Heat_Name_Colour::kGreen;
-    if (!p.file_caption.isEmpty() && !p.file_caption.contains(QStringLiteral("finished")))
+    if (!p.file_caption.isEmpty() && !p.file_caption.endsWith(kv::Heat_Panel::Finished_Suffix()))
       p.file_caption += kv::Heat_Panel::Finished_Suffix();
     Changed(index);
-    kv::Write_Active_Heat(index, p.file_caption);
+    if (path.isEmpty()) {
+      kv::Write_Active_Heat(index, p.file_caption);
+      return;
+    }
+    // The heat stays in [active_heats] until its last segment's records,
+    // header and close are on the disk: a crash before then offers it back
+    // and brings its header in line.
+    const uint64_t token = ++m_Last_Token;
+    Edit_Pending(index).finish = Pending_Finish{token, p.file_caption};
+    kv::BinaryFile::When_Written(path, [this, index, token] {
+      Report_From_Writer([this, index, token] { Finish_Kept(index, token); });
+    });
   });
+}
+
+void Capture_Station::Finish_Kept(int index, uint64_t token) {
+  std::optional<Pending_Finish>& pending = Edit_Pending(index).finish;
+  if (!pending || pending->token != token) return;
+  const QString record = pending->record;
+  pending.reset();
+  // A write of the heat that failed gets its header in line first.
+  Handle_Write_Failures();
+  kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm),
+           [&] { kv::Write_Active_Heat(index, record); });
+}
+
+QString Capture_Station::Heat_Name(int index) const {
+  const QString caption = kv::Panel_Caption(index);
+  const QString& id = Panel(index).heat_id;
+  return id.isEmpty() ? caption : caption + QStringLiteral(" (") + id + u')';
 }
 
 bool Capture_Station::Heat_File_Gone(int index) const {
@@ -171,9 +224,9 @@ void Capture_Station::Release_Lost_Heat(int index, Lost_Heat_Action what, bool q
   kv::Heat_Panel& p = Edit(index);
   const QString path = p.File_Path();
   const bool was_started = p.started;
-  QString heat = kv::Panel_Caption(index);
-  if (!p.heat_id.isEmpty()) heat += QStringLiteral(" (") + p.heat_id + u')';
+  const QString heat = Heat_Name(index);
   p.Clear_Start();
+  Edit_Pending(index) = {};
   p.file_initiated = false;
   p.file_caption.clear();
   p.heat_time_text.clear();

@@ -98,7 +98,7 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
           Trace(QStringLiteral("*m_File_Initiated(index) = False"));
           return;
         }
-        if (p.started) {
+        if (Start_Taken(index)) {
           answer = {kv::Heat_Answer::Already_Started,
                     kv::Already_Started_Text(kv::Panel_Caption(index))};
           if (!quiet) Refuse_Second_Start(index);
@@ -148,36 +148,32 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
         }
         int32_t room = 0;
         bool had_start = false;
-        if (!Write_Start(index, stamp, threshold, &room, &had_start)) {
+        const uint64_t token = ++m_Last_Token;
+        const Header_Kept kept = [this, index, token](std::optional<kv::Write_Failure> failure) {
+          Report_From_Writer([this, index, token, failure] { Start_Kept(index, token, failure); });
+        };
+        if (!Write_Start(index, stamp, threshold, &room, &had_start, kept)) {
           answer = {kv::Heat_Answer::Refused, QStringLiteral("The start could not be written!")};
           Changed(index);
           return;
         }
-        p.started = true;
-        p.start_tick = stamp.tick;
-        p.start_tick32 = stamp.tick32;
-        p.start_local = stamp.local;
         if (had_start) {
           // The camera keeps running: this file's earlier start stands.
+          p.started = true;
+          p.start_tick = stamp.tick;
+          p.start_tick32 = stamp.tick32;
+          p.start_local = stamp.local;
           Changed(index);
           refuse(QStringLiteral("Heat already started! (m2)"), false);
           Trace(QStringLiteral("*Heat already started! (m2)"));
           return;
         }
-        p.start_written = true;
+        // Shown, recorded and told once the writer has it on the disk; the
+        // pictures that come meanwhile settle its count.
+        Edit_Pending(index).start = Pending_Start{token, stamp, room, quiet, remote, false};
         p.start_count = kv::Start_Count(stamp.signal32, stamp.events, stamp.events_basis);
         p.start_count_due = false;
-        p.jpeg_room = room;
-        p.start_time_text = kv::Station().Marathon_Mode
-                                ? QStringLiteral("Marathon")
-                                : Non_dependant::Display_Time_Of_Day(stamp.local);
-        p.name_colour = kv::Heat_Name_Colour::kRed;
-        Changed(index);
-        if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
         Trace(QStringLiteral("******Handle_Start_Event,end index = ") + QString::number(index));
-        kv::Write_Active_Heat(
-            index, kv::Format_Active_Heat({p.file_caption, stamp.local, p.heat_id, room}));
-        ++g_Capture.Started_Heats_Count;
       });
   if (!ran && answer.kind == kv::Heat_Answer::Done)
     answer = {kv::Heat_Answer::Refused, QStringLiteral("The start failed, see the error report!")};
@@ -194,7 +190,7 @@ void Capture_Station::Refuse_Second_Start(int index) {
 }
 
 bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold,
-                                  int32_t* room, bool* had_start) {
+                                  int32_t* room, bool* had_start, Header_Kept kept) {
   return Change_Heat_File(
       Panel(index).file_caption, QStringLiteral("Start_event"),
       [&](cls_VideoFile_handler& file, bool held) {
@@ -203,23 +199,80 @@ bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32
         file.Start_local_mill(1, stamp.local);
         file.Start_HDMI_events(1, stamp.events);
         file.Start_PC_mill(1, static_cast<int32_t>(stamp.tick32));
-        // The record room of the segments to come; a running segment keeps
-        // the size its records already have.
+        // The record room of the segments to come, which take it from the
+        // file; a running segment keeps the size its records already have.
         if (threshold > 0 && !held) file.Set_JPG_Maxsize(threshold);
-        if (!m_Segment_Running) m_Capture_File->Set_JPG_Maxsize(threshold);
         file.RGB_Comp_Threshold(QString::number(threshold));
         file.RGB_Max_Seen_size(
             QString::number(m_Capture ? m_Capture->Max_Seen_Compressed_Size() : 0));
         *room = file.RGB_Compressed_buffer_Size();
         return true;
-      });
+      },
+      std::move(kept));
+}
+
+void Capture_Station::Start_Kept(int index, uint64_t token,
+                                 const std::optional<kv::Write_Failure>& failure) {
+  std::optional<Pending_Start>& pending = Edit_Pending(index).start;
+  // The panel went on meanwhile (Finish, a lost file, an unload): its start
+  // stays in the file, and nobody is told of it.
+  if (!pending || pending->token != token) return;
+  const Pending_Start start = *pending;
+  pending.reset();
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Start_Event"), kv::capwin::kFrm), [&] {
+    kv::Heat_Panel& p = Edit(index);
+    if (failure) {
+      p.Clear_Start();
+      Changed(index);
+      const QString heat = Heat_Name(index);
+      const QString text = QStringLiteral("The start failed, see the error report!");
+      kv::Trap(
+          kv::OfForm(QStringLiteral("Handle_Start_Event"), kv::capwin::kFrm),
+          [&] { kv::Raise_File_Error(failure->error, failure->path); },
+          QStringLiteral("The start of %1 did not reach its file (%2 failed), so the heat is not "
+                         "started")
+              .arg(heat, failure->operation));
+      Module_eventlog::Log_Event(QStringLiteral(" Start of ") + heat +
+                                 QStringLiteral(" refused, its file did not take it: ") +
+                                 failure->path);
+      if (start.remote && Link_Connected())
+        m_Link->Send_Refusal(text);
+      else if (start.quiet)
+        emit Notice(text);
+      return;
+    }
+    p.started = true;
+    p.start_tick = start.stamp.tick;
+    p.start_tick32 = start.stamp.tick32;
+    p.start_local = start.stamp.local;
+    p.start_written = true;
+    p.jpeg_room = start.room;
+    p.start_time_text = kv::Station().Marathon_Mode
+                            ? QStringLiteral("Marathon")
+                            : Non_dependant::Display_Time_Of_Day(start.stamp.local);
+    p.name_colour = kv::Heat_Name_Colour::kRed;
+    Changed(index);
+    // Recorded before anyone is told: the start that is told comes back
+    // after a crash.
+    kv::Write_Active_Heat(
+        index, kv::Format_Active_Heat({p.file_caption, start.stamp.local, p.heat_id, start.room}));
+    if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
+    ++g_Capture.Started_Heats_Count;
+    if (start.abort_after) {
+      const QString refusal = Take_Start_Back(index);
+      if (!refusal.isEmpty())
+        Module_eventlog::Log_Event(QStringLiteral(" Abort of ") + kv::Panel_Caption(index) +
+                                   QStringLiteral(" refused: ") + refusal);
+    }
+  });
 }
 
 void Capture_Station::Settle_Start_Counts(uint32_t tick, int32_t events) {
   bool settled = false;
   for (int i = 0; i < kPanels; ++i) {
     kv::Heat_Panel& p = Edit(i);
-    if (!p.start_written || !p.start_count.Taken(tick, events)) continue;
+    const bool written = p.start_written || Start_Pending(i);
+    if (!written || !p.start_count.Taken(tick, events)) continue;
     p.start_count_due = true;
     settled = true;
   }
@@ -233,7 +286,8 @@ void Capture_Station::Write_Settled_Start_Count(cls_VideoFile_handler& file) {
   bool changed = false;
   for (int i = 0; i < kPanels; ++i) {
     kv::Heat_Panel& p = Edit(i);
-    if (!p.start_written || !p.start_count_due || p.file_caption != file.File_name()) continue;
+    const bool written = p.start_written || Start_Pending(i);
+    if (!written || !p.start_count_due || p.file_caption != file.File_name()) continue;
     p.start_count_due = false;
     file.Start_HDMI_events(1, p.start_count.Events());
     changed = true;

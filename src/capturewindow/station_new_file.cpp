@@ -61,6 +61,15 @@ void Capture_Station::New_File(int index) {
                          "ended."));
       return;
     }
+    // The panel's heat before stays in [active_heats] until its file is on
+    // the disk: a new heat would take its place there.
+    Run_Writer_Reports();
+    if (Finish_Pending(index)) {
+      kv::MsgBox(kv::Panel_Caption(index) +
+                 QStringLiteral(": the heat finished before is still being written to the disk. "
+                                "New file is possible when it is there."));
+      return;
+    }
     emit Preview_Hide_Wanted();
     g_Capture.Capture_Info = m_Capture->Current_FriendlyName() + QStringLiteral(" / ") +
                              m_Capture->Current_PropertyString();

@@ -4,6 +4,7 @@
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
 #include "core/error_trap.h"
+#include "core/event_log.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/dialog_provider.h"
@@ -30,11 +31,40 @@ void Capture_Station::Reload_Heat(int index, const kv::Active_Heat_Value& heat) 
     }
     // The abnormal end left records the header does not count (and perhaps
     // one cut short): they are counted before anything reads the file.
-    if (const std::optional<int16_t> segments = Align_Heat_File(heat.path)) {
-      Edit(index).size_text = Size_Text(*segments, Non_dependant::File_Size(heat.path));
-      Changed(index);
+    const std::optional<Aligned_Heat> file = Align_Heat_File(heat.path);
+    if (!file) return;
+    kv::Heat_Panel& q = Edit(index);
+    q.size_text = Size_Text(file->segments, Non_dependant::File_Size(heat.path));
+    if (file->room > 0) q.jpeg_room = file->room;
+    if (!file->started) {
+      // Its start never reached the file, so it was never told: the heat
+      // comes back as New file leaves one, to be started again.
+      q.start_local = 0;
+      q.heat_time_text = Non_dependant::Display_Mill_Time(0, false);
+      q.start_time_text = q.heat_time_text;
+      q.name_colour = kv::Heat_Name_Colour::kBlack;
+      kv::Write_Active_Heat(index, heat.path);
+      Module_eventlog::Log_Event(QStringLiteral(" Heat taken back not started, its file holds no "
+                                                "start: ") +
+                                 heat.path);
     }
+    Changed(index);
   });
+}
+
+void Capture_Station::Align_Aborted_Heats() {
+  for (int panel = 0; panel < kPanels; ++panel) {
+    kv::Trap(kv::OfForm(QStringLiteral("Check_for_Active_Heats"), kv::capwin::kForm), [&] {
+      const QString path = kv::Aborted_Heat(panel);
+      if (path.isEmpty() || !Module_dependant::FileExists(path)) return;
+      const std::optional<Aligned_Heat> file = Align_Heat_File(path, true);
+      if (!file || !file->start_taken_out) return;
+      Module_eventlog::Log_Event(
+          QStringLiteral(" Start taken out of an aborted heat, the abort had not reached its "
+                         "file: ") +
+          path);
+    });
+  }
 }
 
 bool Capture_Station::Started_Heats_Left() const {

@@ -3,6 +3,7 @@
 // the segment's counters in its header when the last of them lets go.
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/capture_names.h"
@@ -50,14 +51,14 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       Trace(QStringLiteral("*No file initiated!"));
       return;
     }
-    if (!p.started && p.start_local == 0 && !kv::Station().Marathon_Mode) {
+    if (!Start_Taken(index) && p.start_local == 0 && !kv::Station().Marathon_Mode) {
       Refuse_Segment(QStringLiteral("Heat not started!"));
       return;
     }
     m_Segment_Max_JPG_Size = 0;
     m_Segment_Min_JPG_Size = 999999;
     m_Segment_Deltas.clear();
-    if (!Open_File_for_Direct_Append(p.file_caption)) return;
+    if (!Open_File_for_Direct_Append(index, p.file_caption)) return;
     if (!Enough_Disk_Space(p.file_caption)) {
       m_Capture_File->Close_File();
       m_Capture_File->Queue_Writes(false);
@@ -110,7 +111,7 @@ bool Capture_Station::Enough_Disk_Space(const QString& path) {
   return false;
 }
 
-bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
+bool Capture_Station::Open_File_for_Direct_Append(int index, const QString& path) {
   bool open = false;
   kv::Trap(kv::OfSub(QStringLiteral("Open_File_for_Direct_Append"), kv::capwin::kForm), [&] {
     m_Frames_Written = 0;
@@ -138,9 +139,11 @@ bool Capture_Station::Open_File_for_Direct_Append(const QString& path) {
     file.Align_Header_With_Records();
     Write_Settled_Start_Count(file);
     // The record room the heat's start fixed, so every segment's records
-    // are of the file's one size.
-    if (const int32_t room = file.RGB_Compressed_buffer_Size(); room > 0)
-      file.Set_JPG_Maxsize(room);
+    // are of the file's one size; a file that lacks it (a start that never
+    // reached it) takes the heat's own from [active_heats].
+    int32_t room = file.RGB_Compressed_buffer_Size();
+    if (room <= 0) room = Panel(index).jpeg_room;
+    if (room > 0) file.Set_JPG_Maxsize(room);
     file.Position_at_End();
     open = true;
   });
@@ -291,7 +294,12 @@ void Capture_Station::Keep_Write_Failure(const kv::Write_Failure& failure) {
 
 void Capture_Station::Stop_On_Write_Failure() {
   cls_VideoFile_handler& file = *m_Capture_File;
-  if (!file.Write_Failed() || !file.Take_Write_Failure()) return;
+  if (!file.Write_Failed()) return;
+  const std::optional<kv::Write_Failure> failure = file.Take_Write_Failure();
+  if (!failure) return;
+  // The file object has told it; the segments that failed with it are not
+  // told again.
+  Note_Told(failure->cause);
   m_Frames_Written = file.RGB_frames_appended();
   if (!m_Segment_Running) return;
   Module_eventlog::Log_Event(
@@ -300,7 +308,7 @@ void Capture_Station::Stop_On_Write_Failure() {
 }
 
 void Capture_Station::Handle_Write_Failures() {
-  kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_End"), kFrm), [&] {
+  kv::Trap(kv::OfForm(QStringLiteral("Handle_Write_Failures"), kFrm), [&] {
     Stop_On_Write_Failure();
     std::vector<kv::Write_Failure> failures;
     {
@@ -323,17 +331,25 @@ void Capture_Station::Handle_Write_Failures() {
         continue;
       }
       // A segment that had ended: its header may count records that never
-      // reached the disk.
-      kv::Trap(
-          kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
-                      QStringLiteral("cls_VideoFile_handler")),
-          [&] { kv::Raise_File_Error(taken->error, taken->path); },
-          QStringLiteral("The header of %1 is brought in line with the records on the disk")
-              .arg(taken->path));
-      const std::optional<int16_t> segments = Align_Heat_File(taken->path);
+      // reached the disk. One failure of the disk is told once, whichever
+      // segments it stopped.
+      const QString what =
+          QStringLiteral(
+              "A %1 of the capture segment that had ended failed; the header of %2 is "
+              "brought in line with the records on the disk")
+              .arg(taken->operation, taken->path);
+      if (Told(taken->cause)) {
+        Module_eventlog::Log_Event(u' ' + what);
+      } else {
+        Note_Told(taken->cause);
+        kv::Trap(
+            kv::OfForm(QStringLiteral("Capture_Segment_Write"), kFrm),
+            [&] { kv::Raise_File_Error(taken->error, taken->path); }, what);
+      }
+      const std::optional<Aligned_Heat> file = Align_Heat_File(taken->path);
       for (int i = 0; i < kPanels; ++i)
-        if (segments && Panel(i).file_caption == taken->path) {
-          Edit(i).size_text = Size_Text(*segments, Non_dependant::File_Size(taken->path));
+        if (file && Panel(i).file_caption == taken->path) {
+          Edit(i).size_text = Size_Text(file->segments, Non_dependant::File_Size(taken->path));
           Changed(i);
         }
     }
@@ -346,4 +362,15 @@ void Capture_Station::Auto_Capture_start() {
 
 void Capture_Station::Auto_Capture_end() {
   Handle_Capture_End(m_Active_Capture_Heat, kv::Capture_Holder::Script);
+}
+
+void Capture_Station::Note_Told(uint64_t cause) {
+  m_Told_Causes.push_back(cause);
+  // The failures told lately are enough: those that fail with one are
+  // handled together with it.
+  if (m_Told_Causes.size() > 16) m_Told_Causes.erase(m_Told_Causes.begin());
+}
+
+bool Capture_Station::Told(uint64_t cause) const {
+  return std::find(m_Told_Causes.begin(), m_Told_Causes.end(), cause) != m_Told_Causes.end();
 }

@@ -69,14 +69,11 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
-    : QObject(parent), station_(station), read_ticks_(&Tcp_Link_Reader::Program_Tick) {
-  connect(&server_, &QTcpServer::newConnection, this, &Tcp_Link::On_New_Connection);
-  connect(&server_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-    Log_Link(QStringLiteral("TCP listener error: ") + server_.errorString());
-    server_.close();
-    if (listen_wanted_) relisten_.start();
-    emit State_Changed();
-  });
+    : QObject(parent), station_(station), listener_([this] {
+        // Called on the link's threads; none calls after the link has gone
+        // (its threads end first).
+        QMetaObject::invokeMethod(this, &Tcp_Link::Take_What_Came, Qt::QueuedConnection);
+      }) {
   queue_retry_.setInterval(100);
   queue_retry_.setSingleShot(true);
   connect(&queue_retry_, &QTimer::timeout, this, &Tcp_Link::Run_Queue);
@@ -90,24 +87,19 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
   relisten_.setInterval(kTcpRelistenMs);
   relisten_.setSingleShot(true);
   connect(&relisten_, &QTimer::timeout, this, [this] {
-    if (listen_wanted_ && !server_.isListening()) Start_Winsock_Listen();
+    if (listen_wanted_ && !listener_.Listening()) Start_Winsock_Listen();
   });
 }
 
 Tcp_Link::~Tcp_Link() {
   listen_wanted_ = false;
-  client_.reset();  // its reader ends here; no handler of a half-destroyed link runs
-  server_.close();
-  server_.Close_Pending();
-}
-
-void Tcp_Link::Server::Close_Pending() {
-  for (const qintptr fd : pending) ::close(static_cast<int>(fd));
-  pending.clear();
+  // Their threads end here; no handler of a half-destroyed link runs.
+  client_.reset();
+  listener_.Close();
 }
 
 quint16 Tcp_Link::Listening_Port() const {
-  return server_.isListening() ? server_.serverPort() : 0;
+  return listener_.Port();
 }
 
 QList<QHostAddress> Tcp_Link::Parse_Allowed_Peers(const QString& text) {
@@ -136,9 +128,9 @@ bool Tcp_Link::Set_Activated(bool on) {
   QString path = g_Program.Ini_File_Path;
   const QString peers = Non_dependant::Read_Ini_String(QLatin1String(kStartPcSection),
                                                        QLatin1String(kStartPcKey), path, QString());
-  allowed_ = Parse_Allowed_Peers(peers);
   // A list that names no usable address lets nobody in, not everybody.
-  any_peer_ = peers.trimmed().isEmpty() || peers == QLatin1String("N/A");
+  listener_.Set_Allowed(Parse_Allowed_Peers(peers),
+                        peers.trimmed().isEmpty() || peers == QLatin1String("N/A"));
   from_start_.emplace();
   from_start_->Set_Lines(kLogLines);
   to_start_.emplace();
@@ -153,22 +145,20 @@ bool Tcp_Link::Set_Activated(bool on) {
 
 bool Tcp_Link::Start_Winsock_Listen() {
   listen_wanted_ = true;
-  if (server_.isListening()) return true;
+  if (listener_.Listening()) return true;
   bool ok = false;
   Trap(OfSub(QStringLiteral("Start_Winsock_Listen"), kForm), [&] {
-    if (!server_.listen(QHostAddress::Any, port_))
+    const QString why = listener_.Listen(port_);
+    if (!why.isEmpty())
       vb::Raise(vb::kInvalidCall, QStringLiteral("Cannot listen on TCP port ") +
-                                      QString::number(port_) + QStringLiteral(": ") +
-                                      server_.errorString());
+                                      QString::number(port_) + QStringLiteral(": ") + why);
     ok = true;
   });
   if (ok) {
     Log_Link(QStringLiteral("TCP link listening on port ") + QString::number(Listening_Port()));
-    // Asked from now on, so a start that arrives before its connection is
-    // taken (the UI thread busy) carries its own arrival too.
-    if (!Tcp_Link_Reader::Ask_Receive_Stamps(static_cast<int>(server_.socketDescriptor())))
+    if (const int error = listener_.Stamps_Error())
       Log_Link(QStringLiteral("TCP link: no receive stamps (") +
-               QString::fromLocal8Bit(strerror(errno)) +
+               QString::fromLocal8Bit(strerror(error)) +
                QStringLiteral("); a start read late counts from its read"));
   }
   emit State_Changed();
@@ -181,16 +171,16 @@ void Tcp_Link::Stop_Winsock_listen() {
   queue_retry_.stop();
   queue_.clear();
   Report_Overflow();
-  server_.close();
   // Connections accepted and not yet taken go with the listener.
-  server_.Close_Pending();
+  listener_.Close();
+  Log_Refusals(listener_.Take().refused);
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
 }
 
 int16_t Tcp_Link::State() const {
   if (client_) return kSockConnected;
-  return server_.isListening() ? kSockListening : kSockClosed;
+  return listener_.Listening() ? kSockListening : kSockClosed;
 }
 
 QString Tcp_Link::Local_IP() const {
@@ -390,9 +380,12 @@ void Tcp_Link::Handle_Message(const Message& message) {
 
 void Tcp_Link::Answer_Refusal(int panel, const Heat_Answer& answer) {
   if (answer.kind == Heat_Answer::Done) return;
-  const QString text = answer.kind == Heat_Answer::Already_Started
-                           ? Already_Started_Text(station_.Caption(panel))
-                           : answer.text;
+  Send_Refusal(answer.kind == Heat_Answer::Already_Started
+                   ? Already_Started_Text(station_.Caption(panel))
+                   : answer.text);
+}
+
+void Tcp_Link::Send_Refusal(const QString& text) {
   const QString line = Non_dependant::Time_Text() + u' ' + text;
   Winsock_Send(line + u'#');
   Log_To_Start(line);

@@ -5,18 +5,20 @@
 // start PC that reconnects always gets in.
 //
 // Wire format: single-byte Windows-1252 text; every message ends with "%".
-// The start PC's connection is read on a thread of its own as data arrives
-// (Tcp_Link_Reader), each read with its tick. What was read when the UI
-// thread gets to it is one received text, searched for each keyword at once
-// with or without a "%" (Keyword_Scan). Each keyword counts from the read
-// that completed it, so a start counts from its own arrival however busy the
-// program is and whatever comes behind it. The ring character (0xA4) rings
-// as soon as it is handled, once for all the rings of one received text.
+// Each connection is accepted on the link's own thread as it arrives
+// (Tcp_Link_Listener) and read on a thread of its own from then on
+// (Tcp_Link_Reader), each read with its tick; the UI thread decides on it
+// later with what it read. What was read when the UI thread gets to it is one
+// received text, searched for each keyword at once with or without a "%"
+// (Keyword_Scan). Each keyword counts from the read that completed it, so a
+// start counts from its own arrival however busy the program is, whatever
+// comes behind it and however its connection ends. The ring character (0xA4)
+// rings as soon as it is handled, once for all the rings of one received
+// text.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QTcpServer>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -28,6 +30,7 @@
 #include "capturewindow/rolling_text.h"
 #include "capturewindow/start_pc_link.h"
 #include "capturewindow/tcp_link_keywords.h"
+#include "capturewindow/tcp_link_listener.h"
 #include "capturewindow/tcp_link_reader.h"
 #include "capturewindow/tcp_link_refusals.h"
 
@@ -74,11 +77,10 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   quint16 Listening_Port() const;
   // The tick of each read of the start PC's connection, taken on the reader
   // thread; the program clock's by default. For the connections that follow.
-  void Set_Read_Ticks(Tcp_Link_Reader::Ticks ticks) { read_ticks_ = std::move(ticks); }
+  void Set_Read_Ticks(Tcp_Link_Reader::Ticks ticks) { listener_.Set_Ticks(std::move(ticks)); }
   // Replaces the allowed list read at activation; an empty list allows any peer.
   void Set_Allowed_Peers(const QList<QHostAddress>& peers) {
-    allowed_ = peers;
-    any_peer_ = peers.isEmpty();
+    listener_.Set_Allowed(peers, peers.isEmpty());
   }
   static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
 
@@ -103,6 +105,7 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Send_Heat_Aborted(const QString& heat_id) override;
   // The start-refused message of a start from elsewhere.
   void Send_Start_Refused(const QString& caption) override;
+  void Send_Refusal(const QString& text) override;
   // The Send button: false (and a beep) when not connected.
   bool Send_Typed_Text(const QString& text);
 
@@ -127,30 +130,19 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Notice(const QString& text);
 
  private:
-  // Hands each accepted socket over as it is: the link reads it on a thread
-  // of its own, so no QTcpSocket may read it first.
-  class Server : public QTcpServer {
-   public:
-    std::deque<qintptr> pending;
-    // Closes the connections accepted and not yet taken.
-    void Close_Pending();
-
-   protected:
-    void incomingConnection(qintptr fd) override { pending.push_back(fd); }
-  };
-  void On_New_Connection();
-  void Take_Connection(int fd);
-  void Refuse(int fd, const QString& peer, const QString& why);
+  // Takes what the link's threads have for the UI thread: the served
+  // client's reads first, then the new connections in the order they came.
+  void Take_What_Came();
+  void Take_Connections();
+  void Take_Connection(std::unique_ptr<Tcp_Link_Client> client);
+  void Log_Refusals(const std::vector<Tcp_Link_Listener::Refused>& refused);
   void Report_Refusals();
   void Report_Refusals_Later();
   void Read_What_Is_Left();
-  // The client reading `fd`; null (the connection refused) where its reader
-  // cannot start.
-  std::unique_ptr<Tcp_Link_Client> Make_Client(int fd, const QHostAddress& address,
-                                               const QString& peer);
   void Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer);
   void Drop_Client(const QString& why);
-  // Handles what the reader has read (and the end of the connection).
+  // Handles what the served client's reader has read (and the end of the
+  // connection).
   void Take_Reads();
   // The reads taken at once, as one received text: its keywords queued in
   // the order they stand with the ticks of their reads, or the whole text
@@ -186,16 +178,12 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Log_From_Start(const QString& line);
   void Log_To_Start(const QString& line);
   void Log_Link(const QString& text);
-  bool Peer_Allowed(const QHostAddress& peer) const;
 
   Remote_Station& station_;
-  Server server_;
+  Tcp_Link_Listener listener_;
   std::unique_ptr<Tcp_Link_Client> client_;
   QString client_peer_;
-  Tcp_Link_Reader::Ticks read_ticks_;
   quint16 port_ = kStartPcPort;
-  QList<QHostAddress> allowed_;
-  bool any_peer_ = true;
   bool activated_ = false;
   bool listen_wanted_ = false;
   Keyword_Scan scan_;

@@ -9,11 +9,7 @@ namespace kv {
 
 Tcp_Link_Client::Tcp_Link_Client(int fd, const QHostAddress& peer, Tcp_Link_Reader::Ticks ticks,
                                  std::function<void()> ready)
-    : fd_(fd), peer_(peer), reader_(fd, std::move(ticks), std::move(ready)) {
-  writable_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-  writable_->setEnabled(false);
-  QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] { Send_Unsent(); });
-}
+    : fd_(fd), peer_(peer), reader_(fd, std::move(ticks), std::move(ready)) {}
 
 Tcp_Link_Client::~Tcp_Link_Client() {
   writable_.reset();
@@ -23,6 +19,13 @@ Tcp_Link_Client::~Tcp_Link_Client() {
 
 void Tcp_Link_Client::Write(const QByteArray& bytes) {
   if (failed_) return;
+  if (!writable_) {
+    // Made here, on the UI thread that writes: the client may have been made
+    // on the listener's.
+    writable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+    writable_->setEnabled(false);
+    QObject::connect(writable_.get(), &QSocketNotifier::activated, [this] { Send_Unsent(); });
+  }
   unsent_ += bytes;
   Send_Unsent();
 }

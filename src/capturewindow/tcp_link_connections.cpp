@@ -1,12 +1,8 @@
 // Tcp_Link: which start PC is served, and how its connection comes and goes.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QMetaObject>
 #include <algorithm>
-#include <exception>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "capturewindow/tcp_link.h"
@@ -15,85 +11,64 @@
 #include "platform/clock.h"
 
 namespace kv {
-namespace {
-
-// A dead start PC (cable pulled, power lost) is noticed within about 25 s.
-void Set_Keepalive(int fd) {
-  const int on = 1, idle = 10, interval = 5, count = 3;
-  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
-}
-
-// The peer of a connected socket; null when it has gone already.
-QHostAddress Peer_Of(int fd) {
-  sockaddr_storage address{};
-  socklen_t size = sizeof address;
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return {};
-  return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
-}
-
-QString Peer_Text(const QHostAddress& address) {
-  if (address.isNull()) return QStringLiteral("an unknown address");
-  bool v4 = false;
-  const quint32 ip4 = address.toIPv4Address(&v4);
-  return v4 ? QHostAddress(ip4).toString() : address.toString();
-}
-
-}  // namespace
 
 QHostAddress Tcp_Link::Peer_Address() const {
   return client_ ? client_->Peer() : QHostAddress();
 }
 
-bool Tcp_Link::Peer_Allowed(const QHostAddress& peer) const {
-  if (any_peer_) return true;
-  for (const QHostAddress& a : allowed_)
-    if (a.isEqual(peer, QHostAddress::TolerantConversion)) return true;
-  return false;
+void Tcp_Link::Take_What_Came() {
+  Take_Reads();
+  Take_Connections();
 }
 
-void Tcp_Link::On_New_Connection() {
+void Tcp_Link::Take_Connections() {
   // Reading what the current client left can run a start, whose waits let
-  // this signal come again: the outer loop takes those connections too.
+  // this come again: the outer loop takes those connections too.
   if (taking_connections_) return;
   taking_connections_ = true;
-  while (!server_.pending.empty()) {
-    const auto fd = static_cast<int>(server_.pending.front());
-    server_.pending.pop_front();
-    Take_Connection(fd);
+  for (;;) {
+    Tcp_Link_Listener::Taken taken = listener_.Take();
+    Log_Refusals(taken.refused);
+    if (taken.error != 0) {
+      Log_Link(QStringLiteral("TCP listener error: ") +
+               QString::fromLocal8Bit(strerror(taken.error)));
+      listener_.Close();
+      if (listen_wanted_) relisten_.start();
+      emit State_Changed();
+    }
+    if (taken.connections.empty()) break;
+    for (auto& client : taken.connections) Take_Connection(std::move(client));
   }
   taking_connections_ = false;
 }
 
-void Tcp_Link::Take_Connection(int fd) {
-  const QHostAddress address = Peer_Of(fd);
-  const QString peer = Peer_Text(address);
-  if (address.isNull()) return Refuse(fd, peer, QStringLiteral("closed before it could be taken"));
-  if (!Peer_Allowed(address)) return Refuse(fd, peer, QStringLiteral("not an allowed start PC"));
-  if (client_) {
-    // Whatever the current client sent before it went is handled first,
-    // its close included: a start written just before a reconnect counts.
-    Read_What_Is_Left();
-    if (!listen_wanted_)  // switched off while a start ran
-      return Refuse(fd, peer, QStringLiteral("the link was switched off"));
+void Tcp_Link::Take_Connection(std::unique_ptr<Tcp_Link_Client> client) {
+  const QString peer = Tcp_Link_Listener::Peer_Text(client->Peer());
+  // Whatever the current client sent before it went is handled first, its
+  // close included: a start written just before a reconnect counts.
+  if (client_) Read_What_Is_Left();
+  if (!listen_wanted_) {  // switched off while a start ran
+    client.reset();
+    return Log_Refusals(
+        {{peer, QStringLiteral("the link was switched off"), SystemClock().TickMs(), 1}});
   }
-  std::unique_ptr<Tcp_Link_Client> client = Make_Client(fd, address, peer);
-  if (!client) return;
   // The newest connection is the start PC's: one that reconnects always
-  // gets in, and a peer holding a connection open keeps nobody out.
+  // gets in, and a peer holding a connection open keeps nobody out. One that
+  // has ended already still comes in for what it sent.
   if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
   Adopt(std::move(client), peer);
-  Run_Queue();  // what the replaced client left unfinished
+  Take_Reads();  // what it read before it was taken, and its end
+  Run_Queue();   // what the replaced client left unfinished
 }
 
-void Tcp_Link::Refuse(int fd, const QString& peer, const QString& why) {
-  close(fd);
-  const QString line =
-      refusals_.Refused(peer, why, SystemClock().TickMs(), Non_dependant::Time_Text());
-  if (!line.isEmpty()) Log_Link(line);
+void Tcp_Link::Log_Refusals(const std::vector<Tcp_Link_Listener::Refused>& refused) {
+  if (refused.empty()) return;
+  const QString time = Non_dependant::Time_Text();
+  for (const Tcp_Link_Listener::Refused& r : refused)
+    for (int i = 0; i < r.count; ++i) {
+      const QString line = refusals_.Refused(r.peer, r.why, r.tick, time);
+      if (!line.isEmpty()) Log_Link(line);
+    }
   if (!refusal_report_.isActive()) Report_Refusals_Later();
 }
 
@@ -114,22 +89,6 @@ void Tcp_Link::Read_What_Is_Left() {
   Take_Reads();
 }
 
-std::unique_ptr<Tcp_Link_Client> Tcp_Link::Make_Client(int fd, const QHostAddress& address,
-                                                       const QString& peer) {
-  Set_Keepalive(fd);
-  try {
-    // The reader's call, on its thread, to the UI thread; none comes after
-    // the client has gone (its reader ends first).
-    return std::make_unique<Tcp_Link_Client>(fd, address, read_ticks_, [this] {
-      QMetaObject::invokeMethod(this, &Tcp_Link::Take_Reads, Qt::QueuedConnection);
-    });
-  } catch (const std::exception& e) {
-    Refuse(fd, peer,
-           QStringLiteral("no thread could read it (") + QString::fromLocal8Bit(e.what()) + u')');
-    return nullptr;
-  }
-}
-
 void Tcp_Link::Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer) {
   client_peer_ = peer;
   scan_.Reset();
@@ -145,7 +104,7 @@ void Tcp_Link::Drop_Client(const QString& why) {
 void Tcp_Link::Client_Closed(const QString& how) {
   Release_Client(how);
   Run_Queue();
-  if (listen_wanted_ && !server_.isListening()) relisten_.start();
+  if (listen_wanted_ && !listener_.Listening()) relisten_.start();
 }
 
 void Tcp_Link::Release_Client(const QString& how) {

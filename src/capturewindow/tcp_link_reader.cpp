@@ -96,6 +96,7 @@ void Tcp_Link_Reader::Stop() {
 
 void Tcp_Link_Reader::Run() {
   pthread_setname_np(pthread_self(), kThreadName);
+  running_ = true;
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   const nfds_t count = wake_fd_ >= 0 ? 2 : 1;
   for (;;) {
@@ -165,12 +166,17 @@ void Tcp_Link_Reader::End(int error, bool wait_failed) {
   if (first && ready_) ready_();
 }
 
-void Tcp_Link_Reader::Read_Now() {
+bool Tcp_Link_Reader::Room() {
+  std::lock_guard lock(mutex_);
+  return !ended_ && untaken_ < kMaxUntaken;
+}
+
+void Tcp_Link_Reader::Read_Now(bool bounded) {
   std::lock_guard read_lock(read_mutex_);
   for (int i = 0; i < kMaxReadsNow; ++i) {
-    const qsizetype before = [this] {
+    const qsizetype before = [&] {
       std::lock_guard lock(mutex_);
-      return ended_ ? qsizetype(-1) : untaken_;
+      return ended_ || (bounded && untaken_ >= kMaxUntaken) ? qsizetype(-1) : untaken_;
     }();
     if (before < 0 || !Read_Once()) return;
     std::lock_guard lock(mutex_);

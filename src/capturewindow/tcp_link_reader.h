@@ -4,6 +4,7 @@
 // read keeps the tick taken at it. Segments that wait together in the
 // kernel's receive queue are merged and keep the newest one's receive time,
 // so only a prompt read gives a keyword its own moment.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -49,8 +50,9 @@ class Tcp_Link_Reader {
   static constexpr qsizetype kMaxUntaken = 4 << 20;
 
   // Reads the connected socket `fd` from now on; the caller keeps it open
-  // until the reader has stopped. `ready` is called on the reader thread each
-  // time reads wait to be taken where none waited before. Throws
+  // until the reader has stopped. `ready` is called on the thread that read
+  // (its own, or Read_Now's caller) each time reads wait to be taken where
+  // none waited before. Throws
   // std::system_error, holding nothing of its own, where its thread cannot
   // start.
   Tcp_Link_Reader(int fd, Ticks ticks, std::function<void()> ready);
@@ -67,8 +69,13 @@ class Tcp_Link_Reader {
   // What was read since the last call; `ended` once all is taken.
   Taken Take();
   // Reads what has arrived by now on the calling thread, as the reader
-  // would a moment later; also where the reader has stopped.
-  void Read_Now();
+  // would a moment later; also where the reader has stopped or its thread
+  // has not run yet. `bounded`: only up to kMaxUntaken, as its thread does.
+  void Read_Now(bool bounded = false);
+  // Its thread has begun to read: nobody else need read for it.
+  bool Running() const { return running_; }
+  // Not ended, and below kMaxUntaken: it may read more.
+  bool Room();
   // Ends the thread and returns once it has ended. Reads not taken stay.
   void Stop();
 
@@ -94,6 +101,7 @@ class Tcp_Link_Reader {
   int error_ = 0;
   bool wait_failed_ = false;
   bool stopping_ = false;
+  std::atomic<bool> running_ = false;
   std::thread thread_;
 };
 

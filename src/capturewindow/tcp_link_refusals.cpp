@@ -8,7 +8,7 @@ namespace kv {
 namespace {
 
 const QString& Others() {
-  static const QString others = QStringLiteral("other addresses");
+  static const QString others = QLatin1String(kOtherPeers);
   return others;
 }
 

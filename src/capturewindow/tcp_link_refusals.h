@@ -12,8 +12,9 @@ namespace kv {
 
 // The while in which a refused peer gets one line.
 inline constexpr int kTcpRefusalLogMs = 60000;
-// Peers counted one by one; refusals of more are counted together.
+// Peers counted one by one; refusals of more are counted together, as these.
 inline constexpr int kMaxRefusedPeers = 64;
+inline constexpr char kOtherPeers[] = "other addresses";
 
 class Refusal_Log {
  public:

@@ -51,6 +51,12 @@ struct IniFile {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+// The error numbers a failed write reports, as the system's own API numbers
+// them.
+const QString kPathNotFound = QStringLiteral("3");
+const QString kAccessDenied = QStringLiteral("5");
+const QString kBadArguments = QStringLiteral("87");
+
 // Reads the file (CR LF or LF lines); a missing file is empty. *readable is
 // false when the file is there but cannot be read: a rewrite from such a read
 // would lose every other key. An editor's UTF-8 byte-order mark is not part
@@ -296,7 +302,9 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
   bool ok = false;
   QString reason, why;
   QList<Unwritten> late;
-  if (!path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty()) {
+  const bool arguments_ok =
+      !path.isEmpty() && !section.trimmed().isEmpty() && !key.trimmed().isEmpty();
+  if (arguments_ok) {
     // Held across the read and the rewrite, so a write from another process
     // in between is not lost.
     const kv::FileUpdateLock lock(path);
@@ -313,9 +321,9 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
       why = QStringLiteral("the file cannot be read");
     else
       ok = SaveIni(path, ini, &why);
-    if (!ok) reason = QFile(path).exists() ? QStringLiteral("5") : QStringLiteral("3");
+    if (!ok) reason = QFile(path).exists() ? kAccessDenied : kPathNotFound;
   } else {
-    reason = QStringLiteral("87");
+    reason = kBadArguments;
   }
   if (ok) {
     Forget_Told_Failures(path);
@@ -325,8 +333,8 @@ int16_t Write_Ini_String(const QString& section, const QString& key, const QStri
     return 1;
   }
   // A later value of a key kept for later takes its place, whoever writes it.
-  if (reason != QStringLiteral("87") &&
-      (unwritten == Ini_Unwritten::Kept || Has_Unwritten(path, section, key)))
+  if (arguments_ok &&
+      (unwritten == Ini_Unwritten::Written_Later || Has_Unwritten(path, section, key)))
     Keep_Unwritten(path, section, key, value);
   const QString error = reason + u' ' + why;
   if (told == Ini_Failure_Told::Always || First_Failure_Of(path + u'\n' + error)) {

@@ -29,10 +29,10 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 // operator must not lose unawares.
 enum class Ini_Failure_Told { Once, Always };
 // What becomes of a value that could not be written. Dropped: the file keeps
-// what it held. Kept: it is written with the next write of the file that
-// succeeds (in this run), unless a later value of the key, which is then
-// kept the same way, or a deletion of the key comes first.
-enum class Ini_Unwritten { Dropped, Kept };
+// what it held. Written_Later: it is written with the next write of the file
+// that succeeds (in this run), unless a later value of the key, which is then
+// held the same way, or a deletion of the key comes first.
+enum class Ini_Unwritten { Dropped, Written_Later };
 // 1 on success, 0 on failure (told as `told` says). A write that succeeds
 // also writes the values kept before, and the event log names each.
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,

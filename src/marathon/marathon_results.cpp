@@ -180,7 +180,12 @@ Marathon_Result_File::Open_Outcome Marathon_Result_File::Open(const Hosts& hosts
   for (const QFileInfo& f : Own_Name_Files(folder_)) {
     auto left = std::make_unique<Class_Kavelund_result_XML>();
     const QString path = f.filePath();
-    if (!left->Load_Existing_XML(path) || Closed(*left)) continue;
+    if (!left->Load_Existing_XML(path)) {
+      Log(QStringLiteral("of a name of its own skipped, left as it is: %1")
+              .arg(left->Last_Error()));
+      continue;
+    }
+    if (Closed(*left)) continue;
     if (out.kind == Open_Outcome::Loaded) {
       out.left_open.append(path);
       Log(QStringLiteral("left open by an earlier run, not taken over: %1 (%2)")
@@ -318,8 +323,8 @@ bool Marathon_Result_File::Move_To_New_File(Unreadable* met, QString* why) {
   Class_Kavelund_result_XML on_disk;
   if (path_.isEmpty() || on_disk.Load_Existing_XML(path_)) return false;
   const QString open_file = path_;
-  Log(QStringLiteral("no longer loads: %1; the times set go into a new file")
-          .arg(on_disk.Last_Error()));
+  Log(QStringLiteral("not saved: %1; it no longer loads: %2; the times set go into a new file")
+          .arg(*why, on_disk.Last_Error()));
   // The file of the usual name is set aside as at the start; one of a name
   // of its own is left where it is, and why it no longer loads goes with
   // why it was not written (what the start met is of the usual name's file).
@@ -345,6 +350,10 @@ void Marathon_Result_File::Log_Not_Saved(const QString& what, const Entry& e, co
 Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hosts,
                                                                 const QDateTime& now) {
   Close_Outcome out;
+  const auto not_closed = [&out](const QString& more = {}) {
+    Log(QStringLiteral("not closed: ") + out.why + more);
+    return out;
+  };
   if (path_.isEmpty()) {
     Unreadable met;
     if (Entries() == 0) {
@@ -353,13 +362,14 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
       return out;
     }
     // The times kept are written first; that file is the one closed.
-    if (!Write_New_File(&met, &out.why)) return out;
+    if (!Write_New_File(&met, &out.why))
+      return not_closed(QStringLiteral("; %1 kept in memory").arg(Entries_Text(Entries())));
   }
   doc_->lastFile(QStringLiteral("true"));
   if (!doc_->Serialize()) {
     out.why = doc_->Last_Error();
     doc_->lastFile(QStringLiteral("false"));
-    return out;
+    return not_closed();
   }
   out.closed_path =
       Unique_Path(QStringLiteral("MarathonResults") + now.toString(QStringLiteral("yyMMddHHmmss")),
@@ -371,7 +381,7 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
     doc_->lastFile(QStringLiteral("false"));
     doc_->Serialize();
     out.closed_path.clear();
-    return out;
+    return not_closed();
   }
   out.closed = true;
   Log(QStringLiteral("closed: %1 was moved to %2 (%3)")

@@ -9,6 +9,7 @@
 
 #include "core/error_trap.h"
 #include "replay/control_column.h"
+#include "replay/end_cut_label.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/frm_kanot_2_private.h"
 
@@ -86,7 +87,10 @@ void Frm_kanot_2::Build_Column(QWidget* surface) {
   const QFont caption = Column_Font(kCaptionPoints);
   const QFont display = Column_Font(kDisplayPoints);
   Lbl_heatID = label("Lbl_heatID", QStringLiteral("Heat ID"), caption);
-  Label_heatID = label("Label_heatID", QString(), display);
+  // A heat ID too long for the column shows its start, where the round is.
+  Label_heatID = Named(new End_Cut_Label(Frm_time), "Label_heatID");
+  Label_heatID->setFont(display);
+  Label_heatID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lbl_starttime = label("lbl_starttime", QStringLiteral("Start time"), caption);
   Label_start_time = label("Label_start_time", QString(), display);
   Label_elapsed_time = label("Label_elapsed_time", QStringLiteral("Elapsed time"), caption);

@@ -1,19 +1,26 @@
 #pragma once
-// One running copy of the program per user: the first copy holds a lock file
-// in the user's runtime folder for its whole run; a later copy finds it held.
+// One running program per data folder, and one per login: the first program
+// holds a lock on its data folder (a lock file there, and the folder itself)
+// and one in the login's runtime folder for its whole run; a later program
+// finds one of them held and is told which program holds it. A lock whose
+// program died is free again (the system lets go of it with the program).
 #include <QString>
 
 namespace Replay_Instance {
 
-// The lock's name (tests give each test its own).
-void Set_Lock_Name(const QString& name);
+// The lock file in the data folder, and the one in the runtime folder.
 QString Lock_Path();
-// True when this process holds the lock (taken now or earlier); false when
-// another running copy holds it. A lock left by a copy that died is taken over.
+QString Login_Lock_Path();
+// True when this process holds both locks (taken now or earlier); false
+// when another running program holds either.
 bool Claim();
-// Claim; when another running copy holds the lock, the operator is told so.
+// Claim; when another running program holds a lock, the operator is told
+// which one, as far as it can be told.
 bool Claim_Or_Refuse();
-// Lets go of the lock (tests, and the end of the run).
+// Why the last Claim was refused: the data folder or login held, and by
+// which program; empty after a Claim that succeeded.
+QString Refusal();
+// Lets go of the locks (tests, and the end of the run).
 void Release();
 
 }  // namespace Replay_Instance

@@ -149,6 +149,8 @@ Export_Outcome Export_Results(Export_Format format, const Result_List& list,
   alternative_name.clear();
   QString message;
   if (!Check_Export_Folder(&message)) return Not_Exported(message);
+  // Rows are written only under the facts of the heat they belong to.
+  if (list.rows.empty() || !file.File_open()) return Not_Exported(kNothingToExport);
   Export_Heat_Info info;
   try {
     info = Heat_Info_From_File(file);

@@ -168,6 +168,11 @@ void Export_Panel::Show_Results(const Result_List& list) {
   list_ = list;
 }
 
+void Export_Panel::Heat_Closed() {
+  list_ = {};
+  Frm_export_mess->hide();
+}
+
 void Export_Panel::Show_Printer(const QString& device_name) {
   QRadioButton* printer = Opt_printer[1];
   printer->setEnabled(!device_name.isEmpty());

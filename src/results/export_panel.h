@@ -39,6 +39,9 @@ class Export_Panel : public QWidget {
   // its heat label; an empty list once they are emptied.
   void Show_Results(const Result_List& list);
   const Result_List& Shown_Results() const { return list_; }
+  // The heat shown is closed (another opened, "Restart program"): its rows
+  // go, and the message of its export with them.
+  void Heat_Closed();
 
   // The default printer's name, or the empty text when there is none: the
   // second option then reads "No printer", is disabled, and the preview is

@@ -10,12 +10,13 @@
 
 namespace kvres {
 
-bool Header_Commands::Ask(const QString& prompt, const QString& title, QString* answer) {
+bool Header_Commands::Ask(const QString& prompt, const QString& title, QString* answer,
+                          const QString& offered) {
   if (!file_.File_open()) {
     kv::MsgBox(QStringLiteral("No file open!"), kv::vbOKOnly);
     return false;
   }
-  const std::optional<QString> given = kv::Dialogs().InputBox(prompt, title, QString());
+  const std::optional<QString> given = kv::Dialogs().InputBox(prompt, title, offered);
   if (!given) return false;
   *answer = *given;
   return true;
@@ -34,7 +35,10 @@ void Header_Commands::Ask_Event_Name(const QString& prompt) {
 
 void Header_Commands::Ask_Heat_ID() {
   QString id;
-  if (!Ask(QStringLiteral("Give Heat ID!"), {}, &id)) return;
+  const QString current = file_.File_open() ? file_.Heat_ID(1) : QString();
+  if (!Ask(QStringLiteral("Give Heat ID!"), {}, &id, current)) return;
+  // One stray Enter on an emptied field must not wipe the ID everywhere.
+  if (id.trimmed().isEmpty()) return;
   Report(Change_Header(file_, kFileReadOnly,
                        [&id](Cls_XML_header& header) { header.Heat_ID(1, id); }));
 }

@@ -17,15 +17,17 @@ class Header_Commands {
 
   // The answer to `prompt` becomes the file's event name.
   void Ask_Event_Name(const QString& prompt);
-  // "Give Heat ID!": heat 1's heat ID.
+  // "Give Heat ID!": heat 1's heat ID, offering the one it has; an empty
+  // answer changes nothing, as Cancel does.
   void Ask_Heat_ID();
   // "Lane numbers": the file's lane count, a whole number of 0 to 16.
   void Ask_Lane_Count();
 
  private:
   // The answer, or nothing after Cancel or without an open file ("No file
-  // open!" is said then).
-  bool Ask(const QString& prompt, const QString& title, QString* answer);
+  // open!" is said then). The box offers `offered`.
+  bool Ask(const QString& prompt, const QString& title, QString* answer,
+           const QString& offered = {});
   static void Report(const Write_Outcome& outcome);
 
   cls_VideoFile_handler& file_;

@@ -28,13 +28,15 @@ void Raise_File_Error(int err, const QString& path) {
 
 namespace {
 
-// As open(2), again where a signal broke it off.
+// As open(2), again where a signal broke it off, and without O_NOATIME
+// where the file is another user's.
 int Open_Fd(const QString& path, int flags) {
   const QByteArray name = path.toLocal8Bit();
   int fd;
   do {
     fd = ::open(name.constData(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM && (flags & O_NOATIME)) return Open_Fd(path, flags & ~O_NOATIME);
   return fd;
 }
 
@@ -68,6 +70,10 @@ void BinaryFile::Open(const QString& path, Mode mode) {
   int flags = O_RDWR | O_CLOEXEC;
   if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL;
   if (mode == Mode::kOpenReadOnly) flags = O_RDONLY | O_CLOEXEC;
+  // A file whose writes are queued is read on the caller's thread: a read
+  // that had to note its access time would wait for a disk that takes no
+  // writes (frozen, stalled).
+  if (m_Queue_Wanted && mode != Mode::kOpenReadOnly) flags |= O_NOATIME;
   // Created exclusively first, so the object knows whether the file is its own.
   int fd = Open_Fd(path, mode == Mode::kOpenOrCreate ? flags | O_CREAT | O_EXCL : flags);
   bool created = fd >= 0 && (mode == Mode::kCreateNew || mode == Mode::kOpenOrCreate);
@@ -133,11 +139,13 @@ void BinaryFile::Write(const void* data, int64_t size) {
   m_Pos += size;
 }
 
-void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size) {
+void BinaryFile::Write_At(int64_t offset, const void* data, int64_t size, Queue_Bound bound) {
   if (m_Fd < 0) vb::Raise(vb::kBadFileName, vb::Describe(vb::kBadFileName));
   if (m_Read_Only) vb::Raise(vb::kFileAccess, QStringLiteral("File is Read Only! ") + m_Path);
+  // No bytes leave the file as it is, wherever they were placed.
+  if (size <= 0) return;
   if (m_Queued) {
-    if (!Write_Behind::Instance().Write(m_Queued, offset, data, size))
+    if (!Write_Behind::Instance().Write(m_Queued, offset, data, size, bound))
       vb::Raise(57, QStringLiteral("The disk does not keep up: %1 MB wait to be written to %2")
                         .arg(Write_Behind::Instance().Queued_Bytes() >> 20)
                         .arg(m_Path));
@@ -209,6 +217,21 @@ int64_t BinaryFile::Length_When_Written(const QString& path) {
   const int64_t length = Write_Behind::Instance().Length_Through(fd);
   ::close(fd);
   return length;
+}
+
+void BinaryFile::When_Written(const QString& path, std::function<void()> done) {
+  const int fd = Open_Fd(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Raise_File_Error(errno, path);
+  Write_Behind::Instance().When_Written(fd, std::move(done));
+  ::close(fd);
+}
+
+void BinaryFile::When_Written(std::function<void(std::optional<Write_Failure>)> done) {
+  if (!done) return;
+  if (m_Queued)
+    Write_Behind::Instance().When_Done(m_Queued, std::move(done));
+  else
+    done(std::nullopt);
 }
 
 namespace {

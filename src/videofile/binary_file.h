@@ -53,6 +53,14 @@ class BinaryFile {
   // The length of the file at `path` once the writes queued for it are
   // done, without waiting for them; raises as Open does.
   static int64_t Length_When_Written(const QString& path);
+  // Runs `done` once all that was queued for the file at `path` (under any
+  // handle) is on the disk: on the writer's thread, or at once when nothing
+  // is queued. Raises as Open does.
+  static void When_Written(const QString& path, std::function<void()> done);
+  // Runs `done` once what this file queued so far is done, with the failure
+  // that holds the file then (none: it is on the disk); on the writer's
+  // thread, or at once for a file whose writes are not queued.
+  void When_Written(std::function<void(std::optional<Write_Failure>)> done);
   // True when the last Open made the file (it did not exist before).
   bool Created() const { return m_Created; }
 
@@ -71,8 +79,10 @@ class BinaryFile {
 
   // Writes at the current position and moves past what was written.
   void Write(const void* data, int64_t size);
-  // Writes at the offset; the current position does not move.
-  void Write_At(int64_t offset, const void* data, int64_t size);
+  // Writes at the offset; the current position does not move. A queued
+  // write the bound applies to is refused (57) while the queue is full.
+  void Write_At(int64_t offset, const void* data, int64_t size,
+                Queue_Bound bound = Queue_Bound::Applies);
   // Cuts the file to length bytes (or extends it with zero bytes).
   void Truncate(int64_t length);
   // Reads up to size bytes at the offset; returns the count read.

@@ -1,7 +1,11 @@
 // Writing QD3 heat files: creating the file and its header, appending frame
 // records under the record's JPEG room, and finishing a capture segment.
+#include <sys/stat.h>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -178,7 +182,9 @@ void cls_VideoFile_handler::Write_QD3_header() {
                   .arg(qd3::kDocumentRoom)
                   .arg(m_File_Name));
   const auto bytes = qd3::Build_File_Header(document);
-  m_File.Write_At(0, bytes.data(), qd3::kHeaderSize);
+  // A header change (a start, an abort) is never refused for the room the
+  // pictures queued for any heat take.
+  m_File.Write_At(0, bytes.data(), qd3::kHeaderSize, kv::Queue_Bound::Exempt);
   m_File.Sync();
   m_File_Written = false;
 }
@@ -389,9 +395,9 @@ void cls_VideoFile_handler::Queue_Writes(bool on,
   m_File.Queue_Writes(on, std::move(on_failure));
 }
 
-bool cls_VideoFile_handler::Take_Write_Failure() {
-  const std::optional<kv::Write_Failure> failure = m_File.Take_Write_Failure();
-  if (!failure) return false;
+std::optional<kv::Write_Failure> cls_VideoFile_handler::Take_Write_Failure() {
+  std::optional<kv::Write_Failure> failure = m_File.Take_Write_Failure();
+  if (!failure) return failure;
   // The writer wrote nothing after the failure: the segment holds the
   // records on disk, and the next one goes after them.
   const int64_t length = m_File.Length();
@@ -412,7 +418,7 @@ bool cls_VideoFile_handler::Take_Write_Failure() {
   Report_Failed_Frame(kv::OfClass(QStringLiteral("Append_Compressed_RGB_Frame"),
                                   QStringLiteral("cls_VideoFile_handler")),
                       error);
-  return true;
+  return failure;
 }
 
 void cls_VideoFile_handler::Write_Record() {
@@ -697,22 +703,47 @@ void cls_VideoFile_handler::Finish_QD3_Segment() {
   m_RGB_frames_appended = 0;
 }
 
-// What the segment lost, once in the log when it ends.
+// What the segment lost, once in the log when it ends: once what it handed
+// to the writer is on the disk, so that the records counted are those the
+// disk holds, also where a write failed behind the caller.
 void cls_VideoFile_handler::Log_Segment_Losses(int32_t written) {
-  if (m_Segment_Refused > 0)
-    Module_eventlog::Log_Event(QStringLiteral(" %1 frames refused, %2 written in segment %3 of ")
-                                   .arg(m_Segment_Refused)
-                                   .arg(written)
-                                   .arg(m_Current_Segments) +
-                               m_File_Name);
-  if (m_Segment_Failed > 0)
-    Module_eventlog::Log_Event(QStringLiteral(" %1 frames could not be written, %2 written to ")
-                                   .arg(m_Segment_Failed)
-                                   .arg(written) +
-                               m_File_Name);
+  const int32_t refused = m_Segment_Refused;
+  const int32_t failed = m_Segment_Failed;
+  const int16_t segment = m_Current_Segments;
+  const QString path = m_File_Name;
+  const int64_t start = m_Segment_Start;
+  const int64_t record = m_RGB_Sample_Length;
   m_Segment_Refused = 0;
   m_Segment_Failed = 0;
   m_Behind_Reported = false;
+  m_File.When_Written([=](std::optional<kv::Write_Failure> failure) {
+    int32_t kept = written;
+    // The writer wrote nothing after the failure: the file ends with the
+    // segment's records that reached the disk.
+    struct stat st {};
+    if (failure && record > 0 && ::stat(path.toLocal8Bit().constData(), &st) == 0)
+      kept = static_cast<int32_t>(std::clamp<int64_t>((st.st_size - start) / record, 0, written));
+    const int32_t lost = failed + written - kept;
+    auto log = [=] {
+      if (refused > 0)
+        Module_eventlog::Log_Event(
+            QStringLiteral(" %1 frames refused, %2 written in segment %3 of ")
+                .arg(refused)
+                .arg(kept)
+                .arg(segment) +
+            path);
+      if (lost > 0)
+        Module_eventlog::Log_Event(
+            QStringLiteral(" %1 frames could not be written, %2 written to ").arg(lost).arg(kept) +
+            path);
+    };
+    // The event log is the UI thread's.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+      log();
+    else
+      QMetaObject::invokeMethod(app, log, Qt::QueuedConnection);
+  });
 }
 
 void cls_VideoFile_handler::Close_File_Now() {

@@ -147,9 +147,14 @@ class cls_VideoFile_handler : public QObject {
   bool Write_Failed() const { return m_File.Write_Failed(); }
   // A queued write of the open file failed: reported as a frame that could
   // not be written (once per heat), the segment counts the records that
-  // reached the disk, and appending goes on at the file's end. False when
-  // there was no failure.
-  bool Take_Write_Failure();
+  // reached the disk, and appending goes on at the file's end. The failure
+  // taken; none when there was none.
+  std::optional<kv::Write_Failure> Take_Write_Failure();
+  // Runs `done` once what the open file queued so far is on the disk, with
+  // the failure that holds it then (see kv::BinaryFile::When_Written).
+  void When_Written(std::function<void(std::optional<kv::Write_Failure>)> done) {
+    m_File.When_Written(std::move(done));
+  }
 
   // ---- A heat left by an abnormal end ----
   // Brings the open heat's header in line with its records: a record cut

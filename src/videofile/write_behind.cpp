@@ -52,6 +52,9 @@ std::shared_ptr<Queued_File> Write_Behind::Adopt(
   file->id_ = Identity(fd);
   file->path_ = path;
   file->on_failure_ = std::move(on_failure);
+  std::lock_guard lock(mutex_);
+  file->opened_after_ = last_seq_;
+  open_.emplace(file->id_, file);
   return file;
 }
 
@@ -61,14 +64,16 @@ bool Write_Behind::Has_Room(int64_t size) const {
 }
 
 bool Write_Behind::Write(const std::shared_ptr<Queued_File>& file, int64_t offset, const void* data,
-                         int64_t size) {
+                         int64_t size, Queue_Bound bound) {
+  if (size <= 0) return true;
   Job job;
   job.kind = Job::Kind::Write;
   job.file = file;
   job.offset = offset;
+  job.ahead = bound == Queue_Bound::Exempt;
   {
     std::lock_guard lock(mutex_);
-    if (queued_bytes_ + size > kMost_Queued) return false;
+    if (bound == Queue_Bound::Applies && queued_bytes_ + size > kMost_Queued) return false;
     if (!spare_.empty()) {
       job.bytes = std::move(spare_.back());
       spare_.pop_back();
@@ -108,14 +113,35 @@ void Write_Behind::Then(std::function<void()> done) {
   Push(std::move(job));
 }
 
+void Write_Behind::When_Done(const std::shared_ptr<Queued_File>& file,
+                             std::function<void(std::optional<Write_Failure>)> done) {
+  Job job;
+  job.file = file;
+  job.told = std::move(done);
+  Push(std::move(job));
+}
+
+void Write_Behind::When_Written(int fd, std::function<void()> done) {
+  Job job;
+  job.id = Identity(fd);
+  job.then = std::move(done);
+  Push(std::move(job));
+}
+
 void Write_Behind::Push(Job job) {
+  if (job.file) job.id = job.file->id_;
+  // A file's syncs, closes, cuts and reports carry no pictures: they go
+  // ahead of other files' records.
+  if (job.id && job.kind != Job::Kind::Write) job.ahead = true;
   {
     std::lock_guard lock(mutex_);
+    job.seq = ++last_seq_;
     queued_bytes_ += static_cast<int64_t>(job.bytes.size());
     if (job.file) {
       ++job.file->pending_;
       if (Changes_Content(job)) ++pending_writes_[job.file->id_];
     }
+    if (job.ahead) ++ahead_queued_;
     jobs_.push_back(std::move(job));
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
@@ -127,8 +153,10 @@ void Write_Behind::Run() {
   for (;;) {
     work_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
     if (jobs_.empty()) return;
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
+    const auto next = Next_Job();
+    Job job = std::move(*next);
+    jobs_.erase(next);
+    if (job.ahead) --ahead_queued_;
     running_ = &job;
     lock.unlock();
     Do(job);
@@ -143,6 +171,13 @@ void Write_Behind::Run() {
         auto it = pending_writes_.find(job.file->id_);
         if (it != pending_writes_.end() && --it->second <= 0) pending_writes_.erase(it);
       }
+      if (job.kind == Job::Kind::Close) {
+        const auto [from, to] = open_.equal_range(job.file->id_);
+        for (auto it = from; it != to;) {
+          const std::shared_ptr<Queued_File> open = it->second.lock();
+          it = !open || open == job.file ? open_.erase(it) : std::next(it);
+        }
+      }
     }
     if (job.bytes.capacity() > 0 && spare_.size() < kSpare_Buffers)
       spare_.push_back(std::move(job.bytes));
@@ -150,14 +185,41 @@ void Write_Behind::Run() {
   }
 }
 
+std::deque<Write_Behind::Job>::iterator Write_Behind::Next_Job() {
+  if (ahead_queued_ == 0) return jobs_.begin();
+  // The files whose jobs stand before: a file's jobs keep their order.
+  std::vector<File_Id> before;
+  for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    if (!it->id) continue;
+    const bool behind_own = std::find(before.begin(), before.end(), *it->id) != before.end();
+    if (behind_own) continue;
+    if (it->ahead) return it;
+    before.push_back(*it->id);
+  }
+  return jobs_.begin();
+}
+
 void Write_Behind::Do(Job& job) {
+  if (job.told) {
+    Queued_File& f = *job.file;
+    std::optional<Write_Failure> failure;
+    {
+      std::lock_guard lock(mutex_);
+      if (f.failed_.load()) {
+        failure = f.failure_;
+        failure->file = job.file;
+      }
+    }
+    job.told(failure);
+    return;
+  }
   if (job.kind == Job::Kind::Then) {
     if (job.then) job.then();
     return;
   }
   Queued_File& f = *job.file;
   if (job.kind == Job::Kind::Close) {
-    if (f.fd_ >= 0 && ::close(f.fd_) != 0 && errno != EINTR) Fail(job.file, errno, "close");
+    if (f.fd_ >= 0 && ::close(f.fd_) != 0 && errno != EINTR) Fail(job.file, job, errno, "close");
     f.fd_ = -1;
     return;
   }
@@ -180,7 +242,7 @@ void Write_Behind::Do(Job& job) {
           if (::fstat(f.fd_, &st) == 0 && st.st_size > job.offset &&
               st.st_size < job.offset + static_cast<int64_t>(job.bytes.size()))
             (void)::ftruncate(f.fd_, static_cast<off_t>(job.offset));
-          Fail(job.file, error, "write");
+          Fail(job.file, job, error, "write");
           return;
         }
         p += n;
@@ -194,25 +256,25 @@ void Write_Behind::Do(Job& job) {
       do {
         rc = ::ftruncate(f.fd_, static_cast<off_t>(job.offset));
       } while (rc != 0 && errno == EINTR);
-      if (rc != 0) Fail(job.file, errno, "cut");
+      if (rc != 0) Fail(job.file, job, errno, "cut");
       return;
     }
     case Job::Kind::Sync:
-      if (disk.Sync(f.fd_) != 0 && errno != EINVAL) Fail(job.file, errno, "sync");
+      if (disk.Sync(f.fd_) != 0 && errno != EINVAL) Fail(job.file, job, errno, "sync");
       return;
     default:
       return;
   }
 }
 
-void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, int error,
+void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, const Job& failed, int error,
                         const char* operation) {
   std::vector<std::pair<std::function<void(const Write_Failure&)>, Write_Failure>> told;
   {
     std::lock_guard lock(mutex_);
     if (file->failed_.load()) return;
     auto fail = [&](const std::shared_ptr<Queued_File>& f) {
-      f->failure_ = {error, f->path_, QString::fromLatin1(operation), {}};
+      f->failure_ = {error, f->path_, QString::fromLatin1(operation), {}, failed.seq};
       f->failed_ = true;
       Write_Failure failure = f->failure_;
       // Who is told holds the file until the failure is taken.
@@ -226,6 +288,16 @@ void Write_Behind::Fail(const std::shared_ptr<Queued_File>& file, int error,
       if (job.file && job.file != file && job.file->id_ == file->id_ && !job.file->failed_.load() &&
           Changes_Content(job))
         fail(job.file);
+    // So is all that a handle opened while the failed write was queued
+    // will write: it took that write's bytes for the file's.
+    if (Changes_Content(failed)) {
+      const auto [from, to] = open_.equal_range(file->id_);
+      for (auto it = from; it != to; ++it) {
+        const std::shared_ptr<Queued_File> open = it->second.lock();
+        if (open && open != file && !open->failed_.load() && open->opened_after_ >= failed.seq)
+          fail(open);
+      }
+    }
   }
   for (auto& [tell, failure] : told) tell(failure);
 }

@@ -11,9 +11,16 @@
 //
 // A failed write is cut back to what the file held before it (a record is
 // whole or not there), and nothing more is written to that file until the
-// failure is taken: the records on disk stay whole and in order. A file
-// queued behind it under another handle fails with it, so nothing is
-// written after a hole.
+// failure is taken: the records on disk stay whole and in order. Another
+// handle of the file that queued writes behind it, or that was opened while
+// it was queued (and so placed its writes after it), fails with it, so
+// nothing is written after a hole.
+//
+// Records wait their turn in the order given, within the bound; a header
+// change is never refused for the room records take, and it, the syncs, the
+// closes and the reports of a file go before other files' records (never
+// before their own file's earlier jobs): a start written into one heat does
+// not wait behind the pictures another heat still has queued.
 #include <sys/types.h>
 
 #include <QString>
@@ -40,6 +47,8 @@ struct Write_Failure {
   QString path;
   QString operation;  // "write", "cut", "sync" or "close"
   std::shared_ptr<Queued_File> file;
+  // The job that failed: the handles that failed with it share it.
+  uint64_t cause = 0;
 };
 
 // A file whose writes are queued: shared by its opener and the writer.
@@ -56,8 +65,17 @@ class Queued_File {
   QString path_;
   std::function<void(const Write_Failure&)> on_failure_;
   int pending_ = 0;  // jobs queued and not yet done
+  // The last job queued when it was opened: its length and reads took
+  // every write queued up to there as done.
+  uint64_t opened_after_ = 0;
   std::atomic<bool> failed_{false};
   Write_Failure failure_;
+};
+
+// Whether a write counts against the bound of what the queue holds.
+enum class Queue_Bound : uint8_t {
+  Applies,  // a record: refused when the queue is full
+  Exempt,   // a header: a few bytes every reader goes by, never refused
 };
 
 class Write_Behind {
@@ -78,14 +96,22 @@ class Write_Behind {
   std::shared_ptr<Queued_File> Adopt(int fd, const QString& path,
                                      std::function<void(const Write_Failure&)> on_failure);
   bool Has_Room(int64_t size) const;
-  // Copies the bytes; false (nothing queued) when there is no room.
+  // Copies the bytes; false (nothing queued) when there is no room. No
+  // bytes: nothing to do, and the file's length stays.
   bool Write(const std::shared_ptr<Queued_File>& file, int64_t offset, const void* data,
-             int64_t size);
+             int64_t size, Queue_Bound bound = Queue_Bound::Applies);
   void Truncate(const std::shared_ptr<Queued_File>& file, int64_t length);
   void Sync(const std::shared_ptr<Queued_File>& file);
   void Close(const std::shared_ptr<Queued_File>& file);
   // Runs `done` on the writer's thread once all that is queued now is done.
   void Then(std::function<void()> done);
+  // Runs `done` on the writer's thread once all that is queued now for the
+  // file (under any handle) is done, with the failure `file` holds then
+  // (none: all it queued is on the disk).
+  void When_Done(const std::shared_ptr<Queued_File>& file,
+                 std::function<void(std::optional<Write_Failure>)> done);
+  // The same for the file open as `fd`, whoever queued its writes.
+  void When_Written(int fd, std::function<void()> done);
 
   // Until all that is queued for the file now is done.
   void Wait(const Queued_File& file);
@@ -106,17 +132,28 @@ class Write_Behind {
 
  private:
   Write_Behind();
+  using File_Id = std::pair<dev_t, ino_t>;
   struct Job {
     enum class Kind : uint8_t { Write, Truncate, Sync, Close, Then } kind = Kind::Then;
     std::shared_ptr<Queued_File> file;
+    // The file the job belongs to; a Then without one waits for all.
+    std::optional<File_Id> id;
+    // May go before other files' records.
+    bool ahead = false;
+    uint64_t seq = 0;
     int64_t offset = 0;
     std::vector<uint8_t> bytes;
     std::function<void()> then;
+    std::function<void(std::optional<Write_Failure>)> told;
   };
   void Push(Job job);
   void Run();
+  // The next job to do: the first, unless a job that may go ahead stands
+  // behind other files' jobs only.
+  std::deque<Job>::iterator Next_Job();
   void Do(Job& job);
-  void Fail(const std::shared_ptr<Queued_File>& file, int error, const char* operation);
+  void Fail(const std::shared_ptr<Queued_File>& file, const Job& job, int error,
+            const char* operation);
   // A write or cut still to be done on the file `id`, the part of it that
   // falls in [from, to) copied.
   struct Pending {
@@ -137,6 +174,10 @@ class Write_Behind {
   const Job* running_ = nullptr;  // the job the writer is doing
   bool stop_ = false;
   int64_t queued_bytes_ = 0;
+  uint64_t last_seq_ = 0;
+  int ahead_queued_ = 0;
+  // The handles open on each file, for the failures they depend on.
+  std::multimap<File_Id, std::weak_ptr<Queued_File>> open_;
   std::map<std::pair<dev_t, ino_t>, int> pending_writes_;
   std::vector<std::vector<uint8_t>> spare_;
   std::thread thread_;

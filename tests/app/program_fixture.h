@@ -26,7 +26,6 @@ class ProgramRun : public StartupRun {
   void SetUp() override {
     StartupRun::SetUp();
     Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_station_"));
     root = std::make_unique<Composition_Root>();
   }
   void TearDown() override {

@@ -509,9 +509,11 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   SteppedCameraFactory cameras;
   kv::SyntheticCamera*& camera = cameras.camera;
   Preset_Synthetic_Camera();
-  // The last run ended with heat C started.
+  // The last run ended with heat C started: its file holds the start.
   const QString left = dir.path() + "/left.qd3";
-  ASSERT_TRUE(Write_Heat(left, Heat_Plan{}));
+  Heat_Plan plan;
+  plan.start_local = 36000000;
+  ASSERT_TRUE(Write_Heat(left, plan));
   Preset("active_heats", "Heat2", left + QStringLiteral(",started,36000000,9,60000"));
 
   Form_Kavelund_Full_Startup* start = Start({"kavelund"});

@@ -5,11 +5,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include "app/composition_root.h"
 #include "capture/cls_capture_hdmi.h"
@@ -28,9 +32,13 @@
 #include "platform/synthetic_camera.h"
 #include "program_fixture.h"
 #include "replay/frm_kanot_2.h"
+#include "results/export_panel.h"
 #include "results/frm_results.h"
+#include "results/lane_results.h"
+#include "results/results_state.h"
 #include "results/start_correction_panel.h"
 #include "support/capture_fakes.h"
+#include "support/file_bytes.h"
 #include "support/heat_facts.h"
 
 namespace kvtest {
@@ -83,6 +91,8 @@ class RestartProgram : public CameraProgramRun {
     clock.Advance(2500);
     c.Command_newFile->click();
     c.Command_start->click();
+    // Shown once the writer has it on the disk.
+    EXPECT_TRUE(WaitUntil([&] { return !root->Capture().Start_Pending(panel); }, 60000));
     EXPECT_TRUE(root->Capture().Panel(panel).started) << dialogs.Last().toStdString();
     return root->Capture().Panel(panel).File_Path();
   }
@@ -93,6 +103,17 @@ class RestartProgram : public CameraProgramRun {
     ASSERT_TRUE(station.Segment_Running()) << dialogs.Last().toStdString();
     Frames(n);
     station.Handle_Capture_End(panel);
+  }
+  // The heat written and opened from the command line in the replay window;
+  // false (with the failure recorded) where it is not shown.
+  bool Heat_From_Command_Line(const Heat_Plan& plan, const QString& heat) {
+    if (!Write_Heat(heat, plan)) return false;
+    Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+    EXPECT_NE(start, nullptr);
+    if (!start) return false;
+    View_Recordings(start);
+    QCoreApplication::processEvents();
+    return true;
   }
   // "Restart program", then Go! on the marathon start window.
   void Restart_And_Go() {
@@ -179,11 +200,7 @@ TEST_P(RestartAfterCommandLine, TheHeatOfTheCommandLineDoesNotComeBack) {
   plan.heat_id = QStringLiteral("K1 200m Heat 3");
   plan.start_local = 36000000;  // 10:00:00
   const QString heat = dir.path() + QStringLiteral("/heat3.qd3");
-  ASSERT_TRUE(Write_Heat(heat, plan));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(Heat_From_Command_Line(plan, heat));
   Frm_kanot_2& w = *root->Replay_Window();
   Frm_results& results = *root->Results_Window();
   ASSERT_TRUE(root->Replay().File_Shown());
@@ -203,6 +220,51 @@ INSTANTIATE_TEST_SUITE_P(ClosedOrOpen, RestartAfterCommandLine, ::testing::Bool(
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "ClosedFirst" : "OpenAtTheRestart");
                          });
+
+// A judged heat exported, then "Restart program" and Go!: the export panel
+// holds no heat of before either. Its note is gone, both formats have
+// nothing to export, and the good export of before stays as it was.
+TEST_F(RestartProgram, AnExportAfterTheRestartHasNothingToExportAndKeepsTheOneBefore) {
+  g_Results = {};
+  kvres::Reset_Results_State();
+  const QString out = dir.path() + QStringLiteral("/out");
+  ASSERT_TRUE(QDir().mkpath(out));
+  Preset("Canoe", "export_folder", out);
+  Heat_Plan plan;
+  plan.heat_id = QStringLiteral("H7");
+  plan.start_local = 48701000;  // 13:31:41
+  const QString heat = dir.path() + QStringLiteral("/Regatta HeatH7_1.qd3");
+  ASSERT_TRUE(Heat_From_Command_Line(plan, heat));
+  Frm_kanot_2& w = *root->Replay_Window();
+  auto* panel = root->Results_Window()->findChild<kvres::Export_Panel*>();
+  ASSERT_NE(panel, nullptr);
+  w.Show_Position(3);
+  QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &three);
+  ASSERT_EQ(panel->Shown_Results().rows.size(), 1u);
+  panel->Cmd_export->click();
+  const QString csv = out + QStringLiteral("/KV_Result_HeatH7.csv");
+  const QByteArray exported = File_Bytes(csv);
+  // The heat's facts: its ID, creation date and start.
+  ASSERT_TRUE(exported.contains(";H7;20") && exported.contains(";13:31:41;"))
+      << dialogs.Last().toStdString() << exported.constData();
+  ASSERT_FALSE(panel->Frm_export_mess->isHidden());
+
+  Restart_And_Go();
+  EXPECT_TRUE(panel->Frm_export_mess->isHidden());
+  EXPECT_TRUE(panel->Shown_Results().rows.empty());
+  for (int format : {1, 2}) {
+    SCOPED_TRACE(format == 1 ? "CSV" : "XML");
+    panel->Opt_exp_format[size_t(format)]->click();
+    dialogs.messages.clear();
+    panel->Cmd_export->click();
+    EXPECT_EQ(dialogs.Last(), "Nothing to export!");
+    EXPECT_TRUE(panel->Frm_export_mess->isHidden());
+  }
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"KV_Result_HeatH7.csv"});
+  EXPECT_EQ(File_Bytes(csv), exported);
+  g_Results = {};
+}
 
 // A heat started at the restart, or recording with its capture held: the
 // capture window's unload ends the segment with its header, the heat stays
@@ -274,6 +336,8 @@ TEST_F(RestartProgram, AHeatStartedOrRecordingLosesNothingAndIsOfferedBack) {
     EXPECT_GE(finished.header_frames, written + 4);
     EXPECT_EQ(finished.calculated_frames, finished.header_frames);
     EXPECT_EQ(finished.start_local, start_local);
+    // Recorded finished once the writer has the heat on the disk.
+    EXPECT_TRUE(WaitUntil([&] { return !station.Finish_Pending(0); }, 60000));
     EXPECT_EQ(Active_Heat(0), heat + QStringLiteral(" finished"));
   }
   capture->Form_QueryUnload();

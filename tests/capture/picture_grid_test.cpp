@@ -120,7 +120,7 @@ TEST(PictureGrid, AStartOlderThanEveryPictureKeptIsAGuess) {
   constexpr int kLost = 10, kAt = 50;
   const uint32_t signal = 1000 + kAt * 40 + 5;
   int32_t events = 0;
-  for (int n = 0; n <= kAt + kLost + kv::Picture_Grid::kKept; ++n)
+  for (int n = 0; n <= kAt + kLost + kv::Picture_Grid::kLateStartPictures; ++n)
     if (n <= kAt || n > kAt + kLost) grid.Taken(1000 + uint32_t(n * 40), ++events);
   const std::optional<Picture> start = grid.Last_At(signal);
   ASSERT_TRUE(start);
@@ -128,8 +128,8 @@ TEST(PictureGrid, AStartOlderThanEveryPictureKeptIsAGuess) {
   EXPECT_EQ(start->basis, kGuessed);
   EXPECT_EQ(start->events, kAt + 1 - kLost) << "the lost places counted as pictures";
   kv::Start_Count count(signal, start->events, start->basis);
-  EXPECT_FALSE(
-      count.Taken(1000 + uint32_t((kAt + kLost + kv::Picture_Grid::kKept + 1) * 40), events + 1));
+  EXPECT_FALSE(count.Taken(
+      1000 + uint32_t((kAt + kLost + kv::Picture_Grid::kLateStartPictures + 1) * 40), events + 1));
   EXPECT_EQ(count.Events(), start->events);
   EXPECT_FALSE(count.Settled());
 

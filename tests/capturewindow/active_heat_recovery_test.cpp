@@ -120,6 +120,25 @@ TEST_F(RecoveryTest, AStartNotRecordedIsWrittenWithTheNextWriteThatSucceeds) {
   EXPECT_EQ(kv::Started_Heats().size(), 1u);
 }
 
+// The record of a heat whose start was taken back is its file's path
+// alone; one that names "finished" anywhere may be an earlier version's
+// finished heat.
+TEST_F(RecoveryTest, AnAbortedHeatIsARecordOfItsPathAlone) {
+  struct Case {
+    QString value, aborted;
+  } cases[] = {
+      {"/h/a.qd3", "/h/a.qd3"},
+      {"/h/a.qd3,started,1000,A,60000", ""},
+      {"/h/a.qd3 finished", ""},
+      {"/h/finished/a.qd3", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Set(1, c.value);
+    EXPECT_EQ(kv::Aborted_Heat(1), c.aborted) << c.value.toStdString();
+  }
+}
+
 // Each line of the question begins with its first word.
 TEST_F(RecoveryTest, TheQuestionSaysWhoLeftTheHeats) {
   Set(1, "/h/b.qd3,started,2000,B,60000");

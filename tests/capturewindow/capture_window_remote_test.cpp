@@ -126,6 +126,7 @@ TEST_F(CaptureWindowRemote, TheBoxAttachesAndItsRefusedStartIsANoticeNotABox) {
 TEST_F(CaptureWindowRemote, TheBoxCaptureSwitchRecordsOneSegment) {
   ASSERT_FALSE(New_Heat_On_A(QStringLiteral("7")).isEmpty()) << dialogs.Last().toStdString();
   Click(P(0).Command_start);
+  Writer_Reported();
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
 
   ASSERT_EQ(Box("plug\n"), "ok\n");
@@ -179,7 +180,7 @@ class HeatLeftStarted : public CaptureWindowRemote {
     New_File(1, QStringLiteral("7"));
     path = station->Panel(1).file_caption;
     ASSERT_FALSE(path.isEmpty()) << dialogs.Last().toStdString();
-    station->Start_Heat(1);
+    Start_Kept(1);
     start_local = station->Panel(1).start_local;
     ASSERT_TRUE(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat1"))
                     .contains(QStringLiteral(",started,")));

@@ -2,6 +2,7 @@
 // clicks, the Alt reveal, the road of a heat through its buttons, and Exit.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <functional>
 
 #include "capture_window_fixture.h"
 #include "capturewindow/active_heat_recovery.h"
@@ -103,6 +105,7 @@ TEST_F(CaptureWindowTest, AHeatGoesThroughItsButtons) {
   Frames(3);
   const int32_t tick = station->Capture()->last_Capture_mill();
   Click(P(0).Command_start);
+  Writer_Reported();
   EXPECT_TRUE(P(0).Command_start->font().italic());
   EXPECT_EQ(P(0).Label_filename->palette().color(QPalette::WindowText), QColor(255, 0, 0));
   cls_VideoFile_handler file;
@@ -137,6 +140,7 @@ TEST_F(CaptureWindowTest, CaptureHeldWithAnyButtonRecordsAndHeldEscAsksOnce) {
   Frames(131);
   New_File(0, QStringLiteral("12"));
   Click(P(0).Command_start);
+  Writer_Reported();
   const QString path = station->Panel(0).file_caption;
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
 
@@ -184,6 +188,68 @@ TEST_F(CaptureWindowTest, CaptureHeldWithAnyButtonRecordsAndHeldEscAsksOnce) {
   Click(P(0).Command_Finish);
   EXPECT_EQ(P(0).Label_filename->text(), path + QStringLiteral(" finished"));
   EXPECT_EQ(P(0).Label_filename->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+// A press of Capture ends however the operator's hand ends it: the release
+// lands elsewhere in the program (a menu), or the button loses the mouse
+// to a box over the window (its release then never comes), to another
+// window, or by being disabled. Each press starts one segment, ends it
+// once, and the next press starts the next.
+TEST_F(CaptureWindowTest, ACaptureEndsWhenItsPressEndsByAnyRoad) {
+  Show();
+  Frames(131);
+  New_File(0, QStringLiteral("12"));
+  Click(P(0).Command_start);
+  Writer_Reported();
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  QWidget other;
+  other.resize(100, 100);
+  const struct {
+    const char* what;
+    std::function<void()> take, give_back;
+  } roads[] = {
+      {"the release on another control",
+       [&] { Mouse(P(1).Text_Heat_ID, QEvent::MouseButtonRelease); }, [] {}},
+      {"a box over the window",
+       [&] {
+         auto* box = new QDialog(window);
+         box->setObjectName(QStringLiteral("box"));
+         box->setModal(true);
+         box->show();
+       },
+       [&] { delete window->findChild<QDialog*>(QStringLiteral("box")); }},
+      {"another window taking over",
+       [&] {
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(WaitUntil([&] { return !window->isActiveWindow(); }));
+       },
+       [&] { other.hide(); }},
+      {"the button disabled", [&] { window->Command_Capture->setEnabled(false); },
+       [&] { window->Command_Capture->setEnabled(true); }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
+    Mouse(window->Command_Capture, QEvent::MouseButtonPress);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(2);
+    const int32_t written = station->Frames_Written();
+    road.take();
+    EXPECT_FALSE(station->Segment_Running());
+    Frames(3);
+    EXPECT_EQ(station->Frames_Written(), written);
+    road.give_back();
+    // The hand lets go at last: that release ends nothing more.
+    Mouse(window->Command_Capture, QEvent::MouseButtonRelease);
+    EXPECT_FALSE(station->Segment_Running());
+  }
+  // The next press records again, and its release ends it.
+  Mouse(window->Command_Capture, QEvent::MouseButtonPress);
+  EXPECT_TRUE(station->Segment_Running());
+  Mouse(window->Command_Capture, QEvent::MouseButtonRelease);
+  EXPECT_FALSE(station->Segment_Running());
 }
 
 TEST_F(CaptureWindowTest, ExitAsksAndEndsCleanlyOnlyOnOk) {

@@ -10,11 +10,16 @@
 #include "capturewindow/start_pc_link.h"
 #include "capturewindow/station_remote.h"
 #include "capturewindow/tcp_link.h"
+#include "core/error_handler.h"
 #include "core/time_utils.h"
+#include "fake_start_pc_link.h"
 #include "imaging/dib_section.h"
 #include "replay/replay_station.h"
 #include "start_pc_client.h"
 #include "station_fixture.h"
+#include "support/slow_disk.h"
+#include "videofile/binary_file.h"
+#include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
 
@@ -134,7 +139,7 @@ TEST_F(HeatStartTest, StartWritesTheStampIntoTheFileAndActiveHeats) {
   const int32_t events = c.HDMI_events();
   clock.now = clock.now.addSecs(5);  // 13:26:20 plus the frames' milliseconds
   const int32_t local = Non_dependant::Local_Mill_Time();
-  station->Start_Heat(0);
+  Start_Kept(0);
 
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   const File_Start s = Read_Start(path);
@@ -162,12 +167,13 @@ TEST_F(HeatStartTest, TheStartIsTheLastFrameBeforeTheSignalNotItsHandling) {
   const kv::Start_Stamp stamp = station->Take_Start_Stamp();
   Frames(5);
   station->Handle_Start_Event(0, true, stamp);
+  Writer_Reported();
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(stamp.tick32));
   EXPECT_NE(static_cast<int32_t>(stamp.tick32), station->Capture()->last_Capture_mill());
 }
 
 TEST_F(HeatStartTest, SecondStartIsRefusedAndTheCameraKeepsRunning) {
-  station->Start_Heat(0);
+  Start_Kept(0);
   const File_Start first = Read_Start(path);
   Frames(4);
   station->Start_Heat(0);
@@ -226,6 +232,7 @@ TEST_F(HeatStartTest, AStartBeforeAnyFrameTakesTheCurrentTickAndSaysSo) {
   clock.Advance(100);
   Frames(3);
   station->Handle_Start_Event(0, false, stamp);
+  Writer_Reported();
   Frames(1);
   EXPECT_EQ(Read_Start(path).mill, static_cast<int32_t>(signal));
   EXPECT_EQ(station->Panel(0).start_count.Events(), 0);
@@ -447,7 +454,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
       const int32_t since = kv::TickDiff(t, first);
       if (since == 10 * kPeriod + 1 && k.segment != Segment::After) {
         // A false start with the capture held on: the records run on.
-        station->Start_Heat(0);
+        Start_Kept(0);
         station->Handle_Capture_Start(0);
         ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
         EXPECT_TRUE(station->Abort_Heat(0).isEmpty());
@@ -458,7 +465,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
           const auto p = c.Picture_At(t);
           return arrived == 0 || (p && p->events >= arrived);
         }));
-        station->Start_Heat(0);
+        Start_Kept(0);
         ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
       }
       if (t == signal + 100 && k.segment == Segment::After) station->Handle_Capture_Start(0);
@@ -501,7 +508,7 @@ TEST_F(LateFramesStartTest, TheStartCountIsThatOfTheLastPictureRecordedBeforeIt)
         << "the first picture recorded after the start";
     EXPECT_GT(replay.Current_Time(), 0);
     replay.Close();
-    station->Finish_Heat(0, false, true);  // a free panel
+    Free_Panel(0);
   }
 }
 
@@ -576,7 +583,7 @@ TEST_P(QueuedStartTest, AStartBehindTheAbortQuestionCountsThePicturesThatCame) {
   int n = 0;
   for (; n <= 20; ++n) ASSERT_TRUE(Arrive(n));
   // A false start; the capture is held on across it.
-  station->Start_Heat(0);
+  Start_Kept(0);
   station->Handle_Capture_Start(0);
   ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
   const uint32_t false_start = station->Panel(0).start_tick32;
@@ -623,24 +630,102 @@ INSTANTIATE_TEST_SUITE_P(Rates, QueuedStartTest, testing::Values(400000, 166667)
                            return rate.param == 400000 ? "At25fps" : "At60fps";
                          });
 
-// A start PC that records what the station tells it.
-class FakeLink : public kv::Start_PC_Link {
- public:
-  bool Connected() const override { return connected; }
-  void Send_Active_Heat_Message() override { sent << QStringLiteral("active"); }
-  void Send_Heat_Started(const QString& id) override { sent << QStringLiteral("started ") + id; }
-  void Send_Heat_Aborted(const QString& id) override { sent << QStringLiteral("aborted ") + id; }
-  void Send_Start_Refused(const QString& caption) override {
-    sent << QStringLiteral("refused ") + caption;
+// The disk refuses the start's header: the start is refused and told as it
+// was when the start was written at once (which heat, and why), never shown
+// written, recorded or told started; the next start is taken.
+TEST_F(HeatStartTest, AStartItsFileDoesNotTakeIsRefusedAndTold) {
+  FakeLink link;
+  station->Set_Link(&link);
+  struct Case {
+    const char* what;
+    bool remote;
+  } cases[] = {{"the start PC's", true}, {"the Start button's", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDX_error_form::Clear_Text_Array();
+    link.sent.clear();
+    {
+      SlowDisk disk;
+      disk.Fail_At(0);
+      if (c.remote)
+        EXPECT_EQ(
+            station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp())
+                .kind,
+            kv::Heat_Answer::Done);
+      else
+        station->Start_Heat(0);
+      Writer_Reported();
+    }
+    const kv::Heat_Panel& p = station->Panel(0);
+    EXPECT_FALSE(p.started);
+    EXPECT_FALSE(p.start_written);
+    EXPECT_NE(p.name_colour, kv::Heat_Name_Colour::kRed);
+    EXPECT_EQ(Read_Start(path).mill, 0);
+    EXPECT_EQ(Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0")),
+              QStringLiteral("N/A"));
+    EXPECT_EQ(g_Capture.Started_Heats_Count, 0);
+    const QString report = QDX_error_form::Report_Lines().join(u'\n');
+    EXPECT_TRUE(report.contains(QStringLiteral("Input/output error"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Handle_Start_Event"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("The start of Heat A (12) did not reach its file")))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Append_Compressed_RGB_Frame")));
+    EXPECT_FALSE(report.contains(QStringLiteral("brought in line")));
+    EXPECT_EQ(link.sent,
+              c.remote
+                  ? QStringList{QStringLiteral("refusal The start failed, see the error report!")}
+                  : QStringList{});
   }
-  bool connected = true;
-  QStringList sent;
-};
+  link.sent.clear();
+  Start_Kept(0);
+  EXPECT_TRUE(station->Panel(0).started);
+  EXPECT_NE(Read_Start(path).mill, 0);
+  EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  station->Set_Link(nullptr);
+}
+
+// Another heat's pictures fill the writer's queue on a stalled disk: a
+// start is taken all the same, and it is on the disk, recorded and told
+// before any of those pictures.
+TEST_F(HeatStartTest, AStartIsTakenWhileAnotherHeatsPicturesFillTheQueue) {
+  FakeLink link;
+  station->Set_Link(&link);
+  kv::BinaryFile pictures;
+  pictures.Queue_Writes(true);
+  pictures.Open(capture_dir.path() + QStringLiteral("/other.qd3"),
+                kv::BinaryFile::Mode::kOpenOrCreate);
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    const std::vector<uint8_t> chunk(size_t(8) << 20, 7);
+    const auto size = static_cast<int64_t>(chunk.size());
+    for (int64_t at = 0; pictures.Has_Room(size); at += size)
+      pictures.Write_At(at, chunk.data(), size);
+    ASSERT_TRUE(WaitWithoutEvents([&] { return disk.Entered() == 1; }));
+    station->Start_Heat(0);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+    // The picture the writer is at, then the start's header and its sync.
+    disk.Let_Through(3);
+    Writer_Reported();
+    EXPECT_TRUE(station->Panel(0).started);
+    EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+    const std::vector<SlowDisk::Call> calls = disk.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].size, chunk.size());
+    EXPECT_EQ(calls[1].offset, 0);
+    EXPECT_EQ(calls[1].size, size_t(kv::qd3::kHeaderSize));
+    EXPECT_TRUE(calls[2].sync);
+    pictures.Close();
+  }
+  EXPECT_NE(Read_Start(path).mill, 0);
+  station->Set_Link(nullptr);
+}
 
 TEST_F(HeatStartTest, WithTheStartPcConnectedARefusalGoesToItInsteadOfABox) {
   FakeLink link;
   station->Set_Link(&link);
-  station->Start_Heat(0);
+  Start_Kept(0);
   station->Start_Heat(0);
   EXPECT_EQ(link.sent, QStringList({"started 12", "refused Heat A"}));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
@@ -653,6 +738,7 @@ TEST_F(StationTest, InMarathonModeNewFileStartsTheHeatAtOnceWithoutThePop) {
   kv::Station().Marathon_Mode = true;
   Measured_Camera();
   New_File(2, QStringLiteral("M1"));
+  Writer_Reported();
   kv::Station().Marathon_Mode = false;
   const kv::Heat_Panel& p = station->Panel(2);
   EXPECT_TRUE(p.started);

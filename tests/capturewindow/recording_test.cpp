@@ -9,6 +9,7 @@
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
 #include "core/error_handler.h"
+#include "core/event_log.h"
 #include "core/time_utils.h"
 #include "imaging/dib_section.h"
 #include "platform/synthetic_camera.h"
@@ -17,6 +18,7 @@
 #include "support/filling_disk.h"
 #include "support/heat_facts.h"
 #include "support/slow_disk.h"
+#include "videofile/binary_file.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
 
@@ -32,7 +34,7 @@ class RecordingTest : public StationTest {
   // A started heat on the panel, its file's path returned.
   QString Started_Heat(int panel, const QString& id) {
     New_File(panel, id);
-    station->Start_Heat(panel);
+    Start_Kept(panel);
     EXPECT_TRUE(station->Panel(panel).started) << dialogs.Last().toStdString();
     return station->Panel(panel).file_caption;
   }
@@ -143,7 +145,7 @@ TEST_F(RecordingTest, ASegmentDoesNotStartWithoutAHeatItsFileOrRoomOnTheDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    station->Finish_Heat(0, false, true);  // a free panel
+    Free_Panel(0);
     c.arrange();
     dialogs.messages.clear();
     std::unique_ptr<FillingDisk> disk;
@@ -196,6 +198,45 @@ TEST_F(RecordingTest, ADiskThatFillsStopsTheSegmentAndKeepsEveryRecordReadable) 
   EXPECT_EQ(f.header_frames, 5);
   EXPECT_EQ(f.calculated_frames, 5);
   EXPECT_EQ(station->Frames_Written(), 5);
+}
+
+// The disk fills while a segment that ended is still on its way to it and
+// the next one records behind it: both stop, the operator is told once,
+// and the log counts the records the disk holds.
+TEST_F(RecordingTest, ADiskThatFillsBehindAnEndedSegmentIsToldOnceWithTheRecordsItHolds) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  station->Handle_Capture_Start(0);
+  Frames(2);
+  station->Handle_Capture_End(0);
+  kv::Write_Behind::Instance().Wait_All();
+  const int64_t record = (QFileInfo(path).size() - 32016) / 2;
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    // The third record of the second segment finds the disk full.
+    disk.Fail_At(32016 + 4 * record, ENOSPC);
+    station->Handle_Capture_Start(0);
+    Frames(5);
+    station->Handle_Capture_End(0);
+    station->Handle_Capture_Start(0);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(3);
+    disk.Let_Go();
+    ASSERT_TRUE(WaitUntil([&] { return !station->Segment_Running(); }));
+  }
+  kv::Write_Behind::Instance().Wait_All();
+  const QString written = QStringLiteral(" 3 frames could not be written, 2 written to ") + path;
+  ASSERT_TRUE(WaitUntil([&] { return data.Read(kv::kEventLogName).contains(written.toLatin1()); }))
+      << data.Read(kv::kEventLogName).toStdString();
+  // Every report is an " Error" line of the event log.
+  const QByteArray log = data.Read(kv::kEventLogName);
+  EXPECT_EQ(log.count((QStringLiteral(" Error 61 Disk full: ") + path).toLatin1()), 1)
+      << log.toStdString();
+  const File_Facts f = Read_File(path);
+  EXPECT_EQ(f.header_frames, 4);
+  EXPECT_EQ(f.events.size(), 4u);
+  EXPECT_EQ(QFileInfo(path).size(), 32016 + 4 * record);
 }
 
 TEST_F(RecordingTest, ARecordingLeftOpenShowsEveryWholeRecordThatReachedTheDisk) {
@@ -366,7 +407,7 @@ TEST_F(RecordingTest, AHeatLeftByAKillCountsTheRecordsItsFileHolds) {
     EXPECT_EQ(f.header_frames, c.ended + c.killed + 4);
     EXPECT_EQ(f.calculated_frames, f.header_frames);
     EXPECT_EQ(f.segments, c.ended > 0 ? 3 : 2);
-    for (int panel : {0, 1}) station->Finish_Heat(panel, false, true);
+    for (int panel : {0, 1}) Free_Panel(panel);
   }
 }
 
@@ -427,7 +468,7 @@ TEST_F(RecordingTest, AbortTakesTheStartOutOfItsOwnFileAndAllowsARestart) {
   EXPECT_EQ(station->Abort_Heat(1), QStringLiteral("Heat not started!"));
 
   dialogs.messages.clear();
-  station->Start_Heat(0);
+  Start_Kept(0);
   EXPECT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
   EXPECT_NE(Read_File(a).start_mill, 0);
@@ -447,6 +488,7 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
     Ini("Canoe", "last_captured_file", "N/A");
     QFile(path).resize(size);
     station->Finish_Heat(0, false, false);  // a second Finish keeps the caption
+    Writer_Reported();
     const QString stored = size > 1048576 ? path : QStringLiteral("N/A");
     EXPECT_EQ(g_Capture.Last_Captured_File, stored);
     EXPECT_EQ(Read_Ini("Canoe", "last_captured_file"), stored);
@@ -474,7 +516,42 @@ TEST_F(RecordingTest, FinishFreesThePanelAndRemembersFilesOverOneMebibyte) {
   EXPECT_TRUE(station->Panel(0).heat_id.isEmpty());
   // Finish on a panel without a file writes an empty value.
   station->Finish_Heat(2, false, false);
+  Writer_Reported();
   EXPECT_FALSE(Read_Ini("active_heats", "Heat2").contains(QStringLiteral("qd3")));
+}
+
+// A heat finished while its last segment still waits for the disk: it is
+// remembered for "View last Finished heat" by the size its queued records
+// give it, stays in [active_heats], and its panel takes no new file, until
+// it is on the disk.
+TEST_F(RecordingTest, AHeatFinishedBeforeItIsOnTheDiskLeavesActiveHeatsOnceItIs) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  const QString started = Read_Ini("active_heats", "Heat0");
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    station->Handle_Capture_Start(0);
+    while (kv::BinaryFile::Length_When_Written(path) <= 1048576) Frames(10);
+    station->Handle_Capture_End(0);
+    ASSERT_LE(QFileInfo(path).size(), 1048576) << "the disk holds less";
+    g_Capture.Last_Captured_File = QStringLiteral("N/A");
+    station->Finish_Heat(0, false, false);
+    EXPECT_EQ(g_Capture.Last_Captured_File, path);
+    EXPECT_EQ(station->Panel(0).file_caption, path + QStringLiteral(" finished"));
+    EXPECT_TRUE(station->Finish_Pending(0));
+    EXPECT_EQ(Read_Ini("active_heats", "Heat0"), started);
+    dialogs.messages.clear();
+    New_File(0, QStringLiteral("13"));
+    EXPECT_FALSE(station->Panel(0).file_initiated);
+    EXPECT_TRUE(dialogs.Last().contains(QStringLiteral("still being written to the disk")))
+        << dialogs.Last().toStdString();
+    EXPECT_EQ(disk.Finished(), 0) << "the UI thread waited for the held disk";
+  }
+  Writer_Reported();
+  EXPECT_EQ(Read_Ini("active_heats", "Heat0"), path + QStringLiteral(" finished"));
+  New_File(0, QStringLiteral("13"));
+  EXPECT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
 }
 
 TEST_F(RecordingTest, OnlyThisSegmentsReducedQualityFramesAreAddedToTheHeader) {

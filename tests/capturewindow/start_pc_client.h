@@ -1,10 +1,15 @@
 #pragma once
 // A start PC on the loopback: connects to the capture station's link, writes
 // raw text and collects what the station sends back.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <cerrno>
 
 #include "support/capture_fakes.h"
 
@@ -48,6 +53,51 @@ class Start_Pc {
   }
   QTcpSocket socket;
   QByteArray received;
+};
+
+// A start PC on the loopback made with the system's own calls, so it needs
+// no event to run: the system completes its connection whether or not the
+// station has taken it, and the UI thread can be held meanwhile.
+class Raw_Start_Pc {
+ public:
+  explicit Raw_Start_Pc(quint16 port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) Close();
+  }
+  ~Raw_Start_Pc() { Close(); }
+  Raw_Start_Pc(const Raw_Start_Pc&) = delete;
+  Raw_Start_Pc& operator=(const Raw_Start_Pc&) = delete;
+
+  bool Connected() const { return fd_ >= 0; }
+  bool Send(const QByteArray& bytes) {
+    return fd_ >= 0 && send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) ==
+                           ssize_t(bytes.size());
+  }
+  // A plain close (FIN).
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  // An abortive close (SO_LINGER 0), as a Windows start PC closes with
+  // unread data: the station gets a reset.
+  void Reset() {
+    const linger now{1, 0};
+    if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    Close();
+  }
+  // The station has closed the connection (or reset it).
+  bool Closed_By_Station() const {
+    char byte = 0;
+    const ssize_t n = recv(fd_, &byte, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+ private:
+  int fd_ = -1;
 };
 
 }  // namespace kvtest

@@ -91,6 +91,28 @@ class StationTest : public ::testing::Test {
     Start_Camera();
     Frames(131);
   }
+  // Until the writer has reported every start and finish handed to it: a
+  // start is then shown (or refused), a finished heat recorded.
+  void Writer_Reported() {
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          for (int i = 0; i < Capture_Station::kPanels; ++i)
+            if (station->Start_Pending(i) || station->Finish_Pending(i)) return false;
+          return true;
+        },
+        60000));
+  }
+  // Finish with Alt: the panel free for a new file once the heat finished
+  // is on the disk.
+  void Free_Panel(int panel) {
+    station->Finish_Heat(panel, false, true);
+    Writer_Reported();
+  }
+  // The panel's Start button, once the writer has the start on the disk.
+  void Start_Kept(int panel) {
+    station->Start_Heat(panel);
+    Writer_Reported();
+  }
   // New file on the panel with this heat ID, past the debounce of any earlier one.
   void New_File(int panel, const QString& id) {
     clock.Advance(2500);

@@ -14,12 +14,15 @@
 #include <QRegularExpression>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "core/error_handler.h"
 #include "core/event_log.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
@@ -31,22 +34,66 @@
 #include "support/temp_data_folder.h"
 #include "tcp_reader_threads.h"
 
-// Set on a thread, no thread it starts can start, as where the system can
-// start no more threads.
+// Set, no thread can be started from this thread (t_no_threads) or from the
+// link's listener (g_listener_no_threads), as where the system can start no
+// more threads; or each thread the listener starts first waits
+// kLateStartMs (g_listener_threads_late), as a new thread may wait for a
+// processor on a busy computer.
 thread_local bool t_no_threads = false;
+std::atomic<bool> g_listener_no_threads = false;
+std::atomic<bool> g_listener_threads_late = false;
+constexpr int kLateStartMs = 1500;
+
+struct Late_Start {
+  void* (*start)(void*);
+  void* arg;
+};
+
+void* Start_Late(void* p) {
+  const Late_Start late = *static_cast<Late_Start*>(p);
+  delete static_cast<Late_Start*>(p);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kLateStartMs));
+  return late.start(late.arg);
+}
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                               void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (t_no_threads) return EAGAIN;
+  if (g_listener_no_threads || g_listener_threads_late) {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    if (std::strcmp(name, kv::Tcp_Link_Listener::kThreadName) == 0) {
+      if (g_listener_no_threads) return EAGAIN;
+      auto* late = new Late_Start{start, arg};
+      const int error = real(thread, attr, &Start_Late, late);
+      if (error != 0) delete late;
+      return error;
+    }
+  }
   return real(thread, attr, start, arg);
 }
 
 namespace {
 
+using kvtest::Raw_Start_Pc;
 using kvtest::Start_Pc;
 using kvtest::WaitUntil;
+
+// Holds `flag` set while it lives, so a check that fails, whatever way it
+// ends the test, never leaves it set for the tests after.
+template <typename Flag>
+class Set_While_Alive {
+ public:
+  explicit Set_While_Alive(Flag& flag) : flag_(flag) { flag_ = true; }
+  ~Set_While_Alive() { flag_ = false; }
+  Set_While_Alive(const Set_While_Alive&) = delete;
+  Set_While_Alive& operator=(const Set_While_Alive&) = delete;
+
+ private:
+  Flag& flag_;
+};
 
 // Another PC on the loopback.
 const QHostAddress kOtherPc(QStringLiteral("127.0.0.2"));
@@ -95,6 +142,7 @@ class TcpLinkArrival : public ::testing::Test {
     station.link = &link;
     link.Set_Port(0);
   }
+  QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
   kvtest::TempDataFolder data;
   kvtest::FakeDialogs dialogs;
   kvtest::FakeSounds sounds;
@@ -164,6 +212,35 @@ TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
   static const QRegularExpression unnamed(
       QStringLiteral("TCP connection from (?!127\\.0\\.0\\.[12]\\b)"));
   EXPECT_FALSE(log.contains(unnamed)) << log.toStdString();
+}
+
+// A connection's reader thread may start after that of a newer one (a busy
+// computer): the connections are still taken in the order they came, so what
+// the older one sent counts first and the newest is the one served.
+TEST_F(TcpLinkTest, TheNewestConnectionIsServedWhicheverReaderRunsFirst) {
+  std::atomic<int> reads = 0;
+  link.Set_Read_Ticks([&](uint32_t) {
+    ++reads;
+    return kv::SystemClock().TickMs();
+  });
+  const quint16 port = Activate();
+  Raw_Start_Pc older(port);
+  {
+    Set_While_Alive late(g_listener_threads_late);
+    ASSERT_TRUE(older.Send("Kavelund Start%"));
+    // Read by the listener, its own reader not yet running.
+    ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > 0; }));
+  }
+  Start_Pc newer;
+  ASSERT_TRUE(newer.Connect(port, kOtherPc));
+  newer.Send("Kavelund Ping%");
+  EXPECT_EQ(newer.Replies(1, 2 * kLateStartMs), "15:38:49 Ping ACK%");
+  EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
+  EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return older.Closed_By_Station(); }));
+  EXPECT_TRUE(link.Peer_Address().isEqual(kOtherPc, QHostAddress::TolerantConversion));
+  EXPECT_TRUE(Event_Log().contains(
+      " TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.2\r\n"))
+      << Event_Log().toStdString();
 }
 
 // Peers that hold a connection open without a start keep nobody out: the
@@ -454,14 +531,18 @@ TEST_F(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
 }
 
 // Its reader thread goes with the start PC's connection, whichever way that
-// ends, and never outlives the link.
+// ends, and never outlives the link; the listener's goes when the link is
+// switched off.
 TEST_F(TcpLinkTest, TheReaderThreadEndsWithItsConnection) {
   ASSERT_TRUE(kvtest::Reader_Threads_Become(0));
+  ASSERT_TRUE(kvtest::Listener_Threads_Become(0));
   auto pc = Connected();
   EXPECT_TRUE(kvtest::Reader_Threads_Become(1));
+  EXPECT_TRUE(kvtest::Listener_Threads_Become(1));
   ASSERT_TRUE(link.Set_Activated(false));  // switched off
   EXPECT_TRUE(pc->Dropped());
   EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+  EXPECT_TRUE(kvtest::Listener_Threads_Become(0));
 
   pc = Connected();
   pc->socket.disconnectFromHost();  // the start PC goes
@@ -488,8 +569,14 @@ TEST(TcpLinkEnd, TheProgramEndsWithAConnectionOpen) {
   ASSERT_TRUE(WaitUntil([&] { return link->Connected(); }));
   pc.Send("Kavelund Ping%");  // read and waiting for the UI thread
   ASSERT_TRUE(kvtest::Reader_Threads_Become(1));
+  // One more connection, accepted and read, not yet taken.
+  Raw_Start_Pc waiting(link->Listening_Port());
+  ASSERT_TRUE(waiting.Send("Kavelund Ping%"));
+  ASSERT_TRUE(kvtest::Reader_Threads_Become(2));
   link.reset();
   EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
+  EXPECT_TRUE(kvtest::Listener_Threads_Become(0));
+  EXPECT_TRUE(waiting.Closed_By_Station());
   EXPECT_TRUE(pc.Dropped());
 }
 
@@ -530,7 +617,13 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
     stranger.Connect(port);
     EXPECT_TRUE(stranger.Dropped());
   };
-  for (int i = 0; i < 21; ++i) knock();
+  {
+    // Shut out by the link's own thread while the UI thread is held (no
+    // event runs): a stranger keeps nothing open meanwhile.
+    Raw_Start_Pc stranger(port);
+    EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return stranger.Closed_By_Station(); }));
+  }
+  for (int i = 0; i < 20; ++i) knock();
   EXPECT_FALSE(link.Connected());
   // One line for a stranger that keeps knocking, then one a while with the
   // count since.
@@ -557,18 +650,28 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
 
 // Each text its own arrival: written, and read by the station before the next.
 TEST_F(TcpLinkTest, PingsAreRateLimitedStartsAndAbortsNeverAndDropsAreLoggedByKind) {
+  std::atomic<int> reads = 0;
+  link.Set_Read_Ticks([&](uint32_t) {
+    ++reads;
+    return kv::SystemClock().TickMs();
+  });
   auto pc = Connected();
+  // Read before the next is written, however late a busy computer lets the
+  // reader run, and handled.
   auto send_alone = [&](const QByteArray& text) {
+    const int seen = reads;
     pc->Send(text);
+    EXPECT_TRUE(WaitUntil([&] { return reads > seen; }));
     kvtest::Let_Events_Run(20);
   };
   for (int i = 0; i < kv::kTcpBurstMessages; ++i)
     ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%") << i;
   send_alone("Kavelund Ping%");
   const QString stamp = Non_dependant::General_Date_Text(clock.now);
-  EXPECT_TRUE(Event_Log().contains(
-      stamp + " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n"))
-      << Event_Log().toStdString();
+  EXPECT_TRUE(WaitUntil([&] {
+    return Event_Log().contains(
+        stamp + " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n");
+  })) << Event_Log().toStdString();
   EXPECT_EQ(pc->Ask("Kavelund Start%"), "15:38:49 Heat /12 /Started!%");
 
   // Within the second: counted, and logged as counts once it is over.
@@ -646,26 +749,49 @@ int Open_Descriptors() {
                  .size());
 }
 
-// A connection whose reader thread cannot start is refused with a log line:
-// nothing of it stays open, and the start PC connecting next is served.
-TEST_F(TcpLinkTest, AConnectionNoThreadCanReadIsRefused) {
-  const quint16 port = Activate();
-  const int open = Open_Descriptors();
+// Where a thread of the link cannot start, nothing of what it was for stays
+// open and the link says why: a connection whose reader cannot start is
+// refused, and a link whose listener cannot start stays off. The start PC
+// connecting next is served.
+TEST_F(TcpLinkTest, WhatNoThreadCanServeIsRefusedAndSaidSo) {
   {
-    t_no_threads = true;  // this thread takes the connections
-    Start_Pc pc;
-    pc.Connect(port);
-    EXPECT_TRUE(pc.Dropped());
-    t_no_threads = false;
+    SCOPED_TRACE("the thread that reads a connection");
+    const quint16 port = Activate();
+    const int listening = Open_Descriptors();
+    {
+      Set_While_Alive no_threads(g_listener_no_threads);
+      Start_Pc pc;
+      pc.Connect(port);
+      EXPECT_TRUE(pc.Dropped());
+    }
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.State(), kv::kSockListening);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Event_Log().contains(
+          " TCP connection from 127.0.0.1 refused: no thread could read "
+          "it (Resource temporarily unavailable)\r\n");
+    })) << Event_Log().toStdString();
+    EXPECT_EQ(Open_Descriptors(), listening);
+    EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+    ASSERT_TRUE(link.Set_Activated(false));
   }
-  EXPECT_FALSE(link.Connected());
-  EXPECT_EQ(link.State(), kv::kSockListening);
-  EXPECT_TRUE(
-      Event_Log().contains(" TCP connection from 127.0.0.1 refused: no thread could read "
-                           "it (Resource temporarily unavailable)\r\n"))
-      << Event_Log().toStdString();
-  EXPECT_EQ(Open_Descriptors(), open);
-  EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+  {
+    SCOPED_TRACE("the thread that takes the connections");
+    QDX_error_form::Clear_Text_Array();
+    const int open = Open_Descriptors();
+    {
+      Set_While_Alive no_threads(t_no_threads);  // this thread starts it
+      EXPECT_FALSE(link.Set_Activated(true));
+    }
+    EXPECT_EQ(link.State(), kv::kSockClosed);
+    EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains(
+        "Cannot listen on TCP port 0: no thread could take its connections (Resource "
+        "temporarily unavailable)"))
+        << QDX_error_form::Report_Lines().join('\n').toStdString();
+    QDX_error_form::Clear_Text_Array();
+    EXPECT_EQ(Open_Descriptors(), open);
+    EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
+  }
 }
 
 // The soft limit of open descriptors, lowered while it lives.
@@ -780,40 +906,11 @@ int Listener_Stamps(quint16 port) {
 // here asks for receive stamps but the link. The start counts from its own
 // arrival, not from when the UI thread took the connection.
 TEST_F(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
-  std::atomic<uint32_t> waited = 0;
-  link.Set_Read_Ticks([&](uint32_t waited_ms) {
-    waited = waited_ms;
-    return kv::Tcp_Link_Reader::Program_Tick(waited_ms);
-  });
   ASSERT_TRUE(link.Set_Activated(true));
   // Asked from the moment it listens, whatever else on the computer asks:
-  // what a connection receives before it is taken is stamped as it comes.
+  // where the link's threads are woken late, what a connection receives is
+  // counted back to its arrival.
   EXPECT_EQ(Listener_Stamps(link.Listening_Port()), 1);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(link.Listening_Port());
-  // Connected before the UI thread takes it: the system completes it.
-  auto connect_pc = [&] {
-    const int pc = socket(AF_INET, SOCK_STREAM, 0);
-    EXPECT_EQ(connect(pc, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    return pc;
-  };
-  auto closed = [&] { return WaitUntil([&] { return !link.Connected(); }); };
-  // The system begins to stamp a moment after the link asks: until then a
-  // text that waited is read as just arrived.
-  WaitUntil(
-      [&] {
-        const int pc = connect_pc();
-        send(pc, "x", 1, MSG_NOSIGNAL);
-        waited = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        const bool stamped = WaitUntil([&] { return waited > 0; }, 100);
-        close(pc);
-        closed();
-        return stamped;
-      },
-      3000);
   struct Case {
     int held_ms;
     bool close_at_once;
@@ -823,20 +920,122 @@ TEST_F(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
                                     << (c.close_at_once ? "closed at once" : "kept"));
     station.panels[0].started = false;
     station.stamps.clear();
-    const int pc = connect_pc();
+    Raw_Start_Pc pc(link.Listening_Port());
+    ASSERT_TRUE(pc.Connected());
     const uint32_t before = kv::SystemClock().TickMs();
-    ASSERT_EQ(send(pc, "Kavelund Start%", 15, MSG_NOSIGNAL), 15);
+    ASSERT_TRUE(pc.Send("Kavelund Start%"));
     const uint32_t sent = kv::SystemClock().TickMs();
-    if (c.close_at_once) close(pc);
+    if (c.close_at_once) pc.Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(c.held_ms));
     ASSERT_TRUE(WaitUntil([&] { return !station.stamps.empty(); }));
     EXPECT_EQ(station.calls.count("start 0 remote"), 1);
     EXPECT_GE(kv::TickDiff(station.stamps[0], before), 0) << "not before it was sent";
     EXPECT_LE(kv::TickDiff(station.stamps[0], sent), 1) << "from its arrival";
-    if (!c.close_at_once) close(pc);
-    ASSERT_TRUE(closed());
+    pc.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
     station.calls.clear();
   }
+}
+
+// This thread is the UI thread, held (no event runs) while a start PC opens
+// a new connection, sends a start and then, at once or a while later, more
+// text, a plain close or a reset (as a Windows start PC closes with unread
+// data). The link's own thread takes the connection and reads the start as
+// it arrives, before what follows it can merge with it in the system, also
+// where the connection's reader thread is slow to start: the start counts
+// from its own arrival, never from what followed it, and is never lost,
+// however the connection ended before the UI thread took it. The log names
+// the peer as accept gave it.
+TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
+  std::atomic<int> reads = 0;  // counted once a read's tick is taken
+  link.Set_Read_Ticks([&](uint32_t waited_ms) {
+    const uint32_t tick = kv::Tcp_Link_Reader::Program_Tick(waited_ms);
+    ++reads;
+    return tick;
+  });
+  ASSERT_TRUE(link.Set_Activated(true));
+  enum class Then { Text, Close, Reset };
+  struct Case {
+    const char* name;
+    Then then;
+    int after_ms;  // 0: at once, read or not
+    QByteArray text = {};
+    bool late_reader = false;  // its reader thread starts kLateStartMs late
+  } cases[] = {
+      {"CR LF 30 ms later", Then::Text, 30, "\r\n"},
+      {"a ping 100 ms later", Then::Text, 100, "Kavelund Ping%"},
+      {"junk 300 ms later", Then::Text, 300, "junk"},
+      {"a close 100 ms later", Then::Close, 100},
+      {"a reset at once", Then::Reset, 0},
+      {"a reset 30 ms later", Then::Reset, 30},
+      {"a reset 300 ms later", Then::Reset, 300},
+      {"CR LF 30 ms later, its reader late", Then::Text, 30, "\r\n", true},
+      {"a reset 30 ms later, its reader late", Then::Reset, 30, {}, true},
+  };
+  const auto tick = [] { return kv::SystemClock().TickMs(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station.panels[0].started = false;
+    station.stamps.clear();
+    station.calls.clear();
+    const int seen = reads;
+    std::optional<Set_While_Alive<std::atomic<bool>>> late;
+    if (c.late_reader) late.emplace(g_listener_threads_late);
+    // Held from here until the start is looked for.
+    Raw_Start_Pc pc(link.Listening_Port());
+    ASSERT_TRUE(pc.Connected());
+    const uint32_t before = tick();
+    ASSERT_TRUE(pc.Send("Kavelund Start%"));
+    const auto then = [&] {
+      switch (c.then) {
+        case Then::Text:
+          EXPECT_TRUE(pc.Send(c.text));
+          break;
+        case Then::Close:
+          pc.Close();
+          break;
+        case Then::Reset:
+          pc.Reset();
+          break;
+      }
+    };
+    // The start's tick lies before what follows it, or before the end at
+    // once (to the millisecond the system's stamp rounds to: a read after
+    // it counts back to the start's arrival).
+    bool read_alone = true;
+    uint32_t read_by = 0;
+    int rounding = 0;
+    if (c.after_ms > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
+      // However late a loaded computer lets the link's thread run, and
+      // well before a late reader thread would.
+      read_alone = kvtest::WaitWithoutEvents([&] { return reads > seen; },
+                                             c.late_reader ? kLateStartMs / 2 : 1000);
+      read_by = tick();
+      // What follows arrives on a later millisecond.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      then();
+    } else {
+      then();
+      read_by = tick();
+      rounding = 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!WaitUntil([&] { return !station.stamps.empty(); }, 3000)) {
+      ADD_FAILURE() << "the start is lost";
+      continue;
+    }
+    EXPECT_TRUE(read_alone) << "not read before the UI thread took its connection";
+    EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
+    EXPECT_GE(kv::TickDiff(station.stamps[0], before), 0) << "not before it was sent";
+    EXPECT_LE(kv::TickDiff(station.stamps[0], read_by), rounding) << "from its own arrival";
+    pc.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  }
+  const QString log = Event_Log();
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1\r\n"), qsizetype(std::size(cases)))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("refused")) << log.toStdString();
 }
 
 TEST(CheckTcpActive, WindowHeightFollowsTheRemoteFrame) {

@@ -107,10 +107,10 @@ TEST_F(SettingsFailureTold, AKeptValueIsWrittenWithTheNextWriteThatSucceeds) {
   };
   ASSERT_EQ(Write(QStringLiteral("first")), 1);
   Read_Only(true);
-  EXPECT_EQ(write("Heat0", "a started", Ini_Unwritten::Kept), 0);
-  EXPECT_EQ(write("Heat1", "b started", Ini_Unwritten::Kept), 0);
+  EXPECT_EQ(write("Heat0", "a started", Ini_Unwritten::Written_Later), 0);
+  EXPECT_EQ(write("Heat1", "b started", Ini_Unwritten::Written_Later), 0);
   EXPECT_EQ(write("Heat1", "b finished", Ini_Unwritten::Dropped), 0);  // in its place
-  EXPECT_EQ(write("Heat2", "c started", Ini_Unwritten::Kept), 0);
+  EXPECT_EQ(write("Heat2", "c started", Ini_Unwritten::Written_Later), 0);
   EXPECT_EQ(write("Other", "dropped", Ini_Unwritten::Dropped), 0);
   Non_dependant::Delete_Ini_Key(QStringLiteral("active_heats"), QStringLiteral("heat2"),
                                 g_Program.Ini_File_Path);
@@ -126,7 +126,7 @@ TEST_F(SettingsFailureTold, AKeptValueIsWrittenWithTheNextWriteThatSucceeds) {
       << Log().toStdString();
 
   // Written once: a value written since is not put back by a later write.
-  EXPECT_EQ(write("Heat0", "a finished", Ini_Unwritten::Kept), 1);
+  EXPECT_EQ(write("Heat0", "a finished", Ini_Unwritten::Written_Later), 1);
   EXPECT_EQ(Write(QStringLiteral("third")), 1);
   EXPECT_EQ(stored("Heat0"), "a finished");
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <pugixml.hpp>
 
 #include "core/event_log.h"
@@ -254,6 +255,10 @@ TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
   EXPECT_EQ(Competitors(closed.closed_path), QStringList({"21 05:03,40", "22 05:04,00"}));
   EXPECT_EQ(kvtest::File_Bytes(Temp()), QByteArray(kDamaged));
   EXPECT_TRUE(Event_Log().contains(QStringLiteral("started under a name of its own: ") + own))
+      << Event_Log().toStdString();
+  // Why the save failed, with why the file was left.
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("not saved: ") + set.why +
+                                   QStringLiteral("; it no longer loads: ")))
       << Event_Log().toStdString();
 }
 
@@ -564,6 +569,11 @@ TEST_F(MarathonResults, TheNewestOpenFileOfItsOwnIsTakenOverAndTheOthersNamed) {
     EXPECT_EQ(out.left_open, QStringList{older});
     EXPECT_TRUE(Event_Log().contains(QStringLiteral("not taken over: ") + older))
         << Event_Log().toStdString();
+    // The one that does not load is named, with why.
+    EXPECT_TRUE(
+        Event_Log().contains(QStringLiteral("of a name of its own skipped, left as it is: ") +
+                             Folder() + QStringLiteral("/KavelundMarathon_Temp_200818113000.xml")))
+        << Event_Log().toStdString();
     EXPECT_FALSE(QFile::exists(Temp()));
   }
   for (const auto& f : files)
@@ -577,6 +587,52 @@ TEST_F(MarathonResults, TheNewestOpenFileOfItsOwnIsTakenOverAndTheOthersNamed) {
   EXPECT_EQ(out.path, Temp());
   EXPECT_EQ(out.entries, 1);
   EXPECT_EQ(out.left_open, QStringList({newest, older}));
+}
+
+// A Close that fails goes to the event log with why, whichever step failed:
+// the file could not be written as closed, could not be moved, or no file
+// could take the times kept in memory.
+TEST_F(MarathonResults, AFailedCloseIsLoggedWithWhy) {
+  using Step = std::function<void(Marathon_Result_File&)>;
+  const Step none = [](Marathon_Result_File&) {};
+  const struct {
+    const char* what;
+    Step before_open, after_time;
+    const char* why;
+  } cases[] = {
+      {"the open file read-only", none,
+       [this](Marathon_Result_File&) {
+         ASSERT_TRUE(QFile::setPermissions(Temp(), QFileDevice::ReadOwner));
+       },
+       "read-only"},
+      {"the open file immovable", none,
+       [](Marathon_Result_File& f) {
+         f.Move_With([](const QString&, const QString&) {
+           return QStringLiteral("Operation not permitted");
+         });
+       },
+       "Operation not permitted"},
+      {"no file for the times kept", [this](Marathon_Result_File&) { Folder_Read_Only(true); },
+       none, "read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Marathon_Result_File file(Folder());
+    c.before_open(file);
+    file.Open(Hosts(), clock_.now);
+    ASSERT_NE(file.Set_Time(Entry("17"), 1000).kind, Set::Failed);
+    c.after_time(file);
+    const auto closed = file.Close(Hosts(), clock_.now);
+    Folder_Read_Only(false);
+    QFile::setPermissions(Temp(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(closed.closed);
+    EXPECT_FALSE(closed.nothing_to_close);
+    EXPECT_TRUE(closed.why.contains(QLatin1String(c.why))) << closed.why.toStdString();
+    EXPECT_TRUE(Event_Log().contains(QStringLiteral("not closed: ") + closed.why))
+        << Event_Log().toStdString();
+    EXPECT_TRUE(Closed_Files().isEmpty());
+    QFile::remove(Temp());
+  }
 }
 
 TEST_F(MarathonResults, CloseMovesTheFileToAUniqueNameAndStartsANewOne) {

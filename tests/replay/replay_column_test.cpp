@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -169,6 +171,39 @@ TEST_F(ReplayColumn, StartTimeShowsItsSecondBeforeAndAfterTen) {
     plan.start_local = start;
     w.Handle_Open_File(Heat(QStringLiteral("Heat_%1.qd3").arg(start), plan));
     EXPECT_EQ(w.Label_start_time->text(), shown) << start;
+  }
+}
+
+// A heat ID too long for its label is shown from its start, where the round
+// stands, and cut at its end: drawn as a label of the same place and font
+// draws that start, left-aligned. One that fits stays right-aligned.
+TEST_F(ReplayColumn, AHeatIdTooLongForItsLabelShowsItsStart) {
+  Frm_kanot_2& w = Heat_Shown(false);
+  QLabel* shown = w.Label_heatID;
+  for (const QString id : {"Semi 2 K2W500", "Final A K4 M1000", "K1"}) {
+    SCOPED_TRACE(id.toStdString());
+    Heat_Plan plan;
+    plan.heat_id = id;
+    w.Handle_Open_File(Heat(QStringLiteral("Heat_%1.qd3").arg(id.size()), plan));
+    ASSERT_EQ(shown->text(), id);
+    const QFontMetrics metrics(shown->font());
+    const int room = shown->contentsRect().width();
+    const bool fits = metrics.horizontalAdvance(id) <= room;
+    EXPECT_EQ(fits, id == "K1") << "the label is " << room << " pixels wide";
+    QLabel drawn(fits ? id : metrics.elidedText(id, Qt::ElideRight, room));
+    drawn.setFont(shown->font());
+    drawn.setPalette(shown->palette());
+    drawn.setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    drawn.resize(shown->size());
+    EXPECT_TRUE(drawn.text().startsWith(id.left(3))) << drawn.text().toStdString();
+    // The text alone, on white.
+    const auto ink = [](QLabel* label) {
+      QImage picture(label->size(), QImage::Format_RGB32);
+      picture.fill(Qt::white);
+      label->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+      return picture;
+    };
+    EXPECT_EQ(ink(shown), ink(&drawn));
   }
 }
 

@@ -1,5 +1,5 @@
-// The replay window's load, activation, unload, single-instance check,
-// layout and overlay check boxes.
+// The replay window's load, activation, unload, layout and overlay check
+// boxes.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLockFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
@@ -93,54 +92,6 @@ TEST_F(ReplayLife, LoadPreparesTheWindowHidden) {
   // Ctrl on the Help menu reveals "Specials"; so does the about box's request.
   w.Show_Specials_Menu();
   EXPECT_TRUE(w.menu_specials->menuAction()->isVisible());
-}
-
-TEST_F(ReplayLife, SecondCopyIsRefusedAndTheFirstRunsOn) {
-  // Another running copy holds the lock.
-  QLockFile other(Replay_Instance::Lock_Path());
-  ASSERT_TRUE(other.tryLock(0));
-  EXPECT_FALSE(Replay_Instance::Claim_Or_Refuse());
-  EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
-  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
-
-  // The window's own load makes the same check first and ends the copy.
-  dialogs.messages.clear();
-  Window().Form_Load();
-  EXPECT_EQ(dialogs.Last(), "An instance of this program already running...");
-  EXPECT_EQ(ended, std::vector<int>{0});
-  EXPECT_FALSE(Window().Loaded());
-  EXPECT_FALSE(QFile::exists(g_Program.Ini_File_Path));
-
-  // Once the other copy has gone, this one may run.
-  other.unlock();
-  dialogs.messages.clear();
-  EXPECT_TRUE(Replay_Instance::Claim_Or_Refuse());
-  EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// Run by the next test as a second program: the copy that finds the lock
-// held must say so and report it through its exit status.
-TEST_F(ReplayLife, DISABLED_SecondCopy) {
-  Replay_Instance::Set_Lock_Name(qEnvironmentVariable("KV_REPLAY_LOCK"));
-  const bool refused = !Replay_Instance::Claim_Or_Refuse();
-  const bool told = dialogs.Last() == "An instance of this program already running...";
-  std::exit(refused && told ? 3 : 4);
-}
-
-TEST_F(ReplayLife, SecondProgramIsRefusedWhileTheFirstRuns) {
-  Frm_kanot_2& w = Shown_Window();
-  QProcess second;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("KV_REPLAY_LOCK", QFileInfo(Replay_Instance::Lock_Path()).completeBaseName());
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  second.setProcessEnvironment(env);
-  second.start(
-      QCoreApplication::applicationFilePath(),
-      {"--gtest_filter=ReplayLife.DISABLED_SecondCopy", "--gtest_also_run_disabled_tests"});
-  ASSERT_TRUE(second.waitForFinished(60000));
-  EXPECT_EQ(second.exitCode(), 3) << second.readAll().toStdString();
-  EXPECT_TRUE(w.isVisible());
-  EXPECT_TRUE(w.Loaded());
 }
 
 TEST_F(ReplayLife, FirstActivationFixesTheHeightAndFocusFollowsLater) {

@@ -259,6 +259,37 @@ TEST_F(ExportPanelTest, RefusedExportsShowTheirMessageAndChangeNoFile) {
   }
 }
 
+// Rows are exported only under the facts of the heat they come from: with no
+// rows (a refused open), or with the rows of a heat whose file is closed,
+// either format says "Nothing to export!" and writes nothing.
+TEST_F(ExportPanelTest, WithoutRowsOrWithoutTheirHeatEitherFormatHasNothingToExport) {
+  Choose_Folder(out_);
+  Judge();
+  const kvres::Result_List judged = panel_->Shown_Results();
+  const struct {
+    const char* what;
+    bool rows;
+    bool open;
+  } cases[] = {{"no rows", false, true}, {"the rows of a closed heat", true, false}};
+  for (const auto& c : cases) {
+    for (int format : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + (format == 1 ? ", CSV" : ", XML"));
+      if (c.open && !file_.File_open()) {
+        file_.File_name(path_);
+        file_.Open_RGB_File();
+      }
+      if (!c.open) file_.Close_File();
+      panel_->Show_Results(c.rows ? judged : kvres::Result_List{});
+      panel_->Opt_exp_format[size_t(format)]->click();
+      dialogs_.messages.clear();
+      panel_->Cmd_export->click();
+      EXPECT_EQ(dialogs_.Last(), "Nothing to export!");
+      EXPECT_EQ(Out_Files(), QStringList{});
+      EXPECT_FALSE(Message_Shown());
+    }
+  }
+}
+
 TEST_F(ExportPanelTest, PrinterOptionFollowsTheDefaultPrinter) {
   panel_->Show_Printer(QStringLiteral("Office laser"));
   EXPECT_TRUE(panel_->Opt_printer[1]->isEnabled());

@@ -20,6 +20,7 @@
 #include "results/xml_export.h"
 #include "support/fakes.h"
 #include "support/file_bytes.h"
+#include "support/heat_builder.h"
 #include "support/temp_data_folder.h"
 #include "videofile/video_file_handler.h"
 
@@ -418,23 +419,47 @@ TEST_F(ExportTest, XmlFailedSaveShowsNoSuccess) {
 }
 
 TEST_F(ExportTest, ExportCommandUsesTheAlternativeNameOnceInEitherFormat) {
-  cls_VideoFile_handler no_file;
+  QTemporaryDir heats;
+  const QString path = heats.filePath(QStringLiteral("Regatta Heat12_2020.qd3"));
+  kvheat::Heat plan;
+  plan.header = [](cls_VideoFile_handler& v) {
+    v.Event_name(QStringLiteral("Regatta"));
+    v.Heat_ID(1, QStringLiteral("12"));
+  };
+  ASSERT_TRUE(kvheat::Write(path, plan));
+  cls_VideoFile_handler file;
+  file.File_name(path);
+  file.Open_RGB_File();
+  ASSERT_TRUE(file.File_open());
   QString alternative = QStringLiteral("final A");
-  Export_Outcome out =
-      kvres::Export_Results(kvres::Export_Format::kXml, list_, no_file, alternative);
+  Export_Outcome out = kvres::Export_Results(kvres::Export_Format::kXml, list_, file, alternative);
   ASSERT_TRUE(out.exported) << out.message.toStdString();
   EXPECT_EQ(out.path, Out("final A.xml"));
   EXPECT_TRUE(alternative.isEmpty());
 
-  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, no_file, alternative);
+  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, file, alternative);
   ASSERT_TRUE(out.exported) << out.message.toStdString();
   EXPECT_EQ(out.path, Out("KV_Result_Heat12.csv"));
-  EXPECT_TRUE(kvtest::File_Bytes(out.path).startsWith("Settings event;12;"))
-      << "no file: the settings' event";
+  EXPECT_TRUE(kvtest::File_Bytes(out.path).startsWith("Regatta;12;")) << "the heat file's event";
 
   alternative = QStringLiteral("later");
   g_Results_State.Export_Folder = Out("gone");
-  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, no_file, alternative);
+  out = kvres::Export_Results(kvres::Export_Format::kCsv, list_, file, alternative);
   EXPECT_EQ(out.message, "Result export folder not found!");
   EXPECT_TRUE(alternative.isEmpty());
+}
+
+// Rows without the heat file they come from are under no heat's facts:
+// neither format writes them, and the alternative name is used up.
+TEST_F(ExportTest, WithoutAnOpenHeatFileNothingIsExported) {
+  cls_VideoFile_handler no_file;
+  for (const auto format : {kvres::Export_Format::kCsv, kvres::Export_Format::kXml}) {
+    QString alternative = QStringLiteral("final A");
+    const Export_Outcome out = kvres::Export_Results(format, list_, no_file, alternative);
+    EXPECT_FALSE(out.exported);
+    EXPECT_EQ(out.message, "Nothing to export!");
+    EXPECT_TRUE(alternative.isEmpty());
+  }
+  EXPECT_EQ(Folder(), QStringList{});
+  EXPECT_EQ(kv::Station().Event_Name, "Settings event");
 }

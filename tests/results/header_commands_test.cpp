@@ -3,6 +3,7 @@
 #include "results/header_commands.h"
 
 #include "heat_file_fixture.h"
+#include "support/file_bytes.h"
 #include "videoheader/cls_xml_header.h"
 
 namespace kvtest {
@@ -52,6 +53,28 @@ TEST_F(HeaderCommandsTest, CancelABadCountOrNoFileChangeNothing) {
   commands.Ask_Heat_ID();
   EXPECT_EQ(dialogs_.Last(), QStringLiteral("No file open!"));
   EXPECT_TRUE(dialogs_.prompts.isEmpty());
+}
+
+// "Give Heat ID!" offers the heat's ID; an emptied field, answered with OK
+// (a stray Enter), leaves the file untouched, as Cancel does.
+TEST_F(HeaderCommandsTest, GiveHeatIdOffersTheIdAndAnEmptyAnswerChangesNothing) {
+  kvres::Header_Commands commands(*file_);
+  dialogs_.inputs = {QStringLiteral("Semi 2 K2W500")};
+  commands.Ask_Heat_ID();
+  file_ = Open(path_);
+  kvres::Header_Commands again(*file_);
+  const QByteArray before = File_Bytes(path_);
+  for (const std::optional<QString> answer :
+       {std::optional<QString>(""), std::optional<QString>("  "), std::optional<QString>()}) {
+    SCOPED_TRACE(answer ? ("\"" + answer->toStdString() + "\"") : std::string("Cancel"));
+    dialogs_.offered.clear();
+    dialogs_.inputs = {answer};
+    again.Ask_Heat_ID();
+    EXPECT_EQ(dialogs_.offered, QStringList{QStringLiteral("Semi 2 K2W500")});
+    EXPECT_TRUE(File_Bytes(path_) == before) << "the header was written";
+  }
+  EXPECT_EQ(Open(path_)->Heat_ID(1), QStringLiteral("Semi 2 K2W500"));
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
 }
 
 TEST_F(HeaderCommandsTest, AReadOnlyFileIsRefused) {

@@ -30,6 +30,7 @@ int FakeDialogs::MsgBox(const QString& text, int style, const QString& title) {
 std::optional<QString> FakeDialogs::InputBox(const QString& prompt, const QString&,
                                              const QString& default_text) {
   prompts << prompt;
+  offered << default_text;
   if (inputs.empty()) return default_text;
   auto v = inputs.front();
   inputs.pop_front();

@@ -41,6 +41,7 @@ class FakeDialogs : public kv::DialogProvider {
   // Answers used in order; when empty, the first button of the set.
   std::deque<int> answers;
   std::deque<std::optional<QString>> inputs;
+  QStringList offered;  // the text each input box offered
   std::deque<QString> files;
   QStringList file_dirs;  // the folder each file dialog started in
   std::vector<ShownMessage> messages;

@@ -78,20 +78,10 @@ inline bool Write_Heat(const QString& path, const Heat_Plan& s) {
   return kvheat::Write(path, heat);
 }
 
-// A one-copy lock name of the running test's own (prefix, process, test), so
-// tests never see each other as a running copy. The "/" of a table test's
-// name would make it a folder.
-inline void Use_Own_Lock_Name(const QString& prefix) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  Replay_Instance::Set_Lock_Name(prefix + QString::number(QCoreApplication::applicationPid()) +
-                                 u'_' + QString::fromLatin1(info->name()).replace(u'/', u'_'));
-}
-
 class ReplayWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset_Overlay_Globals();
-    Use_Own_Lock_Name(QStringLiteral("kv_replay_"));
     // The start-up window has run the initialisation already.
     g_Program.Product_Name = kProductName;
     g_Program.Version = kVersion;

@@ -1,9 +1,11 @@
 #pragma once
 // A disk that can be held: while held, every positioned write and sync
-// waits until it is let go (a disk busy flushing, a stalled USB stick);
-// appends such as the event log's go through. It keeps the order of what
-// reached it, can stall for ever in the middle of one record (the
-// program is then killed there) or fail one write. Installs itself while it lives.
+// waits until it is let go (a disk busy flushing, a stalled USB stick) or
+// let through one call at a time; appends such as the event log's go
+// through. It keeps the order of what reached it, can stall for ever in the
+// middle of one record (the program is then killed there), fail one write,
+// or die as a killed program does: what reaches it afterwards is dropped.
+// Installs itself while it lives.
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +48,23 @@ class SlowDisk : public kv::Disk {
     }
     changed_.notify_all();
   }
+  // While held, the next `calls` writes and syncs go through, in order.
+  void Let_Through(int calls) {
+    {
+      std::lock_guard lock(mutex_);
+      through_ += calls;
+    }
+    changed_.notify_all();
+  }
+  // The program is killed here: nothing that reaches the disk from now on,
+  // or waits on it, is written; the calls return as if it had been.
+  void Die() {
+    {
+      std::lock_guard lock(mutex_);
+      dead_ = true;
+    }
+    changed_.notify_all();
+  }
   // Syncs alone wait while held; writes go through.
   void Hold_Syncs_Only(bool only) {
     std::lock_guard lock(mutex_);
@@ -57,10 +76,12 @@ class SlowDisk : public kv::Disk {
     std::lock_guard lock(mutex_);
     stall_at_ = offset;
   }
-  // The write that starts at `offset` fails as a disk that cannot take it.
-  void Fail_At(int64_t offset) {
+  // The write that starts at `offset` fails as a disk that cannot take it
+  // (`error`: EIO, ENOSPC for a full one).
+  void Fail_At(int64_t offset, int error = EIO) {
     std::lock_guard lock(mutex_);
     fail_at_ = offset;
+    fail_error_ = error;
   }
   // Calls that have come in (some may still wait) and that have returned.
   int Entered() const {
@@ -81,9 +102,10 @@ class SlowDisk : public kv::Disk {
       (void)::pwrite(fd, data, size / 2, static_cast<off_t>(offset));
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }
-    Wait(false);
+    if (!Wait(false)) return static_cast<ssize_t>(size);
     if (Fails(offset)) {
-      errno = EIO;
+      std::lock_guard lock(mutex_);
+      errno = fail_error_;
       return -1;
     }
     const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -92,7 +114,7 @@ class SlowDisk : public kv::Disk {
   }
   ssize_t Write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
   int Sync(int fd) override {
-    Wait(true);
+    if (!Wait(true)) return 0;
     const int rc = ::fdatasync(fd);
     Done({true, 0, 0});
     return rc;
@@ -107,10 +129,14 @@ class SlowDisk : public kv::Disk {
     std::lock_guard lock(mutex_);
     return fail_at_ >= 0 && offset == fail_at_;
   }
-  void Wait(bool sync) {
+  // False when the disk died: the call is dropped.
+  bool Wait(bool sync) {
     std::unique_lock lock(mutex_);
     ++entered_;
-    changed_.wait(lock, [&] { return !held_ || (syncs_only_ && !sync); });
+    changed_.wait(lock, [&] { return dead_ || !held_ || through_ > 0 || (syncs_only_ && !sync); });
+    if (dead_) return false;
+    if (held_ && !(syncs_only_ && !sync)) --through_;
+    return true;
   }
   void Done(const Call& call) {
     std::lock_guard lock(mutex_);
@@ -121,8 +147,11 @@ class SlowDisk : public kv::Disk {
   std::condition_variable changed_;
   bool held_ = false;
   bool syncs_only_ = false;
+  bool dead_ = false;
+  int through_ = 0;
   int64_t stall_at_ = -1;
   int64_t fail_at_ = -1;
+  int fail_error_ = EIO;
   int entered_ = 0;
   std::vector<Call> calls_;
 };

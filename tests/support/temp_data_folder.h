@@ -1,8 +1,10 @@
 #pragma once
 // A fresh, empty data folder for one test: XDG_DATA_HOME points at a temporary
 // folder and the data-folder and settings-path globals follow it. The runtime
-// folder (local sockets, the one-copy lock) is the test's own too, so tests
-// running side by side never take each other's sockets.
+// folder (local sockets, the login's one-program lock) is the test's own too,
+// so tests running side by side never take each other's sockets. A test
+// program that a test starts as a second program may be given the first
+// one's data folder (KV_TEST_SHARED_DATA_HOME).
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -18,7 +20,8 @@ class TempDataFolder {
  public:
   TempDataFolder() {
     old_xdg_ = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir_.path().toLocal8Bit());
+    const QByteArray shared = qgetenv(kSharedData);
+    qputenv("XDG_DATA_HOME", shared.isEmpty() ? dir_.path().toLocal8Bit() : shared);
     old_runtime_ = qgetenv("XDG_RUNTIME_DIR");
     old_marker_ = qgetenv(kMarker);
     // A test program started by a test (a second copy) shares its parent's
@@ -49,6 +52,7 @@ class TempDataFolder {
 
  private:
   static constexpr char kMarker[] = "KV_TEST_RUNTIME_DIR";
+  static constexpr char kSharedData[] = "KV_TEST_SHARED_DATA_HOME";
   static void Restore(const char* name, const QByteArray& value) {
     if (value.isNull())
       qunsetenv(name);

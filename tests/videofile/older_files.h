@@ -116,7 +116,7 @@ inline QByteArray Sdv_File(int32_t streams, int32_t frames, int16_t sel_start = 
 
 // The QD4 layout: 188-byte header, then per frame a 60-byte frame header
 // with its comment and the picture rows, all bytes `10 * n`.
-struct Qd4Spec {
+struct Qd4_Plan {
   int16_t width = 720;
   int16_t height = 576;
   int frames = 3;
@@ -124,10 +124,10 @@ struct Qd4Spec {
   QByteArray must_print = "print me";
   QByteArray selection = "box";
 };
-inline int32_t Qd4_Frame_Bytes(const Qd4Spec& s) {
+inline int32_t Qd4_Frame_Bytes(const Qd4_Plan& s) {
   return ((s.width * 3 + 3) & ~3) * s.height;
 }
-inline QByteArray Qd4_File(const Qd4Spec& s) {
+inline QByteArray Qd4_File(const Qd4_Plan& s) {
   QByteArray b(kv::older::kQd4HeaderSize, '\0');
   Put16(b, 0, kv::older::kQd4HeaderSize);
   b.replace(2, 5, "QD4HD");

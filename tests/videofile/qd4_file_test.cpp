@@ -7,7 +7,7 @@ using namespace olderfiles;
 
 class Qd4FileTest : public qd3read::ReadTest {
  protected:
-  QString Qd4(const Qd4Spec& plan = {}) {
+  QString Qd4(const Qd4_Plan& plan = {}) {
     Write(Path("a.qd4"), Qd4_File(plan));
     return Path("a.qd4");
   }

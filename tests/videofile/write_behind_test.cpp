@@ -6,7 +6,9 @@
 // record readable.
 #include "videofile/write_behind.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QFileInfo>
@@ -137,36 +139,91 @@ TEST_F(WriteBehind, AHeatOpenedAgainWithItsWritesQueuedJoinsTheQueueWithoutWaiti
   EXPECT_EQ(b.events, Event_Runs({{1, 8}}));
 }
 
-// A write of the last segment fails after the next one opened the heat:
-// what the next one queued fails with it rather than landing behind a hole,
-// and once the failure is taken recording goes on after the whole records.
-TEST_F(WriteBehind, WritesQueuedBehindAFailedOneUnderAnotherHandleFailWithIt) {
-  cls_VideoFile_handler v;
-  bool told_second = false;
-  Queued_Segment(v, "heat.qd3");
-  const QString path = Path("heat.qd3");
+// A write of the last segment fails after the next one opened the heat,
+// whether or not the next one queued records yet: it placed them after the
+// failed write, so it fails with it rather than writing behind a hole, and
+// once the failure is taken recording goes on after the whole records.
+TEST_F(WriteBehind, WritesPlacedBehindAFailedOneUnderAnotherHandleFailWithIt) {
+  for (const int queued : {2, 0}) {
+    SCOPED_TRACE(testing::Message() << queued << " records queued by the next segment");
+    cls_VideoFile_handler v;
+    bool told_second = false;
+    const QString name = QStringLiteral("heat%1.qd3").arg(queued);
+    Queued_Segment(v, name.toLatin1().constData());
+    const QString path = Path(name);
+    kvtest::SlowDisk disk;
+    disk.Hold();
+    kvtest::Let_Go_Later watchdog(disk, 10);
+    disk.Fail_At(32016 + 3 * kSample);
+    for (int f = 1; f <= 5; ++f) EXPECT_TRUE(Append(v, f));
+    v.Close_File();
+    v.Queue_Writes(true, [&](const kv::Write_Failure&) { told_second = true; });
+    v.Open_RGB_File();
+    ASSERT_TRUE(v.File_open());
+    v.Position_at_End();
+    for (int f = 6; f < 6 + queued; ++f) EXPECT_TRUE(Append(v, f));
+    disk.Let_Go();
+    kv::Write_Behind::Instance().Wait_All();
+
+    EXPECT_TRUE(told_second);
+    EXPECT_EQ(QFileInfo(path).size(), 32016 + 3 * kSample) << "nothing after the hole";
+    disk.Fail_At(-1);
+    EXPECT_TRUE(v.Take_Write_Failure());
+    EXPECT_TRUE(Append(v, 8));
+    v.Close_File();
+    kv::Write_Behind::Instance().Wait_All();
+    EXPECT_EQ(QFileInfo(path).size(), 32016 + 4 * kSample);
+    EXPECT_EQ(Read_File(path).events, (std::vector<int32_t>{1, 2, 3, 8}));
+  }
+}
+
+// No bytes written past a file's end change nothing, also not the length
+// the queue says the file will have.
+TEST_F(WriteBehind, NoBytesWrittenPastTheEndLeaveTheLength) {
+  const QString path = Path("bytes");
+  kv::BinaryFile file;
+  file.Queue_Writes(true);
+  file.Open(path, kv::BinaryFile::Mode::kOpenOrCreate);
+  file.Write_At(0, "abcd", 4);
   kvtest::SlowDisk disk;
   disk.Hold();
-  disk.Fail_At(32016 + 3 * kSample);
-  for (int f = 1; f <= 5; ++f) EXPECT_TRUE(Append(v, f));
+  kvtest::Let_Go_Later watchdog(disk, 10);
+  file.Write_At(1000, "", 0);
+  EXPECT_EQ(file.Length(), 4);
+  EXPECT_EQ(kv::BinaryFile::Length_When_Written(path), 4);
+  // The same straight through the writer.
+  const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  kv::Write_Behind& writer = kv::Write_Behind::Instance();
+  const std::shared_ptr<kv::Queued_File> queued = writer.Adopt(fd, path, {});
+  EXPECT_TRUE(writer.Write(queued, 2000, "", 0));
+  EXPECT_EQ(writer.Length_Through(fd), 4);
+  writer.Close(queued);
+  file.Close();
+  disk.Let_Go();
+  writer.Wait_All();
+  EXPECT_EQ(QFileInfo(path).size(), 4);
+}
+
+// A recording reads its file on the caller's thread (the next segment, a
+// start written into the header): the read notes no access time, which
+// would wait for a disk that takes no writes (frozen, stalled).
+TEST_F(WriteBehind, ReadingAFileWhoseWritesAreQueuedWritesNothing) {
+  cls_VideoFile_handler v;
+  Queued_Segment(v, "heat.qd3");
   v.Close_File();
-  v.Queue_Writes(true, [&](const kv::Write_Failure&) { told_second = true; });
+  kv::Write_Behind::Instance().Wait_All();
+  const QByteArray name = Path("heat.qd3").toLocal8Bit();
+  const timespec old[2] = {{1000, 0}, {UTIME_OMIT, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), old, 0), 0);
+  v.Queue_Writes(true);
   v.Open_RGB_File();
   ASSERT_TRUE(v.File_open());
-  v.Position_at_End();
-  for (int f = 6; f <= 7; ++f) EXPECT_TRUE(Append(v, f));
-  disk.Let_Go();
-  kv::Write_Behind::Instance().Wait_All();
-
-  EXPECT_TRUE(told_second);
-  EXPECT_EQ(QFileInfo(path).size(), 32016 + 3 * kSample) << "nothing after the hole";
-  disk.Fail_At(-1);
-  EXPECT_TRUE(v.Take_Write_Failure());
-  EXPECT_TRUE(Append(v, 8));
   v.Close_File();
   kv::Write_Behind::Instance().Wait_All();
-  EXPECT_EQ(QFileInfo(path).size(), 32016 + 4 * kSample);
-  EXPECT_EQ(Read_File(path).events, (std::vector<int32_t>{1, 2, 3, 8}));
+  struct stat st {};
+  ASSERT_EQ(::stat(name.constData(), &st), 0);
+  EXPECT_EQ(st.st_atim.tv_sec, 1000);
 }
 
 // A test's disk taken away while the writer is inside one of its calls: it
