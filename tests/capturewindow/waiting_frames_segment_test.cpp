@@ -77,7 +77,7 @@ TEST_F(WaitingFramesSegmentTest, PicturesThatWaitedGoIntoTheSegmentTheyWereTaken
   for (; n < 140; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
   New_File(0, QStringLiteral("7"));
   ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
-  station->Start_Heat(0);
+  Start_Kept(0);
   ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
   const QString path = station->Panel(0).file_caption;
   constexpr int kHeld = 3 * kv::FrameDelivery::kPoolSize;
