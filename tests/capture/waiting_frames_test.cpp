@@ -111,6 +111,7 @@ TEST_F(WaitingFramesTest, AUiThreadHeldPastTheCamerasBuffersLosesNoPicture) {
   EXPECT_EQ(held.frames, kFrames);
   EXPECT_GT(held.bytes, kFrames * 10000) << "every picture's JPEG is counted";
   EXPECT_EQ(held.bound, kv::Capture_Frame_Work::kMost_Waiting);
+  EXPECT_LE(held.most_bytes, held.bound);
   ASSERT_NO_FATAL_FAILURE(Take_All(kFrames));
   ASSERT_EQ(taken.size(), size_t{kFrames});
   for (int n = 0; n < kFrames; ++n) {
