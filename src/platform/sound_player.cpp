@@ -69,10 +69,12 @@ class Gst_Sound {
 // (JACK's shared database, left locked by a killed program); the callers are
 // the UI thread's starts and link messages. The thread is never waited for
 // when the program ends, so a device that hangs cannot hold up the exit.
-class GstSoundPlayer final : public SoundPlayer {
+class Threaded_Sound_Player final : public SoundPlayer {
  public:
-  GstSoundPlayer() : queue_(std::make_shared<Queue>()) {}
-  ~GstSoundPlayer() override {
+  explicit Threaded_Sound_Player(Sound_Backend backend) : queue_(std::make_shared<Queue>()) {
+    queue_->backend = std::move(backend);
+  }
+  ~Threaded_Sound_Player() override {
     {
       std::lock_guard lock(queue_->mutex);
       queue_->stop = true;
@@ -108,6 +110,7 @@ class GstSoundPlayer final : public SoundPlayer {
   };
   // Shared with the thread, which may outlive the player.
   struct Queue {
+    Sound_Backend backend;  // called on the thread only
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
@@ -119,9 +122,6 @@ class GstSoundPlayer final : public SoundPlayer {
   };
 
   static void Run(Queue& q) {
-    // Left to the system at the end: a pipeline torn down while the program
-    // exits could still be opening its device.
-    Gst_Sound& sound = *new Gst_Sound;
     std::unique_lock lock(q.mutex);
     for (;;) {
       q.wake.wait(lock, [&] { return q.stop || !q.requests.empty(); });
@@ -129,7 +129,7 @@ class GstSoundPlayer final : public SoundPlayer {
       const Request r = std::move(q.requests.front());
       q.requests.pop_front();
       lock.unlock();
-      const bool ok = sound.Play(r.wav, r.wait);
+      const bool ok = q.backend(r.wav, r.wait);
       lock.lock();
       if (r.wait) {
         q.results[r.ticket] = ok;
@@ -145,8 +145,18 @@ SoundPlayer* g_player = nullptr;
 
 }  // namespace
 
+std::unique_ptr<SoundPlayer> Make_Threaded_Sounds(Sound_Backend backend) {
+  return std::make_unique<Threaded_Sound_Player>(std::move(backend));
+}
+
 SoundPlayer& Sounds() {
-  static GstSoundPlayer real;
+  // Both left to the system at the end: a pipeline torn down while the
+  // program exits could still be opening its device.
+  static SoundPlayer& real = *Make_Threaded_Sounds([sound = static_cast<Gst_Sound*>(nullptr)](
+                                                       const QByteArray& wav, bool wait) mutable {
+                                if (!sound) sound = new Gst_Sound;
+                                return sound->Play(wav, wait);
+                              }).release();
   return g_player ? *g_player : real;
 }
 
