@@ -272,16 +272,8 @@ class LateFramesStartTest : public StationTest {
  protected:
   void SetUp() override {
     StationTest::SetUp();
-    // The saved source: format 2, 1280 x 720 at 50 frames a second.
-    kv::SetCaptureFactory([this] {
-      auto cam = std::make_unique<HandFedCamera>(
-          QStringLiteral("Kavelund synthetic camera"),
-          std::vector<kv::VideoFormat>{{1920, 1080, 400000, QStringLiteral("BGR")},
-                                       {1920, 1080, 200000, QStringLiteral("BGR")},
-                                       {1280, 720, 200000, QStringLiteral("BGR")}});
-      fed = cam.get();
-      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-    });
+    // The saved source: 1280 x 720 at 50 frames a second.
+    Use_Hand_Fed_Camera(&fed, 200000);
     clock.tick = 0xFFFFF000u;
     Start_Camera();
   }

@@ -40,16 +40,8 @@ class WaitingFramesSegmentTest : public kvtest::StationTest {
  protected:
   void SetUp() override {
     StationTest::SetUp();
-    // The saved source: format 2, 1280 x 720 at 50 frames a second.
-    kv::SetCaptureFactory([this] {
-      auto cam = std::make_unique<HandFedCamera>(
-          QStringLiteral("Kavelund synthetic camera"),
-          std::vector<kv::VideoFormat>{{1920, 1080, 400000, QStringLiteral("BGR")},
-                                       {1920, 1080, 200000, QStringLiteral("BGR")},
-                                       {1280, 720, kPeriod * 10000, QStringLiteral("BGR")}});
-      fed = cam.get();
-      return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
-    });
+    // The saved source: 1280 x 720 at 50 frames a second.
+    kvtest::Use_Hand_Fed_Camera(&fed, kPeriod * 10000);
     Start_Camera();
     first = clock.tick;
   }

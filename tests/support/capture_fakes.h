@@ -135,6 +135,21 @@ class HandFedCamera final : public kv::CaptureComponent {
   bool running_ = false;
 };
 
+// The station's saved source as a hand-fed synthetic camera (format 2, the
+// one saved, 1280 x 720 every `interval` 100 ns), made whenever the station
+// opens a camera; `fed` is the camera made last.
+inline void Use_Hand_Fed_Camera(HandFedCamera** fed, int64_t interval) {
+  kv::SetCaptureFactory([fed, interval] {
+    auto cam = std::make_unique<HandFedCamera>(
+        QStringLiteral("Kavelund synthetic camera"),
+        std::vector<kv::VideoFormat>{{1920, 1080, 400000, QStringLiteral("BGR")},
+                                     {1920, 1080, 200000, QStringLiteral("BGR")},
+                                     {1280, 720, interval, QStringLiteral("BGR")}});
+    *fed = cam.get();
+    return std::unique_ptr<kv::CaptureComponent>(std::move(cam));
+  });
+}
+
 struct SeenFrame {
   int width = 0;
   int height = 0;
