@@ -37,8 +37,14 @@ void Composition_Root::Wire_Replay_Tools() {
   kvres::Header_Commands& headers = tools->headers;
   connect(&window, &Frm_kanot_2::Header_Event_Name_Wanted, this,
           [&headers](const QString& prompt) { headers.Ask_Event_Name(prompt); });
-  connect(&window, &Frm_kanot_2::Header_Heat_ID_Wanted, this,
-          [&headers] { headers.Ask_Heat_ID(); });
+  // Once the header holds the new heat ID, the replay window's label and the
+  // results (their window and the export panel) take it; a refused write
+  // leaves them as they are, as it leaves the header.
+  connect(&window, &Frm_kanot_2::Header_Heat_ID_Wanted, this, [this, &headers, &window] {
+    if (!headers.Ask_Heat_ID()) return;
+    window.Show_Heat_ID();
+    judge_.Fill_Results();
+  });
   connect(&window, &Frm_kanot_2::Header_Lane_Count_Wanted, this,
           [&headers] { headers.Ask_Lane_Count(); });
   connect(&window, &Frm_kanot_2::Printer_Test_Wanted, this, [] { kvprint::Print_Test_Lines(); });

@@ -70,6 +70,9 @@ class Frm_kanot_2 : public QMainWindow, public Play_Target {
   // Empties every label that tells of the file shown (position, times, size,
   // heat), so none of a closed file is left on screen.
   void Clear_File_Labels();
+  // The heat label: heat 1's ID as the open file's header holds it, the
+  // file's path as its tip.
+  void Show_Heat_ID();
   void Start_Association();
 
   // ---- Layout ----

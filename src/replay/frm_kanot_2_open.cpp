@@ -80,8 +80,7 @@ void Frm_kanot_2::Handle_Open_File(const QString& file_name) {
     Chk_Show_Goalline->setChecked(station_.View().Show_Goal_Line);
     Chk_Flip_Lanemarks->setChecked(file.Lanes_flipped());
     Chk_Show_lanemarks->setChecked(station_.View().Show_Lanes);
-    Label_heatID->setText(file.Heat_ID(1));
-    Label_heatID->setToolTip(file.File_name());
+    Show_Heat_ID();
     const int32_t start = file.Start_local_Mill_Time(1);
     Label_start_time->setText(Non_dependant::Display_Time_Of_Day(start, false));
     emit Original_Start_Time_Shown(start);
@@ -199,6 +198,13 @@ void Frm_kanot_2::Clear_File_Data() {
     Clear_File_Labels();
     QApplication::processEvents();
   });
+}
+
+void Frm_kanot_2::Show_Heat_ID() {
+  cls_VideoFile_handler& file = station_.File();
+  if (!File_Shown()) return;
+  Label_heatID->setText(file.Heat_ID(1));
+  Label_heatID->setToolTip(file.File_name());
 }
 
 void Frm_kanot_2::Clear_File_Labels() {

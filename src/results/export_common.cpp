@@ -158,8 +158,12 @@ Export_Outcome Export_Results(Export_Format format, const Result_List& list,
     return Not_Exported(QStringLiteral("The heat file's values could not be read: ") +
                         Error_Reason(e));
   }
-  return format == Export_Format::kXml ? Export_New_XML_File(list, info, alternative)
-                                       : Export_CSV_file(list, info, alternative);
+  // The heat ID too is the header's at this moment, whatever the rows were
+  // shown under: one set since then names the file and heads it.
+  Result_List rows = list;
+  rows.heat_label = info.heat_id;
+  return format == Export_Format::kXml ? Export_New_XML_File(rows, info, alternative)
+                                       : Export_CSV_file(rows, info, alternative);
 }
 
 }  // namespace kvres

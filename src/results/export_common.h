@@ -115,7 +115,8 @@ Export_Outcome Exported(const QString& path);
 
 // Frm_results.Cmd_export without the window: the folder check, then the
 // export in the chosen format; without rows, or without the open heat file
-// they come from, there is nothing to export. The alternative name serves
+// they come from, there is nothing to export. The heat ID, as every value of
+// the heat, is read from the file's header then. The alternative name serves
 // this export whatever happens and is emptied.
 Export_Outcome Export_Results(Export_Format format, const Result_List& list,
                               cls_VideoFile_handler& file, QString& alternative_name);

@@ -33,14 +33,16 @@ void Header_Commands::Ask_Event_Name(const QString& prompt) {
                        [&name](Cls_XML_header& header) { header.Event_name(name); }));
 }
 
-void Header_Commands::Ask_Heat_ID() {
+bool Header_Commands::Ask_Heat_ID() {
   QString id;
   const QString current = file_.File_open() ? file_.Heat_ID(1) : QString();
-  if (!Ask(QStringLiteral("Give Heat ID!"), {}, &id, current)) return;
+  if (!Ask(QStringLiteral("Give Heat ID!"), {}, &id, current)) return false;
   // One stray Enter on an emptied field must not wipe the ID everywhere.
-  if (id.trimmed().isEmpty()) return;
-  Report(Change_Header(file_, kFileReadOnly,
-                       [&id](Cls_XML_header& header) { header.Heat_ID(1, id); }));
+  if (id.trimmed().isEmpty()) return false;
+  const Write_Outcome outcome =
+      Change_Header(file_, kFileReadOnly, [&id](Cls_XML_header& header) { header.Heat_ID(1, id); });
+  Report(outcome);
+  return outcome.Written();
 }
 
 void Header_Commands::Ask_Lane_Count() {

@@ -1,8 +1,8 @@
 #pragma once
 // The replay window's commands that change the open heat's header: its
 // event name, heat 1's heat ID and its lane count. Each asks the operator
-// first; Cancel changes nothing, and nothing but the file's header changes
-// (the window's labels and the results show it at the next opening).
+// first; Cancel changes nothing. The heat ID says when the header holds the
+// new one, so what shows or exports it can follow.
 #include <QString>
 
 #include "results/header_write.h"
@@ -18,8 +18,9 @@ class Header_Commands {
   // The answer to `prompt` becomes the file's event name.
   void Ask_Event_Name(const QString& prompt);
   // "Give Heat ID!": heat 1's heat ID, offering the one it has; an empty
-  // answer changes nothing, as Cancel does.
-  void Ask_Heat_ID();
+  // answer changes nothing, as Cancel does. True once the file's header
+  // holds the new ID.
+  bool Ask_Heat_ID();
   // "Lane numbers": the file's lane count, a whole number of 0 to 16.
   void Ask_Lane_Count();
 

@@ -50,6 +50,7 @@
 #include "replay/replay_picture.h"
 #include "results/export_panel.h"
 #include "results/frm_results.h"
+#include "results/header_write.h"
 #include "results/results_state.h"
 #include "results/start_correction_panel.h"
 #include "support/capture_fakes.h"
@@ -189,6 +190,60 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
   w.item_exit->trigger();
   QString ini = g_Program.Ini_File_Path;
   EXPECT_TRUE(Non_dependant::Read_Ini_String("windowpos", "Frm_results", ini, "").endsWith(",0,0"));
+  g_Results = {};
+}
+
+// Specials, "Set heat ID" on a judged heat: once the header holds the new ID,
+// the replay window's label, the results window and both exports use it; a
+// write the file refuses changes nothing shown.
+TEST_F(ProgramRun, ASetHeatIdIsShownAndExportedAtOnceAndARefusedOneChangesNothing) {
+  g_Results = {};
+  kvres::Reset_Results_State();
+  const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
+  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
+  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+  ASSERT_NE(start, nullptr);
+  View_Recordings(start);
+  QCoreApplication::processEvents();
+  Frm_kanot_2& w = *root->Replay_Window();
+  Frm_results& results = *root->Results_Window();
+  auto* panel = results.findChild<kvres::Export_Panel*>();
+  ASSERT_NE(panel, nullptr);
+  w.Show_Position(3);
+  QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.Slider_play, &three);
+  ASSERT_EQ(w.Label_heatID->text(), "H12");
+  ASSERT_EQ(results.Lbl_heat->text(), "H12");
+
+  dialogs.inputs = {QStringLiteral("H8")};
+  w.item_set_heat_id->trigger();
+  ASSERT_EQ(root->Replay().File().Heat_ID(1), "H8") << dialogs.Last().toStdString();
+  EXPECT_EQ(w.Label_heatID->text(), "H8");
+  EXPECT_EQ(results.Lbl_heat->text(), "H8");
+  EXPECT_EQ(results.Lbl_result_lane[0]->text(), "3");
+  EXPECT_EQ(panel->Shown_Results().heat_label, "H8");
+  g_Results_State.Export_Folder = dir.path();
+  panel->Opt_exp_format[1]->click();
+  panel->Cmd_export->click();
+  QFile csv(dir.path() + "/KV_Result_HeatH8.csv");
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << dialogs.Last().toStdString();
+  EXPECT_EQ(csv.readLine().split(';').value(1), "H8");
+  panel->Opt_exp_format[2]->click();
+  panel->Cmd_export->click();
+  QFile xml(dir.path() + "/KV_Result_HeatH8.xml");
+  ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << dialogs.Last().toStdString();
+  EXPECT_TRUE(xml.readAll().contains("<heat id=\"H8\""));
+
+  // The file made read-only: the header keeps H8, and so does every window.
+  ASSERT_TRUE(QFile::setPermissions(heat, QFileDevice::ReadOwner));
+  dialogs.inputs = {QStringLiteral("H9")};
+  w.item_set_heat_id->trigger();
+  QFile::setPermissions(heat, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(dialogs.Last(), kvres::kFileReadOnly);
+  EXPECT_EQ(root->Replay().File().Heat_ID(1), "H8");
+  EXPECT_EQ(w.Label_heatID->text(), "H8");
+  EXPECT_EQ(results.Lbl_heat->text(), "H8");
+  EXPECT_EQ(panel->Shown_Results().heat_label, "H8");
   g_Results = {};
 }
 

@@ -21,11 +21,13 @@
 
 #include "coreui/picture_box.h"
 #include "coreui/window_utils.h"
+#include "results/header_write.h"
 #include "results/lane_results.h"
 #include "results/results_state.h"
 #include "support/fakes.h"
 #include "support/file_bytes.h"
 #include "support/qd3_read_fixture.h"
+#include "videoheader/cls_xml_header.h"
 
 namespace {
 
@@ -201,6 +203,28 @@ TEST_F(ExportPanelTest, ExportWritesTheFileAndShowsItsPathInTheMessagePanel) {
   // The next start comes back with XML.
   kvres::Export_Panel again(file_, nullptr, mounts_);
   EXPECT_TRUE(again.Opt_exp_format[2]->isChecked());
+}
+
+// A heat ID set in the header after the rows were shown (Set heat ID) names
+// and heads both exports: the header is read at the moment of the export.
+TEST_F(ExportPanelTest, TheHeatIdTheHeaderHoldsNowNamesAndHeadsBothExports) {
+  Choose_Folder(out_);
+  Judge();
+  ASSERT_TRUE(kvres::Change_Header(file_, kvres::kFileReadOnly, [](Cls_XML_header& header) {
+                header.Heat_ID(1, QStringLiteral("H8"));
+              }).Written());
+
+  panel_->Cmd_export->click();
+  ASSERT_EQ(Out_Files(), QStringList{"KV_Result_HeatH8.csv"}) << dialogs_.Last().toStdString();
+  const QByteArray csv = kvtest::File_Bytes(Out("KV_Result_HeatH8.csv"));
+  EXPECT_TRUE(csv.startsWith("Regatta;H8;")) << csv.constData();
+  panel_->Opt_exp_format[2]->click();
+  panel_->Cmd_export->click();
+  const QByteArray xml = kvtest::File_Bytes(Out("KV_Result_HeatH8.xml"));
+  EXPECT_TRUE(xml.contains("<heat id=\"H8\"") && xml.contains("<result id=\"H8\"") &&
+              !xml.contains("id=\"12\""))
+      << xml.constData();
+  EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.Last().toStdString();
 }
 
 TEST_F(ExportPanelTest, AltAsksForANameThatServesOneExport) {
