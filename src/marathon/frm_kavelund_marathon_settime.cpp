@@ -412,8 +412,20 @@ void Frm_Kavelund_Marathon_settime::Command_close_Click() {
                  kv::vbCritical);
       return;
     }
-    // The closed file first, then where the next times go.
-    kv::MsgBox(QStringLiteral("The result file is now closed: ") + out.closed_path);
+    // What the file of the usual name met, and an open file not written over.
+    QString met = Unreadable_Text(out.unreadable);
+    if (!out.replaced.isEmpty())
+      met += QStringLiteral("%1 no longer loads; it was not written over.\r\n").arg(out.replaced);
+    // The closed file, after what was met on the way; then where the next
+    // times go.
+    if (met.isEmpty() && !out.from_memory)
+      kv::MsgBox(QStringLiteral("The result file is now closed: ") + out.closed_path);
+    else
+      kv::MsgBox(met + QStringLiteral("The result file is now closed: ") + out.closed_path +
+                     (out.from_memory ? QStringLiteral("\r\nIt holds the times that were kept "
+                                                       "in memory.")
+                                      : QString()),
+                 kv::vbExclamation);
     if (!out.why.isEmpty())
       kv::MsgBox(out.why + kept, kv::vbCritical);
     else if (results_.File_Path() != results_.Temp_Path())

@@ -246,38 +246,36 @@ Marathon_Result_File::Set_Outcome Marathon_Result_File::Set_Time(const Entry& e,
     return out;
   }
   const QString elapsed = Without_Leading_Blanks(e.elapsed);
-  // What the document was, should no file take the entry.
+  // What the document was, should the open file refuse the entry.
   std::unique_ptr<Class_Kavelund_result_XML> before = doc_->Copy();
   doc_->Create_Heat_node(e.heat_id, e.heat_name, Without_Leading_Blanks(e.start));
   doc_->Create_Result_Node(e.heat_id);
   doc_->Create_Competitor_Node(e.heat_id, e.competitor, elapsed, {}, {}, e.video_file,
                                e.video_frame);
-  if (path_.isEmpty()) {
-    if (Write_New_File(&out.unreadable, &out.why)) {
-      out.kind = Set_Outcome::Added;
-      out.new_file = path_;
-    } else {
+  switch (Ready_File(&out.unreadable, &out.why, &out.replaced)) {
+    case Ready::None:
       // Held until a file can be written, and in the event log meanwhile.
       out.kind = Set_Outcome::Kept;
       Log(QStringLiteral("not written; time kept in memory: heat %1, competitor %2, %3, %4 "
                          "frame %5")
               .arg(e.heat_id, e.competitor, elapsed, e.video_file, e.video_frame));
-    }
-  } else if (!doc_->Serialize()) {
-    out.why = doc_->Last_Error();
-    const QString open_file = path_;
-    if (!Move_To_New_File(&out.unreadable, &out.why)) {
-      // The entry goes with its save; the times set before it stay.
-      out.kind = Set_Outcome::Failed;
-      doc_ = std::move(before);
-      Log_Not_Saved(QStringLiteral("time not saved"), e, out.why);
-      return out;
-    }
-    out.kind = Set_Outcome::Added;
-    out.new_file = path_;
-    out.replaced = open_file;
-  } else {
-    out.kind = Set_Outcome::Added;
+      break;
+    case Ready::Started:
+      out.kind = Set_Outcome::Added;
+      out.new_file = path_;
+      break;
+    case Ready::Loads:
+      if (!doc_->Serialize()) {
+        // The entry goes with its save; the times set before it stay in the
+        // open file, which still holds them.
+        out.kind = Set_Outcome::Failed;
+        out.why = doc_->Last_Error();
+        doc_ = std::move(before);
+        Log_Not_Saved(QStringLiteral("time not saved"), e, out.why);
+        return out;
+      }
+      out.kind = Set_Outcome::Added;
+      break;
   }
   stored_once_ = true;
   last_stored_tick_ = tick;
@@ -293,52 +291,44 @@ Marathon_Result_File::Override_Outcome Marathon_Result_File::Override(const Entr
     out.kind = Override_Outcome::No_Frame;
     return out;
   }
-  const auto save = [&] {
-    return doc_->Override_Competitor_Node(e.heat_id, e.competitor,
-                                          Without_Leading_Blanks(e.elapsed), {}, {}, e.video_file,
-                                          e.video_frame);
-  };
-  if (save()) {
+  const Ready ready = Ready_File(&out.unreadable, &out.why, &out.replaced);
+  if (ready == Ready::Started) out.new_file = path_;
+  if (ready != Ready::None &&
+      doc_->Override_Competitor_Node(e.heat_id, e.competitor, Without_Leading_Blanks(e.elapsed), {},
+                                     {}, e.video_file, e.video_frame)) {
     out.kind = Override_Outcome::Saved;
     return out;
   }
-  out.why = doc_->Last_Error();
-  const QString open_file = path_;
-  // The document is as it was: into a new file with it, and the override there.
-  if (!path_.isEmpty() && doc_->Has_Competitor(e.heat_id, e.competitor) &&
-      Move_To_New_File(&out.unreadable, &out.why)) {
-    out.new_file = path_;
-    out.replaced = open_file;
-    if (save()) {
-      out.kind = Override_Outcome::Saved;
-      return out;
-    }
-    out.why = doc_->Last_Error();
-  }
+  if (ready != Ready::None) out.why = doc_->Last_Error();
   Log_Not_Saved(QStringLiteral("override not saved"), e, out.why);
   return out;
 }
 
-bool Marathon_Result_File::Move_To_New_File(Unreadable* met, QString* why) {
-  Class_Kavelund_result_XML on_disk;
-  if (path_.isEmpty() || on_disk.Load_Existing_XML(path_)) return false;
-  const QString open_file = path_;
-  Log(QStringLiteral("not saved: %1; it no longer loads: %2; the times set go into a new file")
-          .arg(*why, on_disk.Last_Error()));
-  // The file of the usual name is set aside as at the start; one of a name
-  // of its own is left where it is, and why it no longer loads goes with
-  // why it was not written (what the start met is of the usual name's file).
-  if (open_file == Temp_Path())
-    unreadable_ = on_disk.Last_Error();
-  else
-    *why += QStringLiteral("; ") + on_disk.Last_Error();
-  path_.clear();
+Marathon_Result_File::Ready Marathon_Result_File::Ready_File(Unreadable* met, QString* why,
+                                                             QString* replaced) {
+  if (!path_.isEmpty()) {
+    Class_Kavelund_result_XML on_disk;
+    if (on_disk.Load_Existing_XML(path_)) return Ready::Loads;
+    // Damaged since it was written: set aside as at the start (the file of
+    // the usual name) or left where it is (one of a name of its own), with
+    // what the start met of the usual name's file.
+    *replaced = path_;
+    Log(QStringLiteral("not written over: %1; the times set go into a new file")
+            .arg(on_disk.Last_Error()));
+    if (path_ == Temp_Path()) {
+      unreadable_ = on_disk.Last_Error();
+      *why = QStringLiteral("it no longer loads");
+    } else {
+      *why = on_disk.Last_Error();
+    }
+    path_.clear();
+  }
   QString not_written;
-  if (Write_New_File(met, &not_written)) return true;
-  path_ = open_file;
-  doc_->XML_Filename(open_file);
-  *why += QStringLiteral("; no new file could be written either: ") + not_written;
-  return false;
+  if (Write_New_File(met, &not_written)) return Ready::Started;
+  // No file holds the times now; none is written over until one can be.
+  if (!why->isEmpty()) *why += QStringLiteral("; no new file could be written either: ");
+  *why += not_written;
+  return Ready::None;
 }
 
 void Marathon_Result_File::Log_Not_Saved(const QString& what, const Entry& e, const QString& why) {
@@ -354,22 +344,21 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
     Log(QStringLiteral("not closed: ") + out.why + more);
     return out;
   };
-  if (path_.isEmpty()) {
-    Unreadable met;
-    if (Entries() == 0) {
-      out.nothing_to_close = true;
-      out.why = no_file_why_;
-      return out;
-    }
-    // The times kept are written first; that file is the one closed.
-    if (!Write_New_File(&met, &out.why))
-      return not_closed(QStringLiteral("; %1 kept in memory").arg(Entries_Text(Entries())));
+  if (path_.isEmpty() && Entries() == 0) {
+    out.nothing_to_close = true;
+    out.why = no_file_why_;
+    return out;
   }
+  // Times no file holds are written first; that file is the one closed.
+  out.from_memory = path_.isEmpty();
   doc_->lastFile(QStringLiteral("true"));
-  if (!doc_->Serialize()) {
-    out.why = doc_->Last_Error();
+  const Ready ready = Ready_File(&out.unreadable, &out.why, &out.replaced);
+  if (ready == Ready::None || (ready == Ready::Loads && !doc_->Serialize())) {
+    if (ready == Ready::Loads) out.why = doc_->Last_Error();
     doc_->lastFile(QStringLiteral("false"));
-    return not_closed();
+    return not_closed(path_.isEmpty()
+                          ? QStringLiteral("; %1 kept in memory").arg(Entries_Text(Entries()))
+                          : QString());
   }
   out.closed_path =
       Unique_Path(QStringLiteral("MarathonResults") + now.toString(QStringLiteral("yyMMddHHmmss")),
@@ -384,8 +373,21 @@ Marathon_Result_File::Close_Outcome Marathon_Result_File::Close(const Hosts& hos
     return not_closed();
   }
   out.closed = true;
-  Log(QStringLiteral("closed: %1 was moved to %2 (%3)")
-          .arg(path_, out.closed_path, Entries_Text(Entries())));
+  // Where the times went, when that was not simply the open file.
+  QString where;
+  if (out.from_memory) where += QStringLiteral("; they were kept in memory only until then");
+  if (!out.replaced.isEmpty())
+    where +=
+        QStringLiteral("; they were not written over %1, which no longer loads").arg(out.replaced);
+  if (!out.unreadable.set_aside.isEmpty())
+    where += QStringLiteral("; the file that did not load was moved to %1")
+                 .arg(out.unreadable.set_aside);
+  else if (!out.unreadable.not_moved.isEmpty())
+    where += QStringLiteral("; the file that did not load was left as it is: %1")
+                 .arg(out.unreadable.not_moved);
+  Log(QStringLiteral("closed: %1 was moved to %2 (%3)%4")
+          .arg(path_, out.closed_path, Entries_Text(Entries()), where));
+  out.why.clear();
   stored_once_ = false;
   stamp_ = now.toString(QStringLiteral("yyMMddHHmmss"));
   Initialize(hosts);

@@ -9,9 +9,10 @@
 // A file there that does not load is moved away, never written over. When it
 // cannot be moved, the new file takes a name of its own
 // ("KavelundMarathon_Temp_<yyMMddHHmmss>.xml"); the next start takes over the
-// newest such file that loads and is not closed. When no file can be
+// newest such file that loads and is not closed. An open file that no longer
+// loads when it is to be saved is treated the same way. When no file can be
 // written at all, the times set are kept in memory, and written with the next
-// one once a file can be; the event log names every file concerned.
+// save that can write one; the event log names every file concerned.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -99,22 +100,24 @@ class Marathon_Result_File {
       Duplicate,      // the competitor has an entry in this heat already
       Added,
       Kept,   // no file could be written (why): kept in memory with the others
-      Failed  // not saved (why, and in the event log); the entry is taken back
+      Failed  // the open file, which still loads, refused it (why, and in the
+              // event log); the entry is taken back
     } kind = Failed;
     QString previous_file;
     int32_t previous_frame = 0;
     // Added: the file the entry started, with the times set before it, when
-    // there was none or the open file no longer loads (`replaced`, why the
-    // open file could not be written); what that start met.
+    // there was none or the open file no longer loads (`replaced`, why it
+    // was not written over); what that start met.
     QString new_file;
     QString replaced;
     Unreadable unreadable;
     QString why;
   };
-  // "Set time" at the millisecond tick. When the open file cannot be
-  // written and no longer loads, it no longer holds the times set: they go,
-  // with this one, into a new file as at the start. A time no file took is
-  // never held as set, so the same competitor can be set again at once.
+  // "Set time" at the millisecond tick. When the open file no longer loads,
+  // it no longer holds the times set: they go, with this one, into a new
+  // file as at the start, or stay in memory where none can be written. A
+  // time the open file refused is never held as set, so the same competitor
+  // can be set again at once.
   Set_Outcome Set_Time(const Entry& entry, uint32_t tick);
   // The competitor's earlier entry in the heat takes the entry's time,
   // file and frame, and the file is saved (into a new file as for Set_Time
@@ -130,12 +133,20 @@ class Marathon_Result_File {
   Override_Outcome Override(const Entry& entry);
 
   // Without an open file there is nothing to close (why) unless times are
-  // kept: they are written first, and that file is closed.
+  // kept: they are written first, and that file is closed. An open file that
+  // no longer loads is not written over: the times go into a new file, which
+  // is closed.
   struct Close_Outcome {
     bool closed = false;
     bool nothing_to_close = false;
     QString closed_path;
     QString why;
+    // Where the times came from when not simply the open file: they were
+    // kept in memory only, or the open file (`replaced`) no longer loaded;
+    // what was met of the file of the usual name.
+    bool from_memory = false;
+    QString replaced;
+    Unreadable unreadable;
   };
   Close_Outcome Close(const Hosts& hosts, const QDateTime& now);
 
@@ -149,11 +160,17 @@ class Marathon_Result_File {
   // or a name of its own while that file stays. False (why) when nothing
   // could be written.
   bool Write_New_File(Unreadable* met, QString* why, bool set_aside = true);
-  // After a save of the open file failed (why): when that file no longer
-  // loads, the document goes into a new file as Write_New_File starts one
-  // (true; what that met). False when the file still loads or no new file
-  // could be written (why says so too); the open file then stays.
-  bool Move_To_New_File(Unreadable* met, QString* why);
+  // Whether the document may be saved into the open file. One that no longer
+  // loads (damaged since it was written) is never written over: `replaced`
+  // names it, it is set aside or left as at the start, and the document goes
+  // into a new file as Write_New_File starts one. Without an open file the
+  // document goes into a new one too.
+  enum class Ready {
+    Loads,    // the open file still loads: save into it
+    Started,  // the document was written into a new file (path_)
+    None      // no file could be written (why): the document is kept in memory
+  };
+  Ready Ready_File(Unreadable* met, QString* why, QString* replaced);
   // The event log's line for a time not saved.
   static void Log_Not_Saved(const QString& what, const Entry& entry, const QString& why);
   // A file name in the data folder not taken yet: stem, then "_2", "_3"...

@@ -238,7 +238,7 @@ TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
   const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
   EXPECT_EQ(set.new_file, own);
   EXPECT_EQ(set.replaced, Temp());
-  EXPECT_TRUE(set.why.endsWith(Temp() + QStringLiteral(" is read-only"))) << set.why.toStdString();
+  EXPECT_EQ(set.why, QStringLiteral("it no longer loads"));
   EXPECT_TRUE(set.unreadable.why.contains(QStringLiteral("could not be loaded")));
   EXPECT_TRUE(set.unreadable.not_moved.contains(QStringLiteral("Operation not permitted")));
   EXPECT_EQ(file_.Entries(), 2);
@@ -256,9 +256,9 @@ TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
   EXPECT_EQ(kvtest::File_Bytes(Temp()), QByteArray(kDamaged));
   EXPECT_TRUE(Event_Log().contains(QStringLiteral("started under a name of its own: ") + own))
       << Event_Log().toStdString();
-  // Why the save failed, with why the file was left.
-  EXPECT_TRUE(Event_Log().contains(QStringLiteral("not saved: ") + set.why +
-                                   QStringLiteral("; it no longer loads: ")))
+  // Why the file was left, and where the times went.
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("not written over: ") + Temp() +
+                                   QStringLiteral(" could not be loaded: ")))
       << Event_Log().toStdString();
 }
 
@@ -276,27 +276,30 @@ TEST_F(DamagedResultFile, AnOpenFileOfItsOwnThatNoLongerLoadsIsNamedWithWhy) {
   ASSERT_EQ(set.kind, Set::Added) << set.why.toStdString();
   EXPECT_EQ(set.replaced, own);
   EXPECT_EQ(set.new_file, Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849_2.xml"));
-  EXPECT_TRUE(set.why.contains(own + QStringLiteral(" is read-only")) &&
-              set.why.contains(own + QStringLiteral(" could not be loaded")))
+  EXPECT_TRUE(set.why.startsWith(own + QStringLiteral(" could not be loaded")))
       << set.why.toStdString();
   // What is told of the file of the usual name is about that file.
   EXPECT_TRUE(set.unreadable.why.startsWith(Temp())) << set.unreadable.why.toStdString();
   EXPECT_EQ(Competitors(set.new_file), QStringList({"21 05:03,40", "22 05:03,40", "23 05:03,40"}));
 }
 
-// Nor can a new file be written: the time is not held as set, the failure
-// is logged with the time, and the same competitor is set again once a file
-// can be written.
-TEST_F(DamagedResultFile, ATimeNoFileTookIsTakenBackAndLogged) {
+// Nor can a new file be written: the times set, this one too, are kept in
+// memory (and logged) as where no file could be written at the start, and
+// the first save that can write a file writes them all. An override is no
+// time set: it is refused while no file can be written.
+TEST_F(DamagedResultFile, ATimeNoFileTookIsKeptAndWrittenAtTheNextSaveThatCan) {
   Folder_Read_Only(true);
   const Set set = file_.Set_Time(Entry("22"), 5000);
-  EXPECT_EQ(set.kind, Set::Failed);
+  EXPECT_EQ(set.kind, Set::Kept);
   EXPECT_TRUE(set.why.contains(QStringLiteral("no new file could be written either")))
       << set.why.toStdString();
-  EXPECT_EQ(file_.Entries(), 1);
-  EXPECT_EQ(file_.Set_Time(Entry("22"), 9000).kind, Set::Failed) << "not a duplicate";
-  EXPECT_TRUE(Event_Log().contains(QStringLiteral(
-      "time not saved: heat X, competitor 22, 05:03,40, /data/marathon1.qd3 frame 0123: ")))
+  EXPECT_EQ(file_.Entries(), 2);
+  EXPECT_TRUE(file_.File_Path().isEmpty());
+  EXPECT_EQ(file_.Set_Time(Entry("22"), 9000).kind, Set::Duplicate);
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("the times set are kept in memory")) &&
+              Event_Log().contains(QStringLiteral(
+                  "time kept in memory: heat X, competitor 22, 05:03,40, /data/marathon1.qd3 "
+                  "frame 0123")))
       << Event_Log().toStdString();
 
   const auto override = file_.Override(Entry("21"));
@@ -306,10 +309,114 @@ TEST_F(DamagedResultFile, ATimeNoFileTookIsTakenBackAndLogged) {
       << Event_Log().toStdString();
 
   Folder_Read_Only(false);
-  EXPECT_EQ(file_.Set_Time(Entry("22"), 13000).kind, Set::Added);
   const auto closed = file_.Close(Hosts(), clock_.now);
   ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  EXPECT_TRUE(closed.from_memory);
   EXPECT_EQ(Competitors(closed.closed_path), QStringList({"21 05:03,40", "22 05:03,40"}));
+  EXPECT_EQ(kvtest::File_Bytes(Temp()), QByteArray(kDamaged));
+  EXPECT_TRUE(Event_Log().contains(QStringLiteral("(2 entries); they were kept in memory only")))
+      << Event_Log().toStdString();
+}
+
+// A time is saved; the file is damaged behind the program's back and its
+// folder made read-only, so the next time can go nowhere. That time and the
+// one before stay in memory; once the folder can be written again, Close
+// sets the damaged file aside as it is, closes a file with both times, and
+// the event log says where they went.
+TEST_F(MarathonResults, AFileDamagedWhileNoneCanBeWrittenIsSetAsideAndTheKeptTimesClosed) {
+  Marathon_Result_File file(Folder());
+  ASSERT_EQ(file.Open(Hosts(), clock_.now).kind, Marathon_Result_File::Open_Outcome::Created);
+  ASSERT_EQ(file.Set_Time(Entry("17"), 1000).kind, Set::Added);
+  const QByteArray damaged = "<race><raceinfo>cut off";
+  kvtest::Write_File(Temp(), damaged);
+  Folder_Read_Only(true);
+  const Set set = file.Set_Time(Entry("8"), 5000);
+  EXPECT_EQ(set.kind, Set::Kept) << set.why.toStdString();
+  EXPECT_TRUE(set.why.contains(QStringLiteral("read-only"))) << set.why.toStdString();
+  EXPECT_TRUE(file.File_Path().isEmpty());
+  EXPECT_EQ(Temp_Bytes(), damaged);
+
+  Folder_Read_Only(false);
+  const QDateTime later(QDate(2020, 8, 18), QTime(16, 0, 0));
+  const auto closed = file.Close(Hosts(), later);
+  ASSERT_TRUE(closed.closed) << closed.why.toStdString();
+  const QString aside =
+      Folder() + QStringLiteral("/KavelundMarathon_Temp_unreadable_200818153849.xml");
+  EXPECT_EQ(closed.unreadable.set_aside, aside);
+  EXPECT_EQ(kvtest::File_Bytes(aside), damaged);
+  const QByteArray bytes = kvtest::File_Bytes(closed.closed_path);
+  EXPECT_TRUE(bytes.contains("nbr=\"17\"") && bytes.contains("nbr=\"8\"") &&
+              bytes.contains("<lastfile>true</lastfile>"))
+      << bytes.toStdString();
+  EXPECT_TRUE(Event_Log().contains(
+      QStringLiteral("closed: %1 was moved to %2 (2 entries); they were kept in memory only until "
+                     "then; the file that did not load was moved to %3")
+          .arg(Temp(), closed.closed_path, aside)))
+      << Event_Log().toStdString();
+  // The next file starts empty, and nothing of the damaged one is written over.
+  EXPECT_TRUE(Temp_Bytes().contains("<lastfile>false</lastfile>"));
+  EXPECT_EQ(file.Entries(), 0);
+  EXPECT_EQ(kvtest::File_Bytes(aside), damaged);
+}
+
+// The open file is damaged while its folder can be written: whichever save
+// comes next never writes over it. It is set aside as it is, and that save
+// goes into a new file with every time set.
+TEST_F(MarathonResults, AnOpenFileDamagedSinceItWasWrittenIsSetAsideByTheNextSave) {
+  const QByteArray damaged = "<race><raceinfo>cut off";
+  const QString aside =
+      Folder() + QStringLiteral("/KavelundMarathon_Temp_unreadable_200818153849.xml");
+  struct Saved {
+    QString path, replaced, set_aside;
+  };
+  const struct {
+    const char* what;
+    std::function<Saved(Marathon_Result_File&)> save;
+    const char* elapsed_of_17;
+  } cases[] = {
+      {"set time",
+       [](Marathon_Result_File& f) {
+         const Set out = f.Set_Time(Entry("18"), 9000);
+         EXPECT_EQ(out.kind, Set::Added);
+         return Saved{out.new_file, out.replaced, out.unreadable.set_aside};
+       },
+       "05:03,40"},
+      {"override",
+       [](Marathon_Result_File& f) {
+         Marathon_Result_File::Entry e = Entry("17");
+         e.elapsed = QStringLiteral(" 05:04,00");
+         const auto out = f.Override(e);
+         EXPECT_EQ(out.kind, Marathon_Result_File::Override_Outcome::Saved);
+         return Saved{out.new_file, out.replaced, out.unreadable.set_aside};
+       },
+       "05:04,00"},
+      {"close",
+       [this](Marathon_Result_File& f) {
+         const auto out = f.Close(Hosts(), clock_.now);
+         EXPECT_TRUE(out.closed) << out.why.toStdString();
+         return Saved{out.closed_path, out.replaced, out.unreadable.set_aside};
+       },
+       "05:03,40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Folder()).removeRecursively();
+    QDir().mkpath(Folder());
+    Marathon_Result_File file(Folder());
+    file.Open(Hosts(), clock_.now);
+    ASSERT_EQ(file.Set_Time(Entry("17"), 1000).kind, Set::Added);
+    kvtest::Write_File(Temp(), damaged);
+    const Saved saved = c.save(file);
+    EXPECT_EQ(saved.replaced, Temp());
+    EXPECT_EQ(saved.set_aside, aside);
+    EXPECT_EQ(kvtest::File_Bytes(aside), damaged);
+    EXPECT_FALSE(kvtest::File_Bytes(Temp() + QStringLiteral(".bak")).contains("cut off"));
+    const QByteArray bytes = kvtest::File_Bytes(saved.path);
+    EXPECT_TRUE(bytes.contains(QByteArray("<elapsed_time>") + c.elapsed_of_17))
+        << bytes.toStdString();
+    EXPECT_TRUE(Event_Log().contains(QStringLiteral("not written over: ") + Temp()))
+        << Event_Log().toStdString();
+  }
 }
 
 TEST_F(MarathonResults, ThePreviousRunsFileIsTakenOverAndAnUnreadableOneSetAside) {
