@@ -317,7 +317,7 @@ Marathon_Result_File::Ready Marathon_Result_File::Ready_File(Unreadable* met, QS
             .arg(on_disk.Last_Error()));
     if (path_ == Temp_Path()) {
       unreadable_ = on_disk.Last_Error();
-      *why = QStringLiteral("it no longer loads");
+      *why = QStringLiteral("%1 no longer loads").arg(path_);
     } else {
       *why = on_disk.Last_Error();
     }

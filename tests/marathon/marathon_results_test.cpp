@@ -238,7 +238,7 @@ TEST_F(DamagedResultFile, TheTimesGoIntoAFileOfTheirOwnAndCloseWithEveryTime) {
   const QString own = Folder() + QStringLiteral("/KavelundMarathon_Temp_200818153849.xml");
   EXPECT_EQ(set.new_file, own);
   EXPECT_EQ(set.replaced, Temp());
-  EXPECT_EQ(set.why, QStringLiteral("it no longer loads"));
+  EXPECT_EQ(set.why, Temp() + QStringLiteral(" no longer loads"));
   EXPECT_TRUE(set.unreadable.why.contains(QStringLiteral("could not be loaded")));
   EXPECT_TRUE(set.unreadable.not_moved.contains(QStringLiteral("Operation not permitted")));
   EXPECT_EQ(file_.Entries(), 2);
