@@ -201,10 +201,12 @@ void Frm_kanot_2::Clear_File_Data() {
 }
 
 void Frm_kanot_2::Show_Heat_ID() {
-  cls_VideoFile_handler& file = station_.File();
-  if (!File_Shown()) return;
-  Label_heatID->setText(file.Heat_ID(1));
-  Label_heatID->setToolTip(file.File_name());
+  kv::Trap(kv::OfForm(QStringLiteral("Show_Heat_ID"), kForm), [this] {
+    if (!File_Shown()) return;
+    cls_VideoFile_handler& file = station_.File();
+    Label_heatID->setText(file.Heat_ID(1));
+    Label_heatID->setToolTip(file.File_name());
+  });
 }
 
 void Frm_kanot_2::Clear_File_Labels() {
