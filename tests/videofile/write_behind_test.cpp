@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "core/trace.h"
@@ -174,6 +175,70 @@ TEST_F(WriteBehind, WritesPlacedBehindAFailedOneUnderAnotherHandleFailWithIt) {
     kv::Write_Behind::Instance().Wait_All();
     EXPECT_EQ(QFileInfo(path).size(), 32016 + 4 * kSample);
     EXPECT_EQ(Read_File(path).events, (std::vector<int32_t>{1, 2, 3, 8}));
+  }
+}
+
+// What waits for one file and carries no pictures goes before another
+// file's records still queued (a heat's report does not wait behind the
+// pictures of the heat recording); what waits for the file itself, or for
+// everything, keeps its place.
+TEST_F(WriteBehind, WhatWaitsForOneFileGoesBeforeAnotherFilesRecords) {
+  using Note = std::function<void()>;
+  auto report = [](const Note& note) {
+    return [note](std::optional<kv::Write_Failure>) { note(); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(kv::BinaryFile& recording, kv::BinaryFile& other, const Note&)> queue;
+    int records_before;  // of the recording file, when it ran
+  };
+  const QString other_path = Path("other");
+  const Case cases[] = {
+      {"a report of another file",
+       [&](kv::BinaryFile&, kv::BinaryFile& other, const Note& note) {
+         other.When_Written(report(note));
+       },
+       1},
+      {"a callback for another file",
+       [&](kv::BinaryFile&, kv::BinaryFile&, const Note& note) {
+         kv::BinaryFile::When_Written(other_path, note);
+       },
+       1},
+      {"a report of the recording file",
+       [&](kv::BinaryFile& recording, kv::BinaryFile&, const Note& note) {
+         recording.When_Written(report(note));
+       },
+       5},
+      {"a callback for everything",
+       [](kv::BinaryFile&, kv::BinaryFile&, const Note& note) {
+         kv::Write_Behind::Instance().Then(note);
+       },
+       5},
+  };
+  kv::Write_Behind& writer = kv::Write_Behind::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv::BinaryFile recording, other;
+    recording.Queue_Writes(true);
+    other.Queue_Writes(true);
+    recording.Open(Path("recording"), kv::BinaryFile::Mode::kOpenOrCreate);
+    other.Open(other_path, kv::BinaryFile::Mode::kOpenOrCreate);
+    other.Write_At(0, "x", 1);
+    writer.Wait_All();
+    kvtest::SlowDisk disk;
+    disk.Hold();
+    kvtest::Let_Go_Later watchdog(disk, 10);
+    const std::vector<uint8_t> record(100, 1);
+    for (int r = 0; r < 5; ++r) recording.Write_At(r * 100, record.data(), 100);
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return disk.Entered() == 1; }));
+    std::atomic<int> before{-1};
+    c.queue(recording, other, [&] { before = disk.Finished(); });
+    disk.Let_Go();
+    writer.Wait_All();
+    EXPECT_EQ(before.load(), c.records_before);
+    recording.Close();
+    other.Close();
+    writer.Wait_All();
   }
 }
 
