@@ -436,6 +436,10 @@ TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
   }
   EXPECT_TRUE(told);
   EXPECT_TRUE(LastReport().contains("Disk full")) << LastReport().toStdString();
+  // Counted once the writer is through: what was queued behind the failed
+  // record is lost with it.
+  EXPECT_TRUE(LastReport().contains("4 pictures of this capture segment were not recorded, 2 are"))
+      << LastReport().toStdString();
   EXPECT_EQ(v.RGB_frames_appended(), 2);
   EXPECT_EQ(v.Failed_Frames_num(), 4);
   EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016 + 2 * kSample);
