@@ -59,7 +59,10 @@ void Capture_Station::HDMI_event() {
     // A frame that arrives while an earlier one is still being handled
     // (the preview lets events through) is recorded, nothing more.
     if (m_In_Frame) {
-      if (m_Segment_Running) Append_Frame();
+      if (m_Segment_Running)
+        Append_Frame();
+      else
+        Count_Unrecorded_Picture();
       return;
     }
     m_In_Frame = true;
@@ -71,7 +74,10 @@ void Capture_Station::HDMI_event() {
       m_Frame_Parity = 0;
       Update_Heat_Times();
     }
-    if (m_Segment_Running) Append_Frame();
+    if (m_Segment_Running)
+      Append_Frame();
+    else
+      Count_Unrecorded_Picture();
     emit Frame_Handled();
     emit Frame_Arrived();
   });
@@ -80,9 +86,12 @@ void Capture_Station::HDMI_event() {
 void Capture_Station::Append_Frame() {
   const cls_Capture_HDMI& c = *m_Capture;
   cls_VideoFile_handler& file = *m_Capture_File;
-  // The disk refused a record queued earlier: the segment stops there.
-  if (file.Write_Failed()) {
-    Stop_On_Write_Failure();
+  // The disk refused a record queued earlier: the segment takes no more
+  // pictures. It stops, and the operator is told, from the writer's report
+  // (Handle_Write_Failures), outside the frame, so that the pictures and
+  // the hold's end that come while that is told are counted too.
+  if (m_Stopping || file.Write_Failed()) {
+    file.Count_Unwritten(1);
     return;
   }
   const int32_t size = c.Last_JPG_Compressed_Size();
@@ -105,7 +114,9 @@ void Capture_Station::Append_Frame() {
       Module_eventlog::Log_Event(
           QStringLiteral(" Capture segment stopped, a frame could not be written: ") +
           m_Segment_File);
+      Keep_Stopped_Hold();
       End_Segment();
+      End_Stopped_Hold(0);
     }
     return;
   }
