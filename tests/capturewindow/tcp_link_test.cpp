@@ -586,6 +586,41 @@ TEST_F(TcpLinkTest, ARemoteAbortWaitsForTheOperatorsOwnAbortQuestion) {
   EXPECT_EQ(station.stamps, std::vector<uint32_t>{arrived}) << "the start counts from its arrival";
 }
 
+// A peer that connects over and over (a start PC that connects for each
+// message, a crowd, a flaky cable), each connection with a ping and closed
+// at once: the event log gets a line of each kind, and the counts of the
+// minute come with the first line of the next, never a line a connection.
+TEST_F(TcpLinkTest, ChurnFromAnAllowedPeerGivesLinesAMinuteNotAConnection) {
+  const quint16 port = Activate();
+  constexpr int kConnections = 200;
+  for (int i = 0; i < kConnections; ++i) {
+    Raw_Start_Pc pc(port);
+    ASSERT_TRUE(pc.Send("Kavelund Ping%"));
+    pc.Close();
+    if (i % 10 == 0) kvtest::Let_Events_Run(2);  // the UI thread free now and then
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !link.Connected() && From_Start().size() >= 10; }));
+  kvtest::Let_Events_Run(2 * kv::kTcpDropReportMs);  // the drops of the last second told
+  QString log = Event_Log();
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1\r\n"), 1) << log.toStdString();
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1 closed"), 1) << log.toStdString();
+  // Pings past the rate limit: told once a second at most.
+  EXPECT_GE(log.count(" dropped, sent too fast"), 1);
+  EXPECT_LE(log.count('\n'), 8) << log.toStdString();
+
+  clock.Advance(kv::kTcpRefusalLogMs);
+  {
+    Raw_Start_Pc pc(port);
+    ASSERT_TRUE(pc.Send("Kavelund Ping%"));
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    log = Event_Log();
+    return log.contains(" TCP connection from 127.0.0.1 (199 more since 15:38:49)\r\n") &&
+           log.contains(" TCP connection from 127.0.0.1 closed by the start PC (199 more since "
+                        "15:38:49)\r\n");
+  })) << log.toStdString();
+}
+
 TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
   Non_dependant::Write_Ini_String(kv::kStartPcSection, kv::kStartPcKey, "10.1.2.3, 10.1.2.4",
                                   g_Program.Ini_File_Path);
