@@ -1,7 +1,9 @@
 // Crowds on the start PC link, with the UI thread held or free: many
 // connections, or many bytes, ahead of a start. The start keeps its own
 // arrival and is answered once the UI thread is free; the link keeps one
-// thread and what the program holds meanwhile stays bounded.
+// thread and what the program holds meanwhile stays bounded. The UI thread
+// takes a few milliseconds for each change of the link, as the capture
+// window's does.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -55,22 +57,16 @@ class TcpLinkCrowd : public ::testing::Test {
     station.panels[0] = {QStringLiteral("12"), true, false};
     station.link = &link;
     link.Set_Port(0);
+    // What the capture window does at each change of the link (its status,
+    // its logs) takes the UI thread a while.
+    QObject::connect(&link, &kv::Tcp_Link::State_Changed,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); });
     link.Set_Read_Ticks([this](uint32_t waited_ms, qsizetype bytes) {
       const uint32_t tick = kv::Link_Program_Tick(waited_ms, bytes);
       read_bytes += bytes;
       ++reads;
       return tick;
     });
-  }
-  // Waits for `done`; the UI thread's events run only while it is free.
-  static bool Wait(bool held, const std::function<bool()>& done, int timeout_ms = 5000) {
-    return held ? kvtest::WaitWithoutEvents(done, timeout_ms) : kvtest::WaitUntil(done, timeout_ms);
-  }
-  static void Pass(bool held, int ms) {
-    if (held)
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    else
-      kvtest::Let_Events_Run(ms);
   }
   QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
 
@@ -85,20 +81,21 @@ class TcpLinkCrowd : public ::testing::Test {
 };
 
 // Each case: what comes first, then a start, then a CR LF 300 ms behind it
-// (or a close 150 ms behind it), the UI thread held from before the crowd
-// until after what follows the start, or free throughout. The start is read
-// while it is alone, before what follows it could merge with it, however
-// late a loaded computer lets the link's thread run; it counts from its own
-// read, and is answered once the UI thread is free.
+// (or a close 150 ms behind it), sent by a start PC of its own thread while
+// the UI thread is held from before the crowd until after what follows the
+// start, or free throughout. The start is read while it is alone, before
+// what follows it could merge with it, however late a loaded computer lets
+// the link's thread run; it counts from its own read, and is answered once
+// the UI thread is free.
 TEST_F(TcpLinkCrowd, AStartKeepsItsArrivalWhateverCrowdComesFirst) {
   enum class Then { Cr_Lf, Close };
   struct Case {
     const char* name;
     bool held;
-    int idle;          // connections opened first, that send nothing
-    int pings;         // connections opened one after another, a ping each
-    qsizetype junk;    // bytes ahead of the start on its connection
-    bool on_served;    // the start on the connection served, else on a new one
+    int idle;        // connections opened first, that send nothing
+    int pings;       // connections opened one after another, a ping each
+    qsizetype junk;  // bytes ahead of the start on its connection
+    bool on_served;  // the start on the connection served, else on a new one
     Then then;
   } cases[] = {
       {"20 connections waiting, the UI thread held", true, 20, 0, 0, false, Then::Cr_Lf},
@@ -106,8 +103,8 @@ TEST_F(TcpLinkCrowd, AStartKeepsItsArrivalWhateverCrowdComesFirst) {
       {"2,000 connections at once, the UI thread free", false, 2000, 0, 0, false, Then::Cr_Lf},
       {"a start PC connecting for each message, the UI thread held", true, 0, 20, 0, false,
        Then::Close},
-      {"5 MB ahead of a start on a new connection, the UI thread held", true, 0, 0, 5 << 20,
-       false, Then::Cr_Lf},
+      {"5 MB ahead of a start on a new connection, the UI thread held", true, 0, 0, 5 << 20, false,
+       Then::Cr_Lf},
       {"50 MB ahead of a start on the connection served, the UI thread held", true, 0, 0,
        qsizetype(50) << 20, true, Then::Cr_Lf},
   };
@@ -122,74 +119,78 @@ TEST_F(TcpLinkCrowd, AStartKeepsItsArrivalWhateverCrowdComesFirst) {
     station.stamps.clear();
     station.calls.clear();
     const long rss_before = Rss_Kib();
-    long rss_most = rss_before;
+    std::atomic<long> rss_most = rss_before;
     std::unique_ptr<Raw_Start_Pc> pc;
     if (c.on_served) {
       pc = std::make_unique<Raw_Start_Pc>(port);
       ASSERT_TRUE(kvtest::WaitUntil([&] { return link.Connected(); }));
     }
-    // From here on the UI thread is held, or free.
     std::vector<std::unique_ptr<Raw_Start_Pc>> crowd;
-    std::atomic<bool> opened = false;
-    std::thread opener([&] {
+    std::atomic<uint32_t> before = 0, read_by = 0;
+    std::atomic<bool> read_alone = false, threads_one = false, done = false;
+    // The start PC and the crowd, on a thread of their own: from here on the
+    // UI thread is held, or free.
+    std::thread start_pc([&] {
+      const auto pass = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
       for (int i = 0; i < std::min(c.idle, most_idle); ++i)
         crowd.push_back(std::make_unique<Raw_Start_Pc>(port));
-      opened = true;
+      for (int i = 0; i < c.pings; ++i) {
+        crowd.push_back(std::make_unique<Raw_Start_Pc>(port));
+        const int seen = reads;
+        crowd.back()->Send("Kavelund Ping%");
+        EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > seen; })) << "ping " << i;
+        pass(20);
+      }
+      if (!pc) pc = std::make_unique<Raw_Start_Pc>(port);
+      const qsizetype start_read = read_bytes + c.junk + 15;
+      // The junk and the start, written as the link reads them.
+      std::atomic<bool> written = false;
+      std::thread writer([&] {
+        const QByteArray chunk(1 << 20, 'x');
+        bool ok = true;
+        for (qsizetype sent = 0; ok && sent < c.junk; sent += chunk.size())
+          ok = pc->Send(chunk.first(std::min(chunk.size(), c.junk - sent)));
+        before = tick();
+        written = ok && pc->Send("Kavelund Start%");
+      });
+      // However late a loaded computer lets the link's thread run, and its
+      // reading of the junk.
+      read_alone = kvtest::WaitWithoutEvents(
+          [&] {
+            rss_most = std::max(rss_most.load(), Rss_Kib());
+            return read_bytes >= start_read;
+          },
+          2000 + int(c.junk >> 20) * 100);
+      read_by = tick();
+      if (!read_alone) shutdown(pc->Socket(), SHUT_RDWR);  // lets the writer go
+      writer.join();
+      EXPECT_TRUE(written);
+      // What follows the start.
+      pass(std::max(0, (c.then == Then::Cr_Lf ? 300 : 150) - kv::TickDiff(tick(), before)));
+      if (c.then == Then::Cr_Lf)
+        pc->Send("\r\n");
+      else
+        pc->Close();
+      threads_one = kvtest::Link_Threads() == 1;
+      pass(100);
+      done = true;
     });
-    if (!c.held) kvtest::WaitUntil([&] { return opened.load(); }, 30000);
-    opener.join();
-    for (const auto& peer : crowd) ASSERT_TRUE(peer->Connected());
-    for (int i = 0; i < c.pings; ++i) {
-      crowd.push_back(std::make_unique<Raw_Start_Pc>(port));
-      const int seen = reads;
-      ASSERT_TRUE(crowd.back()->Send("Kavelund Ping%"));
-      EXPECT_TRUE(Wait(c.held, [&] { return reads > seen; })) << "ping " << i;
-      Pass(c.held, 20);
-    }
-    if (!pc) pc = std::make_unique<Raw_Start_Pc>(port);
-    ASSERT_TRUE(pc->Connected());
-    // The junk and the start, written as the link reads them.
-    const qsizetype start_read = read_bytes + c.junk + 15;
-    std::atomic<uint32_t> before = 0;
-    std::atomic<bool> written = false;
-    std::thread writer([&] {
-      const QByteArray chunk(1 << 20, 'x');
-      bool ok = true;
-      for (qsizetype sent = 0; ok && sent < c.junk; sent += chunk.size())
-        ok = pc->Send(chunk.first(std::min(chunk.size(), c.junk - sent)));
-      before = tick();
-      written = ok && pc->Send("Kavelund Start%");
-    });
-    const bool read_alone = Wait(
-        c.held,
-        [&] {
-          rss_most = std::max(rss_most, Rss_Kib());
-          return read_bytes >= start_read;
-        },
-        20000);
-    const uint32_t read_by = tick();
-    if (!read_alone) shutdown(pc->Socket(), SHUT_RDWR);  // lets the writer go
-    writer.join();
-    ASSERT_TRUE(written);
-    EXPECT_TRUE(read_alone) << "the start was not read as it came";
-    // What follows the start.
-    const int behind_ms = c.then == Then::Cr_Lf ? 300 : 150;
-    Pass(c.held, std::max(0, behind_ms - kv::TickDiff(tick(), before)));
-    if (c.then == Then::Cr_Lf)
-      EXPECT_TRUE(pc->Send("\r\n"));
+    if (c.held)
+      kvtest::WaitWithoutEvents([&] { return done.load(); }, 60000);
     else
-      pc->Close();
-    EXPECT_EQ(kvtest::Link_Threads(), 1) << "no thread for a connection";
-    Pass(c.held, 100);
+      kvtest::WaitUntil([&] { return done.load(); }, 60000);
+    start_pc.join();
+    EXPECT_TRUE(read_alone) << "the start was not read as it came";
+    EXPECT_TRUE(threads_one) << "no thread for a connection";
     // The UI thread free: the start is decided on, from its own arrival.
     ASSERT_TRUE(kvtest::WaitUntil([&] { return !station.stamps.empty(); }));
     EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
     EXPECT_GE(kv::TickDiff(station.stamps[0], before), 0) << "not before it was sent";
     EXPECT_LE(kv::TickDiff(station.stamps[0], read_by), 0) << "from its own arrival";
     if (c.then == Then::Cr_Lf)
-      EXPECT_TRUE(kvtest::WaitUntil(
-          [&] { return pc->Received().contains(" Heat /12 /Started!%"); }))
-          << "answered";
+      EXPECT_TRUE(kvtest::WaitUntil([&] {
+        return pc->Received().contains(" Heat /12 /Started!%");
+      })) << "answered";
     EXPECT_LE(rss_most - rss_before, 32 * 1024) << "KiB held meanwhile";
     for (const auto& peer : crowd) EXPECT_TRUE(peer->Closed_By_Station());
     pc.reset();
