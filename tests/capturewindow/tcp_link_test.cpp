@@ -616,8 +616,9 @@ TEST_F(TcpLinkTest, ChurnFromAnAllowedPeerGivesLinesAMinuteNotAConnection) {
   EXPECT_TRUE(WaitUntil([&] {
     log = Event_Log();
     return log.contains(" TCP connection from 127.0.0.1 (199 more since 15:38:49)\r\n") &&
-           log.contains(" TCP connection from 127.0.0.1 closed by the start PC (199 more since "
-                        "15:38:49)\r\n");
+           log.contains(
+               " TCP connection from 127.0.0.1 closed by the start PC (199 more since "
+               "15:38:49)\r\n");
   })) << log.toStdString();
 }
 

@@ -27,7 +27,8 @@ TEST(ConnectionLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
   uint32_t tick = 3600000;  // 01:00:00
   EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick, Time_Of(tick)),
             "TCP connection from 10.0.0.9 refused: not an allowed start PC");
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick += 1000, Time_Of(tick)), "");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick += 1000, Time_Of(tick)), "");
   EXPECT_EQ(log.Counted(kRefused, QStringLiteral("10.0.0.8"), kWhy, tick, Time_Of(tick)),
             "TCP connection from 10.0.0.8 refused: not an allowed start PC")
       << "each peer its own line";
