@@ -1,6 +1,7 @@
 #include "startlink/keyword_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,26 +23,34 @@ constexpr qsizetype kLongestKeyword = [] {
   return longest;
 }();
 
+// Every keyword begins with this; found first, its word checked after.
+constexpr char kPrefix[] = "Kavelund ";
+constexpr qsizetype kPrefixSize = qsizetype(sizeof kPrefix) - 1;
+
 struct Place {
   qsizetype end;  // one past the keyword's last byte
   Start_Pc_Keyword keyword;
-  bool operator<(const Place& o) const { return end < o.end; }
 };
 
 // The keywords of `search` in the order they stand, leaving out those that
-// lie wholly in its first `kept` bytes (read before, found then); the first
-// ping only.
+// lie wholly in its first `kept` bytes (read before, found then).
 void Keywords_In(QByteArrayView search, qsizetype kept, std::vector<Place>& found) {
   found.clear();
-  for (const auto& [word, keyword] : kKeywords) {
-    const QByteArrayView needle(word);
-    for (qsizetype at = search.indexOf(needle, std::max<qsizetype>(0, kept - needle.size() + 1));
-         at >= 0; at = search.indexOf(needle, at + needle.size())) {
-      found.push_back({at + needle.size(), keyword});
-      if (keyword == Start_Pc_Keyword::Ping) break;
+  const char* base = search.data();
+  const qsizetype size = search.size();
+  // The prefix never overlaps itself: the next one starts past this one.
+  for (qsizetype from = std::max<qsizetype>(0, kept - kLongestKeyword + 1); from < size;) {
+    const void* hit = memmem(base + from, size_t(size - from), kPrefix, size_t(kPrefixSize));
+    if (!hit) break;
+    const qsizetype at = static_cast<const char*>(hit) - base;
+    const QByteArrayView rest = search.sliced(at);
+    for (const auto& [word, keyword] : kKeywords) {
+      const QByteArrayView whole(word);
+      if (rest.startsWith(whole) && at + whole.size() > kept)
+        found.push_back({at + whole.size(), keyword});
     }
+    from = at + kPrefixSize;
   }
-  std::sort(found.begin(), found.end());
 }
 
 // The longest end of `search` that a keyword begins with (never a whole
@@ -92,15 +101,25 @@ void Keyword_Scan::Scan(QByteArrayView read, uint32_t tick, Received_Text& text)
   // in the same room.
   thread_local std::vector<char> search;
   thread_local std::vector<Place> found;
-  search.assign(tail_.begin(), tail_.end());
   const qsizetype kept = tail_.size();
-  for (const char c : read) {
-    if (c == kRing)
-      text.rings = true;
-    else if (c != kTerminator)
-      search.push_back(c);
+  search.resize(size_t(kept + read.size()));
+  std::memcpy(search.data(), tail_.constData(), size_t(kept));
+  char* out = search.data() + kept;
+  // Most reads of a flood hold neither: copied whole.
+  if (!std::memchr(read.data(), kTerminator, size_t(read.size())) &&
+      !std::memchr(read.data(), kRing, size_t(read.size()))) {
+    std::memcpy(out, read.data(), size_t(read.size()));
+    out += read.size();
+  } else {
+    bool rings = false;
+    for (const char c : read) {
+      *out = c;
+      rings |= c == kRing;
+      out += c != kRing && c != kTerminator;
+    }
+    text.rings |= rings;
   }
-  const QByteArrayView all(search.data(), qsizetype(search.size()));
+  const QByteArrayView all(search.data(), out - search.data());
   Add_To_Line(all.sliced(kept), text);
   Keywords_In(all, kept, found);
   for (const Place& place : found) Add_Keyword(place.keyword, tick, text);

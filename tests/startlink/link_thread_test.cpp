@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,6 +88,12 @@ struct Taker {
   int shortages = 0;
 };
 
+// Ends the link's thread as it goes, before what a test's hook uses.
+struct Link_Closer {
+  ~Link_Closer() { link.Close(); }
+  kv::Link_Thread& link;
+};
+
 class LinkThreadTest : public ::testing::Test {
  protected:
   quint16 Listen() {
@@ -109,6 +116,7 @@ TEST_F(LinkThreadTest, EachReadIsScannedAsItComesWithItsTickAndTheEndIsTold) {
     ++reads;
     return now.load();
   });
+  Link_Closer closer{link};
   Raw_Start_Pc pc(Listen());
   ASSERT_TRUE(pc.Send("Kavelund Start%"));
   ASSERT_TRUE(WaitWithoutEvents([&] { return reads == 1; }));
@@ -160,6 +168,15 @@ TEST_F(LinkThreadTest, TheFirstReadOfAConnectionIsMadeAsItIsTaken) {
     let_go = true;
     changed.notify_all();
   };
+  // Whatever way the test ends, the link's thread is let go and ends first.
+  struct Let_Go {
+    ~Let_Go() {
+      go_on(false);
+      link.Close();
+    }
+    std::function<void(bool)> go_on;
+    kv::Link_Thread& link;
+  } let_go_at_end{go_on, link};
   const quint16 port = Listen();
   Raw_Start_Pc served(port);
   ASSERT_TRUE(taker.Until([&] { return !taker.events.empty(); }));
@@ -235,6 +252,7 @@ TEST_F(LinkThreadTest, ACrowdCostsNoThreadAndOnlyACount) {
     ++reads;
     return kv::Link_Program_Tick(waited_ms, bytes);
   });
+  Link_Closer closer{link};
   const quint16 port = Listen();
   constexpr int kCrowd = 500;
   std::vector<std::unique_ptr<Raw_Start_Pc>> crowd;
@@ -288,6 +306,7 @@ TEST_F(LinkThreadTest, AFloodNeverStopsAReadAndWhatWaitsStaysBounded) {
     read += bytes;
     return kv::Link_Program_Tick(waited_ms, bytes);
   });
+  Link_Closer closer{link};
   const quint16 port = Listen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
