@@ -127,10 +127,14 @@ qsizetype Link_Thread::Waiting_Bytes() const {
 }
 
 void Link_Thread::Send(uint64_t connection, const QByteArray& bytes) {
-  std::lock_guard lock(mutex_);
-  if (!served_ || served_->id != connection || served_->send_failed) return;
-  served_->unsent += bytes;
-  Send_Unsent(*served_);
+  {
+    // Only queued here: the UI thread never holds the lock over a system
+    // call, so the link's thread never waits long for it.
+    std::lock_guard lock(mutex_);
+    if (!served_ || served_->id != connection || served_->send_failed) return;
+    served_->unsent += bytes;
+  }
+  Wake();
 }
 
 void Link_Thread::Send_Unsent(Connection& c) {
@@ -189,6 +193,8 @@ void Link_Thread::Run() {
         uint64_t count = 0;
         (void)!read(wake_fd_, &count, sizeof count);
         if (Stopping()) return;
+        std::lock_guard lock(mutex_);
+        if (served_) Send_Unsent(*served_);
       } else if (ready[i].data.u64 == kListenKey) {
         accept = true;
       }

@@ -11,8 +11,7 @@
 // The newest connection from an allowed peer is the one served: the one it
 // replaces is read out and closed at once, and a peer the allowed list does
 // not name is closed at once, unread, and counted. What is sent to the
-// served connection goes out from the sending thread at once, the rest from
-// this one as the socket takes it.
+// served connection goes out from this thread, as the socket takes it.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -75,8 +74,8 @@ class Link_Thread {
 
   // What came since the last take.
   Link_Taken Take();
-  // Sends to `connection` while it is the one served; dropped otherwise,
-  // and once sending to it failed.
+  // Sends to `connection` while it is the one served, from the link's
+  // thread; dropped otherwise, and once sending to it failed.
   void Send(uint64_t connection, const QByteArray& bytes);
   // Bytes waiting for the UI thread, as the bound counts them.
   qsizetype Waiting_Bytes() const;
