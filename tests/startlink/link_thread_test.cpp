@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -383,7 +384,13 @@ TEST_F(LinkThreadTest, NothingStopsReadingShortOfTheDescriptorLimitWhichIsSaidOn
     taker.Take();
   }
   EXPECT_EQ(taker.shortages, 1);
-  ASSERT_TRUE(taker.Until([&] { return taker.Count_Of(kv::Connection_Event::Opened) == 2; }));
+  // Each taken, told of or only counted as a newer one replaced it.
+  const auto opened = [&] {
+    int told = 0;
+    for (const Link_Event& e : taker.events) told += e.kind == Link_Event::Opened;
+    return told + taker.Count_Of(kv::Connection_Event::Opened);
+  };
+  ASSERT_TRUE(taker.Until([&] { return opened() == 1 + int(std::size(waiting)); }));
   EXPECT_EQ(taker.Last(Link_Event::Ended)->end, Link_Event::Replaced);
   EXPECT_EQ(taker.events.back().kind, Link_Event::Opened) << "the newest is served";
   for (const int fd : waiting) close(fd);
