@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "capturewindow/capture_names.h"
-#include "capturewindow/tcp_link_client.h"
 #include "core/error_trap.h"
 #include "core/event_log.h"
 #include "core/globals.h"
@@ -48,12 +47,12 @@ const QString& Ring_Message() {
 
 // A received text as its log line: control characters (line ends) as blanks,
 // white space around it gone, and shortened when long.
-QString Log_Line(QString text) {
+QString Log_Line(const Received_Text& received) {
+  QString text = FromCp1252(received.line);
   for (QChar& c : text)
     if (c.unicode() < 0x20) c = u' ';
-  text = text.trimmed();
-  if (text.size() > kMaxTcpLogLine) text = text.left(kMaxTcpLogLine) + QStringLiteral("...");
-  return text;
+  if (received.longer) return text.left(kMaxTcpLogLine) + QStringLiteral("...");
+  return text.trimmed();
 }
 
 // Read when first played: most runs never ring.
@@ -69,9 +68,9 @@ const QByteArray& Link_Sound(QByteArray& sound, const char* file) {
 }  // namespace
 
 Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
-    : QObject(parent), station_(station), listener_([this] {
-        // Called on the link's threads; none calls after the link has gone
-        // (its threads end first).
+    : QObject(parent), station_(station), link_([this] {
+        // Called on the link's thread, which never calls after the link has
+        // gone (it ends first).
         QMetaObject::invokeMethod(this, &Tcp_Link::Take_What_Came, Qt::QueuedConnection);
       }) {
   queue_retry_.setInterval(100);
@@ -81,25 +80,24 @@ Tcp_Link::Tcp_Link(Remote_Station& station, QObject* parent)
   drop_report_.setSingleShot(true);
   connect(&drop_report_, &QTimer::timeout, this, [this] { Report_Dropped(true); });
   // A coarse timer may fire a little early; the report is due on time.
-  refusal_report_.setTimerType(Qt::PreciseTimer);
-  refusal_report_.setSingleShot(true);
-  connect(&refusal_report_, &QTimer::timeout, this, &Tcp_Link::Report_Refusals);
+  connection_report_.setTimerType(Qt::PreciseTimer);
+  connection_report_.setSingleShot(true);
+  connect(&connection_report_, &QTimer::timeout, this, &Tcp_Link::Report_Counts);
   relisten_.setInterval(kTcpRelistenMs);
   relisten_.setSingleShot(true);
   connect(&relisten_, &QTimer::timeout, this, [this] {
-    if (listen_wanted_ && !listener_.Listening()) Start_Winsock_Listen();
+    if (listen_wanted_ && !link_.Listening()) Start_Winsock_Listen();
   });
 }
 
 Tcp_Link::~Tcp_Link() {
   listen_wanted_ = false;
-  // Their threads end here; no handler of a half-destroyed link runs.
-  client_.reset();
-  listener_.Close();
+  // Its thread ends here; no handler of a half-destroyed link runs.
+  link_.Close();
 }
 
 quint16 Tcp_Link::Listening_Port() const {
-  return listener_.Port();
+  return link_.Port();
 }
 
 QList<QHostAddress> Tcp_Link::Parse_Allowed_Peers(const QString& text) {
@@ -129,8 +127,8 @@ bool Tcp_Link::Set_Activated(bool on) {
   const QString peers = Non_dependant::Read_Ini_String(QLatin1String(kStartPcSection),
                                                        QLatin1String(kStartPcKey), path, QString());
   // A list that names no usable address lets nobody in, not everybody.
-  listener_.Set_Allowed(Parse_Allowed_Peers(peers),
-                        peers.trimmed().isEmpty() || peers == QLatin1String("N/A"));
+  link_.Set_Allowed(Parse_Allowed_Peers(peers),
+                    peers.trimmed().isEmpty() || peers == QLatin1String("N/A"));
   from_start_.emplace();
   from_start_->Set_Lines(kLogLines);
   to_start_.emplace();
@@ -145,10 +143,10 @@ bool Tcp_Link::Set_Activated(bool on) {
 
 bool Tcp_Link::Start_Winsock_Listen() {
   listen_wanted_ = true;
-  if (listener_.Listening()) return true;
+  if (link_.Listening()) return true;
   bool ok = false;
   Trap(OfSub(QStringLiteral("Start_Winsock_Listen"), kForm), [&] {
-    const QString why = listener_.Listen(port_);
+    const QString why = link_.Listen(port_);
     if (!why.isEmpty())
       vb::Raise(vb::kInvalidCall, QStringLiteral("Cannot listen on TCP port ") +
                                       QString::number(port_) + QStringLiteral(": ") + why);
@@ -156,7 +154,7 @@ bool Tcp_Link::Start_Winsock_Listen() {
   });
   if (ok) {
     Log_Link(QStringLiteral("TCP link listening on port ") + QString::number(Listening_Port()));
-    if (const int error = listener_.Stamps_Error())
+    if (const int error = link_.Stamps_Error())
       Log_Link(QStringLiteral("TCP link: no receive stamps (") +
                QString::fromLocal8Bit(strerror(error)) +
                QStringLiteral("); a start read late counts from its read"));
@@ -171,16 +169,17 @@ void Tcp_Link::Stop_Winsock_listen() {
   queue_retry_.stop();
   queue_.clear();
   Report_Overflow();
-  // Connections accepted and not yet taken go with the listener.
-  listener_.Close();
-  Log_Refusals(listener_.Take().refused);
+  // What the link has not handed over goes with it, but for the log's counts.
+  link_.Close();
+  Log_Counts(link_.Take().counts);
+  events_.clear();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
   emit State_Changed();
 }
 
 int16_t Tcp_Link::State() const {
   if (client_) return kSockConnected;
-  return listener_.Listening() ? kSockListening : kSockClosed;
+  return link_.Listening() ? kSockListening : kSockClosed;
 }
 
 QString Tcp_Link::Local_IP() const {
@@ -189,58 +188,30 @@ QString Tcp_Link::Local_IP() const {
   return QStringLiteral("127.0.0.1");
 }
 
-void Tcp_Link::Take_Reads() {
-  if (!client_) return;
-  const Tcp_Link_Reader::Taken taken = client_->Reader().Take();
-  if (!taken.reads.empty()) Take_Text(taken.reads);
-  if (taken.ended) {
-    if (taken.error != 0 && taken.error != ECONNRESET && taken.error != EPIPE) {
-      const QString text = QStringLiteral("WinSock error ") +
-                           QString::fromLocal8Bit(strerror(taken.error)) +
-                           (taken.wait_failed ? QStringLiteral(" waiting for data") : QString()) +
-                           QStringLiteral(" (") + client_peer_ + u')';
-      Log_Link(text);
-      emit Notice(text);
-    }
-    Client_Closed(taken.wait_failed ? QStringLiteral(" closed: nothing more could be read")
-                                    : QStringLiteral(" closed by the start PC"));
-    return;
-  }
-  Report_Dropped(false);
-  Run_Queue();
-  emit State_Changed();
-}
-
-void Tcp_Link::Take_Text(const std::vector<Link_Read>& reads) {
-  // Whatever the rate limit does with this text, the next one is searched
-  // with the end of this one that could begin a keyword.
-  const Keyword_Scan::Text text = scan_.Scan(reads);
+void Tcp_Link::Take_Text(const Received_Text& text) {
   // The rings of one text ring once: each more would only start the sound
   // again, and hold up the handling of what follows them.
   if (text.rings) {
     if (!Take_Token())
-      ++dropped_.rings;
+      Count_Dropped(dropped_.rings);
     else if (Room_For(Message::Ring))
       queue_.push_back({Message::Ring, {}, {}});
   }
-  const QString line = Log_Line(FromCp1252(text.text));
+  const QString line = Log_Line(text);
   if (line.isEmpty()) return;  // white space between messages
   const bool command = std::any_of(text.keywords.begin(), text.keywords.end(), [](const auto& k) {
     return k.keyword != Start_Pc_Keyword::Ping;
   });
   // A start or abort is what the link is for: never lost to the limit.
   if (!command && !Take_Token()) {
-    if (text.keywords.empty())
-      ++dropped_.other;
-    else
-      ++dropped_.pings;
+    Count_Dropped(text.keywords.empty() ? dropped_.other : dropped_.pings);
     return;
   }
   // A text that may be the beginning of a keyword is not called keyword-less.
-  const bool unknown = text.keywords.empty() && !scan_.Ends_In_Partial_Keyword();
+  const bool unknown = text.keywords.empty() && !text.partial;
   const Message::Kind kind = unknown ? Message::Unknown_Text : Message::Text;
   if (Room_For(kind)) queue_.push_back({kind, line, {}});
-  for (const Keyword_Scan::Found& found : text.keywords) {
+  for (const Found_Keyword& found : text.keywords) {
     switch (found.keyword) {
       case Start_Pc_Keyword::Start:
         if (Room_For(Message::Start))
@@ -300,8 +271,17 @@ bool Tcp_Link::Take_Token() {
   return true;
 }
 
+void Tcp_Link::Count_Dropped(int& count) {
+  ++count;
+  if (drop_peer_.isEmpty())
+    drop_peer_ = client_peer_;
+  else if (drop_peer_ != client_peer_)
+    drop_peers_ = true;
+}
+
 // A flood is logged as counts, not line by line: at once when the last
-// report is a while back, else when the report timer runs out.
+// report is a while back, else when the report timer runs out; also where
+// the start PC reconnects for each text.
 void Tcp_Link::Report_Dropped(bool now) {
   if (dropped_.Total() == 0) return;
   const uint32_t tick = SystemClock().TickMs();
@@ -319,10 +299,13 @@ void Tcp_Link::Report_Dropped(bool now) {
   kind(dropped_.other, "other text");
   const int total = dropped_.Total();
   const QString text =
-      QStringLiteral("Start PC ") + client_peer_ + QStringLiteral(": ") + QString::number(total) +
-      (total == 1 ? QStringLiteral(" text") : QStringLiteral(" texts")) +
+      QStringLiteral("Start PC ") + drop_peer_ +
+      (drop_peers_ ? QStringLiteral(" and others") : QString()) + QStringLiteral(": ") +
+      QString::number(total) + (total == 1 ? QStringLiteral(" text") : QStringLiteral(" texts")) +
       QStringLiteral(" dropped, sent too fast (") + kinds.join(QStringLiteral(", ")) + u')';
   dropped_ = {};
+  drop_peer_.clear();
+  drop_peers_ = false;
   last_drop_report_ = tick;
   Log_Link(text);
   emit Notice(text);
@@ -394,7 +377,7 @@ void Tcp_Link::Send_Refusal(const QString& text) {
 
 void Tcp_Link::Winsock_Send(const QString& text) {
   if (!Connected()) return;
-  client_->Write(ToCp1252(text + QLatin1Char(kTerminator)));
+  link_.Send(*client_, ToCp1252(text + QLatin1Char(kTerminator)));
 }
 
 void Tcp_Link::Log_From_Start(const QString& line) {

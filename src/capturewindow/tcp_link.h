@@ -5,16 +5,14 @@
 // start PC that reconnects always gets in.
 //
 // Wire format: single-byte Windows-1252 text; every message ends with "%".
-// Each connection is accepted on the link's own thread as it arrives
-// (Tcp_Link_Listener) and read on a thread of its own from then on
-// (Tcp_Link_Reader), each read with its tick; the UI thread decides on it
-// later with what it read. What was read when the UI thread gets to it is one
-// received text, searched for each keyword at once with or without a "%"
-// (Keyword_Scan). Each keyword counts from the read that completed it, so a
-// start counts from its own arrival however busy the program is, whatever
-// comes behind it and however its connection ends. The ring character (0xA4)
-// rings as soon as it is handled, once for all the rings of one received
-// text.
+// The link's own thread (Link_Thread) accepts and reads every connection as
+// data arrives and finds the keywords there, each with the tick of the read
+// that completed it; the UI thread decides later, in the order they came,
+// what each does. What was read when the UI thread gets to it is one
+// received text. Each keyword counts from its own read, so a start counts
+// from its own arrival however busy the program is, whatever comes behind
+// it and however its connection ends. The ring character (0xA4) rings as
+// soon as it is handled, once for all the rings of one received text.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -29,18 +27,14 @@
 #include "capturewindow/remote_station.h"
 #include "capturewindow/rolling_text.h"
 #include "capturewindow/start_pc_link.h"
-#include "capturewindow/tcp_link_keywords.h"
-#include "capturewindow/tcp_link_listener.h"
-#include "capturewindow/tcp_link_reader.h"
-#include "capturewindow/tcp_link_refusals.h"
+#include "startlink/connection_log.h"
+#include "startlink/link_thread.h"
 
 namespace kv {
 
-class Tcp_Link_Client;
-
 inline constexpr quint16 kStartPcPort = 6002;
 // A received text longer than this is logged shortened (with "...").
-inline constexpr int kMaxTcpLogLine = 256;
+inline constexpr int kMaxTcpLogLine = kReceivedLineChars;
 // Received texts handled at once, and per second after that; the rest are
 // dropped and logged by kind. A text with a start or an abort is never
 // dropped: the limit falls on pings, rings and other text only.
@@ -75,12 +69,12 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   // Tests listen on a free port (0) instead of the start PC's.
   void Set_Port(quint16 port) { port_ = port; }
   quint16 Listening_Port() const;
-  // The tick of each read of the start PC's connection, taken on the reader
+  // The tick of each read of the start PC's connection, taken on the link's
   // thread; the program clock's by default. For the connections that follow.
-  void Set_Read_Ticks(Tcp_Link_Reader::Ticks ticks) { listener_.Set_Ticks(std::move(ticks)); }
+  void Set_Read_Ticks(Read_Ticks ticks) { link_.Set_Ticks(std::move(ticks)); }
   // Replaces the allowed list read at activation; an empty list allows any peer.
   void Set_Allowed_Peers(const QList<QHostAddress>& peers) {
-    listener_.Set_Allowed(peers, peers.isEmpty());
+    link_.Set_Allowed(peers, peers.isEmpty());
   }
   static QList<QHostAddress> Parse_Allowed_Peers(const QString& text);
 
@@ -130,27 +124,26 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Notice(const QString& text);
 
  private:
-  // Takes what the link's threads have for the UI thread: the served
-  // client's reads first, then the new connections in the order they came.
+  // Takes what the link's thread has for the UI thread and decides on it in
+  // the order it came.
   void Take_What_Came();
-  void Take_Connections();
-  void Take_Connection(std::unique_ptr<Tcp_Link_Client> client);
-  void Log_Refusals(const std::vector<Tcp_Link_Listener::Refused>& refused);
-  void Report_Refusals();
-  void Report_Refusals_Later();
-  void Read_What_Is_Left();
-  void Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer);
+  void Take_Event(const Link_Event& event);
+  void Take_Opened(const Link_Event& event);
+  void Take_Ended(const Link_Event& event);
+  // The log's lines of connections: one of each kind a while per peer.
+  void Log_Counted(Connection_Event event, const QString& peer, const QString& detail,
+                   uint32_t tick, int count = 1);
+  void Log_Counts(const std::vector<Link_Count>& counts);
+  void Report_Counts();
+  void Report_Counts_Later();
+  void Report_Link_Dropped(const Link_Dropped& dropped, const QString& peer);
   void Drop_Client(const QString& why);
-  // Handles what the served client's reader has read (and the end of the
-  // connection).
-  void Take_Reads();
-  // The reads taken at once, as one received text: its keywords queued in
-  // the order they stand with the ticks of their reads, or the whole text
-  // dropped by the rate limit.
-  void Take_Text(const std::vector<Link_Read>& reads);
+  // A received text: its keywords queued in the order they stand with the
+  // ticks of their reads, or the whole text dropped by the rate limit.
+  void Take_Text(const Received_Text& text);
   // The connection ended by itself; `how` ends the log line.
   void Client_Closed(const QString& how);
-  // Forgets the client and closes its socket; `how` ends the log line.
+  // Forgets the client; `how` ends the log line.
   void Release_Client(const QString& how);
   bool Take_Token();
   // Counts of texts dropped since the last report.
@@ -160,6 +153,8 @@ class Tcp_Link : public QObject, public Start_PC_Link {
     int other = 0;
     int Total() const { return pings + rings + other; }
   };
+  // Counts a text of the served start PC dropped by the rate limit.
+  void Count_Dropped(int& count);
   void Report_Dropped(bool now);
   struct Message {
     enum Kind { Text, Unknown_Text, Start, Abort, Ping, Ring } kind;
@@ -180,24 +175,29 @@ class Tcp_Link : public QObject, public Start_PC_Link {
   void Log_Link(const QString& text);
 
   Remote_Station& station_;
-  Tcp_Link_Listener listener_;
-  std::unique_ptr<Tcp_Link_Client> client_;
+  Link_Thread link_;
+  std::optional<uint64_t> client_;  // the connection served, as the link names it
+  QHostAddress client_address_;
   QString client_peer_;
+  // Taken from the link, not yet decided on: a start's own waits may let
+  // the link's next take come meanwhile.
+  std::deque<Link_Event> events_;
+  bool taking_ = false;
   quint16 port_ = kStartPcPort;
   bool activated_ = false;
   bool listen_wanted_ = false;
-  Keyword_Scan scan_;
   std::deque<Message> queue_;
   bool running_queue_ = false;
   QTimer queue_retry_;
   QTimer relisten_;
   QTimer drop_report_;
-  Refusal_Log refusals_;
-  QTimer refusal_report_;
-  bool taking_connections_ = false;
+  Connection_Log connection_log_;
+  QTimer connection_report_;
   double tokens_ = kTcpBurstMessages;
   uint32_t token_tick_ = 0;
   Dropped dropped_;
+  QString drop_peer_;        // whose texts were dropped (the first since the last report)
+  bool drop_peers_ = false;  // of more than one
   int overflow_[Message::kKinds] = {};
   std::optional<uint32_t> last_drop_report_;
   std::optional<Class_rolling_text> from_start_;

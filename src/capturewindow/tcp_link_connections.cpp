@@ -6,95 +6,133 @@
 #include <optional>
 
 #include "capturewindow/tcp_link.h"
-#include "capturewindow/tcp_link_client.h"
 #include "core/time_utils.h"
 #include "platform/clock.h"
 
 namespace kv {
 
 QHostAddress Tcp_Link::Peer_Address() const {
-  return client_ ? client_->Peer() : QHostAddress();
+  return client_ ? client_address_ : QHostAddress();
 }
 
 void Tcp_Link::Take_What_Came() {
-  Take_Reads();
-  Take_Connections();
+  Link_Taken taken = link_.Take();
+  Log_Counts(taken.counts);
+  if (taken.dropped.Total() > 0) Report_Link_Dropped(taken.dropped, taken.dropped_peer);
+  if (taken.short_of_room != 0)
+    Log_Link(QStringLiteral("TCP listener error: ") +
+             QString::fromLocal8Bit(strerror(taken.short_of_room)) +
+             QStringLiteral("; new connections wait until they can be taken"));
+  for (Link_Event& event : taken.events) events_.push_back(std::move(event));
+  if (taken.error != 0) {
+    Log_Link(QStringLiteral("TCP listener error: ") +
+             QString::fromLocal8Bit(strerror(taken.error)));
+    link_.Close();
+    if (listen_wanted_) relisten_.start();
+    emit State_Changed();
+  }
+  // A start can let events run (its own waits), and this come again: the
+  // outer call decides on what the inner one took, in order.
+  if (taking_) return;
+  taking_ = true;
+  while (!events_.empty()) {
+    const Link_Event event = std::move(events_.front());
+    events_.pop_front();
+    Take_Event(event);
+  }
+  taking_ = false;
 }
 
-void Tcp_Link::Take_Connections() {
-  // Reading what the current client left can run a start, whose waits let
-  // this come again: the outer loop takes those connections too.
-  if (taking_connections_) return;
-  taking_connections_ = true;
-  for (;;) {
-    Tcp_Link_Listener::Taken taken = listener_.Take();
-    Log_Refusals(taken.refused);
-    if (taken.error != 0) {
-      Log_Link(QStringLiteral("TCP listener error: ") +
-               QString::fromLocal8Bit(strerror(taken.error)));
-      listener_.Close();
-      if (listen_wanted_) relisten_.start();
+void Tcp_Link::Take_Event(const Link_Event& event) {
+  switch (event.kind) {
+    case Link_Event::Opened:
+      Take_Opened(event);
+      break;
+    case Link_Event::Text:
+      if (client_ != event.connection) break;
+      Take_Text(event.text);
+      Report_Dropped(false);
+      Run_Queue();
       emit State_Changed();
-    }
-    if (taken.connections.empty()) break;
-    for (auto& client : taken.connections) Take_Connection(std::move(client));
+      break;
+    case Link_Event::Ended:
+      if (client_ == event.connection) Take_Ended(event);
+      break;
   }
-  taking_connections_ = false;
 }
 
-void Tcp_Link::Take_Connection(std::unique_ptr<Tcp_Link_Client> client) {
-  const QString peer = Tcp_Link_Listener::Peer_Text(client->Peer());
-  // Whatever the current client sent before it went is handled first, its
-  // close included: a start written just before a reconnect counts.
-  if (client_) Read_What_Is_Left();
-  if (!listen_wanted_) {  // switched off while a start ran
-    client.reset();
-    return Log_Refusals(
-        {{peer, QStringLiteral("the link was switched off"), SystemClock().TickMs(), 1}});
-  }
-  // The newest connection is the start PC's: one that reconnects always
-  // gets in, and a peer holding a connection open keeps nobody out. One that
-  // has ended already still comes in for what it sent.
-  if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + peer);
-  Adopt(std::move(client), peer);
-  Take_Reads();  // what it read before it was taken, and its end
-  Run_Queue();   // what the replaced client left unfinished
-}
-
-void Tcp_Link::Log_Refusals(const std::vector<Tcp_Link_Listener::Refused>& refused) {
-  if (refused.empty()) return;
-  const QString time = Non_dependant::Time_Text();
-  for (const Tcp_Link_Listener::Refused& r : refused)
-    for (int i = 0; i < r.count; ++i) {
-      const QString line = refusals_.Refused(r.peer, r.why, r.tick, time);
-      if (!line.isEmpty()) Log_Link(line);
-    }
-  if (!refusal_report_.isActive()) Report_Refusals_Later();
-}
-
-void Tcp_Link::Report_Refusals() {
-  for (const QString& line : refusals_.Due(SystemClock().TickMs(), Non_dependant::Time_Text()))
-    Log_Link(line);
-  Report_Refusals_Later();
-}
-
-void Tcp_Link::Report_Refusals_Later() {
-  // Called early, the timer waits for the rest of the while, not a new one.
-  if (const std::optional<int> due = refusals_.Next_Due_Ms(SystemClock().TickMs()))
-    refusal_report_.start(std::max(*due, 1));
-}
-
-void Tcp_Link::Read_What_Is_Left() {
-  client_->Reader().Read_Now();
-  Take_Reads();
-}
-
-void Tcp_Link::Adopt(std::unique_ptr<Tcp_Link_Client> client, const QString& peer) {
-  client_peer_ = peer;
-  scan_.Reset();
-  client_ = std::move(client);
-  Log_Link(QStringLiteral("TCP connection from ") + client_peer_);
+void Tcp_Link::Take_Opened(const Link_Event& event) {
+  if (!listen_wanted_) return;  // switched off meanwhile: it went with the link
+  // The newest connection is the start PC's: one that reconnects always gets
+  // in, and a peer holding a connection open keeps nobody out. The link has
+  // told of the one it replaced already.
+  if (client_) Drop_Client(QStringLiteral("replaced by a new connection from ") + event.peer_text);
+  client_ = event.connection;
+  client_address_ = event.peer;
+  client_peer_ = event.peer_text;
+  Log_Counted(Connection_Event::Opened, client_peer_, {}, SystemClock().TickMs());
   emit State_Changed();
+  Run_Queue();  // what the replaced client left unfinished
+}
+
+void Tcp_Link::Take_Ended(const Link_Event& event) {
+  if (event.end == Link_Event::Replaced)
+    return Release_Client(QStringLiteral(" closed: replaced by a new connection from ") +
+                          event.replaced_by);
+  const bool stopped = event.end == Link_Event::Stopped;
+  if (event.error != 0 && event.error != ECONNRESET && event.error != EPIPE) {
+    const QString text = QStringLiteral("WinSock error ") +
+                         QString::fromLocal8Bit(strerror(event.error)) +
+                         (stopped ? QStringLiteral(" waiting for data") : QString()) +
+                         QStringLiteral(" (") + client_peer_ + u')';
+    Log_Link(text);
+    emit Notice(text);
+  }
+  Client_Closed(stopped ? QStringLiteral(" closed: nothing more could be read")
+                        : QStringLiteral(" closed by the start PC"));
+}
+
+void Tcp_Link::Log_Counted(Connection_Event event, const QString& peer, const QString& detail,
+                           uint32_t tick, int count) {
+  const QString line =
+      connection_log_.Counted(event, peer, detail, tick, Non_dependant::Time_Text(), count);
+  if (!line.isEmpty()) Log_Link(line);
+  if (!connection_report_.isActive()) Report_Counts_Later();
+}
+
+void Tcp_Link::Log_Counts(const std::vector<Link_Count>& counts) {
+  for (const Link_Count& c : counts) Log_Counted(c.event, c.peer, c.detail, c.tick, c.count);
+}
+
+void Tcp_Link::Report_Counts() {
+  for (const QString& line :
+       connection_log_.Due(SystemClock().TickMs(), Non_dependant::Time_Text()))
+    Log_Link(line);
+  Report_Counts_Later();
+}
+
+void Tcp_Link::Report_Counts_Later() {
+  // Called early, the timer waits for the rest of the while, not a new one.
+  if (const std::optional<int> due = connection_log_.Next_Due_Ms(SystemClock().TickMs()))
+    connection_report_.start(std::max(*due, 1));
+}
+
+void Tcp_Link::Report_Link_Dropped(const Link_Dropped& dropped, const QString& peer) {
+  QStringList kinds;
+  auto kind = [&kinds](int count, const QString& name) {
+    if (count > 0) kinds << QString::number(count) + u' ' + name;
+  };
+  kind(dropped.starts, QStringLiteral("Kavelund Start"));
+  kind(dropped.aborts, QStringLiteral("Kavelund Abort"));
+  kind(dropped.pings, QStringLiteral("Kavelund Ping"));
+  kind(dropped.rings, QStringLiteral("ring"));
+  kind(dropped.lines, QStringLiteral("From Start lines"));
+  const QString text = QStringLiteral("Start PC ") + peer + QStringLiteral(": ") +
+                       QString::number(dropped.Total()) +
+                       QStringLiteral(" dropped, too much was waiting to be handled (") +
+                       kinds.join(QStringLiteral(", ")) + u')';
+  Log_Link(text);
+  emit Notice(text);
 }
 
 void Tcp_Link::Drop_Client(const QString& why) {
@@ -104,16 +142,17 @@ void Tcp_Link::Drop_Client(const QString& why) {
 void Tcp_Link::Client_Closed(const QString& how) {
   Release_Client(how);
   Run_Queue();
-  if (listen_wanted_ && !listener_.Listening()) relisten_.start();
+  if (listen_wanted_ && !link_.Listening()) relisten_.start();
 }
 
 void Tcp_Link::Release_Client(const QString& how) {
   if (!client_) return;
   client_.reset();
-  scan_.Reset();
-  Report_Dropped(true);
+  // Told within the second, not at each connection's end: a start PC that
+  // reconnects for each text gives no line each.
+  Report_Dropped(false);
   Report_Overflow();
-  Log_Link(QStringLiteral("TCP connection from ") + client_peer_ + how);
+  Log_Counted(Connection_Event::Closed, client_peer_, how, SystemClock().TickMs());
   emit State_Changed();
 }
 

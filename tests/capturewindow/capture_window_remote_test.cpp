@@ -15,8 +15,8 @@
 #include "capturewindow/status_timer.h"
 #include "capturewindow/tcp_remote_frame.h"
 #include "core/time_utils.h"
-#include "start_pc_client.h"
 #include "support/box_client.h"
+#include "support/start_pc_client.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {

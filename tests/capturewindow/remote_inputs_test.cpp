@@ -15,8 +15,8 @@
 #include "core/globals.h"
 #include "fake_station.h"
 #include "platform/sim_control_box.h"
-#include "start_pc_client.h"
 #include "support/fakes.h"
+#include "support/start_pc_client.h"
 #include "support/temp_data_folder.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -29,50 +29,38 @@
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "fake_station.h"
-#include "start_pc_client.h"
 #include "support/fakes.h"
+#include "support/start_pc_client.h"
 #include "support/temp_data_folder.h"
-#include "tcp_reader_threads.h"
 
-// Set, no thread can be started from this thread (t_no_threads) or from the
-// link's listener (g_listener_no_threads), as where the system can start no
-// more threads; or each thread the listener starts first waits
-// kLateStartMs (g_listener_threads_late), as a new thread may wait for a
-// processor on a busy computer.
+// Set, no thread can be started from this thread, as where the system can
+// start no more threads.
 thread_local bool t_no_threads = false;
-std::atomic<bool> g_listener_no_threads = false;
-std::atomic<bool> g_listener_threads_late = false;
-constexpr int kLateStartMs = 1500;
-
-struct Late_Start {
-  void* (*start)(void*);
-  void* arg;
-};
-
-void* Start_Late(void* p) {
-  const Late_Start late = *static_cast<Late_Start*>(p);
-  delete static_cast<Late_Start*>(p);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kLateStartMs));
-  return late.start(late.arg);
-}
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                               void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (t_no_threads) return EAGAIN;
-  if (g_listener_no_threads || g_listener_threads_late) {
+  return real(thread, attr, start, arg);
+}
+
+// Set, the link's next wait for its sockets fails, as no wait of the system
+// should.
+std::atomic<bool> g_link_wait_fails = false;
+
+extern "C" int epoll_wait(int epfd, epoll_event* events, int most, int timeout) {
+  using Wait = int (*)(int, epoll_event*, int, int);
+  static const auto real = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "epoll_wait"));
+  if (g_link_wait_fails) {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
-    if (std::strcmp(name, kv::Tcp_Link_Listener::kThreadName) == 0) {
-      if (g_listener_no_threads) return EAGAIN;
-      auto* late = new Late_Start{start, arg};
-      const int error = real(thread, attr, &Start_Late, late);
-      if (error != 0) delete late;
-      return error;
+    if (std::strcmp(name, kv::Link_Thread::kThreadName) == 0 && g_link_wait_fails.exchange(false)) {
+      errno = EINVAL;
+      return -1;
     }
   }
-  return real(thread, attr, start, arg);
+  return real(epfd, events, most, timeout);
 }
 
 namespace {
@@ -214,32 +202,31 @@ TEST_F(TcpLinkTest, AStartPcReconnectingAtOnceIsNeverRefused) {
   EXPECT_FALSE(log.contains(unnamed)) << log.toStdString();
 }
 
-// A connection's reader thread may start after that of a newer one (a busy
-// computer): the connections are still taken in the order they came, so what
-// the older one sent counts first and the newest is the one served.
-TEST_F(TcpLinkTest, TheNewestConnectionIsServedWhicheverReaderRunsFirst) {
+// A start PC sends a start and reconnects while the UI thread is held: the
+// link's thread reads the start and closes the older connection as the newer
+// comes, unserved; the start counts, and the newest is the one served.
+TEST_F(TcpLinkTest, TheNewestConnectionIsServedAndWhatTheOlderSentCountsFirst) {
   std::atomic<int> reads = 0;
-  link.Set_Read_Ticks([&](uint32_t) {
+  link.Set_Read_Ticks([&](uint32_t, qsizetype) {
     ++reads;
     return kv::SystemClock().TickMs();
   });
   const quint16 port = Activate();
   Raw_Start_Pc older(port);
-  {
-    Set_While_Alive late(g_listener_threads_late);
-    ASSERT_TRUE(older.Send("Kavelund Start%"));
-    // Read by the listener, its own reader not yet running.
-    ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > 0; }));
-  }
-  Start_Pc newer;
-  ASSERT_TRUE(newer.Connect(port, kOtherPc));
-  newer.Send("Kavelund Ping%");
-  EXPECT_EQ(newer.Replies(1, 2 * kLateStartMs), "15:38:49 Ping ACK%");
+  ASSERT_TRUE(older.Send("Kavelund Start%"));
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return reads > 0; }));
+  Raw_Start_Pc newer(port);
+  EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return older.Closed_By_Station(); }))
+      << "closed as the newer came, before the UI thread got to either";
+  ASSERT_TRUE(newer.Send("Kavelund Ping%"));
+  EXPECT_TRUE(WaitUntil([&] { return newer.Received().endsWith('%'); }));
+  kvtest::Let_Events_Run(50);
+  EXPECT_EQ(newer.Received(), "15:38:49 Ping ACK%");
   EXPECT_EQ(station.calls, QStringList{"start 0 remote"});
-  EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return older.Closed_By_Station(); }));
-  EXPECT_TRUE(link.Peer_Address().isEqual(kOtherPc, QHostAddress::TolerantConversion));
+  EXPECT_TRUE(link.Peer_Address().isEqual(QHostAddress(QHostAddress::LocalHost),
+                                          QHostAddress::TolerantConversion));
   EXPECT_TRUE(Event_Log().contains(
-      " TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.2\r\n"))
+      " TCP connection from 127.0.0.1 closed: replaced by a new connection from 127.0.0.1\r\n"))
       << Event_Log().toStdString();
 }
 
@@ -463,7 +450,7 @@ TEST_F(TcpLinkTest, AStartWithoutItsPercentIsStampedWhenItArrives) {
 // got to it.
 TEST_F(TcpLinkTest, AStartInTheMiddleOfAMegabyteCountsFromItsRead) {
   std::atomic<uint32_t> reads = 0;
-  link.Set_Read_Ticks([&](uint32_t) { return 1000 + reads++; });
+  link.Set_Read_Ticks([&](uint32_t, qsizetype) { return 1000 + reads++; });
   auto pc = Connected();
   clock.tick = 50000;  // when the UI thread gets to it
   const QByteArray half(512 << 10, 'x');
@@ -486,7 +473,7 @@ TEST_F(TcpLinkTest, AStartInTheMiddleOfAMegabyteCountsFromItsRead) {
 TEST_F(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
   // The real clock's ticks, and the reads counted.
   std::atomic<int> reads = 0;
-  link.Set_Read_Ticks([&](uint32_t) {
+  link.Set_Read_Ticks([&](uint32_t, qsizetype) {
     ++reads;
     return kv::SystemClock().TickMs();
   });
@@ -530,34 +517,29 @@ TEST_F(TcpLinkArrival, AStartCountsFromItsOwnArrivalWhateverComesBehindIt) {
   }
 }
 
-// Its reader thread goes with the start PC's connection, whichever way that
-// ends, and never outlives the link; the listener's goes when the link is
-// switched off.
-TEST_F(TcpLinkTest, TheReaderThreadEndsWithItsConnection) {
-  ASSERT_TRUE(kvtest::Reader_Threads_Become(0));
-  ASSERT_TRUE(kvtest::Listener_Threads_Become(0));
+// One thread serves the link, whatever its connections: none of its own for
+// a connection, however many come; it goes when the link is switched off.
+TEST_F(TcpLinkTest, OneThreadServesTheLinkWhateverItsConnections) {
+  ASSERT_TRUE(kvtest::Link_Threads_Become(0));
   auto pc = Connected();
-  EXPECT_TRUE(kvtest::Reader_Threads_Become(1));
-  EXPECT_TRUE(kvtest::Listener_Threads_Become(1));
+  EXPECT_EQ(kvtest::Link_Threads(), 1);
   ASSERT_TRUE(link.Set_Activated(false));  // switched off
   EXPECT_TRUE(pc->Dropped());
-  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
-  EXPECT_TRUE(kvtest::Listener_Threads_Become(0));
+  EXPECT_TRUE(kvtest::Link_Threads_Become(0));
 
   pc = Connected();
-  pc->socket.disconnectFromHost();  // the start PC goes
-  ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
-  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
-
-  pc = Connected();
-  Start_Pc next;  // a new connection replaces it
+  std::vector<std::unique_ptr<Raw_Start_Pc>> crowd;
+  for (int i = 0; i < 50; ++i)
+    crowd.push_back(std::make_unique<Raw_Start_Pc>(link.Listening_Port()));
+  Start_Pc next;  // a new connection replaces them all
   ASSERT_TRUE(next.Connect(link.Listening_Port(), kOtherPc));
   EXPECT_TRUE(pc->Dropped());
   EXPECT_EQ(next.Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
-  EXPECT_TRUE(kvtest::Reader_Threads_Become(1));
+  EXPECT_EQ(kvtest::Link_Threads(), 1);
 }
 
-// The program ends with a start PC connected: the link goes, its reader with it.
+// The program ends with a start PC connected, and a connection read and not
+// yet taken: the link goes, its thread with it, and both are closed.
 TEST(TcpLinkEnd, TheProgramEndsWithAConnectionOpen) {
   kvtest::TempDataFolder data;
   kvtest::FakeStation station;
@@ -568,14 +550,10 @@ TEST(TcpLinkEnd, TheProgramEndsWithAConnectionOpen) {
   ASSERT_TRUE(pc.Connect(link->Listening_Port()));
   ASSERT_TRUE(WaitUntil([&] { return link->Connected(); }));
   pc.Send("Kavelund Ping%");  // read and waiting for the UI thread
-  ASSERT_TRUE(kvtest::Reader_Threads_Become(1));
-  // One more connection, accepted and read, not yet taken.
   Raw_Start_Pc waiting(link->Listening_Port());
   ASSERT_TRUE(waiting.Send("Kavelund Ping%"));
-  ASSERT_TRUE(kvtest::Reader_Threads_Become(2));
   link.reset();
-  EXPECT_TRUE(kvtest::Reader_Threads_Become(0));
-  EXPECT_TRUE(kvtest::Listener_Threads_Become(0));
+  EXPECT_TRUE(kvtest::Link_Threads_Become(0));
   EXPECT_TRUE(waiting.Closed_By_Station());
   EXPECT_TRUE(pc.Dropped());
 }
@@ -606,6 +584,42 @@ TEST_F(TcpLinkTest, ARemoteAbortWaitsForTheOperatorsOwnAbortQuestion) {
   station.question_open = false;
   EXPECT_EQ(pc->Replies(2), "15:38:51 Heat /12 /Aborted!%15:38:51 Heat /12 /Started!%");
   EXPECT_EQ(station.stamps, std::vector<uint32_t>{arrived}) << "the start counts from its arrival";
+}
+
+// A peer that connects over and over (a start PC that connects for each
+// message, a crowd, a flaky cable), each connection with a ping and closed
+// at once: the event log gets a line of each kind, and the counts of the
+// minute come with the first line of the next, never a line a connection.
+TEST_F(TcpLinkTest, ChurnFromAnAllowedPeerGivesLinesAMinuteNotAConnection) {
+  const quint16 port = Activate();
+  constexpr int kConnections = 200;
+  for (int i = 0; i < kConnections; ++i) {
+    Raw_Start_Pc pc(port);
+    ASSERT_TRUE(pc.Send("Kavelund Ping%"));
+    pc.Close();
+    if (i % 10 == 0) kvtest::Let_Events_Run(2);  // the UI thread free now and then
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !link.Connected() && From_Start().size() >= 10; }));
+  kvtest::Let_Events_Run(2 * kv::kTcpDropReportMs);  // the drops of the last second told
+  QString log = Event_Log();
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1\r\n"), 1) << log.toStdString();
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1 closed"), 1) << log.toStdString();
+  // Pings past the rate limit: told once a second at most.
+  EXPECT_GE(log.count(" dropped, sent too fast"), 1);
+  EXPECT_LE(log.count('\n'), 8) << log.toStdString();
+
+  clock.Advance(kv::kTcpRefusalLogMs);
+  {
+    Raw_Start_Pc pc(port);
+    ASSERT_TRUE(pc.Send("Kavelund Ping%"));
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    log = Event_Log();
+    return log.contains(" TCP connection from 127.0.0.1 (199 more since 15:38:49)\r\n") &&
+           log.contains(
+               " TCP connection from 127.0.0.1 closed by the start PC (199 more since "
+               "15:38:49)\r\n");
+  })) << log.toStdString();
 }
 
 TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
@@ -651,7 +665,7 @@ TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
 // Each text its own arrival: written, and read by the station before the next.
 TEST_F(TcpLinkTest, PingsAreRateLimitedStartsAndAbortsNeverAndDropsAreLoggedByKind) {
   std::atomic<int> reads = 0;
-  link.Set_Read_Ticks([&](uint32_t) {
+  link.Set_Read_Ticks([&](uint32_t, qsizetype) {
     ++reads;
     return kv::SystemClock().TickMs();
   });
@@ -690,13 +704,15 @@ TEST_F(TcpLinkTest, PingsAreRateLimitedStartsAndAbortsNeverAndDropsAreLoggedByKi
       " Start PC 127.0.0.1: 3 texts dropped, sent too fast (1 Kavelund Ping, 1 ring, 1 other "
       "text)\r\n"))
       << Event_Log().toStdString();
-  // The last drop is logged when the start PC goes.
+  // The last drop is logged within the second, also when the start PC has
+  // gone meanwhile.
   send_alone("Kavelund Ping%");
   pc->socket.disconnectFromHost();
   ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
-  EXPECT_EQ(
-      Event_Log().count(" Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n"),
-      2);
+  EXPECT_TRUE(WaitUntil([&] {
+    return Event_Log().count(
+               " Start PC 127.0.0.1: 1 text dropped, sent too fast (1 Kavelund Ping)\r\n") == 2;
+  })) << Event_Log().toStdString();
   EXPECT_TRUE(sounds.played.empty());
   EXPECT_EQ(station.calls, (QStringList{"start 0 remote", "abort 0"}));
 }
@@ -749,82 +765,32 @@ int Open_Descriptors() {
                  .size());
 }
 
-// Where a thread of the link cannot start, nothing of what it was for stays
-// open and the link says why: a connection whose reader cannot start is
-// refused, and a link whose listener cannot start stays off. The start PC
-// connecting next is served.
-TEST_F(TcpLinkTest, WhatNoThreadCanServeIsRefusedAndSaidSo) {
+// Where the link's thread cannot start, nothing of what it was for stays
+// open, the link stays off and says why; switched on again, it serves.
+TEST_F(TcpLinkTest, ALinkWhoseThreadCannotStartStaysOffAndSaysSo) {
+  const int open = Open_Descriptors();
   {
-    SCOPED_TRACE("the thread that reads a connection");
-    const quint16 port = Activate();
-    const int listening = Open_Descriptors();
-    {
-      Set_While_Alive no_threads(g_listener_no_threads);
-      Start_Pc pc;
-      pc.Connect(port);
-      EXPECT_TRUE(pc.Dropped());
-    }
-    EXPECT_FALSE(link.Connected());
-    EXPECT_EQ(link.State(), kv::kSockListening);
-    EXPECT_TRUE(WaitUntil([&] {
-      return Event_Log().contains(
-          " TCP connection from 127.0.0.1 refused: no thread could read "
-          "it (Resource temporarily unavailable)\r\n");
-    })) << Event_Log().toStdString();
-    EXPECT_EQ(Open_Descriptors(), listening);
-    EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
-    ASSERT_TRUE(link.Set_Activated(false));
+    Set_While_Alive no_threads(t_no_threads);  // this thread starts it
+    EXPECT_FALSE(link.Set_Activated(true));
   }
-  {
-    SCOPED_TRACE("the thread that takes the connections");
-    QDX_error_form::Clear_Text_Array();
-    const int open = Open_Descriptors();
-    {
-      Set_While_Alive no_threads(t_no_threads);  // this thread starts it
-      EXPECT_FALSE(link.Set_Activated(true));
-    }
-    EXPECT_EQ(link.State(), kv::kSockClosed);
-    EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains(
-        "Cannot listen on TCP port 0: no thread could take its connections (Resource "
-        "temporarily unavailable)"))
-        << QDX_error_form::Report_Lines().join('\n').toStdString();
-    QDX_error_form::Clear_Text_Array();
-    EXPECT_EQ(Open_Descriptors(), open);
-    EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
-  }
+  EXPECT_EQ(link.State(), kv::kSockClosed);
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains(
+      "Cannot listen on TCP port 0: no thread could take its connections (Resource "
+      "temporarily unavailable)"))
+      << QDX_error_form::Report_Lines().join('\n').toStdString();
+  QDX_error_form::Clear_Text_Array();
+  EXPECT_EQ(Open_Descriptors(), open);
+  EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
 }
 
-// The soft limit of open descriptors, lowered while it lives.
-struct Descriptor_Limit {
-  explicit Descriptor_Limit(rlim_t most) {
-    getrlimit(RLIMIT_NOFILE, &saved);
-    rlimit lowered = saved;
-    lowered.rlim_cur = most;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~Descriptor_Limit() { setrlimit(RLIMIT_NOFILE, &saved); }
-  rlimit saved{};
-};
-
-// The reader's wait for data fails (here: it polls more descriptors than the
-// process may open): the connection ends as a failed read ends it, the link
-// says so, and the start PC's next connection is served.
+// The link's wait for its sockets fails: the connection it served ends as a
+// failed read ends it, the link says so and listens again, and the start
+// PC's next connection is served.
 TEST_F(TcpLinkTest, AFailedWaitForDataEndsTheConnection) {
-  std::atomic<pid_t> reader = 0;
-  link.Set_Read_Ticks([&](uint32_t) {
-    reader = static_cast<pid_t>(syscall(SYS_gettid));
-    return 0u;
-  });
   auto pc = Connected();
   ASSERT_EQ(pc->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
-  const pid_t thread = reader;
-  {
-    // Nothing opens a file meanwhile: this thread waits without events.
-    Descriptor_Limit limit(1);
-    pc->Send("x");  // read, then the wait for more fails and the thread ends
-    EXPECT_TRUE(
-        kvtest::WaitWithoutEvents([&] { return syscall(SYS_tgkill, getpid(), thread, 0) != 0; }));
-  }
+  g_link_wait_fails = true;
+  pc->Send("x");  // wakes the link, whose next wait fails
   EXPECT_TRUE(WaitUntil([&] { return !link.Connected(); }));
   EXPECT_TRUE(pc->Dropped());
   const QString log = Event_Log();
@@ -832,6 +798,9 @@ TEST_F(TcpLinkTest, AFailedWaitForDataEndsTheConnection) {
       << log.toStdString();
   EXPECT_TRUE(log.contains(" TCP connection from 127.0.0.1 closed: nothing more could be read\r\n"))
       << log.toStdString();
+  EXPECT_TRUE(log.contains(" TCP listener error: Invalid argument\r\n")) << log.toStdString();
+  ASSERT_TRUE(
+      WaitUntil([&] { return link.State() == kv::kSockListening; }, kv::kTcpRelistenMs + 3000));
   EXPECT_EQ(Connected()->Ask("Kavelund Ping%"), "15:38:49 Ping ACK%");
 }
 
@@ -941,15 +910,14 @@ TEST_F(TcpLinkArrival, AStartOnAConnectionNotYetTakenCountsFromItsArrival) {
 // a new connection, sends a start and then, at once or a while later, more
 // text, a plain close or a reset (as a Windows start PC closes with unread
 // data). The link's own thread takes the connection and reads the start as
-// it arrives, before what follows it can merge with it in the system, also
-// where the connection's reader thread is slow to start: the start counts
-// from its own arrival, never from what followed it, and is never lost,
-// however the connection ended before the UI thread took it. The log names
-// the peer as accept gave it.
+// it arrives, before what follows it can merge with it in the system: the
+// start counts from its own arrival, never from what followed it, and is
+// never lost, however the connection ended before the UI thread took it. The
+// log names the peer as accept gave it.
 TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
   std::atomic<int> reads = 0;  // counted once a read's tick is taken
-  link.Set_Read_Ticks([&](uint32_t waited_ms) {
-    const uint32_t tick = kv::Tcp_Link_Reader::Program_Tick(waited_ms);
+  link.Set_Read_Ticks([&](uint32_t waited_ms, qsizetype bytes) {
+    const uint32_t tick = kv::Link_Program_Tick(waited_ms, bytes);
     ++reads;
     return tick;
   });
@@ -960,7 +928,6 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     Then then;
     int after_ms;  // 0: at once, read or not
     QByteArray text = {};
-    bool late_reader = false;  // its reader thread starts kLateStartMs late
   } cases[] = {
       {"CR LF 30 ms later", Then::Text, 30, "\r\n"},
       {"a ping 100 ms later", Then::Text, 100, "Kavelund Ping%"},
@@ -969,8 +936,6 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
       {"a reset at once", Then::Reset, 0},
       {"a reset 30 ms later", Then::Reset, 30},
       {"a reset 300 ms later", Then::Reset, 300},
-      {"CR LF 30 ms later, its reader late", Then::Text, 30, "\r\n", true},
-      {"a reset 30 ms later, its reader late", Then::Reset, 30, {}, true},
   };
   const auto tick = [] { return kv::SystemClock().TickMs(); };
   for (const Case& c : cases) {
@@ -979,8 +944,6 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     station.stamps.clear();
     station.calls.clear();
     const int seen = reads;
-    std::optional<Set_While_Alive<std::atomic<bool>>> late;
-    if (c.late_reader) late.emplace(g_listener_threads_late);
     // Held from here until the start is looked for.
     Raw_Start_Pc pc(link.Listening_Port());
     ASSERT_TRUE(pc.Connected());
@@ -1007,10 +970,8 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     int rounding = 0;
     if (c.after_ms > 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
-      // However late a loaded computer lets the link's thread run, and
-      // well before a late reader thread would.
-      read_alone = kvtest::WaitWithoutEvents([&] { return reads > seen; },
-                                             c.late_reader ? kLateStartMs / 2 : 1000);
+      // However late a loaded computer lets the link's thread run.
+      read_alone = kvtest::WaitWithoutEvents([&] { return reads > seen; }, 1000);
       read_by = tick();
       // What follows arrives on a later millisecond.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -1033,8 +994,8 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
     ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
   }
   const QString log = Event_Log();
-  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1\r\n"), qsizetype(std::size(cases)))
-      << log.toStdString();
+  // One line, the rest counted within the minute.
+  EXPECT_EQ(log.count(" TCP connection from 127.0.0.1\r\n"), 1) << log.toStdString();
   EXPECT_FALSE(log.contains("refused")) << log.toStdString();
 }
 

@@ -16,8 +16,8 @@
 #include "capturewindow/tcp_link.h"
 #include "core/error_handler.h"
 #include "fake_station.h"
-#include "start_pc_client.h"
 #include "support/fakes.h"
+#include "support/start_pc_client.h"
 #include "support/temp_data_folder.h"
 
 namespace {

@@ -1,16 +1,20 @@
 #pragma once
 // A start PC on the loopback: connects to the capture station's link, writes
-// raw text and collects what the station sends back.
+// raw text and collects what the station sends back; and the link's threads
+// alive in this program.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <cerrno>
 
+#include "startlink/link_thread.h"
 #include "support/capture_fakes.h"
 
 namespace kvtest {
@@ -73,6 +77,7 @@ class Raw_Start_Pc {
   Raw_Start_Pc& operator=(const Raw_Start_Pc&) = delete;
 
   bool Connected() const { return fd_ >= 0; }
+  int Socket() const { return fd_; }
   bool Send(const QByteArray& bytes) {
     return fd_ >= 0 && send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) ==
                            ssize_t(bytes.size());
@@ -89,6 +94,14 @@ class Raw_Start_Pc {
     if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
     Close();
   }
+  // What the station has sent so far, taken without waiting.
+  QByteArray Received() {
+    char bytes[4096];
+    ssize_t n;
+    while (fd_ >= 0 && (n = recv(fd_, bytes, sizeof bytes, MSG_DONTWAIT)) > 0)
+      received_.append(bytes, n);
+    return received_;
+  }
   // The station has closed the connection (or reset it).
   bool Closed_By_Station() const {
     char byte = 0;
@@ -98,6 +111,24 @@ class Raw_Start_Pc {
 
  private:
   int fd_ = -1;
+  QByteArray received_;
 };
+
+// The start PC link's threads alive in this program, found by name.
+inline int Link_Threads() {
+  int count = 0;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == kv::Link_Thread::kThreadName)
+      ++count;
+  }
+  return count;
+}
+
+// A joined thread leaves the thread list a moment after.
+inline bool Link_Threads_Become(int count) {
+  return WaitWithoutEvents([count] { return Link_Threads() == count; });
+}
 
 }  // namespace kvtest

@@ -1,6 +1,7 @@
-// The event log's lines for refused start PC connections: a few, whatever
-// the number of refusals, and every refusal counted in them.
-#include "capturewindow/tcp_link_refusals.h"
+// The event log's lines for the start PC link's connections: a few, whatever
+// the number of connections refused, opened or closed, and every one
+// counted in them.
+#include "startlink/connection_log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr char kWhy[] = "not an allowed start PC";
+constexpr char kWhy[] = " refused: not an allowed start PC";
+constexpr auto kRefused = kv::Connection_Event::Refused;
 
 // The time of day the log would show for a tick (ms since midnight).
 QString Time_Of(uint32_t tick) {
@@ -19,14 +21,15 @@ QString Time_Of(uint32_t tick) {
       .toString(QStringLiteral("HH:mm:ss"));
 }
 
-TEST(RefusalLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
-  kv::Refusal_Log log;
+TEST(ConnectionLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
+  kv::Connection_Log log;
   const QString peer = QStringLiteral("10.0.0.9");
   uint32_t tick = 3600000;  // 01:00:00
-  EXPECT_EQ(log.Refused(peer, kWhy, tick, Time_Of(tick)),
+  EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick, Time_Of(tick)),
             "TCP connection from 10.0.0.9 refused: not an allowed start PC");
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(log.Refused(peer, kWhy, tick += 1000, Time_Of(tick)), "");
-  EXPECT_EQ(log.Refused(QStringLiteral("10.0.0.8"), kWhy, tick, Time_Of(tick)),
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick += 1000, Time_Of(tick)), "");
+  EXPECT_EQ(log.Counted(kRefused, QStringLiteral("10.0.0.8"), kWhy, tick, Time_Of(tick)),
             "TCP connection from 10.0.0.8 refused: not an allowed start PC")
       << "each peer its own line";
   EXPECT_TRUE(log.Counting());
@@ -34,31 +37,31 @@ TEST(RefusalLog, ARefusedPeerGetsOneLineAWhileWithTheCountSince) {
   // The while is over: a refusal then is logged with the count since.
   tick = 3600000 + kv::kTcpRefusalLogMs;
   EXPECT_EQ(
-      log.Refused(peer, kWhy, tick, Time_Of(tick)),
+      log.Counted(kRefused, peer, kWhy, tick, Time_Of(tick)),
       "TCP connection from 10.0.0.9 refused: not an allowed start PC (5 more since 01:00:00)");
   EXPECT_FALSE(log.Counting());
   // Without one, the count is logged when the while is over.
-  EXPECT_EQ(log.Refused(peer, kWhy, tick + 10, {}), "");
+  EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick + 10, {}), "");
   tick += kv::kTcpRefusalLogMs;
   EXPECT_EQ(log.Due(tick, Time_Of(tick)),
             QStringList{"TCP connections from 10.0.0.9 refused: 1 more since 01:01:00"});
   // A peer quiet for a while is forgotten: its next refusal is a first one.
   tick += kv::kTcpRefusalLogMs;
   EXPECT_TRUE(log.Due(tick, Time_Of(tick)).isEmpty());
-  EXPECT_EQ(log.Refused(peer, kWhy, tick, Time_Of(tick)),
+  EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick, Time_Of(tick)),
             "TCP connection from 10.0.0.9 refused: not an allowed start PC");
 }
 
 // The report timer may fire a little early: the count is then due when the
 // while is over, not a whole while later.
-TEST(RefusalLog, TheNextCountIsDueWhenItsWhileIsOver) {
-  kv::Refusal_Log log;
+TEST(ConnectionLog, TheNextCountIsDueWhenItsWhileIsOver) {
+  kv::Connection_Log log;
   const QString first = QStringLiteral("10.0.0.9"), second = QStringLiteral("10.0.0.8");
-  EXPECT_FALSE(log.Refused(first, kWhy, 1000, {}).isEmpty());
+  EXPECT_FALSE(log.Counted(kRefused, first, kWhy, 1000, {}).isEmpty());
   EXPECT_FALSE(log.Next_Due_Ms(1000)) << "nothing counted";
-  EXPECT_TRUE(log.Refused(first, kWhy, 2000, {}).isEmpty());
-  EXPECT_FALSE(log.Refused(second, kWhy, 30000, {}).isEmpty());
-  EXPECT_TRUE(log.Refused(second, kWhy, 31000, {}).isEmpty());
+  EXPECT_TRUE(log.Counted(kRefused, first, kWhy, 2000, {}).isEmpty());
+  EXPECT_FALSE(log.Counted(kRefused, second, kWhy, 30000, {}).isEmpty());
+  EXPECT_TRUE(log.Counted(kRefused, second, kWhy, 31000, {}).isEmpty());
   EXPECT_EQ(log.Next_Due_Ms(2000), kv::kTcpRefusalLogMs - 1000);
   const uint32_t early = 1000 + kv::kTcpRefusalLogMs - 3000;
   EXPECT_TRUE(log.Due(early, {}).isEmpty());
@@ -70,7 +73,7 @@ TEST(RefusalLog, TheNextCountIsDueWhenItsWhileIsOver) {
 
 // 10,000 refusals, with the report timer's calls every while: a few lines,
 // and each refusal is in them (as a line of its own or in a count).
-TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {
+TEST(ConnectionLog, TenThousandRefusalsAddAFewLines) {
   struct Case {
     const char* name;
     int peers;     // refused in turn
@@ -84,7 +87,7 @@ TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {
   static const QRegularExpression more(QStringLiteral("(\\d+) more since"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kv::Refusal_Log log;
+    kv::Connection_Log log;
     QStringList lines;
     uint32_t tick = 1000, report = tick + kv::kTcpRefusalLogMs;
     for (int i = 0; i < 10000; ++i, tick += static_cast<uint32_t>(c.every_ms)) {
@@ -94,7 +97,7 @@ TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {
       }
       const QString peer =
           QStringLiteral("10.1.%1.%2").arg(i % c.peers / 256).arg(i % c.peers % 256);
-      const QString line = log.Refused(peer, kWhy, tick, QStringLiteral("T"));
+      const QString line = log.Counted(kRefused, peer, kWhy, tick, QStringLiteral("T"));
       if (!line.isEmpty()) lines << line;
     }
     lines += log.Due(tick + kv::kTcpRefusalLogMs, QStringLiteral("T"));
@@ -111,3 +114,36 @@ TEST(RefusalLog, TenThousandRefusalsAddAFewLines) {
 }
 
 }  // namespace
+
+// A peer that keeps connecting and going (a crowd, a start PC that connects
+// for each message): one line for each kind, then one a while with the
+// count since, for connections from elsewhere too; refusals of the same peer
+// are counted apart.
+TEST(ConnectionLog, OpenedAndClosedConnectionsAreCountedByKind) {
+  kv::Connection_Log log;
+  const QString peer = QStringLiteral("10.0.0.9");
+  using E = kv::Connection_Event;
+  uint32_t tick = 3600000;  // 01:00:00
+  EXPECT_EQ(log.Counted(E::Opened, peer, {}, tick, Time_Of(tick)), "TCP connection from 10.0.0.9");
+  EXPECT_EQ(log.Counted(E::Closed, peer, " closed by the start PC", tick, Time_Of(tick)),
+            "TCP connection from 10.0.0.9 closed by the start PC");
+  EXPECT_EQ(log.Counted(kRefused, peer, kWhy, tick, Time_Of(tick)),
+            "TCP connection from 10.0.0.9 refused: not an allowed start PC");
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(log.Counted(E::Opened, peer, {}, tick += 10, {}), "");
+    EXPECT_EQ(log.Counted(E::Closed, peer, " closed: replaced by a new connection from 10.0.0.8",
+                          tick, {}),
+              "");
+  }
+  // Counted together on the link's thread: one call, many connections.
+  EXPECT_EQ(log.Counted(E::Opened, peer, {}, tick, {}, 50), "");
+  tick = 3600000 + kv::kTcpRefusalLogMs;
+  EXPECT_EQ(log.Due(tick, Time_Of(tick)),
+            (QStringList{"TCP connections from 10.0.0.9: 150 more since 01:00:00",
+                         "TCP connections from 10.0.0.9 closed: 100 more since 01:00:00"}));
+  // Three at once in the next while: the first logged, two counted.
+  tick += kv::kTcpRefusalLogMs;
+  EXPECT_EQ(log.Counted(E::Opened, peer, {}, tick, Time_Of(tick), 3),
+            "TCP connection from 10.0.0.9");
+  EXPECT_EQ(log.Next_Due_Ms(tick), kv::kTcpRefusalLogMs);
+}
