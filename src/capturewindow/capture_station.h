@@ -296,8 +296,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // owns it: the running segment's file object when it records this file,
   // else a file object of its own (`id`) that reads the file first. The
   // header is written when `change` returns true, and `kept` is told once
-  // it is on the disk. False when the file could not be opened (reported);
-  // a failed write raises.
+  // it is on the disk, or of the failure that kept it off. False when the
+  // file could not be opened (reported).
   bool Change_Heat_File(const QString& path, const QString& id,
                         const std::function<bool(cls_VideoFile_handler&, bool held)>& change,
                         Header_Kept kept);
@@ -306,10 +306,30 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
                    bool* had_start, Header_Kept kept);
   kv::Heat_Answer Run_Start(int index, bool remote, const kv::Start_Stamp& stamp, bool quiet);
+  // A start the panel does not take, and how the operator's own click is
+  // told of it.
+  struct Start_Refusal {
+    kv::Heat_Answer answer;
+    enum class Told : uint8_t { Beep_And_Box, Box, Second_Start, Already } told;
+  };
+  // The refusals that need nothing of the file but its being there.
+  std::optional<Start_Refusal> Check_Start(int index);
+  void Tell_Start_Refusal(int index, const Start_Refusal& refusal);
+  // The start handed to the writer for the heat's own file; a refusal when
+  // the file would not take it.
+  std::optional<Start_Refusal> Hand_Start_To_File(int index, bool remote,
+                                                  const kv::Start_Stamp& given, bool quiet);
+  // The JPEG size limit fixed for the heat's records; the limit.
+  int32_t Lock_Record_Room(bool quiet);
   // The writer reported the start of `token` on the disk, or why not: the
   // panel shows it and [active_heats] and the start PC have it, or it is
   // refused and told.
   void Start_Kept(int index, uint64_t token, const std::optional<kv::Write_Failure>& failure);
+  // A header change the disk refused, told through the error report:
+  // "The <change> of <heat> did not reach its file (<operation> failed)",
+  // then what follows from it.
+  void Tell_Change_Not_Kept(const QString& where, const QString& change, const QString& heat,
+                            const kv::Write_Failure& failure, const QString& consequence);
   // The operator's or the start PC's abort of a start that is kept.
   QString Take_Start_Back(int index);
   // "Heat A (12)", for what the operator is told.
@@ -408,6 +428,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
     std::optional<Pending_Start> start;
     std::optional<Pending_Finish> finish;
   };
+  void Refuse_Unkept_Start(int index, const Pending_Start& start, const kv::Write_Failure& failure);
+  void Confirm_Start(int index, const Pending_Start& start);
   const Panel_Pending& Pending(int index) const;
   Panel_Pending& Edit_Pending(int index);
   std::array<Panel_Pending, kPanels> m_Pending;

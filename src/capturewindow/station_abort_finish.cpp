@@ -104,13 +104,11 @@ bool Capture_Station::Clear_File_Start(int index) {
   const QString heat = Heat_Name(index);
   const Header_Kept kept = [this, heat](std::optional<kv::Write_Failure> failure) {
     if (!failure) return;
-    Report_From_Writer([heat, failure] {
-      kv::Trap(
-          kv::OfForm(QStringLiteral("Handle_Abort"), kForm),
-          [&] { kv::Raise_File_Error(failure->error, failure->path); },
-          QStringLiteral("The abort of %1 did not reach its file (%2 failed): the file still "
-                         "holds the start; the next start of the program takes it out")
-              .arg(heat, failure->operation));
+    Report_From_Writer([this, heat, failure] {
+      Tell_Change_Not_Kept(kv::OfForm(QStringLiteral("Handle_Abort"), kForm),
+                           QStringLiteral("abort"), heat, *failure,
+                           QStringLiteral(": the file still holds the start; the next start of "
+                                          "the program takes it out"));
     });
   };
   return Change_Heat_File(
