@@ -54,11 +54,19 @@ void Capture_Station::New_File(int index) {
     m_Last_New_File_Tick = now;
     Module_dependant::Trace_Text(QStringLiteral("****Command_newFile_Click Index = ") +
                                  QString::number(index));
-    // The running segment owns the file object until it ends.
+    // The running segment owns the file object until it ends. The box
+    // would end the Capture button's hold, so a segment held by that alone
+    // ends here, and the click is not counted against the next.
     if (m_Segment_Running) {
-      kv::MsgBox(
-          QStringLiteral("A capture segment is running! New file is possible when it has "
-                         "ended."));
+      if (m_Segment_Holders != static_cast<uint8_t>(kv::Capture_Holder::Button)) {
+        kv::MsgBox(
+            QStringLiteral("A capture segment is running! New file is possible when it has "
+                           "ended."));
+        return;
+      }
+      Handle_Capture_End(index, kv::Capture_Holder::Button);
+      m_Last_New_File_Tick.reset();
+      kv::MsgBox(QStringLiteral("The capture segment has ended. New file can be pressed again."));
       return;
     }
     // The panel's heat before stays in [active_heats] until its file is on

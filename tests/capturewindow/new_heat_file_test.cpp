@@ -105,11 +105,11 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
        "Can't find Capture Folder!"},
       {"no heat ID", [] {}, "", "No Heat ID given!"},
       {"separator in the ID", [] {}, "../1", "The Heat ID may not hold \"/\" or \"\\\"!"},
-      {"segment running",
+      {"segment held by the capture switch",
        [&] {
          New_File(1, QStringLiteral("9"));
          station->Start_Heat(1);
-         station->Handle_Capture_Start(1);
+         station->Handle_Capture_Start(1, kv::Capture_Holder::Switch);
          ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
        },
        "1", "A capture segment is running! New file is possible when it has ended."},
@@ -138,6 +138,25 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
   // Panel 1's heat, made for the running segment, and panel 0's.
   EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), 2);
   EXPECT_EQ(g_Capture.Init_Files_Count, 2);
+}
+
+// The box over the window would end the Capture button's hold: a segment
+// held by the button alone ends, the box says so, and New file takes the
+// next press at once.
+TEST_F(StationTest, NewFileEndsASegmentTheCaptureButtonAloneHolds) {
+  Measured_Camera();
+  New_File(1, QStringLiteral("9"));
+  Start_Kept(1);
+  station->Handle_Capture_Start(1);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  Frames(2);
+  New_File(0, QStringLiteral("1"));
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("The capture segment has ended. New file can be pressed again."));
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
+  station->New_File(0);
+  EXPECT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
 }
 
 TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {
