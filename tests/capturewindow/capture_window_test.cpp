@@ -227,6 +227,9 @@ TEST_F(CaptureWindowTest, ACaptureEndsWhenItsPressEndsByAnyRoad) {
        [&] { other.hide(); }},
       {"the button disabled", [&] { window->Command_Capture->setEnabled(false); },
        [&] { window->Command_Capture->setEnabled(true); }},
+      {"the button hidden", [&] { window->Command_Capture->hide(); },
+       [&] { window->Command_Capture->show(); }},
+      {"the window hidden", [&] { window->hide(); }, [&] { Show(); }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.what);
