@@ -17,11 +17,13 @@
 #include "replay/replay_station.h"
 #include "start_pc_client.h"
 #include "station_fixture.h"
+#include "support/file_bytes.h"
 #include "support/slow_disk.h"
 #include "videofile/binary_file.h"
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
+#include "videoheader/cls_xml_header.h"
 
 namespace kvtest {
 namespace {
@@ -81,6 +83,40 @@ Start_Records Read_Start_Records(const QString& path) {
   });
   return s;
 }
+
+// The start in the header the disk holds now, read past whatever the
+// writer still has queued for the file.
+int32_t Start_On_Disk(const QString& path) {
+  const QByteArray bytes = File_Bytes(path);
+  const kv::qd3::FileHeaderView view =
+      kv::qd3::Parse_File_Header(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+  if (view.document.isEmpty()) return 0;
+  Cls_XML_header header;
+  header.XML_bytes(view.document);
+  return header.Start_PC_mill(1);
+}
+
+// A start PC that looks, each time it is told a heat started, at what the
+// disk holds then: the start in the heat file and the heat's start in
+// [active_heats]. Told is kept.
+class Disk_Checking_Link : public FakeLink {
+ public:
+  explicit Disk_Checking_Link(const QString& heat_file) : path_(heat_file) {}
+  struct Seen {
+    bool file_start = false;
+    bool active_heat = false;
+  };
+  std::vector<Seen> seen;
+  void Send_Heat_Started(const QString& id) override {
+    FakeLink::Send_Heat_Started(id);
+    seen.push_back({Start_On_Disk(path_) != 0,
+                    File_Bytes(g_Program.Ini_File_Path)
+                        .contains(QFile::encodeName(path_ + QStringLiteral(",started,")))});
+  }
+
+ private:
+  QString path_;
+};
 
 TEST(ActiveHeatsValue, HeatIdsWithCommasNeverShiftTheFields) {
   struct Case {
@@ -673,6 +709,52 @@ TEST_F(HeatStartTest, AStartItsFileDoesNotTakeIsRefusedAndTold) {
   EXPECT_TRUE(station->Panel(0).started);
   EXPECT_NE(Read_Start(path).mill, 0);
   EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  station->Set_Link(nullptr);
+}
+
+// "Started!" and the start shown written come once the start is kept where
+// a restart finds it: in the heat file and in [active_heats] on the disk.
+// A start while the heat records (a false start taken back with the capture
+// held on) goes through the segment's own file object; one without a
+// segment through a file object of its own.
+TEST_F(HeatStartTest, AStartIsToldOnceItsFileAndActiveHeatsHoldItOnTheDisk) {
+  Disk_Checking_Link link(path);
+  station->Set_Link(&link);
+  for (const bool recording : {false, true}) {
+    SCOPED_TRACE(recording ? "while the heat records" : "without a segment");
+    link.sent.clear();
+    link.seen.clear();
+    if (recording) {
+      Start_Kept(0);
+      station->Handle_Capture_Start(0);
+      ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+      ASSERT_TRUE(station->Abort_Heat(0).isEmpty());
+      Writer_Reported();
+      Frames(3);
+      link.sent.clear();
+      link.seen.clear();
+    }
+    {
+      SlowDisk disk;
+      disk.Hold();
+      Let_Go_Later watchdog(disk, 30);
+      station->Start_Heat(0);
+      if (recording) Frames(3);
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+      EXPECT_FALSE(station->Panel(0).start_written);
+      disk.Let_Go();
+      Writer_Reported();
+    }
+    EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+    ASSERT_EQ(link.seen.size(), 1u);
+    EXPECT_TRUE(link.seen[0].file_start) << "told before the file held the start";
+    EXPECT_TRUE(link.seen[0].active_heat) << "told before [active_heats] held it";
+    EXPECT_TRUE(station->Panel(0).start_written);
+    if (recording) station->Handle_Capture_End(0);
+    ASSERT_TRUE(station->Abort_Heat(0).isEmpty());
+    Writer_Reported();
+  }
   station->Set_Link(nullptr);
 }
 
