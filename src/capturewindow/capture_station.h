@@ -410,15 +410,24 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::mutex m_Failures_Mutex;
   std::vector<kv::Write_Failure> m_Write_Failures;
   std::vector<uint64_t> m_Told_Causes;
-  // What waits for the writer, per panel.
+  // What came for a panel while its start waits for the disk: answered, or
+  // done, in order once the start is answered.
+  struct Follow_Up {
+    enum class Kind : uint8_t { Start, Abort, Finish } kind = Kind::Start;
+    bool remote = false;             // the start PC asked
+    bool quiet = false;              // no box: the start PC or the control box asked
+    bool ctrl = false, alt = false;  // of a Finish
+  };
+  // What waits for the writers, per panel. A start is on its way to its
+  // file, then to [active_heats]; it is shown and told once both are on the
+  // disk.
   struct Pending_Start {
     uint64_t token = 0;
     kv::Start_Stamp stamp;
     int32_t room = 0;
     bool quiet = false;   // no box: the start PC or the control box asked
     bool remote = false;  // the start PC asked
-    // An abort that came meanwhile: the start is taken back once kept.
-    bool abort_after = false;
+    std::vector<Follow_Up> after;
   };
   struct Pending_Finish {
     uint64_t token = 0;
@@ -428,8 +437,23 @@ class Capture_Station : public QObject, public kv::Capture_Control {
     std::optional<Pending_Start> start;
     std::optional<Pending_Finish> finish;
   };
+  // [active_heats] has the start of `token` (or was told as not taking it).
+  void Start_Recorded(int index, uint64_t token);
   void Refuse_Unkept_Start(int index, const Pending_Start& start, const kv::Write_Failure& failure);
+  // The start is refused as `text` says, to whoever asked, and what waited
+  // for it is answered.
+  void Refuse_Pending_Start(int index, const Pending_Start& start, const QString& text);
   void Confirm_Start(int index, const Pending_Start& start);
+  // What waited for the start, in order: a second start hears what the
+  // first heard (`refusal`: the refusal it heard; none: started), an abort
+  // takes the start back, a finish finishes.
+  void Answer_Follow_Ups(int index, const Pending_Start& start,
+                         const std::optional<QString>& refusal);
+  // The panel's start label while its start waits for the disk.
+  static QString Start_Waits_Text() { return QStringLiteral("Waiting for disk"); }
+  QString Abort_Heat(int index, bool remote);
+  // Until neither writer holds a start, a finish or a report of the panels.
+  void Settle_Pending();
   const Panel_Pending& Pending(int index) const;
   Panel_Pending& Edit_Pending(int index);
   std::array<Panel_Pending, kPanels> m_Pending;

@@ -1,6 +1,7 @@
 // The heat start: the last picture the camera took when the signal arrived,
 // written into the heat's own file and into [active_heats].
 #include <QApplication>
+#include <QPointer>
 
 #include "capture/cls_capture_hdmi.h"
 #include "capturewindow/active_heat_recovery.h"
@@ -89,6 +90,11 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
   const bool ran = kv::Trap(Start_Location(), [&] {
     Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
           QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
+    // A second start while one waits for the disk gets its answer.
+    if (Start_Pending(index)) {
+      Edit_Pending(index).start->after.push_back({Follow_Up::Kind::Start, remote, quiet});
+      return;
+    }
     refusal = Check_Start(index);
     if (!refusal) refusal = Hand_Start_To_File(index, remote, stamp, quiet);
     // Without a box the refusal goes back to the input that asked; the
@@ -190,9 +196,11 @@ std::optional<Capture_Station::Start_Refusal> Capture_Station::Hand_Start_To_Fil
   }
   // Shown, recorded and told once the writer has it on the disk; the
   // pictures that come meanwhile settle its count.
-  Edit_Pending(index).start = Pending_Start{token, stamp, room, quiet, remote, false};
+  Edit_Pending(index).start = Pending_Start{token, stamp, room, quiet, remote, {}};
   p.start_count = kv::Start_Count(stamp.signal32, stamp.events, stamp.events_basis);
   p.start_count_due = false;
+  p.start_time_text = Start_Waits_Text();
+  Changed(index);
   Trace(QStringLiteral("******Handle_Start_Event,end index = ") + QString::number(index));
   return std::nullopt;
 }
@@ -246,31 +254,60 @@ bool Capture_Station::Write_Start(int index, const kv::Start_Stamp& stamp, int32
 void Capture_Station::Start_Kept(int index, uint64_t token,
                                  const std::optional<kv::Write_Failure>& failure) {
   std::optional<Pending_Start>& pending = Edit_Pending(index).start;
-  // The panel went on meanwhile (Finish, a lost file, an unload): its start
-  // stays in the file, and nobody is told of it.
+  // The panel went on meanwhile (a lost file, an unload): the start was
+  // answered then.
+  if (!pending || pending->token != token) return;
+  if (failure) {
+    const Pending_Start start = *pending;
+    pending.reset();
+    Refuse_Unkept_Start(index, start, *failure);
+    return;
+  }
+  // In its file on the disk; recorded in [active_heats] before anyone is
+  // told, so the start that is told comes back after a crash.
+  kv::Trap(Start_Location(), [&] {
+    const kv::Heat_Panel& p = Panel(index);
+    const QPointer<Capture_Station> self(this);
+    kv::Write_Active_Heat(
+        index,
+        kv::Format_Active_Heat({p.file_caption, pending->stamp.local, p.heat_id, pending->room}),
+        [self, index, token](bool) {
+          if (self) self->Start_Recorded(index, token);
+        });
+  });
+}
+
+void Capture_Station::Start_Recorded(int index, uint64_t token) {
+  std::optional<Pending_Start>& pending = Edit_Pending(index).start;
   if (!pending || pending->token != token) return;
   const Pending_Start start = *pending;
   pending.reset();
-  if (failure)
-    Refuse_Unkept_Start(index, start, *failure);
-  else
-    kv::Trap(Start_Location(), [&] { Confirm_Start(index, start); });
+  kv::Trap(Start_Location(), [&] { Confirm_Start(index, start); });
+  Answer_Follow_Ups(index, start, std::nullopt);
 }
 
 void Capture_Station::Refuse_Unkept_Start(int index, const Pending_Start& start,
                                           const kv::Write_Failure& failure) {
-  Edit(index).Clear_Start();
-  Changed(index);
   const QString heat = Heat_Name(index);
   Tell_Change_Not_Kept(Start_Location(), QStringLiteral("start"), heat, failure,
                        QStringLiteral(", so the heat is not started"));
   Module_eventlog::Log_Event(QStringLiteral(" Start of ") + heat +
                              QStringLiteral(" refused, its file did not take it: ") + failure.path);
-  const QString text = QStringLiteral("The start failed, see the error report!");
+  Refuse_Pending_Start(index, start, QStringLiteral("The start failed, see the error report!"));
+}
+
+void Capture_Station::Refuse_Pending_Start(int index, const Pending_Start& start,
+                                           const QString& text) {
+  kv::Heat_Panel& p = Edit(index);
+  p.Clear_Start();
+  if (p.start_time_text == Start_Waits_Text())
+    p.start_time_text = Non_dependant::Display_Mill_Time(0, false);
+  Changed(index);
   if (start.remote && Link_Connected())
     m_Link->Send_Refusal(text);
   else if (start.quiet)
     emit Notice(text);
+  Answer_Follow_Ups(index, start, text);
 }
 
 void Capture_Station::Confirm_Start(int index, const Pending_Start& start) {
@@ -286,17 +323,50 @@ void Capture_Station::Confirm_Start(int index, const Pending_Start& start) {
                           : Non_dependant::Display_Time_Of_Day(start.stamp.local);
   p.name_colour = kv::Heat_Name_Colour::kRed;
   Changed(index);
-  // Recorded before anyone is told: the start that is told comes back
-  // after a crash.
-  kv::Write_Active_Heat(
-      index, kv::Format_Active_Heat({p.file_caption, start.stamp.local, p.heat_id, start.room}));
   if (Link_Connected()) m_Link->Send_Heat_Started(p.heat_id);
   ++g_Capture.Started_Heats_Count;
-  if (start.abort_after) {
-    const QString refusal = Take_Start_Back(index);
-    if (!refusal.isEmpty())
-      Module_eventlog::Log_Event(QStringLiteral(" Abort of ") + kv::Panel_Caption(index) +
-                                 QStringLiteral(" refused: ") + refusal);
+}
+
+void Capture_Station::Answer_Follow_Ups(int index, const Pending_Start& start,
+                                        const std::optional<QString>& refusal) {
+  for (const Follow_Up& f : start.after) {
+    kv::Trap(Start_Location(), [&] {
+      switch (f.kind) {
+        case Follow_Up::Kind::Start:
+          // The start PC hears what the first start heard; the panel shows
+          // the operator's own.
+          if (!f.remote || !Link_Connected()) return;
+          if (refusal)
+            m_Link->Send_Refusal(*refusal);
+          else
+            m_Link->Send_Heat_Started(Panel(index).heat_id);
+          return;
+        case Follow_Up::Kind::Abort: {
+          const QString why =
+              refusal ? QStringLiteral("Heat not started!") : Take_Start_Back(index);
+          if (why.isEmpty()) return;
+          if (f.remote) {
+            Module_eventlog::Log_Event(QStringLiteral(" Abort of ") + kv::Panel_Caption(index) +
+                                       QStringLiteral(" refused: ") + why);
+            if (Link_Connected()) m_Link->Send_Refusal(why);
+          } else {
+            kv::MsgBox(why);
+          }
+          return;
+        }
+        case Follow_Up::Kind::Finish:
+          // Finish waits for a segment that runs now, as at a click.
+          if (m_Segment_Running) {
+            kv::MsgBox(kv::Panel_Caption(index) +
+                       QStringLiteral(": Finish waited for the start to reach the disk, and a "
+                                      "capture segment is running now. Finish is possible when "
+                                      "it has ended."));
+            return;
+          }
+          Finish_Heat(index, f.ctrl, f.alt);
+          return;
+      }
+    });
   }
 }
 

@@ -18,6 +18,7 @@
 #include "start_pc_client.h"
 #include "station_fixture.h"
 #include "support/file_bytes.h"
+#include "support/settings_lock.h"
 #include "support/slow_disk.h"
 #include "videofile/binary_file.h"
 #include "videofile/qd3_format.h"
@@ -754,6 +755,132 @@ TEST_F(HeatStartTest, AStartIsToldOnceItsFileAndActiveHeatsHoldItOnTheDisk) {
     if (recording) station->Handle_Capture_End(0);
     ASSERT_TRUE(station->Abort_Heat(0).isEmpty());
     Writer_Reported();
+  }
+  station->Set_Link(nullptr);
+}
+
+// The settings file waits (another program holds it, its disk stalls): the
+// click goes on, reads give the start at once, and the start is shown and
+// told once [active_heats] is on the disk.
+TEST_F(HeatStartTest, ASettingsFileThatWaitsHoldsUpNoClick) {
+  Disk_Checking_Link link(path);
+  station->Set_Link(&link);
+  {
+    Settings_Lock lock(g_Program.Ini_File_Path, 10);
+    station->Start_Heat(0);
+    // The start in its file; [active_heats] waits for the lock, and reads
+    // have it.
+    ASSERT_TRUE(WaitUntil([&] {
+      return Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0"))
+          .startsWith(path + QStringLiteral(",started,"));
+    }));
+    EXPECT_NE(Start_On_Disk(path), 0);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    station->save_Event(QStringLiteral("Other"));
+    EXPECT_EQ(station->Event_Name(), QStringLiteral("Other"));
+    EXPECT_TRUE(lock.Held()) << "a click waited for the settings file";
+    EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+    EXPECT_FALSE(station->Panel(0).start_written);
+    EXPECT_EQ(station->Panel(0).start_time_text, QStringLiteral("Waiting for disk"));
+    lock.Let_Go();
+    Writer_Reported();
+  }
+  EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  ASSERT_EQ(link.seen.size(), 1u);
+  EXPECT_TRUE(link.seen[0].active_heat);
+  EXPECT_TRUE(station->Panel(0).start_written);
+  EXPECT_TRUE(File_Bytes(g_Program.Ini_File_Path).contains("event_name=Other"));
+  station->Set_Link(nullptr);
+}
+
+// What comes while a start waits for the disk: a Finish or an Abort acts
+// after it, in order; a second Start is answered as the first is, once
+// that answer is known; Exit answers it before the program ends. Every
+// start ends in one answer, whether the disk takes it or refuses it.
+TEST_F(HeatStartTest, WhatComesWhileAStartWaitsIsAnsweredInOrder) {
+  FakeLink link;
+  station->Set_Link(&link);
+  const QString refusal = QStringLiteral("refusal The start failed, see the error report!");
+  struct Case {
+    const char* what;
+    bool disk_refuses;
+    std::function<void()> meanwhile;
+    QStringList told;
+    bool finished;
+  } cases[] = {
+      {"a Finish", false, [&] { station->Finish_Heat(0, false, false); }, {"started 12"}, true},
+      {"an Abort",
+       false,
+       [&] { EXPECT_TRUE(station->Abort_Heat(0).isEmpty()); },
+       {"started 12", "aborted 12"},
+       false},
+      {"a second Start",
+       false,
+       [&] {
+         EXPECT_EQ(
+             station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp())
+                 .kind,
+             kv::Heat_Answer::Done);
+       },
+       {"started 12", "started 12"},
+       false},
+      {"a second Start, the disk refusing",
+       true,
+       [&] {
+         station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp());
+       },
+       {refusal, refusal},
+       false},
+      {"an Abort, the disk refusing",
+       true,
+       [&] { station->Abort_Heat(0); },
+       {refusal, "refusal Heat not started!"},
+       false},
+      {"a Finish, the disk refusing",
+       true,
+       [&] { station->Finish_Heat(0, false, false); },
+       {refusal},
+       true},
+  };
+  int heat = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (heat++ > 0) {
+      Free_Panel(0);
+      New_File(0, QStringLiteral("12"));
+      ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+    }
+    link.sent.clear();
+    {
+      SlowDisk disk;
+      disk.Hold();
+      if (c.disk_refuses) disk.Fail_At(0);
+      Let_Go_Later watchdog(disk, 30);
+      EXPECT_EQ(
+          station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp()).kind,
+          kv::Heat_Answer::Done);
+      EXPECT_EQ(station->Panel(0).start_time_text, QStringLiteral("Waiting for disk"));
+      c.meanwhile();
+      for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+      disk.Let_Go();
+      Writer_Reported();
+    }
+    EXPECT_EQ(link.sent, c.told);
+    EXPECT_EQ(station->Panel(0).file_caption.endsWith(QStringLiteral(" finished")), c.finished);
+  }
+  // Exit while a start waits: told before the program ends.
+  Free_Panel(0);
+  New_File(0, QStringLiteral("12"));
+  link.sent.clear();
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp());
+    disk.Let_Go();
+    station->Close_Capture_File();
+    EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
   }
   station->Set_Link(nullptr);
 }
