@@ -360,6 +360,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Keep_Write_Failure(const kv::Write_Failure& failure);
   void Handle_Write_Failures();
   void Stop_On_Write_Failure();
+  // A segment the disk stopped while it was held: the pictures that come
+  // until its holders let go are not recorded either. They are counted, and
+  // the segment's whole loss is told when the hold ends.
+  void Keep_Stopped_Hold();
+  void Count_Unrecorded_Picture();
+  void End_Stopped_Hold(uint8_t holders);
   // A failure of the disk told to the operator (kv::Write_Failure::cause).
   void Note_Told(uint64_t cause);
   bool Told(uint64_t cause) const;
@@ -402,6 +408,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // their writes is logged, and nothing at their path is touched.
   QStringList m_Gone_Files;
   int32_t m_Frames_Written = 0;
+  struct Stopped_Hold {
+    uint8_t holders = 0;
+    int32_t not_recorded = 0;
+    int32_t recorded = 0;
+    QString file;
+  } m_Stopped_Hold;
   int32_t m_Segment_Max_JPG_Size = 0;
   int32_t m_Segment_Min_JPG_Size = 999999;
   int16_t m_Reduced_At_Start = 0;

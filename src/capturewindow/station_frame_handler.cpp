@@ -59,7 +59,10 @@ void Capture_Station::HDMI_event() {
     // A frame that arrives while an earlier one is still being handled
     // (the preview lets events through) is recorded, nothing more.
     if (m_In_Frame) {
-      if (m_Segment_Running) Append_Frame();
+      if (m_Segment_Running)
+        Append_Frame();
+      else
+        Count_Unrecorded_Picture();
       return;
     }
     m_In_Frame = true;
@@ -71,7 +74,10 @@ void Capture_Station::HDMI_event() {
       m_Frame_Parity = 0;
       Update_Heat_Times();
     }
-    if (m_Segment_Running) Append_Frame();
+    if (m_Segment_Running)
+      Append_Frame();
+    else
+      Count_Unrecorded_Picture();
     emit Frame_Handled();
     emit Frame_Arrived();
   });
@@ -83,6 +89,8 @@ void Capture_Station::Append_Frame() {
   // The disk refused a record queued earlier: the segment stops there.
   if (file.Write_Failed()) {
     Stop_On_Write_Failure();
+    // This picture was not handed over either.
+    Count_Unrecorded_Picture();
     return;
   }
   const int32_t size = c.Last_JPG_Compressed_Size();
@@ -105,6 +113,7 @@ void Capture_Station::Append_Frame() {
       Module_eventlog::Log_Event(
           QStringLiteral(" Capture segment stopped, a frame could not be written: ") +
           m_Segment_File);
+      Keep_Stopped_Hold();
       End_Segment();
     }
     return;

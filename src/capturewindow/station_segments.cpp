@@ -40,6 +40,7 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       m_Segment_Holders |= Bit(holder);
       return;
     }
+    End_Stopped_Hold(0xFF);
     // The pictures taken before the UI thread got to the switch (that waited
     // for it) are not the segment's: it starts with the next.
     if (m_Capture) m_Capture->Take_Waiting_Frames();
@@ -157,7 +158,10 @@ void Capture_Station::Handle_Capture_End(int /*index*/, kv::Capture_Holder holde
     Trace(QStringLiteral("*Handle_Capture_End, begin"));
     // The segment belongs to the file it started on, not to the panel
     // that is active now; an end without a segment ends nothing.
-    if (!m_Segment_Running) return;
+    if (!m_Segment_Running) {
+      End_Stopped_Hold(Bit(holder));
+      return;
+    }
     m_Segment_Holders &= static_cast<uint8_t>(~Bit(holder));
     if (m_Segment_Holders != 0) return;
     // The pictures taken before the UI thread got to the release are the
@@ -304,7 +308,33 @@ void Capture_Station::Stop_On_Write_Failure() {
   if (!m_Segment_Running) return;
   Module_eventlog::Log_Event(
       QStringLiteral(" Capture segment stopped, a frame could not be written: ") + m_Segment_File);
+  Keep_Stopped_Hold();
   End_Segment();
+}
+
+void Capture_Station::Keep_Stopped_Hold() {
+  m_Stopped_Hold = {m_Segment_Holders, m_Capture_File->Segment_Not_Recorded(), m_Frames_Written,
+                    m_Segment_File};
+}
+
+void Capture_Station::Count_Unrecorded_Picture() {
+  if (m_Stopped_Hold.holders != 0) ++m_Stopped_Hold.not_recorded;
+}
+
+void Capture_Station::End_Stopped_Hold(uint8_t holders) {
+  if (m_Stopped_Hold.holders == 0) return;
+  m_Stopped_Hold.holders &= static_cast<uint8_t>(~holders);
+  if (m_Stopped_Hold.holders != 0) return;
+  const Stopped_Hold& h = m_Stopped_Hold;
+  const QString text =
+      QStringLiteral(
+          "%1 pictures of the capture segment were not recorded, %2 are in %3: the "
+          "disk stopped the segment while the capture was held")
+          .arg(h.not_recorded)
+          .arg(h.recorded)
+          .arg(h.file);
+  Module_eventlog::Log_Event(u' ' + text);
+  emit Notice(text);
 }
 
 void Capture_Station::Handle_Write_Failures() {

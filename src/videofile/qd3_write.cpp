@@ -356,9 +356,9 @@ void cls_VideoFile_handler::Start_Heat_Counts() {
   m_Frame_Error_Reported = false;
 }
 
-// The per-frame boundary: a full disk fails every frame of a heat, so the
-// first error is reported and the rest are counted (logged when the segment
-// ends). A development run stops where the error happened.
+// The per-frame boundary: a full disk fails every frame that follows, so the
+// first error of a segment is reported and the rest are counted (logged when
+// the segment ends). A development run stops where the error happened.
 template <typename F>
 bool cls_VideoFile_handler::Frame_Guarded(const QString& location, F&& body) {
   if (!g_Program.Compiled) {
@@ -383,11 +383,19 @@ void cls_VideoFile_handler::Report_Failed_Frame(const QString& location,
     return;
   }
   m_Frame_Error_Reported = true;
+  // The operator holding the capture learns that pictures are missing, and
+  // how many so far.
+  const int32_t lost = Segment_Not_Recorded();
   kv::Trap(
       location, [&] { std::rethrow_exception(failure); },
-      QStringLiteral("Further frames of %1 that cannot be written are counted in the event "
-                     "log, not reported")
-          .arg(m_File_Name));
+      QStringLiteral("%1 of this capture segment %2 not recorded, %3 %4 in %5; further pictures "
+                     "of the segment that cannot be written are counted in the event log, not "
+                     "reported")
+          .arg(lost == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(lost),
+               lost == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+          .arg(m_RGB_frames_appended)
+          .arg(m_RGB_frames_appended == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+               m_File_Name));
 }
 
 void cls_VideoFile_handler::Queue_Writes(bool on,
@@ -716,6 +724,9 @@ void cls_VideoFile_handler::Log_Segment_Losses(int32_t written) {
   m_Segment_Refused = 0;
   m_Segment_Failed = 0;
   m_Behind_Reported = false;
+  // The next segment's failure is told again: the operator holding the
+  // capture then must learn that recording stopped.
+  m_Frame_Error_Reported = false;
   m_File.When_Written([=](std::optional<kv::Write_Failure> failure) {
     int32_t kept = written;
     // The writer wrote nothing after the failure: the file ends with the

@@ -129,8 +129,11 @@ class cls_VideoFile_handler : public QObject {
   // Frames refused because their JPEG did not fit the record (per object).
   int32_t Refused_Frames_num() const { return m_Refused_Frames; }
   // Frames of this heat that failed to be written (a full disk, ...); only
-  // the first failure of a heat is reported.
+  // the first failure of a segment is reported.
   int32_t Failed_Frames_num() const { return m_Failed_Frames; }
+  // Pictures of the open segment that are not in the file: refused, or not
+  // written (so far as the failures taken tell).
+  int32_t Segment_Not_Recorded() const { return m_Segment_Refused + m_Segment_Failed; }
   int16_t Reduced_Quality_Count() const { return m_Reduced_Quality_Count; }
   int16_t Lowest_Quality() const { return m_Lowest_Quality; }
   int32_t Max_Written_Size() const { return m_Max_Written_Size; }
@@ -146,7 +149,7 @@ class cls_VideoFile_handler : public QObject {
   void Queue_Writes(bool on, std::function<void(const kv::Write_Failure&)> on_failure = {});
   bool Write_Failed() const { return m_File.Write_Failed(); }
   // A queued write of the open file failed: reported as a frame that could
-  // not be written (once per heat), the segment counts the records that
+  // not be written (once per segment), the segment counts the records that
   // reached the disk, and appending goes on at the file's end. The failure
   // taken; none when there was none.
   std::optional<kv::Write_Failure> Take_Write_Failure();
@@ -771,7 +774,8 @@ class cls_VideoFile_handler : public QObject {
   void Start_Heat_Counts();
   template <typename F>
   bool Frame_Guarded(const QString& location, F&& body);
-  // One frame that could not be written: the heat's first is reported.
+  // One frame that could not be written: the segment's first is reported,
+  // with the pictures the segment lost so far.
   void Report_Failed_Frame(const QString& location, const std::exception_ptr& failure);
   void Log_Segment_Losses(int32_t written);
   bool Suffix_Is(const char* suffix) const;
@@ -904,7 +908,7 @@ class cls_VideoFile_handler : public QObject {
   int32_t m_Segment_Refused = 0;
   int32_t m_Failed_Frames = 0;  // per heat
   int32_t m_Segment_Failed = 0;
-  bool m_Frame_Error_Reported = false;  // per heat
+  bool m_Frame_Error_Reported = false;  // per segment
   bool m_Behind_Reported = false;       // per segment
 
   // Values the readers set (opening and reading files).

@@ -116,6 +116,7 @@ void Write_Behind::Then(std::function<void()> done) {
 void Write_Behind::When_Done(const std::shared_ptr<Queued_File>& file,
                              std::function<void(std::optional<Write_Failure>)> done) {
   Job job;
+  job.kind = Job::Kind::Report;
   job.file = file;
   job.told = std::move(done);
   Push(std::move(job));
@@ -130,9 +131,22 @@ void Write_Behind::When_Written(int fd, std::function<void()> done) {
 
 void Write_Behind::Push(Job job) {
   if (job.file) job.id = job.file->id_;
-  // A file's syncs, closes, cuts and reports carry no pictures: they go
-  // ahead of other files' records.
-  if (job.id && job.kind != Job::Kind::Write) job.ahead = true;
+  // What carries no pictures goes ahead of other files' records: a file's
+  // cuts, syncs, closes and reports, and a callback that waits for one file
+  // only. A write goes ahead where its bound says so (a header).
+  switch (job.kind) {
+    case Job::Kind::Write:
+      break;
+    case Job::Kind::Truncate:
+    case Job::Kind::Sync:
+    case Job::Kind::Close:
+    case Job::Kind::Report:
+      job.ahead = true;
+      break;
+    case Job::Kind::Then:
+      job.ahead = job.id.has_value();
+      break;
+  }
   {
     std::lock_guard lock(mutex_);
     job.seq = ++last_seq_;
@@ -160,8 +174,9 @@ void Write_Behind::Run() {
     running_ = &job;
     lock.unlock();
     Do(job);
-    // A job's callback is let go of here, not under the lock.
+    // A job's callbacks are let go of here, not under the lock.
     job.then = nullptr;
+    job.told = nullptr;
     lock.lock();
     running_ = nullptr;
     queued_bytes_ -= static_cast<int64_t>(job.bytes.size());
@@ -199,30 +214,38 @@ std::deque<Write_Behind::Job>::iterator Write_Behind::Next_Job() {
   return jobs_.begin();
 }
 
-void Write_Behind::Do(Job& job) {
-  if (job.told) {
-    Queued_File& f = *job.file;
-    std::optional<Write_Failure> failure;
-    {
-      std::lock_guard lock(mutex_);
-      if (f.failed_.load()) {
-        failure = f.failure_;
-        failure->file = job.file;
-      }
+void Write_Behind::Report(Job& job) {
+  std::optional<Write_Failure> failure;
+  {
+    std::lock_guard lock(mutex_);
+    if (job.file->failed_.load()) {
+      failure = job.file->failure_;
+      failure->file = job.file;
     }
-    job.told(failure);
-    return;
   }
-  if (job.kind == Job::Kind::Then) {
-    if (job.then) job.then();
-    return;
+  job.told(failure);
+}
+
+void Write_Behind::Do(Job& job) {
+  switch (job.kind) {
+    case Job::Kind::Report:
+      Report(job);
+      return;
+    case Job::Kind::Then:
+      if (job.then) job.then();
+      return;
+    case Job::Kind::Close: {
+      Queued_File& f = *job.file;
+      if (f.fd_ >= 0 && ::close(f.fd_) != 0 && errno != EINTR) Fail(job.file, job, errno, "close");
+      f.fd_ = -1;
+      return;
+    }
+    case Job::Kind::Write:
+    case Job::Kind::Truncate:
+    case Job::Kind::Sync:
+      break;
   }
   Queued_File& f = *job.file;
-  if (job.kind == Job::Kind::Close) {
-    if (f.fd_ >= 0 && ::close(f.fd_) != 0 && errno != EINTR) Fail(job.file, job, errno, "close");
-    f.fd_ = -1;
-    return;
-  }
   // Nothing more reaches a file that failed until its failure is taken.
   if (f.fd_ < 0 || f.failed_.load()) return;
   Disk& disk = SystemDisk();

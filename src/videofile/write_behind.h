@@ -134,11 +134,18 @@ class Write_Behind {
   Write_Behind();
   using File_Id = std::pair<dev_t, ino_t>;
   struct Job {
-    enum class Kind : uint8_t { Write, Truncate, Sync, Close, Then } kind = Kind::Then;
+    enum class Kind : uint8_t {
+      Write,
+      Truncate,
+      Sync,
+      Close,
+      Report,  // tells `told` what became of the file's jobs before it
+      Then,    // runs `then`
+    } kind = Kind::Then;
     std::shared_ptr<Queued_File> file;
     // The file the job belongs to; a Then without one waits for all.
     std::optional<File_Id> id;
-    // May go before other files' records.
+    // May go before other files' records (Push sets it from the kind).
     bool ahead = false;
     uint64_t seq = 0;
     int64_t offset = 0;
@@ -152,6 +159,7 @@ class Write_Behind {
   // behind other files' jobs only.
   std::deque<Job>::iterator Next_Job();
   void Do(Job& job);
+  void Report(Job& job);
   void Fail(const std::shared_ptr<Queued_File>& file, const Job& job, int error,
             const char* operation);
   // A write or cut still to be done on the file `id`, the part of it that

@@ -200,6 +200,53 @@ TEST_F(RecordingTest, ADiskThatFillsStopsTheSegmentAndKeepsEveryRecordReadable) 
   EXPECT_EQ(station->Frames_Written(), 5);
 }
 
+// The disk fills in a heat's segment, room is made, and it fills again in
+// the next: each segment that stops is told, with the header true and the
+// pictures it lost so far; the capture held on after the stop records
+// nothing, and when it lets go the segment's whole loss is told.
+TEST_F(RecordingTest, ADiskThatFillsAgainInTheNextSegmentIsToldAgainWithThePicturesLost) {
+  const QString path = Started_Heat(0, QStringLiteral("12"));
+  FillingDisk disk(int64_t(1) << 40);
+  auto reports = [&] {
+    return data.Read(kv::kEventLogName)
+        .count((QStringLiteral(" Error 61 Disk full: ") + path).toLatin1());
+  };
+  int64_t record = 0;
+  const kv::Capture_Holder holders[] = {kv::Capture_Holder::Button, kv::Capture_Holder::Switch};
+  for (int segment = 1; segment <= 2; ++segment) {
+    SCOPED_TRACE(segment);
+    const kv::Capture_Holder holder = holders[segment - 1];
+    station->Handle_Capture_Start(0, holder);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(3);
+    kv::Write_Behind::Instance().Wait_All();
+    if (record == 0) record = (QFileInfo(path).size() - 32016) / 3;
+    // Room for two records and a half: the sixth picture fails.
+    disk.room = 2 * record + record / 2;
+    Frames(5);
+    ASSERT_TRUE(WaitUntil([&] { return !station->Segment_Running(); }));
+    const QString report = QDX_error_form::Report_Lines().join(u'\n');
+    EXPECT_TRUE(report.contains(QStringLiteral(" of this capture segment ")) &&
+                report.contains(QStringLiteral(" not recorded, 5 are in ") + path))
+        << report.toStdString();
+    // Room again (the event log waits for it), and held on: nothing more
+    // reaches the file.
+    disk.room = int64_t(1) << 40;
+    Module_eventlog::Log_Event(QStringLiteral(" room again"));
+    Frames(4);
+    station->Handle_Capture_End(0, holder);
+    kv::Write_Behind::Instance().Wait_All();
+    EXPECT_EQ(reports(), segment);
+    const QString lost =
+        QStringLiteral(" 7 pictures of the capture segment were not recorded, 5 are in ") + path;
+    EXPECT_TRUE(data.Read(kv::kEventLogName).contains(lost.toLatin1()))
+        << data.Read(kv::kEventLogName).toStdString();
+    const File_Facts f = Read_File(path);
+    EXPECT_EQ(f.header_frames, 5 * segment);
+    EXPECT_EQ(f.events.size(), size_t(5 * segment));
+  }
+}
+
 // The disk fills while a segment that ended is still on its way to it and
 // the next one records behind it: both stop, the operator is told once,
 // and the log counts the records the disk holds.

@@ -1,6 +1,6 @@
 // Heat files on a disk that fills up: creating leaves nothing that refuses a
-// retry, and appending reports once per heat while every whole record stays
-// readable.
+// retry, and appending reports once per segment, with the pictures lost,
+// while every whole record stays readable.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -101,7 +101,7 @@ TEST_F(FullDisk, FileTheObjectDidNotMakeIsKept) {
   EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 100);
 }
 
-TEST_F(FullDisk, AppendingReportsOncePerHeatAndKeepsEveryWholeRecord) {
+TEST_F(FullDisk, AppendingReportsOncePerSegmentWithThePicturesLostAndKeepsEveryWholeRecord) {
   cls_VideoFile_handler v;
   ASSERT_TRUE(NewHeat(v, "heat.qd3"));
   v.Set_JPG_Maxsize(kRoom);
@@ -114,17 +114,26 @@ TEST_F(FullDisk, AppendingReportsOncePerHeatAndKeepsEveryWholeRecord) {
     for (int f = 1; f <= 20; ++f) EXPECT_EQ(AppendDirect(v, f), f <= 3) << f;
     EXPECT_EQ(reports_.Count(where), 1);
     EXPECT_TRUE(LastReport().contains("Disk full")) << LastReport().toStdString();
+    EXPECT_TRUE(
+        LastReport().contains("1 picture of this capture segment was not recorded, 3 are "
+                              "in " +
+                              Path("heat.qd3")))
+        << LastReport().toStdString();
     EXPECT_EQ(v.Failed_Frames_num(), 17);
     v.Close_File();
     EXPECT_EQ(v.File_num(), 0);
     EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016 + 3 * kSample);
 
-    // The next segment of the same heat is no new report.
+    // The next segment of the same heat is told again: the operator holding
+    // the capture learns that it stopped.
     OpenForAppend(v);
     EXPECT_FALSE(AppendDirect(v, 21));
+    EXPECT_FALSE(AppendDirect(v, 22));
     v.Close_File();
-    EXPECT_EQ(reports_.Count(where), 1);
-    EXPECT_EQ(v.Failed_Frames_num(), 18);
+    EXPECT_EQ(reports_.Count(where), 2);
+    EXPECT_TRUE(LastReport().contains("1 picture of this capture segment was not recorded, 0 are"))
+        << LastReport().toStdString();
+    EXPECT_EQ(v.Failed_Frames_num(), 19);
 
     disk.room = int64_t{1} << 30;
     Module_eventlog::Log_Event(QStringLiteral(" room again"));
@@ -133,7 +142,7 @@ TEST_F(FullDisk, AppendingReportsOncePerHeatAndKeepsEveryWholeRecord) {
   const QString log = Log();
   EXPECT_TRUE(log.contains(" 17 frames could not be written, 3 written to " + Path("heat.qd3")))
       << log.toStdString();
-  EXPECT_TRUE(log.contains(" 1 frames could not be written, 0 written to " + Path("heat.qd3")));
+  EXPECT_TRUE(log.contains(" 2 frames could not be written, 0 written to " + Path("heat.qd3")));
 
   cls_VideoFile_handler r;
   r.File_name(Path("heat.qd3"));
@@ -155,5 +164,5 @@ TEST_F(FullDisk, AppendingReportsOncePerHeatAndKeepsEveryWholeRecord) {
     EXPECT_FALSE(AppendDirect(v, 1));
     v.Close_File();
   }
-  EXPECT_EQ(reports_.Count(where), 2);
+  EXPECT_EQ(reports_.Count(where), 3);
 }

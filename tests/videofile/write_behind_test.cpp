@@ -10,13 +10,19 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/trace.h"
 #include "platform/trace_sink.h"
@@ -34,6 +40,70 @@ using kvtest::Read_File;
 namespace {
 
 constexpr int kRoom = 1000, kSample = kRoom + 56;
+
+QByteArray Read_File_Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// This test program again, running one test, with more environment. Started
+// by fork and exec rather than QProcess, whose child runs in the parent's
+// memory until it execs: a thread sanitizer takes what the child does there
+// for the parent's and reports races in the parent that are none.
+class Child_Test {
+ public:
+  Child_Test(const char* test, const std::vector<std::pair<const char*, QString>>& more,
+             const QString& output) {
+    output_ = output;
+    const std::string exe =
+        QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().toStdString();
+    std::vector<std::string> args = {exe, std::string("--gtest_filter=") + test};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (const auto& [name, value] : more)
+      env.push_back(std::string(name) + '=' + value.toLocal8Bit().toStdString());
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const int out =
+        ::open(output.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+      }
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    if (out >= 0) ::close(out);
+  }
+  ~Child_Test() { Kill(); }
+  Child_Test(const Child_Test&) = delete;
+  Child_Test& operator=(const Child_Test&) = delete;
+
+  bool Running() {
+    if (pid_ <= 0 || ended_) return false;
+    ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+    return !ended_;
+  }
+  // Killed as a power cut would end it: true when it was still running.
+  bool Kill() {
+    if (!Running()) return false;
+    ::kill(pid_, SIGKILL);
+    ended_ = ::waitpid(pid_, &status_, 0) == pid_;
+    return ended_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
+  }
+  std::string Output() const { return Read_File_Bytes(output_).toStdString(); }
+
+ private:
+  QString output_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
 
 bool Append(cls_VideoFile_handler& v, int frame) {
   const QByteArray jpeg(500, static_cast<char>(frame));
@@ -177,6 +247,94 @@ TEST_F(WriteBehind, WritesPlacedBehindAFailedOneUnderAnotherHandleFailWithIt) {
   }
 }
 
+// What waits for one file and carries no pictures goes before another
+// file's records still queued (a heat's report does not wait behind the
+// pictures of the heat recording); what waits for the file itself, or for
+// everything, keeps its place.
+TEST_F(WriteBehind, WhatWaitsForOneFileGoesBeforeAnotherFilesRecords) {
+  using Note = std::function<void()>;
+  auto report = [](const Note& note) {
+    return [note](std::optional<kv::Write_Failure>) { note(); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(kv::BinaryFile& recording, kv::BinaryFile& other, const Note&)> queue;
+    int records_before;  // of the recording file, when it ran
+  };
+  const QString other_path = Path("other");
+  const Case cases[] = {
+      {"a report of another file",
+       [&](kv::BinaryFile&, kv::BinaryFile& other, const Note& note) {
+         other.When_Written(report(note));
+       },
+       1},
+      {"a callback for another file",
+       [&](kv::BinaryFile&, kv::BinaryFile&, const Note& note) {
+         kv::BinaryFile::When_Written(other_path, note);
+       },
+       1},
+      {"a report of the recording file",
+       [&](kv::BinaryFile& recording, kv::BinaryFile&, const Note& note) {
+         recording.When_Written(report(note));
+       },
+       5},
+      {"a callback for everything",
+       [](kv::BinaryFile&, kv::BinaryFile&, const Note& note) {
+         kv::Write_Behind::Instance().Then(note);
+       },
+       5},
+  };
+  kv::Write_Behind& writer = kv::Write_Behind::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kv::BinaryFile recording, other;
+    recording.Queue_Writes(true);
+    other.Queue_Writes(true);
+    recording.Open(Path("recording"), kv::BinaryFile::Mode::kOpenOrCreate);
+    other.Open(other_path, kv::BinaryFile::Mode::kOpenOrCreate);
+    other.Write_At(0, "x", 1);
+    writer.Wait_All();
+    kvtest::SlowDisk disk;
+    disk.Hold();
+    kvtest::Let_Go_Later watchdog(disk, 10);
+    const std::vector<uint8_t> record(100, 1);
+    for (int r = 0; r < 5; ++r) recording.Write_At(r * 100, record.data(), 100);
+    ASSERT_TRUE(kvtest::WaitUntil([&] { return disk.Entered() == 1; }));
+    std::atomic<int> before{-1};
+    c.queue(recording, other, [&] { before = disk.Finished(); });
+    disk.Let_Go();
+    writer.Wait_All();
+    EXPECT_EQ(before.load(), c.records_before);
+    recording.Close();
+    other.Close();
+    writer.Wait_All();
+  }
+}
+
+// A heat file closed while its records still wait for the disk keeps its
+// descriptor until they are written: a file opened meanwhile (a settings
+// save, a log, another heat) gets another, and no record lands in it.
+TEST_F(WriteBehind, AFileClosedWithItsRecordsQueuedKeepsItsDescriptorUntilTheyAreWritten) {
+  kv::BinaryFile heat;
+  heat.Queue_Writes(true);
+  heat.Open(Path("heat"), kv::BinaryFile::Mode::kOpenOrCreate);
+  kvtest::SlowDisk disk;
+  disk.Hold();
+  kvtest::Let_Go_Later watchdog(disk, 10);
+  const std::vector<uint8_t> record(100, 'r');
+  for (int r = 0; r < 3; ++r) heat.Write_At(r * 100, record.data(), 100);
+  heat.Close();
+  QFile other(Path("other"));
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  ASSERT_EQ(other.write("other's own bytes"), 17);
+  ASSERT_TRUE(other.flush());
+  disk.Let_Go();
+  kv::Write_Behind::Instance().Wait_All();
+  other.close();
+  EXPECT_EQ(Read_File_Bytes(Path("other")).toStdString(), "other's own bytes");
+  EXPECT_EQ(Read_File_Bytes(Path("heat")).toStdString(), std::string(300, 'r'));
+}
+
 // No bytes written past a file's end change nothing, also not the length
 // the queue says the file will have.
 TEST_F(WriteBehind, NoBytesWrittenPastTheEndLeaveTheLength) {
@@ -278,6 +436,10 @@ TEST_F(WriteBehind, AFailedWriteKeepsEveryWholeRecordAndTheHeaderCountsThem) {
   }
   EXPECT_TRUE(told);
   EXPECT_TRUE(LastReport().contains("Disk full")) << LastReport().toStdString();
+  // Counted once the writer is through: what was queued behind the failed
+  // record is lost with it.
+  EXPECT_TRUE(LastReport().contains("4 pictures of this capture segment were not recorded, 2 are"))
+      << LastReport().toStdString();
   EXPECT_EQ(v.RGB_frames_appended(), 2);
   EXPECT_EQ(v.Failed_Frames_num(), 4);
   EXPECT_EQ(QFileInfo(Path("heat.qd3")).size(), 32016 + 2 * kSample);
@@ -343,19 +505,12 @@ TEST_F(WriteBehind, ChildRecordsUntilKilled) {
 TEST_F(WriteBehind, AKilledRecordingLeavesEveryWholeRecordReadable) {
   const QString path = Path("killed.qd3");
   const QString ready = Path("ready");
-  QProcess child;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("KV_KILLED_HEAT"), path);
-  env.insert(QStringLiteral("KV_KILLED_READY"), ready);
-  child.setProcessEnvironment(env);
-  child.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-              {QStringLiteral("--gtest_filter=WriteBehind.ChildRecordsUntilKilled")});
-  ASSERT_TRUE(child.waitForStarted());
-  ASSERT_TRUE(kvtest::WaitUntil([&] { return QFileInfo::exists(ready); }, 60000))
-      << child.readAll().toStdString();
-  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-  ASSERT_TRUE(child.waitForFinished());
-  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+  Child_Test child("WriteBehind.ChildRecordsUntilKilled",
+                   {{"KV_KILLED_HEAT", path}, {"KV_KILLED_READY", ready}}, Path("child.txt"));
+  ASSERT_TRUE(
+      kvtest::WaitUntil([&] { return QFileInfo::exists(ready) || !child.Running(); }, 60000));
+  ASSERT_TRUE(child.Running()) << child.Output();
+  EXPECT_TRUE(child.Kill()) << child.Output();
 
   // Five whole records and half of the sixth; the header still counts none.
   EXPECT_EQ(QFileInfo(path).size(), 32016 + 5 * kSample + kSample / 2);
