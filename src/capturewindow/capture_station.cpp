@@ -102,6 +102,8 @@ void Capture_Station::Update_File_Size(int index) {
     kv::Heat_Panel& p = Edit(index);
     if (p.file_caption.isEmpty()) {
       p.size_text = QStringLiteral("0 MB");
+    } else if (Create_Pending(index)) {
+      p.size_text = Start_Waits_Text();
     } else if (m_Gone_Files.contains(p.File_Path())) {
       // The path may name another file now: it is not looked at.
       p.size_text = Gone_Text();
@@ -151,7 +153,7 @@ void Capture_Station::Settle_Pending() {
     Run_Writer_Reports();
     Non_dependant::Wait_Settings_Written();
     bool pending = false;
-    for (const Panel_Pending& p : m_Pending) pending = pending || p.start || p.finish;
+    for (const Panel_Pending& p : m_Pending) pending = pending || p.start || p.finish || p.create;
     std::lock_guard lock(m_Reports_Mutex);
     if (!pending && m_Writer_Reports.empty()) return;
   }

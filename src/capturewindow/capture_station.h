@@ -140,6 +140,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The panel's finished heat is still on its way to the disk: it stays in
   // [active_heats], and the panel takes no new file, until it is there.
   bool Finish_Pending(int index) const { return Pending(index).finish.has_value(); }
+  // The panel's new heat file is on its way to the disk: a start, an abort
+  // or a finish of the heat waits for it.
+  bool Create_Pending(int index) const { return Pending(index).create.has_value(); }
 
   // ---- Heats left started by an earlier run ----
   // Takes the heat back into its panel: path (red), heat ID, local start and
@@ -286,8 +289,13 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // file `file` holds (open for a segment), its header written.
   void Write_Settled_Start_Count(cls_VideoFile_handler& file);
   int64_t Now_Tick();
-  // New file's steps after the checks; false when the file was not made.
-  bool Create_Heat_File(int index, const QString& path);
+  // New file's steps after the checks: the header built, the file handed to
+  // the writer's thread to make; false when it was refused (told).
+  bool Hand_New_File_To_Writer(int index, const QString& path);
+  void Tell_Create_Failure(int error, const QString& path);
+  // The writer made the panel's heat file (error 0), or why not.
+  void Heat_File_Made(int index, uint64_t token, const QString& path, int error,
+                      const QString& operation);
   void Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id);
   // What the writer reports of a header change: none, or the failure that
   // kept it from the disk. Called on the writer's thread.
@@ -334,8 +342,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QString Take_Start_Back(int index);
   // "Heat A (12)", for what the operator is told.
   QString Heat_Name(int index) const;
-  // The start or abort is taken (started or pending).
-  bool Start_Taken(int index) const { return Panel(index).started || Start_Pending(index); }
+  // The start or abort is taken (started, on its way to the disk, or
+  // waiting for its file).
+  bool Start_Taken(int index) const;
   // [active_heats] of a finished heat, once its file is on the disk.
   void Finish_Kept(int index, uint64_t token);
   // What the writer reports runs on the UI thread, in order.
@@ -429,6 +438,7 @@ class Capture_Station : public QObject, public kv::Capture_Control {
     bool remote = false;             // the start PC asked
     bool quiet = false;              // no box: the start PC or the control box asked
     bool ctrl = false, alt = false;  // of a Finish
+    kv::Start_Stamp stamp;           // of a Start that waits for its file
   };
   // What waits for the writers, per panel. A start is on its way to its
   // file, then to [active_heats]; it is shown and told once both are on the
@@ -445,10 +455,20 @@ class Capture_Station : public QObject, public kv::Capture_Control {
     uint64_t token = 0;
     QString record;  // the [active_heats] value it leaves
   };
+  struct Pending_Create {
+    uint64_t token = 0;
+    QString path;
+    std::vector<Follow_Up> after;
+  };
   struct Panel_Pending {
     std::optional<Pending_Start> start;
     std::optional<Pending_Finish> finish;
+    std::optional<Pending_Create> create;
   };
+  // What waited for the heat file, in order, once it is made (`refusal`:
+  // none) or not.
+  void Run_Waiting_For_File(int index, const Pending_Create& create,
+                            const std::optional<QString>& refusal);
   // [active_heats] has the start of `token` (or was told as not taking it).
   void Start_Recorded(int index, uint64_t token);
   void Refuse_Unkept_Start(int index, const Pending_Start& start, const kv::Write_Failure& failure);

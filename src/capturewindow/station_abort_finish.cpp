@@ -79,6 +79,12 @@ QString Capture_Station::Abort_Heat(int index, bool remote) {
       pending->after.push_back({Follow_Up::Kind::Abort, remote, remote});
       return;
     }
+    // So is one that waits for its heat file.
+    if (std::optional<Pending_Create>& create = Edit_Pending(index).create;
+        create && Start_Taken(index)) {
+      create->after.push_back({Follow_Up::Kind::Abort, remote, remote});
+      return;
+    }
     refusal = Take_Start_Back(index);
   });
   return refusal;
@@ -158,6 +164,13 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
       pending->after.push_back(finish);
       return;
     }
+    if (std::optional<Pending_Create>& create = Edit_Pending(index).create) {
+      Follow_Up finish{Follow_Up::Kind::Finish};
+      finish.ctrl = ctrl;
+      finish.alt = alt;
+      create->after.push_back(finish);
+      return;
+    }
     Edit(index).finish_accepted = true;
     Changed(index);
     Clear_Heat(index);
@@ -233,7 +246,8 @@ QString Capture_Station::Heat_Name(int index) const {
 
 bool Capture_Station::Heat_File_Gone(int index) const {
   const QString path = Panel(index).File_Path();
-  if (path.isEmpty()) return false;
+  // A file on its way to the disk is not there yet.
+  if (path.isEmpty() || Create_Pending(index)) return false;
   return m_Gone_Files.contains(path) || !Module_dependant::FileExists(path);
 }
 

@@ -90,6 +90,16 @@ kv::Heat_Answer Capture_Station::Run_Start(int index, bool remote, const kv::Sta
   const bool ran = kv::Trap(Start_Location(), [&] {
     Trace(QStringLiteral("******Handle_Start_Event index = ") + QString::number(index) +
           QStringLiteral("Remote = ") + Non_dependant::Bool_To_Text(remote));
+    // A start of a heat whose file is on its way to the disk waits for it,
+    // with its own moment.
+    if (Create_Pending(index)) {
+      Follow_Up start{Follow_Up::Kind::Start, remote, quiet};
+      start.stamp = stamp;
+      Edit_Pending(index).create->after.push_back(start);
+      Edit(index).start_time_text = Start_Waits_Text();
+      Changed(index);
+      return;
+    }
     // A second start while one waits for the disk gets its answer.
     if (Start_Pending(index)) {
       Edit_Pending(index).start->after.push_back({Follow_Up::Kind::Start, remote, quiet});
@@ -218,6 +228,13 @@ int32_t Capture_Station::Lock_Record_Room(bool quiet) {
     }
   }
   return m_Capture->JPG_Compression_Threshold();
+}
+
+bool Capture_Station::Start_Taken(int index) const {
+  if (Panel(index).started || Start_Pending(index)) return true;
+  const std::optional<Pending_Create>& create = Pending(index).create;
+  return create && std::any_of(create->after.begin(), create->after.end(),
+                               [](const Follow_Up& f) { return f.kind == Follow_Up::Kind::Start; });
 }
 
 void Capture_Station::Refuse_Second_Start(int index) {

@@ -52,6 +52,12 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       Trace(QStringLiteral("*No file initiated!"));
       return;
     }
+    if (Create_Pending(index)) {
+      Refuse_Segment(
+          QStringLiteral("The heat file is still on its way to the disk! Capture is "
+                         "possible once it is there."));
+      return;
+    }
     if (!Start_Taken(index) && p.start_local == 0 && !kv::Station().Marathon_Mode) {
       Refuse_Segment(QStringLiteral("Heat not started!"));
       return;

@@ -4,6 +4,8 @@
 
 #include "capturewindow/heat_file_name.h"
 #include "station_fixture.h"
+#include "support/heat_facts.h"
+#include "support/slow_disk.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
@@ -157,6 +159,49 @@ TEST_F(StationTest, NewFileEndsASegmentTheCaptureButtonAloneHolds) {
   EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
   station->New_File(0);
   EXPECT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+}
+
+// New file with the capture disk stalled: the file is made on the writer's
+// thread, so the click goes on, another heat records meanwhile, and a start
+// of the new heat waits for its file with its own moment.
+TEST_F(StationTest, NewFileWaitsForTheCaptureDiskOnTheWritersThreadOnly) {
+  Measured_Camera();
+  New_File(0, QStringLiteral("A1"));
+  station->Start_Heat(0);
+  Writer_Reported();
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  const QString heat_a = station->Panel(0).file_caption;
+  kv::Start_Stamp stamp;
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    clock.Advance(2500);
+    station->Set_Heat_ID(2, QStringLiteral("C1"));
+    station->New_File(2);
+    EXPECT_TRUE(station->Create_Pending(2));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return disk.Entered() >= 1; })) << "the header waits";
+    EXPECT_EQ(station->Panel(2).size_text, QStringLiteral("Waiting for disk"));
+    Frames(2);
+    stamp = station->Take_Start_Stamp();
+    station->Handle_Start_Event(2, false, stamp);
+    EXPECT_EQ(station->Panel(2).start_time_text, QStringLiteral("Waiting for disk"));
+    station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(5);
+    station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+    EXPECT_TRUE(station->Create_Pending(2));
+    disk.Let_Go();
+    Writer_Reported();
+  }
+  const kv::Heat_Panel& c = station->Panel(2);
+  EXPECT_TRUE(c.started) << dialogs.Last().toStdString();
+  EXPECT_EQ(c.size_text, QStringLiteral("0/0MB"));
+  const File_Facts made = Read_File(c.file_caption);
+  ASSERT_TRUE(made.open);
+  EXPECT_EQ(uint32_t(made.start_mill), stamp.tick32) << "the start's own moment";
+  EXPECT_EQ(Read_File(heat_a).header_frames, 5);
 }
 
 TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {

@@ -98,7 +98,8 @@ class StationTest : public ::testing::Test {
   void Writer_Reported() {
     const auto pending = [&] {
       for (int i = 0; i < Capture_Station::kPanels; ++i)
-        if (station->Start_Pending(i) || station->Finish_Pending(i)) return true;
+        if (station->Start_Pending(i) || station->Finish_Pending(i) || station->Create_Pending(i))
+          return true;
       return false;
     };
     // What one settles may hand more to the other.
@@ -123,6 +124,8 @@ class StationTest : public ::testing::Test {
     clock.Advance(2500);
     station->Set_Heat_ID(panel, id);
     station->New_File(panel);
+    // The file is made on the writer's thread.
+    ASSERT_TRUE(WaitUntil([&] { return !station->Create_Pending(panel); }, 60000));
   }
 
   TempDataFolder data;
