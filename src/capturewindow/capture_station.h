@@ -190,8 +190,13 @@ class Capture_Station : public QObject, public kv::Capture_Control {
 
   // ---- Capture segments ----
   // A segment of the panel's heat file; a start while one runs only adds
-  // its holder. The segment ends when its last holder lets go.
-  void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
+  // its holder. The segment ends when its last holder lets go. `moment`:
+  // the tick the holder took hold (the press, the box's reading of the
+  // switch; none: now): the pictures taken since, still waiting for the UI
+  // thread, are the segment's, and those it handled before it got here are
+  // counted and told.
+  void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button,
+                            std::optional<uint32_t> moment = std::nullopt);
   void Handle_Capture_End(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
   // The self-test's hooks: New file and a local start of the first panel,
   // a segment of the active capture heat.
@@ -493,6 +498,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::mutex m_Reports_Mutex;
   std::deque<std::function<void()>> m_Writer_Reports;
   int32_t m_Frame_Parity = 0;
+  // The capture ticks of the last pictures handled while no segment ran:
+  // those a segment started late should have had.
+  std::deque<uint32_t> m_Unrecorded_Ticks;
+  static constexpr size_t kUnrecorded_Kept = 3000;
+  void Note_Unrecorded_Picture();
+  void Tell_Unrecorded_Since(uint32_t moment);
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;
   // Who asked for the segment being started (its refusals are told to them).
