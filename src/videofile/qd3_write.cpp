@@ -51,6 +51,7 @@ void Fill_Sample(QD3SampleRecord& r, int32_t local, int32_t mill, int16_t qualit
 // ---------------------------------------------------------------- creating
 
 void cls_VideoFile_handler::Number_Open_File() {
+  m_Header_In_Memory = false;
   // Without a number the file is not open for the rest of the object.
   try {
     m_File_Num = kv::Free_File_Number();
@@ -116,7 +117,7 @@ void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
       self->m_File_Num = 0;
     }
   } closer{this};
-  Build_New_QD3_Header();
+  Make_New_QD3_Header();
   Trace(QStringLiteral("Write_QD3_Header m_File_Name = : ") + m_File_Name);
   if (m_File_Num == 0) {
     Trace(QStringLiteral("*Create_QD3_header Open file!"));
@@ -128,6 +129,12 @@ void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
 }
 
 void cls_VideoFile_handler::Build_New_QD3_Header() {
+  Make_New_QD3_Header();
+  // The setters that write the header through leave it in memory.
+  m_Header_In_Memory = true;
+}
+
+void cls_VideoFile_handler::Make_New_QD3_Header() {
   auto header = std::make_unique<Cls_XML_header>();
   header->rgb(true);
   header->Create_Header();
@@ -209,6 +216,10 @@ bool cls_VideoFile_handler::Write_XML_Header() {
   bool written = false;
   const bool ran = kvvf::Guarded(
       kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")), [&] {
+        if (m_Header_In_Memory) {
+          written = true;
+          return;
+        }
         if (!Has_XML_header()) {
           Trace(QStringLiteral("*Has_XML_header = False"));
           return;
