@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "capturewindow/heat_file_name.h"
+#include "core/error_handler.h"
 #include "station_fixture.h"
 #include "support/heat_facts.h"
 #include "support/slow_disk.h"
@@ -37,7 +38,10 @@ TEST_F(StationTest, NewFileCreatesTheHeatWithItsWholeHeader) {
   heat_view.Lane_Num = 6;
   heat_view.Preview_Goal_Line = {10, 20, 30, 190};
   clock.now = QDateTime(QDate(2024, 5, 1), QTime(13, 26, 12, 500));  // New_File waits 2.5 s
+  QDX_error_form::Clear_Text_Array();
   New_File(0, QStringLiteral("12"));
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).trimmed().isEmpty())
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
 
   const QString path =
       capture_dir.path() + QStringLiteral("/RegattaHeat12 2024_05_01 13_26_15.qd3");
