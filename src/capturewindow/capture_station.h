@@ -5,14 +5,16 @@
 // created and recorded with. No widgets: the capture window shows what the
 // station holds and hands it the operator's clicks; the station answers
 // through the dialog seam and its signals. Everything runs on the UI thread,
-// except the disk writes of a heat file: a segment's records, its header
-// rewrite and data sync, a start or abort written into the header, go to
-// the writer thread (kv::Write_Behind) in their order, so frames keep coming
-// while the disk is slow. What is confirmed is kept: a start is shown
-// written and told to the start PC once the writer reports it on the disk
-// and [active_heats] holds it; an abort is recorded there before its file
-// changes; a finished heat leaves [active_heats] once the writer reports its
-// last segment on the disk. The shut-down waits for what the writer holds.
+// except the disk writes: a new heat file with its header, a segment's
+// records, its header rewrite and data sync, a start or abort written into
+// the header, go to the writer thread (kv::Write_Behind) in their order, and
+// the settings to their own (Non_dependant::Set_Ini_String), so frames keep
+// coming and clicks are answered while a disk is slow. What is confirmed is
+// kept: a start is shown written and told to the start PC once the writer
+// reports it on the disk and [active_heats] on the disk holds it; an abort
+// is told once [active_heats] on the disk no longer holds the start; a
+// finished heat leaves [active_heats] once the writer reports its last
+// segment on the disk. The shut-down waits for what the writers hold.
 #include <QObject>
 #include <QString>
 #include <QStringList>

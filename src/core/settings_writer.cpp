@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -37,6 +38,9 @@ const QString kBadArguments = QStringLiteral("87");
 bool Arguments_Ok(const Settings_Writer::Change& c) {
   return !c.path.isEmpty() && !c.section.trimmed().isEmpty() && !c.key.trimmed().isEmpty();
 }
+
+// A file changed this recently is read again whatever its stamps say.
+constexpr int64_t kRecent_Ns = int64_t(2) * 1000000000;
 
 // What tells a file read before from the one there now.
 struct File_Id {
@@ -189,10 +193,16 @@ std::optional<QString> Settings_Writer::Value(const QString& path, const QString
     for (auto it = kept->crbegin(); it != kept->crend(); ++it)
       if (it->Same_Key(section, key)) return ini::Stored_Value(it->value);
   }
-  // The file is read again only when it is not the one read before.
+  // The file is read again only when it is not the one read before. A file
+  // changed within the last seconds may have changed again within its time
+  // stamp's granularity, so its stamp does not tell.
   const File_Id now = Identify(path);
   State::Known_File& known = s.files[path];
-  if (!(known.id == now) || !now.exists) {
+  timespec wall = {};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  const int64_t wall_ns = int64_t(wall.tv_sec) * 1000000000 + wall.tv_nsec;
+  const bool recent = wall_ns - std::max(now.mtime_ns, now.ctime_ns) < kRecent_Ns;
+  if (!(known.id == now) || !now.exists || recent) {
     known.text = now.exists ? ini::Read_File(path) : ini::Ini_Text();
     known.id = now;
   }

@@ -205,6 +205,15 @@ TEST_F(SettingsStore, ChangesAreReadAtOnceAndWrittenInOrderOnceTheFileIsFree) {
   EXPECT_TRUE(Bytes().contains("b=x\r\n"));
 }
 
+// Another program (or an editor) changes the file: the next read gives its
+// value, also when the file keeps its size and changes again at once.
+TEST_F(SettingsStore, AFileChangedBehindTheProgramIsReadAgain) {
+  for (const char* value : {"1", "2", "3"}) {
+    Put(QByteArray("[settings]\r\nk=") + value + "\r\n");
+    EXPECT_EQ(Read_Ini_String("settings", "k", g_Program.Ini_File_Path, ""), value);
+  }
+}
+
 TEST_F(SettingsStore, ReadOnlyFileIsNeverReplaced) {
   // Root passes every permission check, so this holds for root too.
   const QByteArray before = "[settings]\r\ntiming=framecount\r\n";
