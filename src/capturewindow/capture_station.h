@@ -378,7 +378,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Stop_On_Write_Failure();
   // A segment the disk stopped while it was held: the pictures that come
   // until its holders let go are not recorded either. They are counted, and
-  // the segment's whole loss is told when the hold ends.
+  // the segment's whole loss is told when the hold ends (at once where it
+  // ended while the failure was reported).
   void Keep_Stopped_Hold();
   void Count_Unrecorded_Picture();
   void End_Stopped_Hold(uint8_t holders);
@@ -425,11 +426,16 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   QStringList m_Gone_Files;
   int32_t m_Frames_Written = 0;
   struct Stopped_Hold {
+    bool active = false;
     uint8_t holders = 0;
     int32_t not_recorded = 0;
     int32_t recorded = 0;
     QString file;
   } m_Stopped_Hold;
+  // The running segment's write failure is being reported, which lets
+  // events run: the pictures and the hold's end that come meanwhile wait
+  // for the stop.
+  bool m_Stopping = false;
   int32_t m_Segment_Max_JPG_Size = 0;
   int32_t m_Segment_Min_JPG_Size = 999999;
   int16_t m_Reduced_At_Start = 0;

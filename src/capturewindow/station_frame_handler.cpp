@@ -92,11 +92,12 @@ void Capture_Station::Note_Unrecorded_Picture() {
 void Capture_Station::Append_Frame() {
   const cls_Capture_HDMI& c = *m_Capture;
   cls_VideoFile_handler& file = *m_Capture_File;
-  // The disk refused a record queued earlier: the segment stops there.
-  if (file.Write_Failed()) {
-    Stop_On_Write_Failure();
-    // This picture was not handed over either.
-    Count_Unrecorded_Picture();
+  // The disk refused a record queued earlier: the segment takes no more
+  // pictures. It stops, and the operator is told, from the writer's report
+  // (Handle_Write_Failures), outside the frame, so that the pictures and
+  // the hold's end that come while that is told are counted too.
+  if (m_Stopping || file.Write_Failed()) {
+    file.Count_Unwritten(1);
     return;
   }
   const int32_t size = c.Last_JPG_Compressed_Size();
@@ -121,6 +122,7 @@ void Capture_Station::Append_Frame() {
           m_Segment_File);
       Keep_Stopped_Hold();
       End_Segment();
+      End_Stopped_Hold(0);
     }
     return;
   }

@@ -188,6 +188,12 @@ void Capture_Station::Handle_Capture_End(int /*index*/, kv::Capture_Holder holde
     }
     m_Segment_Holders &= static_cast<uint8_t>(~Bit(holder));
     if (m_Segment_Holders != 0) return;
+    // A failure being told ends the segment once it is told; the pictures
+    // taken before the release are the segment's, not recorded.
+    if (m_Stopping) {
+      if (m_Capture) m_Capture->Take_Waiting_Frames();
+      return;
+    }
     // The pictures taken before the UI thread got to the release are the
     // segment's, however long they waited for it.
     if (m_Capture) m_Capture->Take_Waiting_Frames();
@@ -322,8 +328,16 @@ void Capture_Station::Keep_Write_Failure(const kv::Write_Failure& failure) {
 
 void Capture_Station::Stop_On_Write_Failure() {
   cls_VideoFile_handler& file = *m_Capture_File;
-  if (!file.Write_Failed()) return;
-  const std::optional<kv::Write_Failure> failure = file.Take_Write_Failure();
+  if (m_Stopping || !file.Write_Failed()) return;
+  std::optional<kv::Write_Failure> failure;
+  {
+    m_Stopping = true;
+    struct Reported {
+      bool& stopping;
+      ~Reported() { stopping = false; }
+    } reported{m_Stopping};
+    failure = file.Take_Write_Failure();
+  }
   if (!failure) return;
   // The file object has told it; the segments that failed with it are not
   // told again.
@@ -334,31 +348,35 @@ void Capture_Station::Stop_On_Write_Failure() {
       QStringLiteral(" Capture segment stopped, a frame could not be written: ") + m_Segment_File);
   Keep_Stopped_Hold();
   End_Segment();
+  End_Stopped_Hold(0);
 }
 
 void Capture_Station::Keep_Stopped_Hold() {
-  m_Stopped_Hold = {m_Segment_Holders, m_Capture_File->Segment_Not_Recorded(), m_Frames_Written,
-                    m_Segment_File};
+  m_Stopped_Hold = {true, m_Segment_Holders, m_Capture_File->Segment_Not_Recorded(),
+                    m_Frames_Written, m_Segment_File};
 }
 
 void Capture_Station::Count_Unrecorded_Picture() {
-  if (m_Stopped_Hold.holders != 0) ++m_Stopped_Hold.not_recorded;
+  if (m_Stopped_Hold.active) ++m_Stopped_Hold.not_recorded;
 }
 
 void Capture_Station::End_Stopped_Hold(uint8_t holders) {
-  if (m_Stopped_Hold.holders == 0) return;
+  if (!m_Stopped_Hold.active) return;
   m_Stopped_Hold.holders &= static_cast<uint8_t>(~holders);
   if (m_Stopped_Hold.holders != 0) return;
+  m_Stopped_Hold.active = false;
   const Stopped_Hold& h = m_Stopped_Hold;
-  const QString text =
-      QStringLiteral(
-          "%1 pictures of the capture segment were not recorded, %2 are in %3: the "
-          "disk stopped the segment while the capture was held")
-          .arg(h.not_recorded)
+  const QString lost = h.not_recorded == 1 ? QStringLiteral("1 picture")
+                                           : QStringLiteral("%1 pictures").arg(h.not_recorded);
+  Module_eventlog::Log_Event(
+      QStringLiteral(" %1 of the capture segment not recorded, %2 recorded in %3: the disk "
+                     "stopped the segment while the capture was held")
+          .arg(lost)
           .arg(h.recorded)
-          .arg(h.file);
-  Module_eventlog::Log_Event(u' ' + text);
-  emit Notice(text);
+          .arg(h.file));
+  emit Notice(QStringLiteral("The disk stopped the capture segment: %1 not recorded, %2 recorded")
+                  .arg(lost)
+                  .arg(h.recorded));
 }
 
 void Capture_Station::Handle_Write_Failures() {

@@ -143,6 +143,12 @@ class cls_VideoFile_handler : public QObject {
   // Pictures of the open segment that are not in the file: refused, or not
   // written (so far as the failures taken tell).
   int32_t Segment_Not_Recorded() const { return m_Segment_Refused + m_Segment_Failed; }
+  // Pictures of the open segment never handed over, as it failed: counted
+  // as frames that could not be written.
+  void Count_Unwritten(int32_t pictures) {
+    m_Failed_Frames += pictures;
+    m_Segment_Failed += pictures;
+  }
   int16_t Reduced_Quality_Count() const { return m_Reduced_Quality_Count; }
   int16_t Lowest_Quality() const { return m_Lowest_Quality; }
   int32_t Max_Written_Size() const { return m_Max_Written_Size; }

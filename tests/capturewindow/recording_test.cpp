@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "capturewindow/active_heats_value.h"
 #include "capturewindow/start_pc_link.h"
@@ -200,10 +203,26 @@ TEST_F(RecordingTest, ADiskThatFillsStopsTheSegmentAndKeepsEveryRecordReadable) 
   EXPECT_EQ(station->Frames_Written(), 5);
 }
 
+// Shows a report as the error window does: the capture window loses the
+// hold, with pictures still coming while it opens.
+class Hold_Ending_Presenter : public QDX_error_form::Report_Presenter {
+ public:
+  explicit Hold_Ending_Presenter(std::function<void()> shown) : shown_(std::move(shown)) {
+    QDX_error_form::Set_Report_Presenter(this);
+  }
+  ~Hold_Ending_Presenter() override { QDX_error_form::Set_Report_Presenter(nullptr); }
+  void Present() override { shown_(); }
+
+ private:
+  std::function<void()> shown_;
+};
+
 // The disk fills in a heat's segment, room is made, and it fills again in
-// the next: each segment that stops is told, with the header true and the
-// pictures it lost so far; the capture held on after the stop records
-// nothing, and when it lets go the segment's whole loss is told.
+// the next, and the next: each segment that stops is told, with the header
+// true and the pictures it lost so far. A capture held on after the stop
+// records nothing, and when it lets go the segment's whole loss is told;
+// one that lets go while the stop is told (the button, as the report
+// window takes the pointer) has it told then.
 TEST_F(RecordingTest, ADiskThatFillsAgainInTheNextSegmentIsToldAgainWithThePicturesLost) {
   const QString path = Started_Heat(0, QStringLiteral("12"));
   FillingDisk disk(int64_t(1) << 40);
@@ -211,39 +230,61 @@ TEST_F(RecordingTest, ADiskThatFillsAgainInTheNextSegmentIsToldAgainWithThePictu
     return data.Read(kv::kEventLogName)
         .count((QStringLiteral(" Error 61 Disk full: ") + path).toLatin1());
   };
+  struct Case {
+    kv::Capture_Holder holder;
+    bool lets_go_while_told;  // after two more pictures
+    int not_recorded;         // the eighth, and those while held
+  };
+  const Case cases[] = {
+      {kv::Capture_Holder::Button, false, 1 + 4},
+      {kv::Capture_Holder::Switch, false, 1 + 4},
+      {kv::Capture_Holder::Button, true, 1 + 2},
+  };
   int64_t record = 0;
-  const kv::Capture_Holder holders[] = {kv::Capture_Holder::Button, kv::Capture_Holder::Switch};
-  for (int segment = 1; segment <= 2; ++segment) {
-    SCOPED_TRACE(segment);
-    const kv::Capture_Holder holder = holders[segment - 1];
-    station->Handle_Capture_Start(0, holder);
+  int segment = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(++segment);
+    const qsizetype logged = data.Read(kv::kEventLogName).size();
+    station->Handle_Capture_Start(0, c.holder);
     ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
     Frames(3);
     kv::Write_Behind::Instance().Wait_All();
     if (record == 0) record = (QFileInfo(path).size() - 32016) / 3;
-    // Room for two records and a half: the sixth picture fails.
-    disk.room = 2 * record + record / 2;
+    std::optional<Hold_Ending_Presenter> box;
+    if (c.lets_go_while_told)
+      box.emplace([&] {
+        // The heat file's report; the event log shares the full disk here.
+        if (!QDX_error_form::Report_Lines().join(u' ').contains(path)) return;
+        Frames(2);
+        station->Handle_Capture_End(0, c.holder);
+      });
+    // Room for four records and a half: the last of the next five fails.
+    disk.room = 4 * record + record / 2;
     Frames(5);
     ASSERT_TRUE(WaitUntil([&] { return !station->Segment_Running(); }));
+    box.reset();
     const QString report = QDX_error_form::Report_Lines().join(u'\n');
     EXPECT_TRUE(report.contains(QStringLiteral(" of this capture segment ")) &&
-                report.contains(QStringLiteral(" not recorded, 5 are in ") + path))
+                report.contains(QStringLiteral(" not recorded, 7 are in ") + path))
         << report.toStdString();
     // Room again (the event log waits for it), and held on: nothing more
     // reaches the file.
     disk.room = int64_t(1) << 40;
     Module_eventlog::Log_Event(QStringLiteral(" room again"));
     Frames(4);
-    station->Handle_Capture_End(0, holder);
+    station->Handle_Capture_End(0, c.holder);
     kv::Write_Behind::Instance().Wait_All();
     EXPECT_EQ(reports(), segment);
-    const QString lost =
-        QStringLiteral(" 7 pictures of the capture segment were not recorded, 5 are in ") + path;
-    EXPECT_TRUE(data.Read(kv::kEventLogName).contains(lost.toLatin1()))
-        << data.Read(kv::kEventLogName).toStdString();
+    const QString lost = QStringLiteral(
+                             " %1 pictures of the capture segment not recorded, 7 "
+                             "recorded in ")
+                             .arg(c.not_recorded) +
+                         path;
+    const QByteArray log = data.Read(kv::kEventLogName).mid(logged);
+    EXPECT_EQ(log.count(lost.toLatin1()), 1) << log.toStdString();
     const File_Facts f = Read_File(path);
-    EXPECT_EQ(f.header_frames, 5 * segment);
-    EXPECT_EQ(f.events.size(), size_t(5 * segment));
+    EXPECT_EQ(f.header_frames, 7 * segment);
+    EXPECT_EQ(f.events.size(), size_t(7 * segment));
   }
 }
 
