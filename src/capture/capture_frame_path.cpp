@@ -60,8 +60,8 @@ void cls_Capture_HDMI::Finish_RGB(const kv::CaptureFrame& frame) {
   Take_Frame(*result);
 }
 
-void cls_Capture_HDMI::Take_Waiting_Frames() {
-  oCapture->Component().DeliverWaiting();
+void cls_Capture_HDMI::Take_Waiting_Frames(std::optional<uint32_t> before) {
+  oCapture->Component().DeliverWaiting(before);
 }
 
 void cls_Capture_HDMI::Take_Frame(kv::Frame_Result& result) {

@@ -122,8 +122,10 @@ class cls_Capture_HDMI : public QObject, public kv::IVideoCapEvent {
   void Finish_RGB(const kv::CaptureFrame& frame) override;
   // Takes the frames that wait for the UI thread now, in order (each raises
   // HDMIreceived), as if it had been free: before a switch the UI thread
-  // gets to late acts on the frames taken after it. Nothing inside a frame.
-  void Take_Waiting_Frames();
+  // gets to late acts on the frames taken after it. With `before`, only
+  // those the camera took before that tick: a switch's moment, so that those
+  // taken since are handled after it. Nothing inside a frame.
+  void Take_Waiting_Frames(std::optional<uint32_t> before = std::nullopt);
   // What waits for the UI thread (Capture_Frame_Work::Waiting_State), and its
   // bound in bytes (0: Capture_Frame_Work::kMost_Waiting).
   kv::Capture_Frame_Work::Waiting Waiting() const { return m_Work.Waiting_State(); }

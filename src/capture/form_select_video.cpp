@@ -227,11 +227,12 @@ void Form_select_Video::ListView_prop_ItemClick(QTreeWidgetItem* item) {
     // The two keys belong together: after a failed write (already reported
     // by the store) the second is not written and the row does not count.
     const QString section = QStringLiteral("capturesettings");
-    if (Non_dependant::Write_Setting(section, QStringLiteral("friendlyname"),
-                                     Label_selected_friendly->text()) == 0)
+    if (Non_dependant::Write_Ini_String(section, QStringLiteral("friendlyname"),
+                                        Label_selected_friendly->text(),
+                                        g_Program.Ini_File_Path) == 0)
       return;
-    if (Non_dependant::Write_Setting(section, QStringLiteral("videoproperty"),
-                                     Label_property_num->text()) == 0)
+    if (Non_dependant::Write_Ini_String(section, QStringLiteral("videoproperty"),
+                                        Label_property_num->text(), g_Program.Ini_File_Path) == 0)
       return;
     m_Row_Chosen = true;
   });

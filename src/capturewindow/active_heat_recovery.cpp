@@ -79,16 +79,16 @@ QString Aborted_Heat(int panel) {
   return value;
 }
 
-void Write_Active_Heat(int panel, const QString& value) {
+void Write_Active_Heat(int panel, const QString& value, std::function<void(bool written)> done) {
   // A start that did not reach the settings would not be offered back after
   // a crash: each one is told, whatever was told before, and the record is
   // written with the next settings write that succeeds (a later record of
   // the panel in its place).
   const auto told = Parse_Active_Heat(value) ? Non_dependant::Ini_Failure_Told::Always
                                              : Non_dependant::Ini_Failure_Told::Once;
-  Non_dependant::Write_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
-                                  g_Program.Ini_File_Path, told,
-                                  Non_dependant::Ini_Unwritten::Written_Later);
+  Non_dependant::Set_Ini_String(QLatin1String(kActiveHeatsSection), Key(panel), value,
+                                g_Program.Ini_File_Path, told,
+                                Non_dependant::Ini_Unwritten::Written_Later, std::move(done));
 }
 
 void Delete_Heat_ini_entries() {

@@ -7,6 +7,7 @@
 // records stay "started" until each heat is finished), Cancel forgets all
 // three records.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "capturewindow/active_heats_value.h"
@@ -49,8 +50,11 @@ QString Aborted_Heat(int panel);
 void Delete_Heat_ini_entries();
 
 // Writes the panel's [active_heats] record: a started heat's value
-// (Format_Active_Heat), or the file of a heat no longer started. A record
-// that could not be written goes with the next settings write that succeeds.
-void Write_Active_Heat(int panel, const QString& value);
+// (Format_Active_Heat), or the file of a heat no longer started. Reads have
+// it at once; `done` runs on the UI thread once it is on the disk (true) or
+// could not be written (false: told, and the record goes with the next
+// settings write that succeeds).
+void Write_Active_Heat(int panel, const QString& value,
+                       std::function<void(bool written)> done = {});
 
 }  // namespace kv

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 
+#include "platform/clock.h"
+
 namespace kv {
 
 Button_Hold::Button_Hold(QWidget* button) : QObject(button), button_(button) {
@@ -51,7 +53,11 @@ bool Button_Hold::Ends_Hold(QObject* watched, const QEvent* event) const {
 
 bool Button_Hold::eventFilter(QObject* watched, QEvent* event) {
   if (!held_) {
-    if (watched == button_ && event->type() == QEvent::MouseButtonPress) Begin();
+    if (watched == button_ && event->type() == QEvent::MouseButtonPress) {
+      press_tick_ = press_clock_.Taken(SystemClock().TickMs(),
+                                       static_cast<const QMouseEvent*>(event)->timestamp());
+      Begin();
+    }
   } else if (Ends_Hold(watched, event)) {
     End();
   }

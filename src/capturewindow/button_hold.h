@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/input_clock.h"
+
 namespace kv {
 
 class Button_Hold : public QObject {
@@ -16,6 +18,10 @@ class Button_Hold : public QObject {
  public:
   explicit Button_Hold(QWidget* button);
   bool Held() const { return held_; }
+  // When the press that began the hold happened, on the station's tick
+  // clock (kv::Input_Clock): the press's own time, however late the program
+  // got to it.
+  uint32_t Press_Tick() const { return press_tick_; }
 
  signals:
   void Began();
@@ -33,6 +39,8 @@ class Button_Hold : public QObject {
   QPointer<QWidget> window_;  // the button's window while held
   bool held_ = false;
   bool beginning_ = false;  // Began is being answered
+  uint32_t press_tick_ = 0;
+  Input_Clock press_clock_;
 };
 
 }  // namespace kv

@@ -84,8 +84,7 @@ void Capture_Station::Set_Active_Heat_Start(int index) {
 void Capture_Station::Forget_Panels() {
   End_Running_Segment();
   // What waits for the writer is told and recorded before the panels go.
-  kv::Write_Behind::Instance().Wait_All();
-  Run_Writer_Reports();
+  Settle_Pending();
   m_Pending = {};
   m_Panels = {};
   m_Active_Capture_Heat = kNoPanel;
@@ -103,6 +102,8 @@ void Capture_Station::Update_File_Size(int index) {
     kv::Heat_Panel& p = Edit(index);
     if (p.file_caption.isEmpty()) {
       p.size_text = QStringLiteral("0 MB");
+    } else if (Create_Pending(index)) {
+      p.size_text = Start_Waits_Text();
     } else if (m_Gone_Files.contains(p.File_Path())) {
       // The path may name another file now: it is not looked at.
       p.size_text = Gone_Text();
@@ -138,10 +139,24 @@ void Capture_Station::Close_Capture_File() {
   if (m_Capture_File->File_open()) m_Capture_File->Close_File();
   m_Capture_File->Queue_Writes(false);
   // Nothing the writer holds is lost when the program ends next, and what
-  // it reports back (a start kept, a heat finished) is recorded.
-  kv::Write_Behind::Instance().Wait_All();
+  // it reports back (a start kept, a heat finished) is recorded and told.
+  Settle_Pending();
   Handle_Write_Failures();
-  Run_Writer_Reports();
+}
+
+void Capture_Station::Settle_Pending() {
+  // A start the heat file took goes on to [active_heats], and what follows
+  // it may write again: until neither writer has anything left (a report
+  // that cannot run now, inside a box, ends the wait).
+  for (int round = 0; round < 100; ++round) {
+    kv::Write_Behind::Instance().Wait_All();
+    Run_Writer_Reports();
+    Non_dependant::Wait_Settings_Written();
+    bool pending = false;
+    for (const Panel_Pending& p : m_Pending) pending = pending || p.start || p.finish || p.create;
+    std::lock_guard lock(m_Reports_Mutex);
+    if (!pending && m_Writer_Reports.empty()) return;
+  }
 }
 
 // ---------------------------------------------------------------- settings
@@ -166,8 +181,8 @@ void Capture_Station::Load_Event_name() {
 
 void Capture_Station::save_Event(const QString& typed) {
   kv::Trap(kv::OfForm(QStringLiteral("save_event"), kForm), [&] {
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("event_name"), typed,
-                                    g_Program.Ini_File_Path);
+    Non_dependant::Set_Ini_String(QStringLiteral("Canoe"), QStringLiteral("event_name"), typed,
+                                  g_Program.Ini_File_Path);
     Load_Event_name();
   });
 }
@@ -191,10 +206,10 @@ void Capture_Station::Choose_Capture_Folder() {
     if (start == QLatin1String("N/A")) start.clear();
     const QString chosen = kv::Dialogs().FolderName(QStringLiteral("Capture folder"), start);
     if (chosen.isEmpty()) return;
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"), chosen,
-                                    g_Program.Ini_File_Path);
-    Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("save_folder1"), chosen,
-                                    g_Program.Ini_File_Path);
+    Non_dependant::Set_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_dir"), chosen,
+                                  g_Program.Ini_File_Path);
+    Non_dependant::Set_Ini_String(QStringLiteral("Canoe"), QStringLiteral("save_folder1"), chosen,
+                                  g_Program.Ini_File_Path);
     Load_capture_folder();
   });
 }
@@ -210,7 +225,7 @@ void Capture_Station::Enter_Timing_Correction() {
     const int32_t value = answer ? answer->trimmed().toInt(&ok) : 0;
     if (!ok) vb::Raise(vb::kTypeMismatch);
     kv::Station().Timing_Correction = value;
-    Non_dependant::Write_Ini_String(QStringLiteral("Settings"), QStringLiteral("timingcorrection"),
-                                    QString::number(value), g_Program.Ini_File_Path);
+    Non_dependant::Set_Ini_String(QStringLiteral("Settings"), QStringLiteral("timingcorrection"),
+                                  QString::number(value), g_Program.Ini_File_Path);
   });
 }

@@ -5,14 +5,16 @@
 // created and recorded with. No widgets: the capture window shows what the
 // station holds and hands it the operator's clicks; the station answers
 // through the dialog seam and its signals. Everything runs on the UI thread,
-// except the disk writes of a heat file: a segment's records, its header
-// rewrite and data sync, a start or abort written into the header, go to
-// the writer thread (kv::Write_Behind) in their order, so frames keep coming
-// while the disk is slow. What is confirmed is kept: a start is shown
-// written and told to the start PC once the writer reports it on the disk
-// and [active_heats] holds it; an abort is recorded there before its file
-// changes; a finished heat leaves [active_heats] once the writer reports its
-// last segment on the disk. The shut-down waits for what the writer holds.
+// except the disk writes: a new heat file with its header, a segment's
+// records, its header rewrite and data sync, a start or abort written into
+// the header, go to the writer thread (kv::Write_Behind) in their order, and
+// the settings to their own (Non_dependant::Set_Ini_String), so frames keep
+// coming and clicks are answered while a disk is slow. What is confirmed is
+// kept: a start is shown written and told to the start PC once the writer
+// reports it on the disk and [active_heats] on the disk holds it; an abort
+// is told once [active_heats] on the disk no longer holds the start; a
+// finished heat leaves [active_heats] once the writer reports its last
+// segment on the disk. The shut-down waits for what the writers hold.
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -140,6 +142,9 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // The panel's finished heat is still on its way to the disk: it stays in
   // [active_heats], and the panel takes no new file, until it is there.
   bool Finish_Pending(int index) const { return Pending(index).finish.has_value(); }
+  // The panel's new heat file is on its way to the disk: a start, an abort
+  // or a finish of the heat waits for it.
+  bool Create_Pending(int index) const { return Pending(index).create.has_value(); }
 
   // ---- Heats left started by an earlier run ----
   // Takes the heat back into its panel: path (red), heat ID, local start and
@@ -187,8 +192,13 @@ class Capture_Station : public QObject, public kv::Capture_Control {
 
   // ---- Capture segments ----
   // A segment of the panel's heat file; a start while one runs only adds
-  // its holder. The segment ends when its last holder lets go.
-  void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
+  // its holder. The segment ends when its last holder lets go. `moment`:
+  // the tick the holder took hold (the press, the box's reading of the
+  // switch; none: now): the pictures taken since, still waiting for the UI
+  // thread, are the segment's, and those it handled before it got here are
+  // counted and told.
+  void Handle_Capture_Start(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button,
+                            std::optional<uint32_t> moment = std::nullopt);
   void Handle_Capture_End(int index, kv::Capture_Holder holder = kv::Capture_Holder::Button);
   // The self-test's hooks: New file and a local start of the first panel,
   // a segment of the active capture heat.
@@ -286,8 +296,13 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // file `file` holds (open for a segment), its header written.
   void Write_Settled_Start_Count(cls_VideoFile_handler& file);
   int64_t Now_Tick();
-  // New file's steps after the checks; false when the file was not made.
-  bool Create_Heat_File(int index, const QString& path);
+  // New file's steps after the checks: the header built, the file handed to
+  // the writer's thread to make; false when it was refused (told).
+  bool Hand_New_File_To_Writer(int index, const QString& path);
+  void Tell_Create_Failure(int error, const QString& path);
+  // The writer made the panel's heat file (error 0), or why not.
+  void Heat_File_Made(int index, uint64_t token, const QString& path, int error,
+                      const QString& operation);
   void Fill_New_Header(cls_VideoFile_handler& file, const QString& heat_id);
   // What the writer reports of a header change: none, or the failure that
   // kept it from the disk. Called on the writer's thread.
@@ -296,8 +311,8 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   // owns it: the running segment's file object when it records this file,
   // else a file object of its own (`id`) that reads the file first. The
   // header is written when `change` returns true, and `kept` is told once
-  // it is on the disk. False when the file could not be opened (reported);
-  // a failed write raises.
+  // it is on the disk, or of the failure that kept it off. False when the
+  // file could not be opened (reported).
   bool Change_Heat_File(const QString& path, const QString& id,
                         const std::function<bool(cls_VideoFile_handler&, bool held)>& change,
                         Header_Kept kept);
@@ -306,16 +321,37 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   bool Write_Start(int index, const kv::Start_Stamp& stamp, int32_t threshold, int32_t* room,
                    bool* had_start, Header_Kept kept);
   kv::Heat_Answer Run_Start(int index, bool remote, const kv::Start_Stamp& stamp, bool quiet);
+  // A start the panel does not take, and how the operator's own click is
+  // told of it.
+  struct Start_Refusal {
+    kv::Heat_Answer answer;
+    enum class Told : uint8_t { Beep_And_Box, Box, Second_Start, Already } told;
+  };
+  // The refusals that need nothing of the file but its being there.
+  std::optional<Start_Refusal> Check_Start(int index);
+  void Tell_Start_Refusal(int index, const Start_Refusal& refusal);
+  // The start handed to the writer for the heat's own file; a refusal when
+  // the file would not take it.
+  std::optional<Start_Refusal> Hand_Start_To_File(int index, bool remote,
+                                                  const kv::Start_Stamp& given, bool quiet);
+  // The JPEG size limit fixed for the heat's records; the limit.
+  int32_t Lock_Record_Room(bool quiet);
   // The writer reported the start of `token` on the disk, or why not: the
   // panel shows it and [active_heats] and the start PC have it, or it is
   // refused and told.
   void Start_Kept(int index, uint64_t token, const std::optional<kv::Write_Failure>& failure);
+  // A header change the disk refused, told through the error report:
+  // "The <change> of <heat> did not reach its file (<operation> failed)",
+  // then what follows from it.
+  void Tell_Change_Not_Kept(const QString& where, const QString& change, const QString& heat,
+                            const kv::Write_Failure& failure, const QString& consequence);
   // The operator's or the start PC's abort of a start that is kept.
   QString Take_Start_Back(int index);
   // "Heat A (12)", for what the operator is told.
   QString Heat_Name(int index) const;
-  // The start or abort is taken (started or pending).
-  bool Start_Taken(int index) const { return Panel(index).started || Start_Pending(index); }
+  // The start or abort is taken (started, on its way to the disk, or
+  // waiting for its file).
+  bool Start_Taken(int index) const;
   // [active_heats] of a finished heat, once its file is on the disk.
   void Finish_Kept(int index, uint64_t token);
   // What the writer reports runs on the UI thread, in order.
@@ -408,24 +444,61 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::mutex m_Failures_Mutex;
   std::vector<kv::Write_Failure> m_Write_Failures;
   std::vector<uint64_t> m_Told_Causes;
-  // What waits for the writer, per panel.
+  // What came for a panel while its start waits for the disk: answered, or
+  // done, in order once the start is answered.
+  struct Follow_Up {
+    enum class Kind : uint8_t { Start, Abort, Finish } kind = Kind::Start;
+    bool remote = false;             // the start PC asked
+    bool quiet = false;              // no box: the start PC or the control box asked
+    bool ctrl = false, alt = false;  // of a Finish
+    kv::Start_Stamp stamp;           // of a Start that waits for its file
+  };
+  // What waits for the writers, per panel. A start is on its way to its
+  // file, then to [active_heats]; it is shown and told once both are on the
+  // disk.
   struct Pending_Start {
     uint64_t token = 0;
     kv::Start_Stamp stamp;
     int32_t room = 0;
     bool quiet = false;   // no box: the start PC or the control box asked
     bool remote = false;  // the start PC asked
-    // An abort that came meanwhile: the start is taken back once kept.
-    bool abort_after = false;
+    std::vector<Follow_Up> after;
   };
   struct Pending_Finish {
     uint64_t token = 0;
     QString record;  // the [active_heats] value it leaves
   };
+  struct Pending_Create {
+    uint64_t token = 0;
+    QString path;
+    std::vector<Follow_Up> after;
+  };
   struct Panel_Pending {
     std::optional<Pending_Start> start;
     std::optional<Pending_Finish> finish;
+    std::optional<Pending_Create> create;
   };
+  // What waited for the heat file, in order, once it is made (`refusal`:
+  // none) or not.
+  void Run_Waiting_For_File(int index, const Pending_Create& create,
+                            const std::optional<QString>& refusal);
+  // [active_heats] has the start of `token` (or was told as not taking it).
+  void Start_Recorded(int index, uint64_t token);
+  void Refuse_Unkept_Start(int index, const Pending_Start& start, const kv::Write_Failure& failure);
+  // The start is refused as `text` says, to whoever asked, and what waited
+  // for it is answered.
+  void Refuse_Pending_Start(int index, const Pending_Start& start, const QString& text);
+  void Confirm_Start(int index, const Pending_Start& start);
+  // What waited for the start, in order: a second start hears what the
+  // first heard (`refusal`: the refusal it heard; none: started), an abort
+  // takes the start back, a finish finishes.
+  void Answer_Follow_Ups(int index, const Pending_Start& start,
+                         const std::optional<QString>& refusal);
+  // The panel's start label while its start waits for the disk.
+  static QString Start_Waits_Text() { return QStringLiteral("Waiting for disk"); }
+  QString Abort_Heat(int index, bool remote);
+  // Until neither writer holds a start, a finish or a report of the panels.
+  void Settle_Pending();
   const Panel_Pending& Pending(int index) const;
   Panel_Pending& Edit_Pending(int index);
   std::array<Panel_Pending, kPanels> m_Pending;
@@ -433,6 +506,12 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   std::mutex m_Reports_Mutex;
   std::deque<std::function<void()>> m_Writer_Reports;
   int32_t m_Frame_Parity = 0;
+  // The capture ticks of the last pictures handled while no segment ran:
+  // those a segment started late should have had.
+  std::deque<uint32_t> m_Unrecorded_Ticks;
+  static constexpr size_t kUnrecorded_Kept = 3000;
+  void Note_Unrecorded_Picture();
+  void Tell_Unrecorded_Since(uint32_t moment);
   bool m_In_Frame = false;
   bool m_Abort_Question_Open = false;
   // Who asked for the segment being started (its refusals are told to them).

@@ -82,12 +82,13 @@ void Control_Box_Handler::On_Detach() {
   });
 }
 
-void Control_Box_Handler::On_Input_Change(int index, bool state) {
+void Control_Box_Handler::On_Input_Change(int index, bool state, uint32_t read_tick) {
   if (g_Program.Program_Ending) return;
-  // A start's moment is when its signal arrived, not when its turn came.
-  Change change{index, state, {}};
+  // A start's or a segment's moment is when the box read its signal, not
+  // when its turn came.
+  Change change{index, state, {}, read_tick};
   if (index == kStartPulseInput || index == kStartButtonInput)
-    change.start = station_.Stamp_Start(Start_Source::Box, std::nullopt);
+    change.start = station_.Stamp_Start(Start_Source::Box, read_tick);
   queue_.push_back(std::move(change));
   // A start or segment can let events run (its waits); a change arriving
   // meanwhile waits in the queue for its turn.
@@ -145,7 +146,7 @@ void Control_Box_Handler::Handle_Input(const Change& change) {
       }
       break;
     case kCaptureSwitchInput:
-      Capture_Switch(change.state);
+      Capture_Switch(change.state, change.read_tick);
       break;
     default:
       break;
@@ -163,11 +164,11 @@ void Control_Box_Handler::Box_Start(const Change& change) {
   emit Notice(answer.text);
 }
 
-void Control_Box_Handler::Capture_Switch(bool on) {
+void Control_Box_Handler::Capture_Switch(bool on, std::optional<uint32_t> read_tick) {
   capture_level_acted_ = on;
   const int heat = station_.Capture_Heat();
   if (on)
-    station_.Capture_Start(heat);
+    station_.Capture_Start(heat, read_tick);
   else
     station_.Capture_End(heat);
 }

@@ -87,10 +87,11 @@ class Control_Box_Handler : public QObject {
     int index;
     bool state;
     Remote_Station::Start_Call start;  // stamped as it arrived (pulse, button)
+    uint32_t read_tick;                // when the box read it
   };
   void On_Attach();
   void On_Detach();
-  void On_Input_Change(int index, bool state);
+  void On_Input_Change(int index, bool state, uint32_t read_tick);
   void Run_Queue();
   void Handle_Input(const Change& change);
   void Reconcile_Capture_Switch();
@@ -98,7 +99,9 @@ class Control_Box_Handler : public QObject {
   // on a level the handler did not see change.
   void Rest_At_Current_Levels();
   bool Held_Off() const;
-  void Capture_Switch(bool on);
+  // read_tick: when the box read the switch; none for a level found without
+  // its change.
+  void Capture_Switch(bool on, std::optional<uint32_t> read_tick = std::nullopt);
   void Box_Start(const Change& change);
   void Set_Phidget_State(int output, bool state);
   void Update_Control_Box_Led();

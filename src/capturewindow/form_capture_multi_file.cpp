@@ -175,9 +175,10 @@ void Form_capture_multi_file::Build_Top_Row() {
   // Held down: any mouse button's press starts a segment; the press ended by
   // any road ends it.
   auto* hold = new kv::Button_Hold(Command_Capture);
-  connect(hold, &kv::Button_Hold::Began, this, [this] {
+  connect(hold, &kv::Button_Hold::Began, this, [this, hold] {
     Module_dependant::Trace_Text(QStringLiteral("****Command_Capture_MouseDown"));
-    station_.Handle_Capture_Start(station_.Active_Capture_Heat());
+    station_.Handle_Capture_Start(station_.Active_Capture_Heat(), kv::Capture_Holder::Button,
+                                  hold->Press_Tick());
   });
   connect(hold, &kv::Button_Hold::Ended, this, [this] {
     Module_dependant::Trace_Text(QStringLiteral("*Command_Capture_MouseUp"));

@@ -75,8 +75,9 @@ class Remote_Station {
   // waits for the answer.
   virtual bool Abort_Question_Open() const = 0;
 
-  // Capture segments of the panel (the capture switch).
-  virtual void Capture_Start(int panel) = 0;
+  // Capture segments of the panel (the capture switch), the start from the
+  // moment the box read the switch (none: now).
+  virtual void Capture_Start(int panel, std::optional<uint32_t> moment) = 0;
   virtual void Capture_End(int panel) = 0;
 
   // New file and Capture commands, enabled when the box attaches.

@@ -1,5 +1,7 @@
 // Abort takes a heat's start back (a false start); Finish frees the panel
 // for the next heat and remembers the heat file for the replay side.
+#include <QPointer>
+
 #include "capturewindow/active_heat_recovery.h"
 #include "capturewindow/capture_names.h"
 #include "capturewindow/capture_station.h"
@@ -54,12 +56,16 @@ void Capture_Station::Handle_Abort(int index, bool always_ask) {
     }
     // The start may have gone meanwhile (the start PC's abort).
     if (!Start_Taken(index)) return;
-    const QString refusal = Abort_Heat(index);
+    const QString refusal = Abort_Heat(index, false);
     if (!refusal.isEmpty()) kv::MsgBox(refusal);
   });
 }
 
 QString Capture_Station::Abort_Heat(int index) {
+  return Abort_Heat(index, true);
+}
+
+QString Capture_Station::Abort_Heat(int index, bool remote) {
   QString refusal;
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Abort"), kForm), [&] {
     Check_Segment_File();
@@ -67,10 +73,16 @@ QString Capture_Station::Abort_Heat(int index) {
       Release_Lost_Heat(index, Lost_Heat_Action::Abort, true);
       return;
     }
-    // A start still on its way to its file is taken back once it is there:
+    // A start still on its way to the disk is taken back once it is there:
     // the start PC hears "Started!", then "Aborted!".
     if (std::optional<Pending_Start>& pending = Edit_Pending(index).start) {
-      pending->abort_after = true;
+      pending->after.push_back({Follow_Up::Kind::Abort, remote, remote});
+      return;
+    }
+    // So is one that waits for its heat file.
+    if (std::optional<Pending_Create>& create = Edit_Pending(index).create;
+        create && Start_Taken(index)) {
+      create->after.push_back({Follow_Up::Kind::Abort, remote, remote});
       return;
     }
     refusal = Take_Start_Back(index);
@@ -84,16 +96,18 @@ QString Capture_Station::Take_Start_Back(int index) {
   if (!Module_dependant::FileExists(p.file_caption))
     return QStringLiteral("Error! Can't find file!");
   // No longer offered for reload: the value says the file, not "started".
-  // Recorded before the file changes and before anyone is told: a restart
-  // takes the start out of a file the change below did not reach.
-  kv::Write_Active_Heat(index, p.file_caption);
+  // Told once it is on the disk: a restart takes the start out of a file
+  // the change below did not reach.
   const QString heat_id = p.heat_id;
+  const QPointer<Capture_Station> self(this);
+  kv::Write_Active_Heat(index, p.file_caption, [self, heat_id](bool) {
+    if (self && self->Link_Connected()) self->m_Link->Send_Heat_Aborted(heat_id);
+  });
   p.heat_time_text = QStringLiteral("Aborted");
   p.start_time_text = p.heat_time_text;
   p.name_colour = kv::Heat_Name_Colour::kCyan;
   p.Clear_Start();
   Changed(index);
-  if (Link_Connected()) m_Link->Send_Heat_Aborted(heat_id);
   // The aborted heat's own file, whichever file the file object holds.
   Clear_File_Start(index);
   return {};
@@ -104,13 +118,11 @@ bool Capture_Station::Clear_File_Start(int index) {
   const QString heat = Heat_Name(index);
   const Header_Kept kept = [this, heat](std::optional<kv::Write_Failure> failure) {
     if (!failure) return;
-    Report_From_Writer([heat, failure] {
-      kv::Trap(
-          kv::OfForm(QStringLiteral("Handle_Abort"), kForm),
-          [&] { kv::Raise_File_Error(failure->error, failure->path); },
-          QStringLiteral("The abort of %1 did not reach its file (%2 failed): the file still "
-                         "holds the start; the next start of the program takes it out")
-              .arg(heat, failure->operation));
+    Report_From_Writer([this, heat, failure] {
+      Tell_Change_Not_Kept(kv::OfForm(QStringLiteral("Handle_Abort"), kForm),
+                           QStringLiteral("abort"), heat, *failure,
+                           QStringLiteral(": the file still holds the start; the next start of "
+                                          "the program takes it out"));
     });
   };
   return Change_Heat_File(
@@ -144,6 +156,21 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
       Release_Lost_Heat(index, Lost_Heat_Action::Finish, false);
       return;
     }
+    // A start still on its way to the disk is answered first.
+    if (std::optional<Pending_Start>& pending = Edit_Pending(index).start) {
+      Follow_Up finish{Follow_Up::Kind::Finish};
+      finish.ctrl = ctrl;
+      finish.alt = alt;
+      pending->after.push_back(finish);
+      return;
+    }
+    if (std::optional<Pending_Create>& create = Edit_Pending(index).create) {
+      Follow_Up finish{Follow_Up::Kind::Finish};
+      finish.ctrl = ctrl;
+      finish.alt = alt;
+      create->after.push_back(finish);
+      return;
+    }
     Edit(index).finish_accepted = true;
     Changed(index);
     Clear_Heat(index);
@@ -169,12 +196,10 @@ void Capture_Station::Clear_Heat(int index) {
     // what is still queued for the disk.
     if (!path.isEmpty() && kv::BinaryFile::Length_When_Written(path) > 1048576) {
       g_Capture.Last_Captured_File = path;
-      Non_dependant::Write_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
-                                      path, g_Program.Ini_File_Path);
+      Non_dependant::Set_Ini_String(QStringLiteral("Canoe"), QStringLiteral("last_captured_file"),
+                                    path, g_Program.Ini_File_Path);
     }
     p.Clear_Start();
-    // A start still on its way to the file stays there untold.
-    Edit_Pending(index).start.reset();
     p.file_initiated = false;
     p.name_colour = kv::Heat_Name_Colour::kGreen;
     if (!p.file_caption.isEmpty() && !p.file_caption.endsWith(kv::Heat_Panel::Finished_Suffix()))
@@ -199,11 +224,18 @@ void Capture_Station::Finish_Kept(int index, uint64_t token) {
   std::optional<Pending_Finish>& pending = Edit_Pending(index).finish;
   if (!pending || pending->token != token) return;
   const QString record = pending->record;
-  pending.reset();
   // A write of the heat that failed gets its header in line first.
   Handle_Write_Failures();
-  kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm),
-           [&] { kv::Write_Active_Heat(index, record); });
+  // The heat is finished once the record is on the disk (or told as not).
+  const QPointer<Capture_Station> self(this);
+  const auto recorded = [self, index, token](bool) {
+    if (!self) return;
+    std::optional<Pending_Finish>& finish = self->Edit_Pending(index).finish;
+    if (finish && finish->token == token) finish.reset();
+  };
+  if (!kv::Trap(kv::OfForm(QStringLiteral("Clear_Heat"), kForm),
+                [&] { kv::Write_Active_Heat(index, record, recorded); }))
+    pending.reset();
 }
 
 QString Capture_Station::Heat_Name(int index) const {
@@ -214,7 +246,8 @@ QString Capture_Station::Heat_Name(int index) const {
 
 bool Capture_Station::Heat_File_Gone(int index) const {
   const QString path = Panel(index).File_Path();
-  if (path.isEmpty()) return false;
+  // A file on its way to the disk is not there yet.
+  if (path.isEmpty() || Create_Pending(index)) return false;
   return m_Gone_Files.contains(path) || !Module_dependant::FileExists(path);
 }
 
@@ -225,8 +258,17 @@ void Capture_Station::Release_Lost_Heat(int index, Lost_Heat_Action what, bool q
   const QString path = p.File_Path();
   const bool was_started = p.started;
   const QString heat = Heat_Name(index);
-  p.Clear_Start();
+  // A start on its way to the gone file is answered, and what waited for it.
+  // The release below frees the panel for an abort or finish that waited.
+  std::optional<Pending_Start> start = Pending(index).start;
   Edit_Pending(index) = {};
+  if (start) {
+    std::erase_if(start->after,
+                  [](const Follow_Up& f) { return f.kind != Follow_Up::Kind::Start; });
+    Refuse_Pending_Start(index, *start,
+                         QStringLiteral("The heat file is gone! The start is not kept."));
+  }
+  p.Clear_Start();
   p.file_initiated = false;
   p.file_caption.clear();
   p.heat_time_text.clear();
@@ -235,10 +277,14 @@ void Capture_Station::Release_Lost_Heat(int index, Lost_Heat_Action what, bool q
   p.name_colour = kv::Heat_Name_Colour::kBlack;
   p.jpeg_room = 0;
   Changed(index);
-  // Nothing is offered back after a restart.
-  kv::Write_Active_Heat(index, QString());
-  if (was_started && what == Lost_Heat_Action::Abort && Link_Connected())
-    m_Link->Send_Heat_Aborted(p.heat_id);
+  // Nothing is offered back after a restart; the abort is told once that
+  // is on the disk.
+  const bool tell_abort = was_started && what == Lost_Heat_Action::Abort;
+  const QString heat_id = p.heat_id;
+  const QPointer<Capture_Station> self(this);
+  kv::Write_Active_Heat(index, QString(), [self, tell_abort, heat_id](bool) {
+    if (self && tell_abort && self->Link_Connected()) self->m_Link->Send_Heat_Aborted(heat_id);
+  });
   const QString text = action + QStringLiteral(", ") + heat +
                        QStringLiteral(
                            ": the heat file is gone, and the pictures recorded into "

@@ -62,7 +62,7 @@ void Capture_Station::HDMI_event() {
       if (m_Segment_Running)
         Append_Frame();
       else
-        Count_Unrecorded_Picture();
+        Note_Unrecorded_Picture();
       return;
     }
     m_In_Frame = true;
@@ -77,10 +77,16 @@ void Capture_Station::HDMI_event() {
     if (m_Segment_Running)
       Append_Frame();
     else
-      Count_Unrecorded_Picture();
+      Note_Unrecorded_Picture();
     emit Frame_Handled();
     emit Frame_Arrived();
   });
+}
+
+void Capture_Station::Note_Unrecorded_Picture() {
+  Count_Unrecorded_Picture();
+  m_Unrecorded_Ticks.push_back(static_cast<uint32_t>(m_Capture->last_Capture_mill()));
+  if (m_Unrecorded_Ticks.size() > kUnrecorded_Kept) m_Unrecorded_Ticks.pop_front();
 }
 
 void Capture_Station::Append_Frame() {

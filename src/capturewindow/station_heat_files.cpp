@@ -1,6 +1,8 @@
 // Header changes of a heat file by whichever object owns it, and what the
 // writer reports back of them.
 #include "capturewindow/capture_station.h"
+#include "core/error_trap.h"
+#include "videofile/binary_file.h"
 #include "videofile/video_file_handler.h"
 
 bool Capture_Station::Change_Heat_File(
@@ -37,6 +39,16 @@ bool Capture_Station::Change_Heat_File(
     own.When_Written(std::move(kept));
   }
   return true;
+}
+
+void Capture_Station::Tell_Change_Not_Kept(const QString& where, const QString& change,
+                                           const QString& heat, const kv::Write_Failure& failure,
+                                           const QString& consequence) {
+  kv::Trap(
+      where, [&] { kv::Raise_File_Error(failure.error, failure.path); },
+      QStringLiteral("The %1 of %2 did not reach its file (%3 failed)")
+              .arg(change, heat, failure.operation) +
+          consequence);
 }
 
 std::optional<Capture_Station::Aligned_Heat> Capture_Station::Align_Heat_File(const QString& path,

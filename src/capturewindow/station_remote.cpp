@@ -53,8 +53,8 @@ bool Station_Remote::Abort_Question_Open() const {
   return station_.Abort_Question_Open();
 }
 
-void Station_Remote::Capture_Start(int panel) {
-  station_.Handle_Capture_Start(panel, Capture_Holder::Switch);
+void Station_Remote::Capture_Start(int panel, std::optional<uint32_t> moment) {
+  station_.Handle_Capture_Start(panel, Capture_Holder::Switch, moment);
 }
 
 void Station_Remote::Capture_End(int panel) {

@@ -26,7 +26,7 @@ class Station_Remote : public QObject, public Remote_Station {
   Heat_Answer Abort_Heat_From(int panel) override;
   bool Abort_Question_Open() const override;
 
-  void Capture_Start(int panel) override;
+  void Capture_Start(int panel, std::optional<uint32_t> moment) override;
   void Capture_End(int panel) override;
   void Enable_Commands(bool enable) override;
 

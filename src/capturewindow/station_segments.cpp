@@ -32,7 +32,8 @@ uint8_t Bit(kv::Capture_Holder holder) {
 
 }  // namespace
 
-void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder) {
+void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder,
+                                           std::optional<uint32_t> moment) {
   kv::Trap(kv::OfForm(QStringLiteral("Handle_Capture_Start"), QStringLiteral("Frm_capture")), [&] {
     Trace(QStringLiteral("*Handle_Capture_Start, begin"));
     // A second holder joins the running segment; its file stays the one open.
@@ -41,15 +42,21 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
       return;
     }
     End_Stopped_Hold(0xFF);
-    // The pictures taken before the UI thread got to the switch (that waited
-    // for it) are not the segment's: it starts with the next.
-    if (m_Capture) m_Capture->Take_Waiting_Frames();
+    // The pictures taken before the switch's moment are not the segment's;
+    // those taken since, waiting for the UI thread, come after it opened.
+    if (m_Capture) m_Capture->Take_Waiting_Frames(moment);
     m_Starting_Holder = holder;
     const kv::Heat_Panel& p = Panel(index);
     if (!p.file_initiated) {
       emit Beep_Wanted();
       Refuse_Segment(QStringLiteral("No file initiated!"));
       Trace(QStringLiteral("*No file initiated!"));
+      return;
+    }
+    if (Create_Pending(index)) {
+      Refuse_Segment(
+          QStringLiteral("The heat file is still on its way to the disk! Capture is "
+                         "possible once it is there."));
       return;
     }
     if (!Start_Taken(index) && p.start_local == 0 && !kv::Station().Marathon_Mode) {
@@ -77,8 +84,25 @@ void Capture_Station::Handle_Capture_Start(int index, kv::Capture_Holder holder)
     ++g_Capture.Captured_Segments_Count;
     m_File_Watch->start();
     emit Segment_Changed();
+    if (moment) Tell_Unrecorded_Since(*moment);
+    m_Unrecorded_Ticks.clear();
     Trace(QStringLiteral("*Handle_Capture_Start, end"));
   });
+}
+
+void Capture_Station::Tell_Unrecorded_Since(uint32_t moment) {
+  const auto since = std::count_if(m_Unrecorded_Ticks.begin(), m_Unrecorded_Ticks.end(),
+                                   [&](uint32_t tick) { return kv::TickDiff(tick, moment) >= 0; });
+  if (since == 0) return;
+  // Told once, without a box: a box would end the Capture button's hold.
+  const QString text =
+      QStringLiteral(
+          "%1 pictures taken after the capture began were handled before the program got to it "
+          "and are not in the heat file: ")
+          .arg(since) +
+      m_Segment_File;
+  Module_eventlog::Log_Event(u' ' + text);
+  emit Notice(text);
 }
 
 // The control box's capture switch opens no box: its refusal is a notice

@@ -1,7 +1,11 @@
 #pragma once
-// The settings file: one profile-format file in the data folder, read and
-// written through on every call (no cache), names compared without regard to
-// case, text in Windows-1252.
+// The settings file: one profile-format file in the data folder, names
+// compared without regard to case, text in Windows-1252. Reads come from
+// memory: the values the program changed, else the file as last read (read
+// again once it changed). Writes go to the settings file's own thread
+// (kv::Settings_Writer), in the order they were made: Set_Ini_String and
+// Write_Setting change the value and go on; Write_Ini_String and
+// Delete_Ini_Key wait until their change is on the disk or failed.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -29,19 +33,36 @@ QString Read_Ini_String(const QString& section, const QString& key, QString& pat
 // operator must not lose unawares.
 enum class Ini_Failure_Told { Once, Always };
 // What becomes of a value that could not be written. Dropped: the file keeps
-// what it held. Written_Later: it is written with the next write of the file
-// that succeeds (in this run), unless a later value of the key, which is then
+// what it held, and reads give that again. Written_Later: memory keeps it
+// (reads give it) and it is written with the next write of the file that
+// succeeds (in this run), unless a later value of the key, which is then
 // held the same way, or a deletion of the key comes first.
 enum class Ini_Unwritten { Dropped, Written_Later };
-// 1 on success, 0 on failure (told as `told` says). A write that succeeds
-// also writes the values kept before, and the event log names each.
+// The value is changed in memory at once, and written by the settings
+// file's own thread; a failure is told (as `told` says) on the UI thread
+// when the writer meets it. `done` then runs on the UI thread: true once the
+// value is on the disk, false when it could not be written. A save that
+// succeeds also writes the values kept before, and the event log names
+// each. Returns the change's place in the writer's order.
+uint64_t Set_Ini_String(const QString& section, const QString& key, const QString& value,
+                        const QString& path, Ini_Failure_Told told = Ini_Failure_Told::Once,
+                        Ini_Unwritten unwritten = Ini_Unwritten::Dropped,
+                        std::function<void(bool written)> done = {});
+// The same, waiting until the value is on the disk: 1 once it is, 0 on
+// failure (told before it returns).
 int16_t Write_Ini_String(const QString& section, const QString& key, const QString& value,
                          const QString& path, Ini_Failure_Told told = Ini_Failure_Told::Once,
                          Ini_Unwritten unwritten = Ini_Unwritten::Dropped);
+// Waits until the key is gone from the file (a value kept for later goes
+// with it).
 void Delete_Ini_Key(const QString& section, const QString& key, const QString& path);
-// The same on the program's own settings file (g_Program.Ini_File_Path).
+// The same on the program's own settings file (g_Program.Ini_File_Path);
+// Write_Setting changes the value and goes on.
 QString Read_Setting(const QString& section, const QString& key, const QString& default_text);
-int16_t Write_Setting(const QString& section, const QString& key, const QString& value);
+void Write_Setting(const QString& section, const QString& key, const QString& value);
+// UI thread: until every change handed to the settings file's writer is on
+// the disk or failed, and told (the program's end, a test).
+void Wait_Settings_Written();
 
 QString Bool_To_Text(int16_t value);  // "True" for -1, else "False"
 inline QString Bool_To_Text(bool value) {

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/kavelund_procedures.h"
 #include "core/program_end.h"
+#include "core/settings_store.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "coreui/window_utils.h"
@@ -107,6 +108,9 @@ void Orderly_Shutdown() {
     Trace(QStringLiteral("*Kavelund_exit, after Do_sleep"));
     if (g_Program.Taskbar_Hidden) Non_dependant::Taskbar_Visible(-1);
   });
+  // The windows stored their places: every setting is on the disk before
+  // the program ends.
+  Step(QStringLiteral("writing the settings"), [] { Non_dependant::Wait_Settings_Written(); });
   Trace(QStringLiteral("********Kavelund_exit end*********"));
   kv::Ending().Quit(0);
 }

@@ -67,9 +67,11 @@ class CaptureComponent {
   uint32_t DeliveredFrames() const { return delivery_.Delivered(); }
   // A frame has been handed over and the sink has not finished it yet.
   bool SinkBusy() const { return delivery_.SinkBusy(); }
-  // UI thread: the frames that wait for the UI thread go to the sink now
-  // (FrameDelivery::DeliverWaiting).
-  void DeliverWaiting() { delivery_.DeliverWaiting(); }
+  // UI thread: the frames that wait for the UI thread go to the sink now,
+  // with `before` those taken before that tick (FrameDelivery::DeliverWaiting).
+  void DeliverWaiting(std::optional<uint32_t> before = std::nullopt) {
+    delivery_.DeliverWaiting(before);
+  }
 
  protected:
   void SetLastError(const QString& text) { last_error_ = text; }

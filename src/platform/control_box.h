@@ -3,7 +3,9 @@
 // digital outputs that brings the start pulse, the arm switch, the start
 // button and the capture switch to the capture station and drives its lamp.
 //
-// Events arrive on the UI thread. An input state is true when the input is on.
+// Events arrive on the UI thread. An input state is true when the input is on;
+// each change carries the tick (SystemClock) at which the box layer read it,
+// so the program acts from that moment however late it gets to the event.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -54,7 +56,7 @@ class ControlBox : public QObject {
  signals:
   void OnAttach();
   void OnDetach();
-  void OnInputChange(int index, bool state);
+  void OnInputChange(int index, bool state, uint32_t read_tick);
 };
 
 // The box the program opens; tests hand in their own.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -478,12 +479,19 @@ void FrameDelivery::HandOver() {
   delivering_ = false;
 }
 
-void FrameDelivery::DeliverWaiting() {
+void FrameDelivery::DeliverWaiting(std::optional<uint32_t> before) {
   if (delivering_) return;
   delivering_ = true;
+  const auto due = [&] {
+    if (!before) return true;
+    std::lock_guard lock(mutex_);
+    if (ready_.empty()) return false;
+    const Handed& h = ready_.front();
+    return TickDiff(h.buffer ? h.buffer->tick : h.stamps.tick, *before) < 0;
+  };
   // The calls queued for these frames find them gone, or deliver later
   // frames early: never out of order.
-  while (Deliver_Next()) {
+  while (due() && Deliver_Next()) {
   }
   owed_ = 0;
   delivering_ = false;

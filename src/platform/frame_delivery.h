@@ -137,8 +137,9 @@ class FrameDelivery {
   void SetIdleCallback(std::function<void()> callback) { idle_ = std::move(callback); }
   // UI thread: hands the sink every frame that waits for the UI thread now,
   // in order, as if it had been free all along (a frame still with the worker
-  // follows as usual). Does nothing inside the sink's own OnFrame.
-  void DeliverWaiting();
+  // follows as usual); with `before`, only those taken before that tick, and
+  // the rest follow as usual. Does nothing inside the sink's own OnFrame.
+  void DeliverWaiting(std::optional<uint32_t> before = std::nullopt);
   // At most fps frames per second reach the sink (0: all). Frames held back by
   // the limit are not counted as dropped. A source at a whole multiple of the
   // limit (50 frames a second to 25) gives every n-th frame, so the frames

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "platform/clock.h"
+
 namespace kv {
 
 SimControlBox::SimControlBox(bool plugged)
@@ -68,10 +70,10 @@ bool SimControlBox::SetOutputState(int index, bool on) {
   return true;
 }
 
-void SimControlBox::SetInput(int index, bool on) {
+void SimControlBox::SetInput(int index, bool on, std::optional<uint32_t> read_tick) {
   if (index < 0 || index >= kInputs || inputs_[index] == on) return;
   inputs_[index] = on;
-  if (attached_) emit OnInputChange(index, on);
+  if (attached_) emit OnInputChange(index, on, read_tick.value_or(SystemClock().TickMs()));
 }
 
 }  // namespace kv

@@ -30,8 +30,9 @@ class SimControlBox final : public ControlBox {
   void Unplug();
   bool IsOpen() const { return open_; }
   // Sets an input as a switch would; OnInputChange when an attached box sees
-  // the state change. Out-of-range indexes are ignored.
-  void SetInput(int index, bool on);
+  // the state change, read at `read_tick` (none: now). Out-of-range indexes
+  // are ignored.
+  void SetInput(int index, bool on, std::optional<uint32_t> read_tick = std::nullopt);
 
   void SetSerialNumber(int32_t serial) { serial_ = serial; }
   void SetDeviceType(const QString& text) { device_type_ = text; }

@@ -299,6 +299,8 @@ void Frm_kanot_2::item_rename_ini_Click() {
                            "new settings file."),
         kv::vbOKCancel | kv::vbQuestion | kv::vbDefaultButton2, title);
     if (answer != kv::vbOK) return;
+    // What the run handed to the settings writer goes into the file first.
+    Non_dependant::Wait_Settings_Written();
     const QString why = Replay_File_Tools::Move_Without_Replacing(from, to);
     if (!why.isEmpty()) {
       kv::MsgBox(why + QStringLiteral("\r\nThe settings file keeps its name."), kv::vbExclamation,

@@ -51,6 +51,7 @@ void Fill_Sample(QD3SampleRecord& r, int32_t local, int32_t mill, int16_t qualit
 // ---------------------------------------------------------------- creating
 
 void cls_VideoFile_handler::Number_Open_File() {
+  m_Header_In_Memory = false;
   // Without a number the file is not open for the rest of the object.
   try {
     m_File_Num = kv::Free_File_Number();
@@ -116,6 +117,24 @@ void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
       self->m_File_Num = 0;
     }
   } closer{this};
+  Make_New_QD3_Header();
+  Trace(QStringLiteral("Write_QD3_Header m_File_Name = : ") + m_File_Name);
+  if (m_File_Num == 0) {
+    Trace(QStringLiteral("*Create_QD3_header Open file!"));
+    m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
+    Number_Open_File();
+  }
+  made_here = m_File.Created();
+  Write_QD3_header();
+}
+
+void cls_VideoFile_handler::Build_New_QD3_Header() {
+  Make_New_QD3_Header();
+  // The setters that write the header through leave it in memory.
+  m_Header_In_Memory = true;
+}
+
+void cls_VideoFile_handler::Make_New_QD3_Header() {
   auto header = std::make_unique<Cls_XML_header>();
   header->rgb(true);
   header->Create_Header();
@@ -133,14 +152,14 @@ void cls_VideoFile_handler::Write_New_QD3_header(bool& made_here) {
   h.RGB_fourcc(m_JPEG_Codec == QLatin1String("Intel") ? QStringLiteral("IJL")
                                                       : QStringLiteral("MJPG"));
   h.RGB_JPEG_codec(m_JPEG_Codec);
-  Trace(QStringLiteral("Write_QD3_Header m_File_Name = : ") + m_File_Name);
-  if (m_File_Num == 0) {
-    Trace(QStringLiteral("*Create_QD3_header Open file!"));
-    m_File.Open(m_File_Name, BinaryFile::Mode::kOpenOrCreate);
-    Number_Open_File();
-  }
-  made_here = m_File.Created();
-  Write_QD3_header();
+}
+
+std::vector<uint8_t> cls_VideoFile_handler::New_QD3_File_Header() {
+  Cls_XML_header& h = XML_Header();
+  h.Update_Time(Non_dependant::General_Date_Text(kv::SystemClock().Now()));
+  h.Update_Program(g_Program.Product_Name);
+  const auto bytes = qd3::Build_File_Header(QD3_Document_To_Write());
+  return {bytes.begin(), bytes.end()};
 }
 
 // A new file whose header did not reach the disk is no heat: no reader opens
@@ -166,9 +185,7 @@ QByteArray cls_VideoFile_handler::Header_Document_To_Write() {
   return h.XML_bytes();
 }
 
-void cls_VideoFile_handler::Write_QD3_header() {
-  Trace(QStringLiteral("*Write_QD3_header, m_File_Num =  ") + QString::number(m_File_Num));
-  if (m_File_Num == 0) return;
+QByteArray cls_VideoFile_handler::QD3_Document_To_Write() {
   const QByteArray document = Header_Document_To_Write();
   if (document.isEmpty())
     vb::Raise(vb::kInvalidCall,
@@ -181,7 +198,13 @@ void cls_VideoFile_handler::Write_QD3_header() {
                   .arg(document.size())
                   .arg(qd3::kDocumentRoom)
                   .arg(m_File_Name));
-  const auto bytes = qd3::Build_File_Header(document);
+  return document;
+}
+
+void cls_VideoFile_handler::Write_QD3_header() {
+  Trace(QStringLiteral("*Write_QD3_header, m_File_Num =  ") + QString::number(m_File_Num));
+  if (m_File_Num == 0) return;
+  const auto bytes = qd3::Build_File_Header(QD3_Document_To_Write());
   // A header change (a start, an abort) is never refused for the room the
   // pictures queued for any heat take.
   m_File.Write_At(0, bytes.data(), qd3::kHeaderSize, kv::Queue_Bound::Exempt);
@@ -193,6 +216,10 @@ bool cls_VideoFile_handler::Write_XML_Header() {
   bool written = false;
   const bool ran = kvvf::Guarded(
       kv::OfClass(QStringLiteral("Write_XML_header"), QStringLiteral("cls_AVI_handler")), [&] {
+        if (m_Header_In_Memory) {
+          written = true;
+          return;
+        }
         if (!Has_XML_header()) {
           Trace(QStringLiteral("*Has_XML_header = False"));
           return;

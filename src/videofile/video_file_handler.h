@@ -78,6 +78,15 @@ class cls_VideoFile_handler : public QObject {
   // raised); a file this call or Create_File made is removed then, so the
   // same heat can be created again. The caller stops the creation.
   bool Create_QD3_header();
+  // The header Create_QD3_header gives a new heat, built in memory only, for
+  // the caller to fill (the setters change it, and those that write the
+  // header through leave it in memory until the object opens a file) and to
+  // have written where it wants (a new file made on the writer's thread).
+  void Build_New_QD3_Header();
+  // The whole file header of the document as it stands, stamped as a header
+  // write stamps it (Write_XML_Header); raises as Write_QD3_header does for a
+  // document it would not write.
+  std::vector<uint8_t> New_QD3_File_Header();
   void Write_QD3_header();
   // False when the header did not reach the disk (reported); the document
   // in memory then holds what the file does not.
@@ -769,7 +778,10 @@ class cls_VideoFile_handler : public QObject {
   bool Compress_Frame_From(const kv::RgbFrameBuffer& frames, int32_t n, int16_t quality);
   // The header document as it is written; raises when it is not valid.
   QByteArray Header_Document_To_Write();
+  // The same for a QD3 header; raises too when it is empty or does not fit.
+  QByteArray QD3_Document_To_Write();
   void Write_New_QD3_header(bool& made_here);
+  void Make_New_QD3_Header();
   QString Remove_Unfinished_File();
   const cDIBSection& Crop_Picture() const;
   void Write_Record();
@@ -874,7 +886,8 @@ class cls_VideoFile_handler : public QObject {
   int64_t m_File_Length = 0;
   bool m_File_Initiated = false;
   bool m_Read_to_Memory = false;
-  bool m_File_Written = false;  // data written since the file was opened
+  bool m_File_Written = false;      // data written since the file was opened
+  bool m_Header_In_Memory = false;  // Build_New_QD3_Header: no file to write to
   std::unique_ptr<Cls_XML_header> m_XML_Header;
   kv::DeviceContext* m_Screen_HDC = nullptr;
 

@@ -606,6 +606,8 @@ TEST_F(ProgramRun, TheCaptureWindowOffersHeatsLeftStartedAndServesTheStartPc) {
   capture.Panels[0].Command_newFile->click();
   const QString heat = station.Panel(0).file_caption;
   ASSERT_FALSE(heat.isEmpty()) << dialogs.Last().toStdString();
+  // Made on the writer's thread.
+  ASSERT_TRUE(WaitUntil([&] { return !station.Create_Pending(0); }, 60000));
   capture.Remote().Link().Set_Port(0);
   capture.item_tcp->trigger();
   QTcpSocket pc;

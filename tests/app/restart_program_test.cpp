@@ -91,8 +91,12 @@ class RestartProgram : public CameraProgramRun {
     clock.Advance(2500);
     c.Command_newFile->click();
     c.Command_start->click();
-    // Shown once the writer has it on the disk.
-    EXPECT_TRUE(WaitUntil([&] { return !root->Capture().Start_Pending(panel); }, 60000));
+    // Shown once the writer has the file, then the start, on the disk.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return !root->Capture().Create_Pending(panel) && !root->Capture().Start_Pending(panel);
+        },
+        60000));
     EXPECT_TRUE(root->Capture().Panel(panel).started) << dialogs.Last().toStdString();
     return root->Capture().Panel(panel).File_Path();
   }

@@ -182,6 +182,7 @@ TEST_F(LaneEditing, ResetsLaneCountAndFirstLane) {
   for (const auto& [asked, kept] : {std::pair{5, 5}, {1, 2}, {16, 15}}) {
     editor.Set_Num_Lanes(int16_t(asked));
     EXPECT_EQ(scene.view.Lane_Num, kept);
+    Non_dependant::Wait_Settings_Written();
     EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini"))
                     .contains("Lane_num= " + QString::number(kept)));
   }

@@ -154,6 +154,7 @@ TEST_F(LivePreview, FirstLoadWritesLaneCountAndFirstLane) {
   EXPECT_EQ(w.UpDown_Lanes->value(), 2);
   EXPECT_EQ(w.Lbl_num_lanes->text(), "2");
   EXPECT_EQ(Setting("Canoe", "Lane_Zero"), "False");
+  Non_dependant::Wait_Settings_Written();
   EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini")).contains("Lane_num= 2"));
   EXPECT_TRUE(w.Option_first_lane[1]->isChecked());
   EXPECT_TRUE(w.Option_first_lane[1]->font().bold());
@@ -323,6 +324,7 @@ TEST_F(LivePreview, MarathonModeHidesTheLaneOptions) {
   EXPECT_TRUE(w.windowTitle().startsWith("Kavelund Marathon mode Live Preview 440*1080"));
   EXPECT_FALSE(w.Frm_Lane_Options->isVisible());
   EXPECT_EQ(w.Frame_Goalline_options->y(), 40);
+  Non_dependant::Wait_Settings_Written();
   EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini")).contains("Lane_num= 2"));
   Non_dependant::Write_Ini_String("Canoe", "Goalline_mara", "050,060,070,080",
                                   g_Program.Ini_File_Path);

@@ -102,6 +102,7 @@ TEST_F(RecoveryTest, AStartNotRecordedIsWrittenWithTheNextWriteThatSucceeds) {
   const QByteArray ini = QFile::encodeName(g_Program.Ini_File_Path);
   ASSERT_EQ(chmod(ini.constData(), 0444), 0);
   kv::Write_Active_Heat(0, "/h/a.qd3,started,1000,A,60000");
+  Non_dependant::Wait_Settings_Written();
   ASSERT_EQ(chmod(ini.constData(), 0644), 0);
   EXPECT_TRUE(dialogs.Last().startsWith(QStringLiteral("Writing to INI file failed!")));
   kv::Write_Active_Heat(1, "/h/b.qd3,started,2000,B,60000");
@@ -114,6 +115,7 @@ TEST_F(RecoveryTest, AStartNotRecordedIsWrittenWithTheNextWriteThatSucceeds) {
   ASSERT_EQ(chmod(ini.constData(), 0444), 0);
   kv::Write_Active_Heat(2, "/h/d.qd3,started,3000,D,60000");
   kv::Write_Active_Heat(2, "/h/d.qd3 finished");
+  Non_dependant::Wait_Settings_Written();
   ASSERT_EQ(chmod(ini.constData(), 0644), 0);
   Set(0, "/h/a.qd3 finished");
   EXPECT_EQ(Get(2), "/h/d.qd3 finished");

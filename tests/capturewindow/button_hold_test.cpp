@@ -11,13 +11,17 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "support/fakes.h"
+
 namespace {
 
-void Send(QWidget* w, QEvent::Type type) {
+// `time`: the event's own time on the window system's clock (0: none).
+void Send(QWidget* w, QEvent::Type type, quint64 time = 0) {
   const QPointF at(2, 2);
   QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                     Qt::NoModifier);
+  event.setTimestamp(time);
   QApplication::sendEvent(w, &event);
 }
 
@@ -57,6 +61,24 @@ TEST(ButtonHold, ABoxShownWhileThePressIsAnsweredEndsTheHoldAfterItsBeginning) {
   Send(button, QEvent::MouseButtonRelease);
   EXPECT_FALSE(hold.Held());
   EXPECT_EQ(told, QStringList{"ended"});
+}
+
+// A press the program gets to late (its UI thread was busy) begins the
+// hold at the press's own moment on the tick clock.
+TEST(ButtonHold, APressTheProgramGetsToLateKeepsItsOwnMoment) {
+  kvtest::FakeClock clock;
+  QWidget window;
+  auto* button = new QPushButton(QStringLiteral("Capture"), &window);
+  window.show();
+  kv::Button_Hold hold(button);
+  clock.tick = 50000;
+  Send(button, QEvent::MouseButtonPress, 7000);  // read as it happened
+  EXPECT_EQ(hold.Press_Tick(), 50000u);
+  Send(button, QEvent::MouseButtonRelease, 7100);
+  clock.tick = 60000;
+  Send(button, QEvent::MouseButtonPress, 14000);  // 3000 ms late
+  EXPECT_EQ(hold.Press_Tick(), 57000u);
+  Send(button, QEvent::MouseButtonRelease, 14100);
 }
 
 }  // namespace

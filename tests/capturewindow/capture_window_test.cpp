@@ -100,6 +100,9 @@ TEST_F(CaptureWindowTest, AHeatGoesThroughItsButtons) {
   const QString path = station->Panel(0).file_caption;
   ASSERT_TRUE(path.contains(QStringLiteral("/CupHeat12 "))) << dialogs.Last().toStdString();
   EXPECT_EQ(P(0).Label_filename->text(), path);
+  // Made on the writer's thread.
+  EXPECT_EQ(P(0).Label_file_size->text(), QStringLiteral("Waiting for disk"));
+  Writer_Reported();
   EXPECT_EQ(P(0).Label_file_size->text(), QStringLiteral("0/0MB"));
 
   Frames(3);
@@ -227,6 +230,9 @@ TEST_F(CaptureWindowTest, ACaptureEndsWhenItsPressEndsByAnyRoad) {
        [&] { other.hide(); }},
       {"the button disabled", [&] { window->Command_Capture->setEnabled(false); },
        [&] { window->Command_Capture->setEnabled(true); }},
+      {"the button hidden", [&] { window->Command_Capture->hide(); },
+       [&] { window->Command_Capture->show(); }},
+      {"the window hidden", [&] { window->hide(); }, [&] { Show(); }},
   };
   for (const auto& road : roads) {
     SCOPED_TRACE(road.what);

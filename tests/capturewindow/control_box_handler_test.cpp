@@ -116,11 +116,15 @@ TEST(ControlBoxHoldOff, ChangesSoonAfterLoadOrAttachAreIgnoredLampIncluded) {
   g_Capture.Control_Box_Attached = false;
 }
 
+// The segment starts from the moment the box read the switch, however late
+// the handler gets to it.
 TEST_F(ControlBoxTest, TheCaptureSwitchBeginsAndEndsOneSegmentOfTheCaptureHeat) {
-  box.SetInput(kCaptureSwitchInput, true);
+  const uint32_t read = clock.tick - 3000;
+  box.SetInput(kCaptureSwitchInput, true, read);
   station.capture_heat = 2;
   box.SetInput(kCaptureSwitchInput, false);
   EXPECT_EQ(station.calls, (QStringList{"capture start 0", "capture end 2"}));
+  EXPECT_EQ(station.capture_moments, (std::vector<std::optional<uint32_t>>{read}));
 }
 
 TEST_F(ControlBoxTest, ChangesDuringAStartAreHandledAfterItInOrderAndStampedOnArrival) {
@@ -138,6 +142,7 @@ TEST_F(ControlBoxTest, ChangesDuringAStartAreHandledAfterItInOrderAndStampedOnAr
   EXPECT_EQ(station.calls,
             (QStringList{"capture start 0", "start 0 box", "capture end 0", "start 0 box"}));
   EXPECT_EQ(station.stamps, (std::vector<uint32_t>{pressed, pressed + 100}));
+  EXPECT_EQ(station.capture_moments, (std::vector<std::optional<uint32_t>>{pressed}));
 }
 
 TEST_F(ControlBoxTest, ACaptureSwitchChangeTheBoxNeverReportedIsCaughtUp) {

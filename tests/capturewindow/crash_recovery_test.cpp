@@ -145,15 +145,19 @@ TEST_F(CrashTest, TheNextRunGivesBackWhatWasConfirmedAndTrueHeaders) {
     }
     const bool start_told = link.sent.contains(QStringLiteral("started ") + id);
     const bool abort_told = link.sent.contains(QStringLiteral("aborted ") + id);
-    const bool finished = Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0"))
-                              .endsWith(kv::Heat_Panel::Finished_Suffix());
+    // The settings file has its own writer, which goes on past the kill of
+    // the heat files' disk: what it holds is what the next run finds.
+    const QString recorded = Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0"));
+    const bool finished = recorded.endsWith(kv::Heat_Panel::Finished_Suffix());
+    const bool abort_kept = recorded == path;
+    EXPECT_TRUE(abort_kept || !abort_told) << "an abort told is kept";
 
     Next_Run();
     const bool offered = Recover();
     EXPECT_EQ(offered, m.offered);
     const bool given_start = offered && station->Panel(0).start_local != 0;
-    EXPECT_EQ(given_start, start_told && !abort_told && !finished)
-        << "the start comes back iff it was confirmed";
+    EXPECT_EQ(given_start, start_told && !abort_kept && !finished)
+        << "the start comes back iff it was confirmed and not taken back";
     File_Facts f = Read_File(path);
     ASSERT_TRUE(f.open);
     if (given_start) EXPECT_NE(f.start_mill, 0) << "the start given back is the file's";

@@ -31,6 +31,8 @@ class FakeStation : public kv::Remote_Station {
   kv::Tcp_Link* link = nullptr;
   QStringList calls;
   std::vector<uint32_t> stamps;  // arrival tick of each start
+  // The moment of each capture start (the box's reading of the switch).
+  std::vector<std::optional<uint32_t>> capture_moments;
   // Runs inside a start (as a message box or wait of the real start would).
   std::function<void()> during_start;
 
@@ -69,7 +71,10 @@ class FakeStation : public kv::Remote_Station {
     return {};
   }
   bool Abort_Question_Open() const override { return question_open; }
-  void Capture_Start(int p) override { calls << QStringLiteral("capture start %1").arg(p); }
+  void Capture_Start(int p, std::optional<uint32_t> moment) override {
+    calls << QStringLiteral("capture start %1").arg(p);
+    capture_moments.push_back(moment);
+  }
   void Capture_End(int p) override { calls << QStringLiteral("capture end %1").arg(p); }
   void Enable_Commands(bool on) override { calls << QStringLiteral("enable %1").arg(on); }
   bool Marathon_Mode() const override { return marathon; }

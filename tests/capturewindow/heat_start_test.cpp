@@ -16,12 +16,15 @@
 #include "imaging/dib_section.h"
 #include "replay/replay_station.h"
 #include "station_fixture.h"
+#include "support/file_bytes.h"
+#include "support/settings_lock.h"
 #include "support/slow_disk.h"
 #include "support/start_pc_client.h"
 #include "videofile/binary_file.h"
 #include "videofile/qd3_format.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
+#include "videoheader/cls_xml_header.h"
 
 namespace kvtest {
 namespace {
@@ -81,6 +84,40 @@ Start_Records Read_Start_Records(const QString& path) {
   });
   return s;
 }
+
+// The start in the header the disk holds now, read past whatever the
+// writer still has queued for the file.
+int32_t Start_On_Disk(const QString& path) {
+  const QByteArray bytes = File_Bytes(path);
+  const kv::qd3::FileHeaderView view =
+      kv::qd3::Parse_File_Header(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+  if (view.document.isEmpty()) return 0;
+  Cls_XML_header header;
+  header.XML_bytes(view.document);
+  return header.Start_PC_mill(1);
+}
+
+// A start PC that looks, each time it is told a heat started, at what the
+// disk holds then: the start in the heat file and the heat's start in
+// [active_heats]. Told is kept.
+class Disk_Checking_Link : public FakeLink {
+ public:
+  explicit Disk_Checking_Link(const QString& heat_file) : path_(heat_file) {}
+  struct Seen {
+    bool file_start = false;
+    bool active_heat = false;
+  };
+  std::vector<Seen> seen;
+  void Send_Heat_Started(const QString& id) override {
+    FakeLink::Send_Heat_Started(id);
+    seen.push_back({Start_On_Disk(path_) != 0,
+                    File_Bytes(g_Program.Ini_File_Path)
+                        .contains(QFile::encodeName(path_ + QStringLiteral(",started,")))});
+  }
+
+ private:
+  QString path_;
+};
 
 TEST(ActiveHeatsValue, HeatIdsWithCommasNeverShiftTheFields) {
   struct Case {
@@ -673,6 +710,178 @@ TEST_F(HeatStartTest, AStartItsFileDoesNotTakeIsRefusedAndTold) {
   EXPECT_TRUE(station->Panel(0).started);
   EXPECT_NE(Read_Start(path).mill, 0);
   EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  station->Set_Link(nullptr);
+}
+
+// "Started!" and the start shown written come once the start is kept where
+// a restart finds it: in the heat file and in [active_heats] on the disk.
+// A start while the heat records (a false start taken back with the capture
+// held on) goes through the segment's own file object; one without a
+// segment through a file object of its own.
+TEST_F(HeatStartTest, AStartIsToldOnceItsFileAndActiveHeatsHoldItOnTheDisk) {
+  Disk_Checking_Link link(path);
+  station->Set_Link(&link);
+  for (const bool recording : {false, true}) {
+    SCOPED_TRACE(recording ? "while the heat records" : "without a segment");
+    link.sent.clear();
+    link.seen.clear();
+    if (recording) {
+      Start_Kept(0);
+      station->Handle_Capture_Start(0);
+      ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+      ASSERT_TRUE(station->Abort_Heat(0).isEmpty());
+      Writer_Reported();
+      Frames(3);
+      link.sent.clear();
+      link.seen.clear();
+    }
+    {
+      SlowDisk disk;
+      disk.Hold();
+      Let_Go_Later watchdog(disk, 30);
+      station->Start_Heat(0);
+      if (recording) Frames(3);
+      for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+      EXPECT_FALSE(station->Panel(0).start_written);
+      disk.Let_Go();
+      Writer_Reported();
+    }
+    EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+    ASSERT_EQ(link.seen.size(), 1u);
+    EXPECT_TRUE(link.seen[0].file_start) << "told before the file held the start";
+    EXPECT_TRUE(link.seen[0].active_heat) << "told before [active_heats] held it";
+    EXPECT_TRUE(station->Panel(0).start_written);
+    if (recording) station->Handle_Capture_End(0);
+    ASSERT_TRUE(station->Abort_Heat(0).isEmpty());
+    Writer_Reported();
+  }
+  station->Set_Link(nullptr);
+}
+
+// The settings file waits (another program holds it, its disk stalls): the
+// click goes on, reads give the start at once, and the start is shown and
+// told once [active_heats] is on the disk.
+TEST_F(HeatStartTest, ASettingsFileThatWaitsHoldsUpNoClick) {
+  Disk_Checking_Link link(path);
+  station->Set_Link(&link);
+  {
+    Settings_Lock lock(g_Program.Ini_File_Path, 10);
+    station->Start_Heat(0);
+    // The start in its file; [active_heats] waits for the lock, and reads
+    // have it.
+    ASSERT_TRUE(WaitUntil([&] {
+      return Read_Ini(QStringLiteral("active_heats"), QStringLiteral("Heat0"))
+          .startsWith(path + QStringLiteral(",started,"));
+    }));
+    EXPECT_NE(Start_On_Disk(path), 0);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    station->save_Event(QStringLiteral("Other"));
+    EXPECT_EQ(station->Event_Name(), QStringLiteral("Other"));
+    EXPECT_TRUE(lock.Held()) << "a click waited for the settings file";
+    EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+    EXPECT_FALSE(station->Panel(0).start_written);
+    EXPECT_EQ(station->Panel(0).start_time_text, QStringLiteral("Waiting for disk"));
+    lock.Let_Go();
+    Writer_Reported();
+  }
+  EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  ASSERT_EQ(link.seen.size(), 1u);
+  EXPECT_TRUE(link.seen[0].active_heat);
+  EXPECT_TRUE(station->Panel(0).start_written);
+  EXPECT_TRUE(File_Bytes(g_Program.Ini_File_Path).contains("event_name=Other"));
+  station->Set_Link(nullptr);
+}
+
+// What comes while a start waits for the disk: a Finish or an Abort acts
+// after it, in order; a second Start is answered as the first is, once
+// that answer is known; Exit answers it before the program ends. Every
+// start ends in one answer, whether the disk takes it or refuses it.
+TEST_F(HeatStartTest, WhatComesWhileAStartWaitsIsAnsweredInOrder) {
+  FakeLink link;
+  station->Set_Link(&link);
+  const QString refusal = QStringLiteral("refusal The start failed, see the error report!");
+  struct Case {
+    const char* what;
+    bool disk_refuses;
+    std::function<void()> meanwhile;
+    QStringList told;
+    bool finished;
+  } cases[] = {
+      {"a Finish", false, [&] { station->Finish_Heat(0, false, false); }, {"started 12"}, true},
+      {"an Abort",
+       false,
+       [&] { EXPECT_TRUE(station->Abort_Heat(0).isEmpty()); },
+       {"started 12", "aborted 12"},
+       false},
+      {"a second Start",
+       false,
+       [&] {
+         EXPECT_EQ(
+             station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp())
+                 .kind,
+             kv::Heat_Answer::Done);
+       },
+       {"started 12", "started 12"},
+       false},
+      {"a second Start, the disk refusing",
+       true,
+       [&] {
+         station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp());
+       },
+       {refusal, refusal},
+       false},
+      {"an Abort, the disk refusing",
+       true,
+       [&] { station->Abort_Heat(0); },
+       {refusal, "refusal Heat not started!"},
+       false},
+      {"a Finish, the disk refusing",
+       true,
+       [&] { station->Finish_Heat(0, false, false); },
+       {refusal},
+       true},
+  };
+  int heat = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (heat++ > 0) {
+      Free_Panel(0);
+      New_File(0, QStringLiteral("12"));
+      ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+    }
+    link.sent.clear();
+    {
+      SlowDisk disk;
+      disk.Hold();
+      if (c.disk_refuses) disk.Fail_At(0);
+      Let_Go_Later watchdog(disk, 30);
+      EXPECT_EQ(
+          station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp()).kind,
+          kv::Heat_Answer::Done);
+      EXPECT_EQ(station->Panel(0).start_time_text, QStringLiteral("Waiting for disk"));
+      c.meanwhile();
+      for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_TRUE(link.sent.isEmpty()) << link.sent.join(u',').toStdString();
+      disk.Let_Go();
+      Writer_Reported();
+    }
+    EXPECT_EQ(link.sent, c.told);
+    EXPECT_EQ(station->Panel(0).file_caption.endsWith(QStringLiteral(" finished")), c.finished);
+  }
+  // Exit while a start waits: told before the program ends.
+  Free_Panel(0);
+  New_File(0, QStringLiteral("12"));
+  link.sent.clear();
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    station->Start_Without_Box(0, kv::Start_Source::Remote, station->Take_Start_Stamp());
+    disk.Let_Go();
+    station->Close_Capture_File();
+    EXPECT_EQ(link.sent, QStringList{QStringLiteral("started 12")});
+  }
   station->Set_Link(nullptr);
 }
 

@@ -166,8 +166,10 @@ TEST_F(LostHeatFile, AStartThatCannotReachActiveHeatsIsToldEachTime) {
   const QString started = kv::Format_Active_Heat(
       {capture_dir.path() + QStringLiteral("/a.qd3"), 36000000, QStringLiteral("7"), 4096});
   for (int i = 0; i < 2; ++i) kv::Write_Active_Heat(1, QStringLiteral("x.qd3 finished"));
+  Non_dependant::Wait_Settings_Written();
   EXPECT_EQ(dialogs.messages.size(), 1u);
   for (int i = 0; i < 2; ++i) kv::Write_Active_Heat(1, started);
+  Non_dependant::Wait_Settings_Written();
   EXPECT_EQ(dialogs.messages.size(), 3u);
   for (const ShownMessage& m : dialogs.messages)
     EXPECT_TRUE(m.text.startsWith(QStringLiteral("Writing to INI file failed!")));

@@ -3,7 +3,10 @@
 #include <QFileInfo>
 
 #include "capturewindow/heat_file_name.h"
+#include "core/error_handler.h"
 #include "station_fixture.h"
+#include "support/heat_facts.h"
+#include "support/slow_disk.h"
 #include "videofile/video_file_handler.h"
 
 namespace kvtest {
@@ -35,7 +38,10 @@ TEST_F(StationTest, NewFileCreatesTheHeatWithItsWholeHeader) {
   heat_view.Lane_Num = 6;
   heat_view.Preview_Goal_Line = {10, 20, 30, 190};
   clock.now = QDateTime(QDate(2024, 5, 1), QTime(13, 26, 12, 500));  // New_File waits 2.5 s
+  QDX_error_form::Clear_Text_Array();
   New_File(0, QStringLiteral("12"));
+  EXPECT_TRUE(QDX_error_form::Report_Lines().join(QString()).trimmed().isEmpty())
+      << QDX_error_form::Report_Lines().join(u'\n').toStdString();
 
   const QString path =
       capture_dir.path() + QStringLiteral("/RegattaHeat12 2024_05_01 13_26_15.qd3");
@@ -105,11 +111,11 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
        "Can't find Capture Folder!"},
       {"no heat ID", [] {}, "", "No Heat ID given!"},
       {"separator in the ID", [] {}, "../1", "The Heat ID may not hold \"/\" or \"\\\"!"},
-      {"segment running",
+      {"segment held by the capture switch",
        [&] {
          New_File(1, QStringLiteral("9"));
          station->Start_Heat(1);
-         station->Handle_Capture_Start(1);
+         station->Handle_Capture_Start(1, kv::Capture_Holder::Switch);
          ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
        },
        "1", "A capture segment is running! New file is possible when it has ended."},
@@ -138,6 +144,68 @@ TEST_F(StationTest, RefusalsShowTheirTextsAndChangeNothing) {
   // Panel 1's heat, made for the running segment, and panel 0's.
   EXPECT_EQ(QDir(capture_dir.path()).entryList(QDir::Files).size(), 2);
   EXPECT_EQ(g_Capture.Init_Files_Count, 2);
+}
+
+// The box over the window would end the Capture button's hold: a segment
+// held by the button alone ends, the box says so, and New file takes the
+// next press at once.
+TEST_F(StationTest, NewFileEndsASegmentTheCaptureButtonAloneHolds) {
+  Measured_Camera();
+  New_File(1, QStringLiteral("9"));
+  Start_Kept(1);
+  station->Handle_Capture_Start(1);
+  ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+  Frames(2);
+  New_File(0, QStringLiteral("1"));
+  EXPECT_EQ(dialogs.Last(),
+            QStringLiteral("The capture segment has ended. New file can be pressed again."));
+  EXPECT_FALSE(station->Segment_Running());
+  EXPECT_TRUE(station->Panel(0).file_caption.isEmpty());
+  station->New_File(0);
+  EXPECT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+}
+
+// New file with the capture disk stalled: the file is made on the writer's
+// thread, so the click goes on, another heat records meanwhile, and a start
+// of the new heat waits for its file with its own moment.
+TEST_F(StationTest, NewFileWaitsForTheCaptureDiskOnTheWritersThreadOnly) {
+  Measured_Camera();
+  New_File(0, QStringLiteral("A1"));
+  station->Start_Heat(0);
+  Writer_Reported();
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  const QString heat_a = station->Panel(0).file_caption;
+  kv::Start_Stamp stamp;
+  {
+    SlowDisk disk;
+    disk.Hold();
+    Let_Go_Later watchdog(disk, 30);
+    clock.Advance(2500);
+    station->Set_Heat_ID(2, QStringLiteral("C1"));
+    station->New_File(2);
+    EXPECT_TRUE(station->Create_Pending(2));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return disk.Entered() >= 1; })) << "the header waits";
+    EXPECT_EQ(station->Panel(2).size_text, QStringLiteral("Waiting for disk"));
+    Frames(2);
+    stamp = station->Take_Start_Stamp();
+    station->Handle_Start_Event(2, false, stamp);
+    EXPECT_EQ(station->Panel(2).start_time_text, QStringLiteral("Waiting for disk"));
+    station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    Frames(5);
+    station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+    EXPECT_TRUE(station->Create_Pending(2));
+    disk.Let_Go();
+    Writer_Reported();
+  }
+  const kv::Heat_Panel& c = station->Panel(2);
+  EXPECT_TRUE(c.started) << dialogs.Last().toStdString();
+  EXPECT_EQ(c.size_text, QStringLiteral("0/0MB"));
+  const File_Facts made = Read_File(c.file_caption);
+  ASSERT_TRUE(made.open);
+  EXPECT_EQ(uint32_t(made.start_mill), stamp.tick32) << "the start's own moment";
+  EXPECT_EQ(Read_File(heat_a).header_frames, 5);
 }
 
 TEST_F(StationTest, NewFileClicksWithin2000MsAreIgnoredOnAnyPanel) {

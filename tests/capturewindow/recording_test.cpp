@@ -620,7 +620,14 @@ TEST_F(RecordingTest, AHeatFinishedBeforeItIsOnTheDiskLeavesActiveHeatsOnceItIs)
     disk.Hold();
     Let_Go_Later watchdog(disk, 30);
     station->Handle_Capture_Start(0);
-    while (kv::BinaryFile::Length_When_Written(path) <= 1048576) Frames(10);
+    // Twice the frames that fill 1 MiB at most: records the file never
+    // counts fail here rather than loop for ever.
+    const int64_t record = station->Capture_File().RGB_UDT().Record_Size();
+    ASSERT_GT(record, 0);
+    for (int64_t frames = 0; kv::BinaryFile::Length_When_Written(path) <= 1048576; frames += 10) {
+      ASSERT_LT(frames, 2 * 1048576 / record + 10) << "the file does not grow";
+      Frames(10);
+    }
     station->Handle_Capture_End(0);
     ASSERT_LE(QFileInfo(path).size(), 1048576) << "the disk holds less";
     g_Capture.Last_Captured_File = QStringLiteral("N/A");

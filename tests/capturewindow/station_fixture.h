@@ -13,6 +13,7 @@
 #include "capturewindow/station_neighbours.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
+#include "core/settings_writer.h"
 #include "core/station_settings.h"
 #include "imaging/lane_settings.h"
 #include "support/capture_fakes.h"
@@ -91,16 +92,21 @@ class StationTest : public ::testing::Test {
     Start_Camera();
     Frames(131);
   }
-  // Until the writer has reported every start and finish handed to it: a
-  // start is then shown (or refused), a finished heat recorded.
+  // Until the writers have reported every start, abort and finish handed
+  // to them: a start is then shown (or refused), an abort told, a finished
+  // heat recorded.
   void Writer_Reported() {
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          for (int i = 0; i < Capture_Station::kPanels; ++i)
-            if (station->Start_Pending(i) || station->Finish_Pending(i)) return false;
+    const auto pending = [&] {
+      for (int i = 0; i < Capture_Station::kPanels; ++i)
+        if (station->Start_Pending(i) || station->Finish_Pending(i) || station->Create_Pending(i))
           return true;
-        },
-        60000));
+      return false;
+    };
+    // What one settles may hand more to the other.
+    do {
+      ASSERT_TRUE(WaitUntil([&] { return !pending(); }, 60000));
+      Non_dependant::Wait_Settings_Written();
+    } while (pending() || !kv::Settings_Writer::Instance().Idle());
   }
   // Finish with Alt: the panel free for a new file once the heat finished
   // is on the disk.
@@ -118,6 +124,8 @@ class StationTest : public ::testing::Test {
     clock.Advance(2500);
     station->Set_Heat_ID(panel, id);
     station->New_File(panel);
+    // The file is made on the writer's thread.
+    ASSERT_TRUE(WaitUntil([&] { return !station->Create_Pending(panel); }, 60000));
   }
 
   TempDataFolder data;

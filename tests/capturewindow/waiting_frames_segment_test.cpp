@@ -4,6 +4,9 @@
 // late still records every picture taken before it.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "station_fixture.h"
@@ -95,6 +98,67 @@ TEST_F(WaitingFramesSegmentTest, PicturesThatWaitedGoIntoTheSegmentTheyWereTaken
     EXPECT_EQ(records[size_t(i)].events, from + i + 1);
   }
   EXPECT_EQ(station->Capture()->Capture_Component().Component().DroppedFrames(), 0u);
+}
+
+// The capture switch read by the box while the UI thread is busy: the
+// segment records from the box's reading, whether the pictures since still
+// wait for the UI thread or some were handled before it got to the switch
+// (those are counted and told once, without a box).
+TEST_F(WaitingFramesSegmentTest, ASwitchHandledLateRecordsFromItsOwnMoment) {
+  int n = 0;
+  for (; n < 140; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  const struct {
+    const char* what;
+    int handled;  // of the pictures after `n`, handled before the switch is
+    int held;     // then waiting for the UI thread
+    int moment;   // the switch, 5 ms after this picture (from `n`); -1: now
+    int told;     // pictures told as not recorded
+  } cases[] = {
+      {"every picture since the switch waits", 0, 16, 7, 0},
+      {"three were handled before the switch", 6, 10, 2, 3},
+      {"a switch without a moment: from when it is handled", 0, 16, -1, 0},
+  };
+  int heat = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    New_File(0, QString::number(++heat));
+    ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+    Start_Kept(0);
+    const QString path = station->Panel(0).file_caption;
+    const int from = n;
+    for (int k = 0; k < c.handled; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+    for (int k = 0; k < c.held; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, true));
+    std::optional<uint32_t> moment;
+    if (c.moment >= 0) moment = first + uint32_t((from + c.moment) * kPeriod + 5);
+    QStringList notices;
+    const QMetaObject::Connection told = QObject::connect(
+        station.get(), &Capture_Station::Notice, [&](const QString& text) { notices << text; });
+    station->Handle_Capture_Start(0, kv::Capture_Holder::Switch, moment);
+    ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+    for (int k = 0; k < 4; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+    station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+    QObject::disconnect(told);
+
+    // Those handled before the switch was are not recorded.
+    const int first_recorded =
+        c.moment >= 0 ? from + std::max(c.moment + 1, c.handled) : from + c.handled + c.held;
+    const std::vector<Record> records = Records_Of(path);
+    ASSERT_EQ(records.size(), size_t(n - first_recorded));
+    EXPECT_EQ(records.front().mill, first + uint32_t(first_recorded * kPeriod));
+    EXPECT_EQ(records.front().events, first_recorded + 1);
+    if (c.told == 0) {
+      EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    } else {
+      ASSERT_EQ(notices.size(), 1);
+      EXPECT_TRUE(notices[0].startsWith(
+          QStringLiteral("%1 pictures taken after the capture began").arg(c.told)))
+          << notices[0].toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.Last().toStdString();
+    Free_Panel(0);
+    // Past the wait between two New file clicks.
+    for (int k = 0; k < 120; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  }
 }
 
 }  // namespace

@@ -115,7 +115,10 @@ TEST_F(SettingsFailureTold, AKeptValueIsWrittenWithTheNextWriteThatSucceeds) {
   Non_dependant::Delete_Ini_Key(QStringLiteral("active_heats"), QStringLiteral("heat2"),
                                 g_Program.Ini_File_Path);
   Read_Only(false);
-  EXPECT_EQ(stored("Heat0"), "N/A");
+  // Not in the file yet; memory keeps it, and reads give it.
+  EXPECT_FALSE(data.Read(QString::fromLatin1(kv::kIniFileName)).contains("Heat0"));
+  EXPECT_EQ(stored("Heat0"), "a started");
+  EXPECT_EQ(stored("Other"), "N/A");
   EXPECT_EQ(Write(QStringLiteral("second")), 1);
   EXPECT_EQ(stored("Heat0"), "a started");
   EXPECT_EQ(stored("Heat1"), "b finished");

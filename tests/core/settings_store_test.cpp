@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <numeric>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/text_codec.h"
 #include "support/fakes.h"
+#include "support/settings_lock.h"
 #include "support/temp_data_folder.h"
 
 namespace {
@@ -169,6 +172,46 @@ TEST_F(SettingsStore, TwoProcessesWritingAtOnceKeepEveryKey) {
                           "") != QString::number(i))
         ++missing;
   EXPECT_EQ(missing, 0);
+}
+
+// The settings file's own writer: a change is read back at once while the
+// file waits (its lock held elsewhere), and the changes reach it in the
+// order they were made once it is free; a caller that must know waits.
+TEST_F(SettingsStore, ChangesAreReadAtOnceAndWrittenInOrderOnceTheFileIsFree) {
+  ASSERT_EQ(Write_Ini_String("settings", "a", "0", g_Program.Ini_File_Path), 1);
+  std::vector<int> done;
+  {
+    kvtest::Settings_Lock lock(g_Program.Ini_File_Path, 10);
+    for (int i = 1; i <= 50; ++i)
+      Non_dependant::Set_Ini_String("settings", "a", QString::number(i), g_Program.Ini_File_Path,
+                                    Non_dependant::Ini_Failure_Told::Once,
+                                    Non_dependant::Ini_Unwritten::Dropped,
+                                    [&done, i](bool written) {
+                                      if (written) done.push_back(i);
+                                    });
+    Non_dependant::Set_Ini_String("Canoe", "b", "x", g_Program.Ini_File_Path);
+    EXPECT_EQ(Read_Ini_String("settings", "a", g_Program.Ini_File_Path, ""), "50");
+    EXPECT_EQ(Read_Ini_String("Canoe", "b", g_Program.Ini_File_Path, ""), "x");
+    EXPECT_TRUE(lock.Held()) << "the caller waited for the file";
+    EXPECT_TRUE(Bytes().contains("a=0\r\n"));
+    lock.Let_Go();
+    EXPECT_EQ(Write_Ini_String("Canoe", "c", "y", g_Program.Ini_File_Path), 1);
+    EXPECT_TRUE(Bytes().contains("c=y\r\n")) << "written when it returns";
+  }
+  std::vector<int> in_order(50);
+  std::iota(in_order.begin(), in_order.end(), 1);
+  EXPECT_EQ(done, in_order);
+  EXPECT_TRUE(Bytes().contains("a=50\r\n"));
+  EXPECT_TRUE(Bytes().contains("b=x\r\n"));
+}
+
+// Another program (or an editor) changes the file: the next read gives its
+// value, also when the file keeps its size and changes again at once.
+TEST_F(SettingsStore, AFileChangedBehindTheProgramIsReadAgain) {
+  for (const char* value : {"1", "2", "3"}) {
+    Put(QByteArray("[settings]\r\nk=") + value + "\r\n");
+    EXPECT_EQ(Read_Ini_String("settings", "k", g_Program.Ini_File_Path, ""), value);
+  }
 }
 
 TEST_F(SettingsStore, ReadOnlyFileIsNeverReplaced) {

@@ -190,6 +190,7 @@ TEST_F(StartupWindowTest, CustomCropTakesTheAnswerAndACancelStoresTheEmptyText) 
   EXPECT_EQ(Stored("settings", "customcrop"), "500*1200");
   form->Command_custom->click();
   EXPECT_EQ(form->Option_crop[5]->text(), "");
+  Non_dependant::Wait_Settings_Written();
   EXPECT_TRUE(QString::fromLatin1(data.Read("Kavelund_HDMI.ini")).contains("customcrop=\r\n"));
 }
 

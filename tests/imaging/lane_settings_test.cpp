@@ -341,6 +341,7 @@ TEST_F(LaneSettings, SettingsFormatsWriteAndReadBack) {
     SCOPED_TRACE(c.what);
     c.change_and_save();
     // The file itself: reading would drop the lane count's leading blank.
+    Non_dependant::Wait_Settings_Written();
     EXPECT_TRUE(
         QString::fromLatin1(data_.Read("Kavelund_HDMI.ini")).contains(c.key + "=" + c.written));
     kv::Station().Marathon_Mode = false;

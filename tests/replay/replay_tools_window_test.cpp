@@ -406,6 +406,7 @@ TEST_F(ReplayTools, TaskbarItemAsksTheDesktop) {
 TEST_F(ReplayTools, RenameIniFileAfterAQuestion) {
   Frm_kanot_2& w = Shown_Window();
   Non_dependant::Write_Setting("Canoe", "event_name", "Kept");
+  Non_dependant::Wait_Settings_Written();
   const QString ini = g_Program.Ini_File_Path;
   const QString inx = QFileInfo(ini).path() + "/" + QFileInfo(ini).completeBaseName() + ".inx";
 

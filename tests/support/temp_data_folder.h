@@ -38,6 +38,9 @@ class TempDataFolder {
         g_Program.AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
   }
   ~TempDataFolder() {
+    // What the test handed to the settings writer is written (or told)
+    // before its folder goes.
+    Non_dependant::Wait_Settings_Written();
     qputenv("XDG_DATA_HOME", old_xdg_);
     if (own_runtime_) {
       Restore("XDG_RUNTIME_DIR", old_runtime_);
