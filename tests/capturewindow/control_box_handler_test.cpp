@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <tuple>
+#include <vector>
 
 #include "capturewindow/control_box_panel.h"
 #include "capturewindow/control_box_remote.h"
@@ -283,6 +285,27 @@ TEST_F(BoxRemoteTest, TheSimulatedBoxIsDrivenFromOutsideThroughALocalSocket) {
   EXPECT_TRUE(kvtest::WaitUntil([&] { return !box.InputState(kStartPulseInput).value(); }));
 }
 
+// The socket is read on a thread of its own: lines the UI thread gets to
+// late act from the moment they were read, a pulse for its ms from there.
+TEST_F(BoxRemoteTest, LinesTheUIThreadGetsToLateActFromTheMomentTheyWereRead) {
+  std::vector<std::tuple<int, bool, uint32_t>> changes;
+  QObject::connect(&box, &kv::ControlBox::OnInputChange, [&](int index, bool on, uint32_t tick) {
+    changes.emplace_back(index, on, tick);
+  });
+  const uint32_t read = clock.tick;
+  client.write("input 5 on\npulse 1 100\n");
+  client.flush();
+  ASSERT_TRUE(kvtest::WaitWithoutEvents([&] { return remote.Lines_Read() == 2; }));
+  clock.Advance(3000);  // the UI thread held meanwhile
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return changes.size() == 3; }));
+  EXPECT_EQ(changes,
+            (std::vector<std::tuple<int, bool, uint32_t>>{
+                {kCaptureSwitchInput, true, read}, {1, true, read}, {1, false, read + 100}}));
+  EXPECT_EQ(station.capture_moments, (std::vector<std::optional<uint32_t>>{read}));
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return answers.count('\n') == 2; }));
+  EXPECT_EQ(answers, "ok\nok\n");
+}
+
 TEST_F(BoxRemoteTest, AnOverLongCommandLineIsOneBadLine) {
   // Its tail is no command of its own, however the line arrives.
   const QByteArray padded = QByteArray(kv::kMaxCommandLine - 5, ' ') + "state";
@@ -328,11 +351,13 @@ TEST_F(BoxRemoteTest, AClientThatNeverReadsItsAnswersIsDroppedPastTheCap) {
   QByteArray lines;
   for (int i = 0; i < 1000; ++i) lines += "state\n";
   // About 45 bytes of answer for each line; what the socket holds comes on top.
-  for (int i = 0; i < 100 && !dropped(); ++i) {
+  // The socket's thread drops it; the log line follows on this one.
+  for (int i = 0; i < 100 && lazy.state() == QLocalSocket::ConnectedState; ++i) {
     lazy.write(lines);
-    kvtest::WaitUntil([&] { return lazy.bytesToWrite() == 0 || dropped(); });
+    kvtest::WaitUntil(
+        [&] { return lazy.bytesToWrite() == 0 || lazy.state() != QLocalSocket::ConnectedState; });
   }
-  EXPECT_TRUE(dropped());
+  EXPECT_TRUE(kvtest::WaitUntil(dropped));
   // The others are served as before.
   client.write("state\n");
   client.flush();

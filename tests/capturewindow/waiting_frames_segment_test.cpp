@@ -4,11 +4,17 @@
 // late still records every picture taken before it.
 #include <gtest/gtest.h>
 
+#include <QLocalSocket>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "capturewindow/control_box_handler.h"
+#include "capturewindow/control_box_remote.h"
+#include "capturewindow/station_remote.h"
+#include "platform/sim_control_box.h"
 #include "station_fixture.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
@@ -159,6 +165,74 @@ TEST_F(WaitingFramesSegmentTest, ASwitchHandledLateRecordsFromItsOwnMoment) {
     // Past the wait between two New file clicks.
     for (int k = 0; k < 120; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
   }
+}
+
+// The capture switch turned on through the simulated box's socket while the
+// UI thread is held: the socket's own thread reads the line and stamps it
+// there, so the segment records from the switch's moment, every picture
+// since with its own stamp, and the switch off ends it.
+TEST_F(WaitingFramesSegmentTest, ASwitchTurnedOnThroughTheBoxSocketWhileHeldRecordsFromIt) {
+  kv::SimControlBox box;
+  kv::Station_Remote box_station(*station);
+  kv::Control_Box_Handler handler(box, box_station);
+  QTemporaryDir runtime;
+  kv::Control_Box_Remote remote(box);
+  ASSERT_TRUE(remote.Listen(runtime.filePath(QStringLiteral("box"))));
+  QLocalSocket client;
+  client.connectToServer(remote.Server_Path());
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return client.state() == QLocalSocket::ConnectedState; }));
+  handler.Set_Form_Load_Time(clock.tick);
+  box.Open();
+  box.Plug();
+  auto send = [&](const char* line) {
+    const int read = remote.Lines_Read();
+    client.write(line);
+    client.flush();
+    // Read while this thread takes no events, as a held UI thread.
+    EXPECT_TRUE(kvtest::WaitWithoutEvents([&] { return remote.Lines_Read() > read; }, 60000))
+        << "not read while the UI thread was held: " << line;
+  };
+  // Past the box's hold-off, with the rate the new file's header takes.
+  int n = 0;
+  for (; n < 300; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  New_File(0, QStringLiteral("7"));
+  ASSERT_TRUE(station->Panel(0).file_initiated) << dialogs.Last().toStdString();
+  Start_Kept(0);
+  ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+  const QString path = station->Panel(0).file_caption;
+  station->Set_Active_heat(0);
+  QStringList notices;
+  QObject::connect(station.get(), &Capture_Station::Notice,
+                   [&](const QString& text) { notices << text; });
+
+  constexpr int kHeld = 3 * kv::FrameDelivery::kPoolSize;
+  constexpr int kSwitched = 7;  // the switch comes 5 ms after this held picture
+  const int from = n;
+  for (int k = 0; k < kHeld; ++k, ++n) {
+    ASSERT_NO_FATAL_FAILURE(Arrive(n, true));
+    if (k != kSwitched) continue;
+    clock.tick = first + uint32_t(n * kPeriod + 5);
+    send("input 5 on\n");
+  }
+  // The UI thread gets to it.
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return station->Segment_Running(); }))
+      << dialogs.Last().toStdString();
+  for (int k = 0; k < 4; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  send("input 5 off\n");
+  ASSERT_TRUE(kvtest::WaitUntil([&] { return !station->Segment_Running(); }));
+
+  const int first_recorded = from + kSwitched + 1;
+  const std::vector<Record> records = Records_Of(path);
+  ASSERT_EQ(records.size(), size_t(n - first_recorded));
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].mill, first + uint32_t((first_recorded + int(i)) * kPeriod));
+    EXPECT_EQ(records[i].events, first_recorded + int(i) + 1);
+  }
+  EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+  EXPECT_TRUE(kvtest::WaitUntil([&] { return client.bytesAvailable() == 6; }));
+  EXPECT_EQ(client.readAll(), "ok\nok\n");
+  EXPECT_EQ(station->Capture()->Capture_Component().Component().DroppedFrames(), 0u);
 }
 
 }  // namespace
