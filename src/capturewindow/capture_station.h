@@ -376,6 +376,10 @@ class Capture_Station : public QObject, public kv::Capture_Control {
   void Keep_Write_Failure(const kv::Write_Failure& failure);
   void Handle_Write_Failures();
   void Stop_On_Write_Failure();
+  // The header of a heat file whose ended segment failed, brought in line
+  // with its records in the file's queue on the writer's thread; the panels
+  // that show the file get its size once that is on the disk.
+  void Align_Ended_Segment_File(const QString& path);
   // A segment the disk stopped while it was held: the pictures that come
   // until its holders let go are not recorded either. They are counted, and
   // the segment's whole loss is told when the hold ends (at once where it

@@ -418,14 +418,48 @@ void Capture_Station::Handle_Write_Failures() {
             kv::OfForm(QStringLiteral("Capture_Segment_Write"), kFrm),
             [&] { kv::Raise_File_Error(taken->error, taken->path); }, what);
       }
-      const std::optional<Aligned_Heat> file = Align_Heat_File(taken->path);
-      for (int i = 0; i < kPanels; ++i)
-        if (file && Panel(i).file_caption == taken->path) {
-          Edit(i).size_text = Size_Text(file->segments, Non_dependant::File_Size(taken->path));
-          Changed(i);
-        }
+      Align_Ended_Segment_File(taken->path);
     }
   });
+}
+
+void Capture_Station::Align_Ended_Segment_File(const QString& path) {
+  // A segment that records the file opened it as its queue leaves it, the
+  // failed writes left out, and its header, written behind its records,
+  // counts what the file holds. A header written beside it would count its
+  // records before it ended.
+  cls_VideoFile_handler& held = *m_Capture_File;
+  if (m_Segment_Running && held.File_open() && held.File_name() == path && !held.Write_Failed())
+    return;
+  // Read as the writes queued for it will leave the file, and written
+  // behind them: the UI thread never waits for the disk here.
+  cls_VideoFile_handler file;
+  file.ID_string(QStringLiteral("Check_for_Active_Heats"));
+  file.File_name(path);
+  file.Queue_Writes(true);
+  file.Open_RGB_File();
+  if (!file.File_open()) return;  // the file object has said why
+  file.Align_Header_With_Records();
+  const int16_t segments = file.Segments_Num();
+  file.When_Written([this, path, segments](std::optional<kv::Write_Failure> failure) {
+    Report_From_Writer([this, path, segments, failure] {
+      if (failure) {
+        Module_eventlog::Log_Event(
+            QStringLiteral(" The header of %1 could not be brought in line with its records (%2 "
+                           "failed)")
+                .arg(path, failure->operation));
+        return;
+      }
+      kv::Trap(kv::OfForm(QStringLiteral("Update_File_Size"), kv::capwin::kForm), [&] {
+        for (int i = 0; i < kPanels; ++i)
+          if (Panel(i).file_caption == path && !m_Gone_Files.contains(path)) {
+            Edit(i).size_text = Size_Text(segments, Non_dependant::File_Size(path));
+            Changed(i);
+          }
+      });
+    });
+  });
+  file.Close_File();
 }
 
 void Capture_Station::Auto_Capture_start() {

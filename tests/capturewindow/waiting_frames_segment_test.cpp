@@ -14,8 +14,11 @@
 #include "capturewindow/control_box_handler.h"
 #include "capturewindow/control_box_remote.h"
 #include "capturewindow/station_remote.h"
+#include "core/error_handler.h"
 #include "platform/sim_control_box.h"
 #include "station_fixture.h"
+#include "support/heat_facts.h"
+#include "support/slow_disk.h"
 #include "videofile/video_file_handler.h"
 #include "videofile/write_behind.h"
 
@@ -233,6 +236,90 @@ TEST_F(WaitingFramesSegmentTest, ASwitchTurnedOnThroughTheBoxSocketWhileHeldReco
   EXPECT_TRUE(kvtest::WaitUntil([&] { return client.bytesAvailable() == 6; }));
   EXPECT_EQ(client.readAll(), "ok\nok\n");
   EXPECT_EQ(station->Capture()->Capture_Component().Component().DroppedFrames(), 0u);
+}
+
+// A segment that had ended fails on the disk while the UI thread is busy,
+// and the heat's next segment opens before the writer's report of it is
+// handled (a switch handled late, taking the pictures that waited), with a
+// handle of its own that did not fail. The report brings the header in line
+// in the file's queue: the UI thread does not wait for the disk there, and
+// the header never counts a segment that still records.
+TEST_F(WaitingFramesSegmentTest, AnEndedSegmentThatFailsBehindTheNextIsBroughtInLineInItsQueue) {
+  int n = 0;
+  for (; n < 140; ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  const struct {
+    const char* what;
+    bool next_ended;  // when the report is handled
+  } cases[] = {{"the next segment records", false}, {"the next segment has ended", true}};
+  int heat = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    New_File(0, QString::number(++heat));
+    Start_Kept(0);
+    ASSERT_TRUE(station->Panel(0).started) << dialogs.Last().toStdString();
+    const QString path = station->Panel(0).file_caption;
+    station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+    const int first_segment = n;
+    for (int k = 0; k < 2; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+    station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+    kv::Write_Behind::Instance().Wait_All();
+    const int64_t record = (QFileInfo(path).size() - kv::qd3::kHeaderSize) / 2;
+    const int second_segment = n;
+    int third_segment = 0, third_frames = 4;
+    {
+      kvtest::SlowDisk disk;
+      kvtest::Let_Go_Later watchdog(disk, 10);
+      disk.Hold();
+      // The second segment's third record does not reach the disk.
+      disk.Fail_At(kv::qd3::kHeaderSize + 4 * record, EIO);
+      station->Handle_Capture_Start(0, kv::Capture_Holder::Switch);
+      for (int k = 0; k < 5; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+      station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+      // The UI thread busy from here: pictures wait for it, then the
+      // writer's report of the failure.
+      third_segment = n;
+      const uint32_t switched = first + uint32_t(n * kPeriod) - 5;
+      for (int k = 0; k < 4; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, true));
+      disk.Let_Go();
+      kv::Write_Behind::Instance().Wait_All();
+      disk.Fail_At(-1);  // the disk takes records again
+      disk.Hold();
+      const int written = disk.Finished();
+      station->Handle_Capture_Start(0, kv::Capture_Holder::Switch, switched);
+      ASSERT_TRUE(station->Segment_Running()) << dialogs.Last().toStdString();
+      if (c.next_ended) station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+      ASSERT_TRUE(kvtest::WaitUntil([&] {
+        return QDX_error_form::Report_Lines().join(u' ').contains(QStringLiteral("that had ended"));
+      }));
+      EXPECT_EQ(disk.Finished(), written) << "the UI thread waited for the held disk";
+      disk.Let_Go();
+      if (!c.next_ended) {
+        // Killed here, the file counts the segments that ended; the next
+        // start finds the rest as a segment of its own.
+        kv::Write_Behind::Instance().Wait_All();
+        const kvtest::File_Facts now = kvtest::Read_File(path);
+        EXPECT_EQ(now.header_frames, 4);
+        EXPECT_EQ(now.segments, 2);
+        for (int k = 0; k < 2; ++k, ++n, ++third_frames) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+        station->Handle_Capture_End(0, kv::Capture_Holder::Switch);
+      }
+    }
+    kv::Write_Behind::Instance().Wait_All();
+    const kvtest::File_Facts f = kvtest::Read_File(path);
+    EXPECT_EQ(f.header_frames, 4 + third_frames);
+    EXPECT_EQ(f.segments, 3);
+    EXPECT_EQ(f.events, kvtest::Event_Runs({{first_segment + 1, 2},
+                                            {second_segment + 1, 2},
+                                            {third_segment + 1, third_frames}}));
+    // The size label follows once the writer is through.
+    EXPECT_TRUE(kvtest::WaitUntil([&] {
+      return station->Panel(0).size_text == Capture_Station::Size_Text(3, QFileInfo(path).size());
+    })) << station->Panel(0).size_text.toStdString();
+    Free_Panel(0);
+    QDX_error_form::Clear_Text_Array();
+    // Past the wait between two New file clicks.
+    for (int k = 0; k < 120; ++k, ++n) ASSERT_NO_FATAL_FAILURE(Arrive(n, false));
+  }
 }
 
 }  // namespace
