@@ -2,6 +2,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
@@ -216,6 +217,7 @@ void Control_Box_Remote::Run_Lines(const std::shared_ptr<Client_Lines>& lines) {
   // operator): the lines that come meanwhile wait for their turn here.
   if (lines->running) return;
   lines->running = true;
+  const QPointer<Control_Box_Remote> self(this);
   for (;;) {
     Line line;
     {
@@ -226,6 +228,7 @@ void Control_Box_Remote::Run_Lines(const std::shared_ptr<Client_Lines>& lines) {
     }
     const QString answer =
         line.too_long ? Refuse_Long_Line() : Run_Command(line.text, line.read_tick);
+    if (!self) return;  // the window closed while the command let events run
     QMetaObject::invokeMethod(
         reader_, [reader = reader_, lines, answer] { reader->Answer(lines, answer); },
         Qt::QueuedConnection);
