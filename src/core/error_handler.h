@@ -14,6 +14,15 @@ namespace QDX_error_form {
 void QDX_Error_Handler(const QString& description, int16_t number, int32_t line,
                        const QString& location, const QString& extra);
 
+// The same for a failure found behind the reports made meanwhile (the event
+// log's own, found on its thread). Where the latest report logged its line
+// at or after `first_line` (as Module_eventlog::Log_Line numbers them), that
+// line waits for the log because of this failure: the report stays the one
+// shown, and this failure is logged behind it, as where the failure had been
+// found while that report logged its line.
+void Report_Behind(uint64_t first_line, const QString& description, int16_t number, int32_t line,
+                   const QString& location, const QString& extra);
+
 // Report lines 1..20 (index 0 unused); lines 1..7 hold the latest report.
 const QStringList& Report_Lines();
 void Clear_Text_Array();

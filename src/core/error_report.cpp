@@ -1,11 +1,10 @@
 #include "core/error_report.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <cerrno>
 #include <chrono>
 
-#include "core/atomic_file.h"
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
@@ -110,19 +109,22 @@ QString Error_Log_Path() {
   return g_Program.AppData_Folder + QStringLiteral("/Kavelund_errlog.txt");
 }
 
-void Append_Error_Log(const QStringList& lines, const QString& comment) {
+void Append_Error_Log(const QStringList& lines, const QString& comment,
+                      std::function<void(const std::optional<vb::Error>& failure)> done) {
   // Without a data folder the path would fall back to the file-system root.
-  if (g_Program.AppData_Folder.isEmpty() || !QDir(g_Program.AppData_Folder).exists())
-    vb::Raise(vb::kPathNotFound, vb::Describe(vb::kPathNotFound));
-  QFile f(Error_Log_Path());
-  // Nothing is created in a folder that is read-only for everyone.
-  if (const QString read_only = kv::ReadOnlyFolderOf(f.fileName());
-      !read_only.isEmpty() && !f.exists())
-    vb::Raise(vb::kFileAccess, read_only);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-    vb::Raise(vb::kFileAccess, f.errorString());
-  const QByteArray bytes = kv::ToCp1252(Log_Block(lines, comment));
-  if (f.write(bytes) != bytes.size() || !f.flush()) vb::Raise(vb::kFileAccess, f.errorString());
+  if (g_Program.AppData_Folder.isEmpty()) {
+    done(vb::Error(vb::kPathNotFound, vb::Describe(vb::kPathNotFound)));
+    return;
+  }
+  kv::Append_To_Log(Error_Log_Path(), kv::ToCp1252(Log_Block(lines, comment)),
+                    [done = std::move(done)](int err, const QString& why) {
+                      if (err == 0)
+                        done(std::nullopt);
+                      else if (err == ENOENT)  // the data folder is gone
+                        done(vb::Error(vb::kPathNotFound, vb::Describe(vb::kPathNotFound)));
+                      else
+                        done(vb::Error(vb::kFileAccess, why));
+                    });
 }
 
 QUrl Mail_Url(const QString& email, const QString& subject, const QStringList& lines,

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QUrl>
 #include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "core/vb.h"
 
 namespace QDX_error_form {
 
@@ -34,8 +38,12 @@ QStringList Report_Part(const QStringList& lines);
 // One error-log block: report lines, the comment, 44 asterisks; CR LF ends.
 QString Log_Block(const QStringList& lines, const QString& comment);
 QString Error_Log_Path();
-// Appends a block to the error log; raises a vb::Error when it cannot.
-void Append_Error_Log(const QStringList& lines, const QString& comment);
+// Hands a block to the logs' thread, which appends it to the error log after
+// what was logged before; the caller goes on. `done` runs on the UI thread
+// once the block is written (nullopt) or failed (the error, as the program
+// numbers it).
+void Append_Error_Log(const QStringList& lines, const QString& comment,
+                      std::function<void(const std::optional<vb::Error>& failure)> done);
 
 // mailto: link with subject and body percent-encoded, so nothing in the
 // report can add mail fields or cut the body short. Empty when no address.

@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QMetaObject>
 #include <QSet>
 #include <algorithm>
 #include <condition_variable>
@@ -21,6 +19,7 @@
 #include "core/atomic_file.h"
 #include "core/event_log.h"
 #include "core/ini_text.h"
+#include "core/ui_reports.h"
 #include "platform/dialog_provider.h"
 
 namespace kv {
@@ -101,8 +100,7 @@ struct Settings_Writer::State {
   // Values kept after a failed save, by path, oldest first.
   QHash<QString, QList<Unwritten>> unwritten;
   // Said on the UI thread, in order.
-  std::deque<std::function<void()>> reports;
-  bool reporting = false;
+  Ui_Reports reports;
   // The causes of failed saves told since the last save of their file that
   // succeeded: path, then the error text. UI thread only.
   QSet<QString> told;
@@ -115,7 +113,6 @@ struct Settings_Writer::State {
   };
   Saved Save(const QString& path, const std::vector<Queued>& batch);
   void Tell(const QString& path, const std::vector<Queued>& batch, const Saved& saved);
-  void Post(std::function<void()> report);
 };
 
 namespace {
@@ -233,45 +230,15 @@ void Settings_Writer::Wait_All() {
 
 bool Settings_Writer::Idle() const {
   State& s = S();
-  std::lock_guard lock(s.mutex);
-  return s.queue.empty() && s.reports.empty();
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.queue.empty()) return false;
+  }
+  return s.reports.Empty();
 }
 
 void Settings_Writer::Run_Reports() {
-  State& s = S();
-  // One at a time and in order: a box a report opens lets events run, and
-  // the reports behind it wait until it is answered.
-  {
-    std::lock_guard lock(s.mutex);
-    if (s.reporting) return;
-    s.reporting = true;
-  }
-  for (;;) {
-    std::function<void()> report;
-    {
-      std::lock_guard lock(s.mutex);
-      if (s.reports.empty()) {
-        s.reporting = false;
-        return;
-      }
-      report = std::move(s.reports.front());
-      s.reports.pop_front();
-    }
-    try {
-      report();
-    } catch (...) {
-      std::lock_guard lock(s.mutex);
-      s.reporting = false;
-      throw;
-    }
-  }
-}
-
-void Settings_Writer::State::Post(std::function<void()> report) {
-  reports.push_back(std::move(report));
-  if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(
-        app, [] { Settings_Writer::Instance().Run_Reports(); }, Qt::QueuedConnection);
+  S().reports.Run();
 }
 
 void Settings_Writer::State::Run() {
@@ -318,7 +285,7 @@ void Settings_Writer::State::Run() {
     done_ticket = batch.back().ticket;
     for (const Queued& q : batch)
       if (auto it = outcomes.find(q.ticket); it != outcomes.end()) it->second = saved.ok;
-    Post([this, path, batch = std::move(batch), saved] { Tell(path, batch, saved); });
+    reports.Post([this, path, batch = std::move(batch), saved] { Tell(path, batch, saved); });
     done.notify_all();
   }
 }

@@ -342,13 +342,15 @@ void Cmd_print_error_Click() {
 
 void Save_Log() {
   const QString comment = g_form ? g_form->Text_error_comments->toPlainText() : QString();
-  try {
-    Append_Error_Log(Report_Lines().mid(1), comment);
-  } catch (const vb::Error& e) {
-    kv::MsgBox(QStringLiteral("Log error") + e.description + u' ' + QString::number(e.number));
-    return;
-  }
-  kv::MsgBox(QStringLiteral("Error info appended to file: ") + Error_Log_Path());
+  // Told once the block is on the disk; the window answers meanwhile.
+  Append_Error_Log(Report_Lines().mid(1), comment,
+                   [path = Error_Log_Path()](const std::optional<vb::Error>& failure) {
+                     if (failure)
+                       kv::MsgBox(QStringLiteral("Log error") + failure->description + u' ' +
+                                  QString::number(failure->number));
+                     else
+                       kv::MsgBox(QStringLiteral("Error info appended to file: ") + path);
+                   });
 }
 
 void Cmd_save_log_Click() {

@@ -111,6 +111,8 @@ void Orderly_Shutdown() {
   // The windows stored their places: every setting is on the disk before
   // the program ends.
   Step(QStringLiteral("writing the settings"), [] { Non_dependant::Wait_Settings_Written(); });
+  // The exit's own lines too.
+  Step(QStringLiteral("writing the logs"), [] { Module_eventlog::Wait_Logs_Written(); });
   Trace(QStringLiteral("********Kavelund_exit end*********"));
   kv::Ending().Quit(0);
 }

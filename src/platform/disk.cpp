@@ -20,7 +20,7 @@ class RealDisk final : public Disk {
 
 std::atomic<Disk*> g_disk{nullptr};
 std::mutex g_writers_mutex;
-std::function<void()> g_writers_wait;
+std::function<void()> g_writers_wait[2];
 
 }  // namespace
 
@@ -43,17 +43,19 @@ Disk& SystemDisk() {
 void SetDisk(Disk* disk) {
   g_disk = disk;
   if (disk) return;
-  std::function<void()> wait;
-  {
-    std::lock_guard lock(g_writers_mutex);
-    wait = g_writers_wait;
+  for (const std::function<void()>& slot : g_writers_wait) {
+    std::function<void()> wait;
+    {
+      std::lock_guard lock(g_writers_mutex);
+      wait = slot;
+    }
+    if (wait) wait();
   }
-  if (wait) wait();
 }
 
-void SetDiskWritersWait(std::function<void()> wait) {
+void SetDiskWritersWait(std::function<void()> wait, Disk_Writer writer) {
   std::lock_guard lock(g_writers_mutex);
-  g_writers_wait = std::move(wait);
+  g_writers_wait[static_cast<int>(writer)] = std::move(wait);
 }
 
 }  // namespace kv

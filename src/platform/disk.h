@@ -31,7 +31,9 @@ Disk& SystemDisk();
 // a writer thread before is done: the disk it replaces is called no more
 // and may go.
 void SetDisk(Disk* disk);
-// What SetDisk(nullptr) waits for: the writer thread's queue. Empty: nothing.
-void SetDiskWritersWait(std::function<void()> wait);
+// What SetDisk(nullptr) waits for: each writer thread's queue, the records'
+// and the logs'. Empty: nothing.
+enum class Disk_Writer { Records, Logs };
+void SetDiskWritersWait(std::function<void()> wait, Disk_Writer writer = Disk_Writer::Records);
 
 }  // namespace kv

@@ -1,21 +1,29 @@
 #include "core/event_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "core/error_handler.h"
+#include "core/error_report.h"
 #include "core/globals.h"
 #include "core/text_codec.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
 #include "platform/trace_sink.h"
 #include "support/fakes.h"
+#include "support/file_bytes.h"
 #include "support/filling_disk.h"
+#include "support/held_appends.h"
 #include "support/temp_data_folder.h"
 
 namespace {
@@ -37,10 +45,14 @@ QStringList LogLines(const kvtest::TempDataFolder& data) {
   return lines;
 }
 
+// A full disk: what the log cannot take is held and written in order once
+// there is room, and the failure is told once a spell, after the lines
+// logged before the writer found it.
 TEST(EventLog, LinesTheDiskCannotTakeAreWrittenInOrderOnceThereIsRoom) {
   kvtest::TempDataFolder data;
   kvtest::FakeClock clock;
   const QString stamp = Non_dependant::General_Date_Text(clock.now);
+  auto reports = [&] { return LogLines(data).filter(" Error 61 Log error").size(); };
   {
     // Room for line A and five bytes of line B.
     kvtest::FillingDisk disk(stamp.size() + 3 + 5);
@@ -52,26 +64,44 @@ TEST(EventLog, LinesTheDiskCannotTakeAreWrittenInOrderOnceThereIsRoom) {
 
     disk.room = 1 << 20;
     Module_eventlog::Log_Event(QStringLiteral("D"));
+    const QStringList lines = LogLines(data);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], stamp + "A");
+    EXPECT_EQ(lines[1], stamp + "B");
+    EXPECT_EQ(lines[2], stamp + "C");
+    // The one report of the failure, logged by the error handler meanwhile.
+    EXPECT_TRUE(lines[3].contains(" Error 61 Log error")) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], stamp + "D");
+
+    // A second spell is told again, once.
+    QDX_error_form::Clear_Text_Array();
+    disk.room = 0;
+    for (const char* text : {"E", "F"}) Module_eventlog::Log_Event(QString::fromLatin1(text));
+    data.Wait_Logs();
+    EXPECT_TRUE(QDX_error_form::Report_Lines().join('\n').contains("Log error"));
+    disk.room = 1 << 20;
+    Module_eventlog::Log_Event(QStringLiteral("G"));
   }
   const QStringList lines = LogLines(data);
-  ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
-  EXPECT_EQ(lines[0], stamp + "A");
-  EXPECT_EQ(lines[1], stamp + "B");
-  // The one report of the failure, logged by the error handler meanwhile.
-  EXPECT_TRUE(lines[2].contains(" Error 61 Log error")) << lines[2].toStdString();
-  EXPECT_EQ(lines[3], stamp + "C");
-  EXPECT_EQ(lines[4], stamp + "D");
+  ASSERT_EQ(lines.size(), 9) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.mid(5, 2), (QStringList{stamp + "E", stamp + "F"}));
+  EXPECT_TRUE(lines[7].contains(" Error 61 Log error")) << lines[7].toStdString();
+  EXPECT_EQ(lines[8], stamp + "G");
+  EXPECT_EQ(reports(), 2);
 }
 
+// A full disk holds kMaxHeldLines; the lines past them are counted, the
+// error handler's own line too, and the count is logged ahead of the line
+// that finds room again.
 TEST(EventLog, HoldsABoundedNumberOfLinesAndLogsHowManyWereLost) {
   kvtest::TempDataFolder data;
   kvtest::FakeClock clock;
   const QString stamp = Non_dependant::General_Date_Text(clock.now);
   {
     kvtest::FillingDisk disk(0);
-    // One held place goes to the error handler's line of the report.
     for (int i = 0; i < Module_eventlog::kMaxHeldLines + 5; ++i)
       Module_eventlog::Log_Event(QStringLiteral(" line %1").arg(i));
+    data.Wait_Logs();
     disk.room = int64_t{1} << 30;
     Module_eventlog::Log_Event(QStringLiteral(" last"));
   }
@@ -79,10 +109,94 @@ TEST(EventLog, HoldsABoundedNumberOfLinesAndLogsHowManyWereLost) {
   ASSERT_EQ(lines.size(), Module_eventlog::kMaxHeldLines + 2);
   EXPECT_EQ(lines[0], stamp + " line 0");
   EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines - 1],
-            stamp + QStringLiteral(" line %1").arg(Module_eventlog::kMaxHeldLines - 2));
+            stamp + QStringLiteral(" line %1").arg(Module_eventlog::kMaxHeldLines - 1));
   EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines],
             stamp + " 6 event-log lines were lost while the log could not be written");
   EXPECT_EQ(lines.back(), stamp + " last");
+}
+
+// The data folder frozen: no caller waits for it, whichever thread logs; the
+// lines reach the log once it thaws, in the order they were logged, each
+// with the moment it was logged; an error-log block is told written only
+// once it is.
+TEST(EventLog, AFrozenLogHoldsUpNoCallerAndItsLinesComeInOrderWithTheirMoments) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeClock clock;
+  const QString log_path = data.File(QString::fromLatin1(kv::kEventLogName));
+  QStringList expected;
+  std::optional<QString> told;
+  {
+    kvtest::Held_Appends disk(20);
+    auto log = [&](const QString& text) {
+      Module_eventlog::Log_Event(text);
+      expected << Non_dependant::General_Date_Text(clock.now) + text;
+    };
+    log(QStringLiteral(" first"));
+    ASSERT_TRUE(disk.Wait_For_A_Writer());
+    clock.Advance(1500);
+    log(QStringLiteral(" second"));
+    std::thread([&] { Module_eventlog::Log_Event(QStringLiteral(" from another thread")); }).join();
+    expected << Non_dependant::General_Date_Text(clock.now) + " from another thread";
+    QDX_error_form::Append_Error_Log({QStringLiteral("error description: 5, x")}, {},
+                                     [&](const std::optional<vb::Error>& failure) {
+                                       told = failure ? failure->description : QString();
+                                     });
+    clock.Advance(61000);
+    log(QStringLiteral(" third"));
+
+    EXPECT_TRUE(disk.Held()) << "a caller waited for the disk";
+    EXPECT_TRUE(kvtest::File_Bytes(log_path).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told.has_value()) << "told before it was written";
+  }
+  EXPECT_EQ(LogLines(data), expected);
+  EXPECT_EQ(told, QString());
+  EXPECT_EQ(data.Read(QStringLiteral("Kavelund_errlog.txt")),
+            "error description: 5, x\r\n\r\n" + QByteArray(44, '*') + "\r\n");
+}
+
+// Frozen for longer than kMaxHeldLines lines take: what waits stays bounded,
+// the newest line waits too, and the count of the others is logged before it.
+TEST(EventLog, AFrozenLogKeepsABoundedNumberOfLinesAndTheNewest) {
+  kvtest::TempDataFolder data;
+  kvtest::FakeClock clock;
+  const QString stamp = Non_dependant::General_Date_Text(clock.now);
+  constexpr int kLines = Module_eventlog::kMaxHeldLines + 50;
+  {
+    kvtest::Held_Appends disk(20);
+    for (int i = 0; i < kLines; ++i) Module_eventlog::Log_Event(QStringLiteral(" line %1").arg(i));
+    EXPECT_TRUE(disk.Held());
+  }
+  const QStringList lines = LogLines(data);
+  ASSERT_EQ(lines.size(), Module_eventlog::kMaxHeldLines + 2);
+  EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines - 1],
+            stamp + QStringLiteral(" line %1").arg(Module_eventlog::kMaxHeldLines - 1));
+  EXPECT_EQ(lines[Module_eventlog::kMaxHeldLines],
+            stamp + " 49 event-log lines were lost while the log could not be written");
+  EXPECT_EQ(lines.back(), stamp + QStringLiteral(" line %1").arg(kLines - 1));
+}
+
+// The program ends (exit) while its lines wait for a frozen disk: the end
+// waits until they are written.
+TEST(EventLog, TheProgramsEndWaitsForEveryLine) {
+  kvtest::TempDataFolder data;
+  Module_eventlog::Log_Event(QStringLiteral(" before"));
+  data.Wait_Logs();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* disk = new kvtest::Held_Appends(1);  // thaws after a second
+    for (int i = 0; i < 20; ++i) Module_eventlog::Log_Event(QStringLiteral(" line %1").arg(i));
+    if (!disk->Wait_For_A_Writer()) _exit(2);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const QStringList lines = LogLines(data);
+  ASSERT_EQ(lines.size(), 21) << lines.join('\n').toStdString();
+  for (int i = 0; i < 20; ++i)
+    EXPECT_TRUE(lines[i + 1].endsWith(QStringLiteral(" line %1").arg(i))) << i;
 }
 
 // A stand-in viewer on its own socket name.

@@ -47,6 +47,7 @@ TEST_F(Initialization, FirstStartAnsweredNoEndsWithNothingCreated) {
   EXPECT_EQ(dialogs.messages[0].text, kAsk);
   EXPECT_EQ(dialogs.messages[0].style & 7, kv::vbYesNo);
   EXPECT_EQ(ended, std::vector<int>{0});
+  data.Wait_Logs();
   EXPECT_FALSE(QFile::exists(data.File(QStringLiteral("Kavelund_HDMI.ini"))));
   EXPECT_FALSE(QFile::exists(data.File(QStringLiteral("Kavelund_eventlog.txt"))));
   EXPECT_FALSE(g_Program.Initialized);
@@ -180,6 +181,7 @@ TEST_F(Initialization, ControlBoxLibraryVersionCheck) {
     dialogs.messages.clear();
     ended.clear();
     Preset(QStringLiteral("settings"), QStringLiteral("dummyparam"), QStringLiteral("x"));
+    data.Wait_Logs();
     QFile::remove(data.File(QStringLiteral("Kavelund_eventlog.txt")));
     kv::SetControlBoxFactory([&]() -> std::unique_ptr<kv::ControlBox> {
       if (!c.version) return nullptr;  // the library cannot make a box object

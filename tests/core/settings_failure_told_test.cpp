@@ -78,6 +78,7 @@ TEST_F(SettingsFailureTold, ASaveIntoAReadOnlyFolderCreatesNothing) {
   EXPECT_EQ(Write(QStringLiteral("a"), ini), 0);
   EXPECT_EQ(Write(QStringLiteral("b"), ini), 0);  // logged, not told
   Non_dependant::Delete_Ini_Key(QStringLiteral("settings"), QStringLiteral("a"), ini);
+  data.Wait_Logs();  // the log tried its folder while it was read-only
   g_Program.AppData_Folder = saved_folder;
   EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());

@@ -249,6 +249,7 @@ TEST_F(ErrorWindowTest, SaveAppendsBlocksWithCommentAndAsterisks) {
   Window()->Text_error_comments->setPlainText(QStringLiteral("line one\nline two"));
   Window()->Cmd_save_log->click();
   Window()->Cmd_save_log->click();
+  data.Wait_Logs();  // told once written
 
   const QString path = data.File(QStringLiteral("Kavelund_errlog.txt"));
   EXPECT_EQ(dialogs.Last(), QStringLiteral("Error info appended to file: ") + path);

@@ -3,7 +3,10 @@
 
 #include <QTimer>
 
+#include "core/event_log.h"
 #include "core/vb.h"
+#include "support/file_bytes.h"
+#include "support/held_appends.h"
 #include "support/startup_fixture.h"
 
 namespace kvtest {
@@ -68,6 +71,18 @@ TEST_F(ShutdownTest, OkClosesTheCaptureFileReleasesTheCaptureUnloadsEveryWindowA
   EXPECT_EQ(quits, std::vector<int>{0});
   EXPECT_TRUE(g_Program.Program_Ending);
   EXPECT_TRUE(ended.empty());
+}
+
+// The data folder frozen at the exit: the exit ends only once its lines are
+// in the event log.
+TEST_F(ShutdownTest, TheExitEndsOnceItsLinesAreInTheLog) {
+  dialogs.answers = {kv::vbOK};
+  Held_Appends disk(1);  // thaws after a second
+  Module_Kavelund::Kavelund_exit();
+  EXPECT_FALSE(disk.Held()) << "the exit ended before the disk thawed";
+  const QByteArray log = File_Bytes(data.File(QString::fromLatin1(kv::kEventLogName)));
+  EXPECT_TRUE(log.contains("---------- Kavelund Exit, Program Uptime = ")) << log.toStdString();
+  EXPECT_EQ(quits, std::vector<int>{0});
 }
 
 TEST_F(ShutdownTest, ExitWhileCapturingStopsTheCaptureAndWaits) {

@@ -126,9 +126,7 @@ TEST(JpegCodec, UnreadableBytesAreToldOnceThenLogged) {
   // The target is left as it was.
   EXPECT_EQ(target.Width(), 5);
   EXPECT_EQ(target.hDC()->GetPixel(4, 4), 0x123456u);
-  QFile log(data.File(QString::fromLatin1(kv::kEventLogName)));
-  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-  EXPECT_EQ(log.readAll().count("Failed to read JPG"), 4);
+  EXPECT_EQ(data.Read(QString::fromLatin1(kv::kEventLogName)).count("Failed to read JPG"), 4);
 }
 
 TEST(JpegCodec, HugePictureHeaderIsRefused) {

@@ -4,12 +4,15 @@
 // folder (local sockets, the login's one-program lock) is the test's own too,
 // so tests running side by side never take each other's sockets. A test
 // program that a test starts as a second program may be given the first
-// one's data folder (KV_TEST_SHARED_DATA_HOME).
+// one's data folder (KV_TEST_SHARED_DATA_HOME). The logs are written by a
+// thread of their own: Read waits for what was logged before it reads, and
+// a test that reads them otherwise calls Wait_Logs first.
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
+#include "core/event_log.h"
 #include "core/globals.h"
 #include "core/settings_store.h"
 #include "support/file_bytes.h"
@@ -38,9 +41,10 @@ class TempDataFolder {
         g_Program.AppData_Folder + QStringLiteral("/") + QString::fromLatin1(kv::kIniFileName);
   }
   ~TempDataFolder() {
-    // What the test handed to the settings writer is written (or told)
-    // before its folder goes.
+    // What the test handed to the settings writer and the logs is written
+    // (or told) before its folder goes.
     Non_dependant::Wait_Settings_Written();
+    Wait_Logs();
     qputenv("XDG_DATA_HOME", old_xdg_);
     if (own_runtime_) {
       Restore("XDG_RUNTIME_DIR", old_runtime_);
@@ -51,7 +55,12 @@ class TempDataFolder {
   }
   QString Folder() const { return g_Program.AppData_Folder; }
   QString File(const QString& name) const { return g_Program.AppData_Folder + u'/' + name; }
-  QByteArray Read(const QString& name) const { return File_Bytes(File(name)); }
+  QByteArray Read(const QString& name) const {
+    Wait_Logs();
+    return File_Bytes(File(name));
+  }
+  // Until what was logged is in the logs (or held where they cannot take it).
+  static void Wait_Logs() { Module_eventlog::Wait_Logs_Written(); }
 
  private:
   static constexpr char kMarker[] = "KV_TEST_RUNTIME_DIR";
