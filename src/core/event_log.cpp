@@ -21,6 +21,7 @@
 #include "core/error_handler.h"
 #include "core/error_trap.h"
 #include "core/globals.h"
+#include "core/per_process.h"
 #include "core/text_codec.h"
 #include "core/time_utils.h"
 #include "core/trace.h"
@@ -73,49 +74,25 @@ struct Writer {
   void Wait_Drained();
 };
 
-std::mutex g_writer_mutex;
-Writer* g_writer = nullptr;
+using The_Writers = kv::Per_Process<Writer>;
+
+void Wait_Drained_If_Made() {
+  if (Writer* w = The_Writers::Made()) w->Wait_Drained();
+}
 
 Writer& The_Writer() {
   static const bool once = [] {
     // The real disk is made first, so it outlives the wait at the end below.
     kv::SystemDisk();
-    pthread_atfork(
-        [] {
-          g_writer_mutex.lock();
-          if (g_writer) g_writer->mutex.lock();
-        },
-        [] {
-          if (g_writer) g_writer->mutex.unlock();
-          g_writer_mutex.unlock();
-        },
-        [] {
-          // The parent's writer stays behind, unused: its thread is not here.
-          g_writer = nullptr;
-          g_writer_mutex.unlock();
-        });
+    The_Writers::Renew_In_Fork_Child();
     // What was logged is on the disk before the process ends.
-    std::atexit([] {
-      std::unique_lock lock(g_writer_mutex);
-      Writer* w = g_writer;
-      lock.unlock();
-      if (w) w->Wait_Drained();
-    });
+    std::atexit(&Wait_Drained_If_Made);
     // A test's disk goes only once the lines it was given are done.
-    kv::SetDiskWritersWait(
-        [] {
-          std::unique_lock lock(g_writer_mutex);
-          Writer* w = g_writer;
-          lock.unlock();
-          if (w) w->Wait_Drained();
-        },
-        kv::Disk_Writer::Logs);
+    kv::SetDiskWritersWait(&Wait_Drained_If_Made, kv::Disk_Writer::Logs);
     return true;
   }();
   (void)once;
-  std::lock_guard lock(g_writer_mutex);
-  if (!g_writer) g_writer = new Writer;
-  return *g_writer;
+  return The_Writers::Get();
 }
 
 uint64_t Writer::Hand_Over(Entry entry) {

@@ -1,6 +1,5 @@
 #include "core/settings_writer.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "core/atomic_file.h"
 #include "core/event_log.h"
 #include "core/ini_text.h"
+#include "core/per_process.h"
 #include "core/ui_reports.h"
 #include "platform/dialog_provider.h"
 
@@ -117,34 +117,16 @@ struct Settings_Writer::State {
 
 namespace {
 
-std::mutex g_state_mutex;
-Settings_Writer::State* g_state = nullptr;  // made again in a child of fork
+using The_States = Per_Process<Settings_Writer::State>;
 
 }  // namespace
 
 Settings_Writer& Settings_Writer::Instance() {
   static Settings_Writer* writer = [] {
-    // A child of fork has none of its parent's threads: it starts a writer of
-    // its own, and nothing the parent's writer held is locked in it.
-    pthread_atfork(
-        [] {
-          g_state_mutex.lock();
-          if (g_state) g_state->mutex.lock();
-        },
-        [] {
-          if (g_state) g_state->mutex.unlock();
-          g_state_mutex.unlock();
-        },
-        [] {
-          // The parent's state stays behind, unused: its thread is not here.
-          g_state = nullptr;
-          g_state_mutex.unlock();
-        });
+    The_States::Renew_In_Fork_Child();
     // What was handed over is on the disk before the process ends.
     std::atexit([] {
-      std::unique_lock lock(g_state_mutex);
-      Settings_Writer::State* s = g_state;
-      lock.unlock();
+      Settings_Writer::State* s = The_States::Made();
       if (!s) return;
       std::unique_lock wait(s->mutex);
       if (s->thread_started) s->done.wait(wait, [&] { return s->queue.empty(); });
@@ -155,9 +137,7 @@ Settings_Writer& Settings_Writer::Instance() {
 }
 
 Settings_Writer::State& Settings_Writer::S() const {
-  std::lock_guard lock(g_state_mutex);
-  if (!g_state) g_state = new State;
-  return *g_state;
+  return The_States::Get();
 }
 
 uint64_t Settings_Writer::Hand_Over(Change change, bool waited) {
