@@ -50,6 +50,9 @@ class CaptureWindowRemote : public CaptureWindowTest {
     clock.Advance(2500);
     Click(P(0).Command_newFile);
     Frames(2);  // the camera's signal is fresh again
+    // The file is made on the writer's thread; a start PC that connects
+    // before then is told the heat's state once it is made.
+    EXPECT_TRUE(WaitUntil([&] { return !station->Create_Pending(0); }, 60000));
     return station->Panel(0).file_caption;
   }
   // One command line to the simulated box through its local socket; the
