@@ -49,6 +49,9 @@ TEST_F(ProgramRun, ASecondProgramOnTheDataFolderTouchesNothingOfTheFirst) {
   const std::map<QString, QByteArray> before = Files_Of({data.Folder(), dir.path()});
 
   QTemporaryDir other_runtime;
+  // The second program ends by exit, which leaves its temporary folders:
+  // they go with this one.
+  QTemporaryDir child_temp;
   for (const bool other_login : {true, false}) {
     SCOPED_TRACE(other_login ? "another login" : "the same login");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -56,6 +59,7 @@ TEST_F(ProgramRun, ASecondProgramOnTheDataFolderTouchesNothingOfTheFirst) {
     env.insert("KV_TEST_FIRST_PID", QString::number(QCoreApplication::applicationPid()));
     env.insert("KV_TEST_SHARED_DATA_HOME", qEnvironmentVariable("XDG_DATA_HOME"));
     if (other_login) env.insert("XDG_RUNTIME_DIR", other_runtime.path());
+    env.insert("TMPDIR", child_temp.path());
     QProcess second;
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::MergedChannels);

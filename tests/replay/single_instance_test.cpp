@@ -121,6 +121,9 @@ TEST_F(OneProgram, DISABLED_SecondProgram) {
 TEST_F(OneProgram, ASecondProgramIsRefusedAndToldWhichProgramRuns) {
   Frm_kanot_2& w = Shown_Window();
   QTemporaryDir other_runtime, other_data;
+  // The second program ends by exit, which leaves its temporary folders:
+  // they go with this one.
+  QTemporaryDir child_temp;
   const struct {
     const char* what;
     bool same_data, same_login;
@@ -139,6 +142,7 @@ TEST_F(OneProgram, ASecondProgramIsRefusedAndToldWhichProgramRuns) {
     env.insert("KV_TEST_SHARED_DATA_HOME",
                c.same_data ? qEnvironmentVariable("XDG_DATA_HOME") : other_data.path());
     if (!c.same_login) env.insert("XDG_RUNTIME_DIR", other_runtime.path());
+    env.insert("TMPDIR", child_temp.path());
     QProcess second;
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::MergedChannels);

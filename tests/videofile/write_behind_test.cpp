@@ -15,9 +15,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -59,9 +61,13 @@ class Child_Test {
         QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().toStdString();
     std::vector<std::string> args = {exe, std::string("--gtest_filter=") + test};
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
     for (const auto& [name, value] : more)
       env.push_back(std::string(name) + '=' + value.toLocal8Bit().toStdString());
+    // A child that is killed leaves its temporary folders: they go with
+    // this object.
+    env.push_back("TMPDIR=" + temp_.path().toStdString());
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());
     for (std::string& e : env) envp.push_back(e.data());
@@ -99,6 +105,7 @@ class Child_Test {
   std::string Output() const { return Read_File_Bytes(output_).toStdString(); }
 
  private:
+  QTemporaryDir temp_;
   QString output_;
   pid_t pid_ = -1;
   bool ended_ = false;
