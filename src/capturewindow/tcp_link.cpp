@@ -174,6 +174,10 @@ void Tcp_Link::Stop_Winsock_listen() {
   Log_Counts(link_.Take().counts);
   events_.clear();
   if (client_) Drop_Client(QStringLiteral("link switched off"));
+  // Counts still waiting for their minute are logged now: the link stops
+  // here, also as the program ends.
+  connection_report_.stop();
+  for (const QString& line : connection_log_.Rest()) Log_Link(line);
   emit State_Changed();
 }
 

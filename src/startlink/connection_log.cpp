@@ -75,14 +75,25 @@ QStringList Connection_Log::Due(uint32_t tick, const QString& time) {
     } else if (p.count == 0) {
       it = peers_.erase(it);
     } else {
-      lines << QStringLiteral("TCP connections from ") + it->first.second +
-                   Counted_As(it->first.first) + QStringLiteral(": ") +
-                   Count_Text(p.count, p.since);
+      lines << Count_Line(it->first, p);
       p = {tick, time, 0};
       ++it;
     }
   }
   return lines;
+}
+
+QStringList Connection_Log::Rest() {
+  QStringList lines;
+  for (const auto& [key, p] : peers_)
+    if (p.count > 0) lines << Count_Line(key, p);
+  peers_.clear();
+  return lines;
+}
+
+QString Connection_Log::Count_Line(const Key& key, const Peer& peer) {
+  return QStringLiteral("TCP connections from ") + key.second + Counted_As(key.first) +
+         QStringLiteral(": ") + Count_Text(peer.count, peer.since);
 }
 
 bool Connection_Log::Counting() const {

@@ -32,6 +32,10 @@ class Connection_Log {
   // The counts not yet logged of peers whose while is over, one line each;
   // peers gone quiet are forgotten.
   QStringList Due(uint32_t tick, const QString& time);
+  // Every count not yet logged, one line each, its while over or not, for a
+  // link that stops: what it counted is in the log before the program ends.
+  // Nothing is counted after it.
+  QStringList Rest();
   // Connections counted and not yet logged.
   bool Counting() const;
   // Milliseconds from `tick` until the next count is due (0: due now);
@@ -47,6 +51,7 @@ class Connection_Log {
   };
   using Key = std::pair<Connection_Event, QString>;
   static bool Over(const Peer& peer, uint32_t tick);
+  static QString Count_Line(const Key& key, const Peer& peer);
   std::map<Key, Peer> peers_;
 };
 

@@ -14,6 +14,7 @@
 #include "coreui/startup_window.h"
 #include "replay/frm_kanot_2.h"
 #include "replay/single_instance.h"
+#include "results/results_state.h"
 #include "support/capture_fakes.h"
 #include "support/overlay_scene.h"
 #include "support/replay_fixture.h"
@@ -44,6 +45,20 @@ class ProgramRun : public StartupRun {
   static void View_Recordings(Form_Kavelund_Full_Startup* start) {
     start->Option_capture_type[2]->click();
     start->Command_go->click();
+  }
+  // "Regatta Heat4_1.qd3" written into the test's folder, given on the
+  // command line and shown through "View recordings", with no results left
+  // from an earlier test: its path, empty where it could not be shown.
+  QString Heat_Shown_From_Command_Line() {
+    g_Results = {};
+    kvres::Reset_Results_State();
+    const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
+    if (!Write_Heat(heat, Heat_Plan{})) return {};
+    Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
+    if (start == nullptr) return {};
+    View_Recordings(start);
+    QCoreApplication::processEvents();
+    return heat;
   }
   // The synthetic camera saved as the capture source, heats going to the
   // test's folder.

@@ -146,14 +146,7 @@ TEST_F(ProgramRun, TheStartUpWindowShowsTheSavedJpegQuality) {
 }
 
 TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPlace) {
-  g_Results = {};
-  kvres::Reset_Results_State();
-  const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  QCoreApplication::processEvents();
+  ASSERT_FALSE(Heat_Shown_From_Command_Line().isEmpty());
   Frm_kanot_2& w = (*root->Replay_Window());
   Frm_results* results = root->Results_Window();
   ASSERT_NE(results, nullptr);
@@ -197,14 +190,8 @@ TEST_F(ProgramRun, ALaneKeyIsListedInTheDockedResultsWindowAndTheExitKeepsItsPla
 // the replay window's label, the results window and both exports use it; a
 // write the file refuses changes nothing shown.
 TEST_F(ProgramRun, ASetHeatIdIsShownAndExportedAtOnceAndARefusedOneChangesNothing) {
-  g_Results = {};
-  kvres::Reset_Results_State();
-  const QString heat = dir.path() + "/Regatta Heat4_1.qd3";
-  ASSERT_TRUE(Write_Heat(heat, Heat_Plan{}));
-  Form_Kavelund_Full_Startup* start = Start({"kavelund", heat});
-  ASSERT_NE(start, nullptr);
-  View_Recordings(start);
-  QCoreApplication::processEvents();
+  const QString heat = Heat_Shown_From_Command_Line();
+  ASSERT_FALSE(heat.isEmpty());
   Frm_kanot_2& w = *root->Replay_Window();
   Frm_results& results = *root->Results_Window();
   auto* panel = results.findChild<kvres::Export_Panel*>();

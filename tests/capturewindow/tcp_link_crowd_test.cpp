@@ -25,6 +25,7 @@
 #include "support/fakes.h"
 #include "support/start_pc_client.h"
 #include "support/temp_data_folder.h"
+#include "tcp_link_fixture.h"
 
 namespace {
 
@@ -51,12 +52,10 @@ rlim_t Allow_Descriptors(rlim_t wanted) {
   return limit.rlim_cur;
 }
 
-class TcpLinkCrowd : public ::testing::Test {
+class TcpLinkCrowd : public kvtest::Tcp_Link_Fixture {
  protected:
   void SetUp() override {
-    station.panels[0] = {QStringLiteral("12"), true, false};
-    station.link = &link;
-    link.Set_Port(0);
+    Tcp_Link_Fixture::SetUp();
     // What the capture window does at each change of the link (its status,
     // its logs) takes the UI thread a while.
     QObject::connect(&link, &kv::Tcp_Link::State_Changed,
@@ -68,16 +67,12 @@ class TcpLinkCrowd : public ::testing::Test {
       return tick;
     });
   }
-  QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
+  // The link's thread counts into the members below, which go before the
+  // link: it ends here.
+  void TearDown() override { link.Stop_Winsock_listen(); }
 
-  // Counted on the link's thread, which ends before them.
   std::atomic<qsizetype> read_bytes = 0;
   std::atomic<int> reads = 0;
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  kvtest::FakeSounds sounds;
-  kvtest::FakeStation station;
-  kv::Tcp_Link link{station};
 };
 
 // Each case: what comes first, then a start, then a CR LF 300 ms behind it

@@ -32,6 +32,7 @@
 #include "support/fakes.h"
 #include "support/start_pc_client.h"
 #include "support/temp_data_folder.h"
+#include "tcp_link_fixture.h"
 
 // Set, no thread can be started from this thread, as where the system can
 // start no more threads.
@@ -123,20 +124,7 @@ class TcpLinkTest : public ::testing::Test {
 };
 
 // The link on the computer's own clock, for the arrival tests.
-class TcpLinkArrival : public ::testing::Test {
- protected:
-  void SetUp() override {
-    station.panels[0] = {QStringLiteral("12"), true, false};
-    station.link = &link;
-    link.Set_Port(0);
-  }
-  QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
-  kvtest::TempDataFolder data;
-  kvtest::FakeDialogs dialogs;
-  kvtest::FakeSounds sounds;
-  kvtest::FakeStation station;
-  kv::Tcp_Link link{station};
-};
+using TcpLinkArrival = kvtest::Tcp_Link_Fixture;
 
 TEST_F(TcpLinkTest, OneStartPcAtATimeTheNewestConnectionServed) {
   ASSERT_TRUE(link.Start_Winsock_Listen());
@@ -620,6 +608,34 @@ TEST_F(TcpLinkTest, ChurnFromAnAllowedPeerGivesLinesAMinuteNotAConnection) {
                " TCP connection from 127.0.0.1 closed by the start PC (199 more since "
                "15:38:49)\r\n");
   })) << log.toStdString();
+}
+
+// Counts that wait for their minute are logged when the link is switched
+// off, as it is at the program's end: the log keeps every connection.
+TEST_F(TcpLinkTest, CountsWaitingForTheirMinuteAreLoggedWhenTheLinkStops) {
+  const quint16 port = Activate();
+  for (int i = 1; i <= 3; ++i) {
+    Raw_Start_Pc pc(port);
+    ASSERT_TRUE(pc.Send("Kavelund Ping%"));
+    ASSERT_TRUE(WaitUntil([&] { return From_Start().size() == i; }));
+    pc.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !link.Connected(); }));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Event_Log().contains(" closed by the start PC\r\n"); }));
+  EXPECT_FALSE(Event_Log().contains("more since")) << "counted, not yet due";
+  EXPECT_TRUE(link.Set_Activated(false));
+  QString log;
+  EXPECT_TRUE(WaitUntil([&] {
+    log = Event_Log();
+    return log.contains("15:38:49 TCP connections from 127.0.0.1: 2 more since 15:38:49\r\n") &&
+           log.contains(
+               "15:38:49 TCP connections from 127.0.0.1 closed: 2 more since 15:38:49\r\n");
+  })) << log.toStdString();
+  // Switched on again, nothing is logged twice.
+  Activate();
+  EXPECT_TRUE(link.Set_Activated(false));
+  kvtest::Let_Events_Run(50);
+  EXPECT_EQ(Event_Log().count("more since"), 2) << Event_Log().toStdString();
 }
 
 TEST_F(TcpLinkTest, StrangersAreShutOutAndAFloodNeverEndsTheLink) {
