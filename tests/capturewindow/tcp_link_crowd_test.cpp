@@ -110,9 +110,7 @@ TEST_F(TcpLinkCrowd, AStartKeepsItsArrivalWhateverCrowdComesFirst) {
   const auto tick = [] { return kv::SystemClock().TickMs(); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    station.panels[0].started = false;
-    station.stamps.clear();
-    station.calls.clear();
+    Next_Case();
     const long rss_before = Rss_Kib();
     std::atomic<long> rss_most = rss_before;
     std::unique_ptr<Raw_Start_Pc> pc;

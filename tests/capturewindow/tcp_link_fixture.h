@@ -22,6 +22,13 @@ class Tcp_Link_Fixture : public ::testing::Test {
     station.link = &link;
     link.Set_Port(0);
   }
+  // Panel A not started, and nothing the station was given kept: a table's
+  // next case starts as the first did.
+  void Next_Case() {
+    station.panels[0].started = false;
+    station.stamps.clear();
+    station.calls.clear();
+  }
   QString Event_Log() const { return kv::FromCp1252(data.Read(kv::kEventLogName)); }
 
   TempDataFolder data;

@@ -956,9 +956,7 @@ TEST_F(TcpLinkArrival, AStartOnANewConnectionKeepsItsArrivalWhateverFollowsIt) {
   const auto tick = [] { return kv::SystemClock().TickMs(); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    station.panels[0].started = false;
-    station.stamps.clear();
-    station.calls.clear();
+    Next_Case();
     const int seen = reads;
     // Held from here until the start is looked for.
     Raw_Start_Pc pc(link.Listening_Port());
