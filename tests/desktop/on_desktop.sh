@@ -30,8 +30,10 @@ wait_for() {
     sleep 0.05
   done
 }
-# The server picks a display nobody uses and writes its number.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The server picks a display nobody uses and writes its number. It never
+# resets: a reset when a short-lived client (xprop below) leaves would refuse
+# the window manager's connection if it came in that moment.
+Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 wait_for "virtual X server" "$xvfb" "$work/xvfb.log" test -s "$work/display"
 DISPLAY=:$(cat "$work/display")
