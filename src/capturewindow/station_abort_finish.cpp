@@ -156,19 +156,16 @@ void Capture_Station::Finish_Heat(int index, bool ctrl, bool alt) {
       Release_Lost_Heat(index, Lost_Heat_Action::Finish, false);
       return;
     }
-    // A start still on its way to the disk is answered first.
-    if (std::optional<Pending_Start>& pending = Edit_Pending(index).start) {
+    // A start, or the heat file, still on its way to the disk is answered
+    // first.
+    Panel_Pending& pending = Edit_Pending(index);
+    if (std::vector<Follow_Up>* after = pending.start    ? &pending.start->after
+                                        : pending.create ? &pending.create->after
+                                                         : nullptr) {
       Follow_Up finish{Follow_Up::Kind::Finish};
       finish.ctrl = ctrl;
       finish.alt = alt;
-      pending->after.push_back(finish);
-      return;
-    }
-    if (std::optional<Pending_Create>& create = Edit_Pending(index).create) {
-      Follow_Up finish{Follow_Up::Kind::Finish};
-      finish.ctrl = ctrl;
-      finish.alt = alt;
-      create->after.push_back(finish);
+      after->push_back(finish);
       return;
     }
     Edit(index).finish_accepted = true;
